@@ -1,0 +1,14 @@
+#include "Platform/Clock.h"
+
+#include <QDateTime>
+
+double SystemClock::now() const
+{
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+Clock& Clock::system()
+{
+    static SystemClock clock;
+    return clock;
+}

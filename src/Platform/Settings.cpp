@@ -1,0 +1,203 @@
+#include "Platform/Settings.h"
+
+#include "Platform/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace {
+
+bool readJson(QIODevice& device, QSettings::SettingsMap& map)
+{
+    const QByteArray bytes = device.readAll();
+    if (bytes.trimmed().isEmpty())
+        return true;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    const QJsonObject object = doc.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        map.insert(it.key(), it.value().toVariant());
+    return true;
+}
+
+bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    QJsonObject object;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        object.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    return device.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) >= 0;
+}
+
+QSettings::Format jsonFormat()
+{
+    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
+    return format;
+}
+
+Settings* sharedOverride = nullptr;
+
+} // namespace
+
+std::optional<bool> Settings::boolValue(const QString& key) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        if (s == QLatin1String("true"))
+            return true;
+        if (s == QLatin1String("false"))
+            return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> Settings::intValue(const QString& key) const
+{
+    const QVariant v = value(key);
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toLongLong();
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+            return static_cast<qint64>(d);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<double> Settings::doubleValue(const QString& key) const
+{
+    const QVariant v = value(key);
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return v.toDouble();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> Settings::stringValue(const QString& key) const
+{
+    const QVariant v = value(key);
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    return std::nullopt;
+}
+
+std::optional<QStringList> Settings::stringListValue(const QString& key) const
+{
+    const QVariant v = value(key);
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList();
+    if (v.typeId() == QMetaType::QVariantList) {
+        QStringList out;
+        for (const QVariant& item : v.toList()) {
+            if (item.typeId() != QMetaType::QString)
+                return std::nullopt;
+            out.append(item.toString());
+        }
+        return out;
+    }
+    return std::nullopt;
+}
+
+Settings& Settings::shared()
+{
+    if (sharedOverride)
+        return *sharedOverride;
+    static FileSettings settings(FileSettings::defaultPath());
+    return settings;
+}
+
+void Settings::setShared(Settings* settings)
+{
+    sharedOverride = settings;
+}
+
+struct FileSettings::Impl {
+    QString path;
+    QSettings store;
+    explicit Impl(const QString& p) : path(p), store(p, jsonFormat()) {}
+};
+
+FileSettings::FileSettings(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::setPermissions(QFileInfo(path).absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    d = std::make_unique<Impl>(path);
+}
+
+FileSettings::~FileSettings()
+{
+    sync();
+}
+
+QVariant FileSettings::value(const QString& key) const
+{
+    // Re-read the file when another process changed it.
+    d->store.sync();
+    return d->store.value(key);
+}
+
+void FileSettings::setValue(const QString& key, const QVariant& value)
+{
+    d->store.setValue(key, value);
+    sync();
+}
+
+void FileSettings::remove(const QString& key)
+{
+    d->store.remove(key);
+    sync();
+}
+
+QStringList FileSettings::keys() const
+{
+    d->store.sync();
+    return d->store.allKeys();
+}
+
+void FileSettings::sync()
+{
+    d->store.sync();
+    if (QFile::exists(d->path))
+        QFile::setPermissions(d->path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString FileSettings::path() const
+{
+    return d->path;
+}
+
+QString FileSettings::defaultPath()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/Quorlane/settings.json");
+}

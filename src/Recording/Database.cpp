@@ -1,0 +1,177 @@
+#include "Recording/Database.h"
+
+#include "Platform/DataFolder.h"
+#include "Platform/Diagnostics.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+const char* const Database::schemaScript =
+    "CREATE TABLE IF NOT EXISTS session ("
+    "id INTEGER PRIMARY KEY, "
+    "bundle_id TEXT NOT NULL, "
+    "domain TEXT, "
+    "start REAL NOT NULL, "
+    "end REAL NOT NULL, "
+    "source TEXT NOT NULL DEFAULT 'live', "
+    "device TEXT NOT NULL DEFAULT 'mac');"
+    "CREATE INDEX IF NOT EXISTS session_start ON session(start);"
+    "CREATE TABLE IF NOT EXISTS item ("
+    "key TEXT PRIMARY KEY, "
+    "name TEXT, "
+    "category TEXT, "
+    "hidden INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS card ("
+    "day TEXT PRIMARY KEY, "
+    "number INTEGER NOT NULL, "
+    "printed_at REAL, "
+    "summary TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS budget (target TEXT PRIMARY KEY, minutes INTEGER NOT NULL);";
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        if (stmt_)
+            sqlite3_finalize(stmt_);
+        stmt_ = other.stmt_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement()
+{
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+}
+
+int Statement::step()
+{
+    return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+}
+
+bool Statement::next()
+{
+    return step() == SQLITE_ROW;
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+long long Statement::integer(int column) const
+{
+    return sqlite3_column_int64(stmt_, column);
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(stmt_, column);
+}
+
+QString Statement::text(int column) const
+{
+    const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!chars)
+        return {};
+    return QString::fromUtf8(chars, sqlite3_column_bytes(stmt_, column));
+}
+
+std::optional<QString> Statement::optionalText(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return text(column);
+}
+
+std::optional<double> Statement::optionalReal(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return real(column);
+}
+
+Database& Database::shared()
+{
+    static Database* instance = new Database(path()); // never destroyed, never closed
+    return *instance;
+}
+
+QString Database::folder()
+{
+    return dataFolder();
+}
+
+QString Database::path()
+{
+    return folder() + QStringLiteral("/quorlane.sqlite");
+}
+
+Database::Database(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Create a new file private to the user before SQLite opens it; SQLite
+    // gives its -wal and -shm companions the same mode.
+    if (!native.isEmpty()) {
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    const int rc = sqlite3_open(native.constData(), &db);
+    if (rc != SQLITE_OK) {
+        const QByteArray message = "Cannot open database at " + path.toUtf8();
+        std::fprintf(stderr, "%s\n", message.constData());
+        std::fflush(stderr);
+        std::exit(EXIT_FAILURE);
+    }
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, schemaScript, nullptr, nullptr, nullptr);
+}
+
+Statement Database::prepare(const QByteArray& sql, const SqlParams& params) const
+{
+    return prepare(sql.constData(), params);
+}
+
+Statement Database::prepare(const char* sql, const SqlParams& params) const
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        if (stmt)
+            sqlite3_finalize(stmt);
+        writeDiagnosticLine(QByteArray("SQL error: ") + sqlite3_errmsg(db) + ' ' + sql);
+        return Statement();
+    }
+    int index = 1;
+    for (const SqlValue& value : params) {
+        switch (value.kind()) {
+        case SqlValue::Kind::Integer:
+        case SqlValue::Kind::Boolean:
+            sqlite3_bind_int64(stmt, index, value.integer());
+            break;
+        case SqlValue::Kind::Double:
+            sqlite3_bind_double(stmt, index, value.real());
+            break;
+        case SqlValue::Kind::Text:
+            sqlite3_bind_text(stmt, index, value.text().constData(), static_cast<int>(value.text().size()), SQLITE_TRANSIENT);
+            break;
+        case SqlValue::Kind::Null:
+            sqlite3_bind_null(stmt, index);
+            break;
+        }
+        ++index;
+    }
+    return Statement(stmt);
+}
+
+int Database::exec(const char* sql) const
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
