@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// The logical day: a day runs from the day-end hour H ("dayEndsAt") to H the
+// next day, so late-night time counts toward the day before. Every place that
+// steps through days derives each day from its calendar date through these
+// functions and matches days by day key; adding 86,400 s or comparing instants
+// loses a day around daylight-saving changes.
+namespace LogicalDay {
+
+// The start (Unix seconds) of the logical day that holds instant t: the local
+// calendar start of day of (t − H hours), plus H hours.
+double startOf(double t, int dayEndsAt);
+
+// The start of the logical day that belongs to a calendar date.
+double startOfDate(const QDate& date, int dayEndsAt);
+
+// The calendar date a logical day belongs to (the date of t − H hours).
+QDate dateOf(double t, int dayEndsAt);
+
+// The day key: a logical day start written "yyyy-MM-dd" (POSIX digits, local
+// time zone).
+QString dayKey(double dayStart);
+
+} // namespace LogicalDay
