@@ -1,3 +1,4 @@
+#include "MCP/MCPServer.h"
 #include "Recording/Database.h"
 #include "Platform/Diagnostics.h"
 
@@ -18,14 +19,15 @@ bool hasMcpSwitch(int argc, char** argv)
     return false;
 }
 
+// No display, tracker, timer or updater: only the protocol on standard input
+// and output, until input ends.
 int runMcpServer(int argc, char** argv)
 {
-    // Standard output carries protocol lines only.
+    // Standard output carries protocol lines only, from the first moment on.
     setDiagnosticsStream(DiagnosticsStream::StandardError);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorlane"));
-    Database::shared();
-    return 0;
+    return MCPServer::run();
 }
 
 int runWindowedApp(int argc, char** argv)
