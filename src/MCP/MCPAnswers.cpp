@@ -1,5 +1,7 @@
 #include "MCP/MCPAnswers.h"
 
+#include "Recording/Database.h"
+
 namespace {
 
 // Stands in until the answer builders for screen time and AI usage exist:
@@ -22,6 +24,8 @@ public:
 private:
     static QString pending(const QString& subject, const QString& label)
     {
+        // Every answer reads the user's store first, as the real answers will.
+        Database::shared().items();
         return subject + QStringLiteral(" for ") + label +
                QStringLiteral(" is not available. Reason: this build of Quorlane does not summarise it yet.");
     }
