@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,6 +14,14 @@ namespace AIUsageReader {
 
 // One result row: every column as SQLite's text form, none for SQL NULL.
 using DBRow = std::vector<std::optional<QString>>;
+
+// A number column read back from its text: a plain decimal number with no
+// blanks around it; anything else (NULL included), and a value that is not
+// finite, reads as 0.
+double decimalNumber(const std::optional<QString>& text);
+// An integer column read back from its text: an optional sign and decimal
+// digits only, within 64 bits; anything else reads as 0.
+int64_t decimalInteger(const std::optional<QString>& text);
 
 // Another tool's SQLite file, opened strictly read-only. It never writes,
 // never creates the file and never changes the tool's journal mode; any
