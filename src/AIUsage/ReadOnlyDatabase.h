@@ -1,9 +1,13 @@
 #pragma once
 
+#include "AIUsage/AIModels.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +51,16 @@ private:
     explicit ReadOnlyDB(sqlite3* handle) : db(handle) {}
 
     sqlite3* db = nullptr;
+};
+
+// One source inside a tool's database (an opencode root session, a Cursor
+// composer): listing it is cheap, load does the reading. The scan calls load
+// only when the version differs from the one it cached. An entry keeps the
+// database it needs open until it is dropped.
+struct DBEntry {
+    QString key; // the cache key, such as "opencode:" + root id
+    double version = 0;
+    std::function<QList<AISession>()> load; // none or one session for a tool's entry
 };
 
 } // namespace AIUsageReader
