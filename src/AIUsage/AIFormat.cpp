@@ -35,3 +35,20 @@ QString formatTimeUntil(double target, double now)
         return QStringLiteral("%1h %2m").arg(s / 3'600).arg(s % 3'600 / 60);
     return QStringLiteral("%1d %2h").arg(s / 86'400).arg(s % 86'400 / 3'600);
 }
+
+ToolColor toolColor(AITool tool)
+{
+    switch (tool) {
+    case AITool::claude:
+        return {0xFF8A5C, 0xD9643A};
+    case AITool::codex:
+        return {0x7D96FF, 0x1F3FE0};
+    case AITool::cursor:
+        return {0xC4C8D4, 0x4A4F5C};
+    case AITool::opencode:
+        return {0x3FD6C0, 0x0F9D8A};
+    case AITool::gemini:
+        return {0x8AA0FF, 0x4F6BED};
+    }
+    return {0x7D96FF, 0x1F3FE0};
+}

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 TEST(AIFormat, Tokens)
 {
@@ -59,4 +60,18 @@ TEST(AIFormat, TimeUntil)
     for (const auto& c : cases)
         EXPECT_EQ(formatTimeUntil(now + c.ahead, now), c.text) << c.ahead;
     EXPECT_EQ(formatTimeUntil(std::numeric_limits<double>::infinity(), now), "104166666666d 16h");
+}
+
+TEST(AIFormat, ToolColoursAndListingOrder)
+{
+    EXPECT_EQ(toolColor(AITool::claude), (ToolColor{0xFF8A5C, 0xD9643A}));
+    EXPECT_EQ(toolColor(AITool::codex), (ToolColor{0x7D96FF, 0x1F3FE0}));
+    EXPECT_EQ(toolColor(AITool::cursor), (ToolColor{0xC4C8D4, 0x4A4F5C}));
+    EXPECT_EQ(toolColor(AITool::opencode), (ToolColor{0x3FD6C0, 0x0F9D8A}));
+    EXPECT_EQ(toolColor(AITool::gemini), (ToolColor{0x8AA0FF, 0x4F6BED}));
+
+    const std::set<AITool> tools(AITool::allCases.begin(), AITool::allCases.end());
+    std::vector<AITool> listed(tools.begin(), tools.end());
+    EXPECT_EQ(listed, (std::vector<AITool>{AITool::claude, AITool::codex, AITool::cursor, AITool::gemini,
+                                           AITool::opencode}));
 }
