@@ -1,5 +1,8 @@
-#include "Recording/Database.h"
+#include "App/Relaunch.h"
+#include "App/SingleInstance.h"
+#include "Platform/DataFolder.h"
 #include "Platform/Diagnostics.h"
+#include "Recording/Database.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,6 +35,19 @@ int runWindowedApp(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorlane"));
+
+    // One recorder per user. A relaunch waits for the process it replaces to
+    // end; any other second start hands over to the running one and leaves.
+    SingleInstance instance(dataFolder());
+    const int waitMs = takeRelaunchMarker() ? 15000 : 0;
+    if (!instance.acquire(waitMs)) {
+        if (instance.askRunningToShow())
+            writeDiagnosticLine("Quorlane is already running; its window was brought forward.");
+        else
+            writeDiagnosticLine("Quorlane is already running.");
+        return 0;
+    }
+
     Database::shared();
     std::printf("Quorlane is recording into %s\n", Database::path().toUtf8().constData());
     return 0;
