@@ -7,7 +7,34 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace AIUsageReader {
+
+double decimalNumber(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty() || text->front().isSpace() || text->back().isSpace())
+        return 0;
+    bool ok = false;
+    const double value = text->toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+int64_t decimalInteger(const std::optional<QString>& text)
+{
+    if (!text)
+        return 0;
+    const qsizetype digitsFrom = text->startsWith('+') || text->startsWith('-') ? 1 : 0;
+    if (text->size() == digitsFrom)
+        return 0;
+    for (qsizetype i = digitsFrom; i < text->size(); ++i) {
+        if (text->at(i) < '0' || text->at(i) > '9')
+            return 0;
+    }
+    bool ok = false;
+    const qlonglong value = text->toLongLong(&ok, 10);
+    return ok ? value : 0;
+}
 
 std::shared_ptr<ReadOnlyDB> ReadOnlyDB::open(const QString& path)
 {

@@ -161,3 +161,34 @@ TEST(ReadOnlyDB, NothingToReadAtMissingFolderOrForeignPaths)
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
 }
+
+TEST(ReadOnlyDB, NumberColumnsReadBackFromText)
+{
+    using AIUsageReader::decimalInteger;
+    using AIUsageReader::decimalNumber;
+    const struct {
+        std::optional<QString> text;
+        double number;
+        int64_t integer;
+    } cases[] = {
+        {QString("1712345678901"), 1712345678901.0, 1712345678901},
+        {QString("2.5"), 2.5, 0},
+        {QString("-42"), -42, -42},
+        {QString("+7"), 7, 7},
+        {QString("1e3"), 1000, 0},
+        {QString(" 12"), 0, 0},
+        {QString("12 "), 0, 0},
+        {QString(""), 0, 0},
+        {QString("-"), 0, 0},
+        {QString("abc"), 0, 0},
+        {QString("nan"), 0, 0},
+        {QString("inf"), 0, 0},
+        {QString("99999999999999999999"), 99999999999999999999.0, 0},
+        {std::nullopt, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.text ? c.text->toStdString() : "NULL";
+        EXPECT_EQ(decimalNumber(c.text), c.number) << label;
+        EXPECT_EQ(decimalInteger(c.text), c.integer) << label;
+    }
+}
