@@ -1,5 +1,9 @@
-#include "Recording/Database.h"
+#include "App/Relaunch.h"
+#include "App/SingleInstance.h"
+#include "MCP/MCPServer.h"
+#include "Platform/DataFolder.h"
 #include "Platform/Diagnostics.h"
+#include "Recording/Database.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,20 +22,34 @@ bool hasMcpSwitch(int argc, char** argv)
     return false;
 }
 
+// No display, tracker, timer or updater: only the protocol on standard input
+// and output, until input ends.
 int runMcpServer(int argc, char** argv)
 {
-    // Standard output carries protocol lines only.
+    // Standard output carries protocol lines only, from the first moment on.
     setDiagnosticsStream(DiagnosticsStream::StandardError);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorlane"));
-    Database::shared();
-    return 0;
+    return MCPServer::run();
 }
 
 int runWindowedApp(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorlane"));
+
+    // One recorder per user. A relaunch waits for the process it replaces to
+    // end; any other second start hands over to the running one and leaves.
+    SingleInstance instance(dataFolder());
+    const int waitMs = takeRelaunchMarker() ? 15000 : 0;
+    if (!instance.acquire(waitMs)) {
+        if (instance.askRunningToShow())
+            writeDiagnosticLine("Quorlane is already running; its window was brought forward.");
+        else
+            writeDiagnosticLine("Quorlane is already running.");
+        return 0;
+    }
+
     Database::shared();
     std::printf("Quorlane is recording into %s\n", Database::path().toUtf8().constData());
     return 0;

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class BrowserTabs;
+
 // The desktop as the recorder sees it. Each seam is small and shaped by what
 // the recorder asks; Linux/ implements them against X11 and D-Bus, Fake/
 // scripts them for tests.
@@ -32,6 +34,12 @@ public:
     using QObject::QObject;
     // The application in front now; none when no window is in front.
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
+    // Every running application with a window, in the desktop's order. A
+    // desktop that cannot list them offers none.
+    virtual QList<RunningApplication> runningApplications() const { return {}; }
+    // The name the user sees for an application that may not be running (its
+    // desktop entry's Name); none when no such application is installed.
+    virtual std::optional<QString> applicationName(const QString& bundleID) const { return std::nullopt; }
 
 Q_SIGNALS:
     // A different application came to the front (none: no front window).
@@ -82,4 +90,6 @@ struct Desktop {
     InputIdleTime* idle = nullptr;
     DisplaySleepAssertions* assertions = nullptr;
     SessionEvents* events = nullptr;
+    // The front tab of a browser; none: no browser host is ever known.
+    BrowserTabs* tabs = nullptr;
 };

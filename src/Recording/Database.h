@@ -1,6 +1,11 @@
 #pragma once
 
+#include "DayModel/DaySummary.h"
+#include "DayModel/ItemCategory.h"
+
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -81,6 +86,48 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// One recorded stretch as read back, clipped to the query window.
+struct Session {
+    qint64 id = 0;
+    QString bundleID;
+    std::optional<QString> domain;
+    double start = 0;
+    double end = 0;
+
+    // COALESCE(domain, bundle_id): the web host when there is one.
+    QString key() const { return itemKey(bundleID, domain); }
+    bool operator==(const Session& other) const;
+};
+
+// One known app or site.
+struct ItemInfo {
+    QString key;
+    QString name;
+    ItemCategory category = ItemCategory::other;
+    bool hidden = false;
+
+    bool operator==(const ItemInfo& other) const;
+};
+
+// One stored card.
+struct CardRecord {
+    QString day;
+    qint64 number = 0;
+    std::optional<double> printedAt; // Unix seconds; none while unprinted
+    DaySummary summary;
+
+    bool isUnprinted() const { return !printedAt.has_value(); }
+    bool operator==(const CardRecord& other) const;
+};
+
+// Seconds and number of rows of one item key in a window.
+struct TotalAndCount {
+    double seconds = 0;
+    qint64 count = 0;
+
+    bool operator==(const TotalAndCount& other) const { return seconds == other.seconds && count == other.count; }
+};
+
 // The one connection to the app's SQLite file. Opened once, never closed.
 // Everything here runs on the main thread.
 class Database {
@@ -107,6 +154,96 @@ public:
 
     // Runs a script with sqlite3_exec; returns SQLite's result code.
     int exec(const char* sql) const;
+
+    // --- Session reads. A window is [from, to): a row belongs to it when
+    // end > from and start < to, and comes back clipped to it.
+
+    // The statement texts of the four windowed reads. With only the index on
+    // start, "end > from AND start < to" walks every row that started before
+    // the window's end, i.e. the whole history for a recent day. `indexedReads`
+    // (what the reads run by default) add a redundant lower bound: no row can
+    // start earlier than from minus the longest stored session, which the
+    // index on (end - start) yields at once, so the start index reads only
+    // the window. `plainReads` are the same reads without the bound; both
+    // return the same rows in the same order.
+    struct WindowReads {
+        const char* sessions;
+        const char* keySessions;
+        const char* totals;
+        const char* totalsWithCounts;
+    };
+    static const WindowReads indexedReads;
+    static const WindowReads plainReads;
+
+    // Sessions of the window, ascending start.
+    QList<Session> sessions(double from, double to, const WindowReads& reads = indexedReads) const;
+    // Sessions of one item key in the window, ascending start.
+    QList<Session> keySessions(const QString& key, double from, double to,
+                               const WindowReads& reads = indexedReads) const;
+    // Item key → clipped seconds in the window.
+    QHash<QString, double> totals(double from, double to, const WindowReads& reads = indexedReads) const;
+    // Item key → clipped seconds and number of rows in the window.
+    QHash<QString, TotalAndCount> totalsWithCounts(double from, double to,
+                                                   const WindowReads& reads = indexedReads) const;
+    // The first recorded moment of any source; none for an empty table.
+    std::optional<double> firstStart() const;
+    // The first moment recorded live.
+    std::optional<double> firstLiveStart() const;
+    // Number of rows imported from the system's usage history.
+    qint64 screenTimeCount() const;
+
+    // --- Session writes.
+
+    // Inserts a row; yields its id only when the insert really happened, so
+    // a caller that got none can never update or delete an older row by
+    // mistake. The live tracker passes end == start.
+    std::optional<qint64> insertSession(const QString& bundleID, const std::optional<QString>& domain, double start,
+                                        double end, const char* source = liveSource);
+    void setEnd(qint64 id, double end);
+    void setStart(qint64 id, double start);
+    void setDomain(qint64 id, const std::optional<QString>& domain);
+    void deleteSession(qint64 id);
+    // Removes every imported row; live rows stay.
+    void clearImportedSessions();
+    // The importer's transaction around its delete and inserts.
+    void beginTransaction();
+    void commitTransaction();
+
+    static constexpr const char* liveSource = "live";
+    static constexpr const char* screenTimeSource = "screentime";
+
+    // --- Items.
+
+    // Key → item; a NULL category or any text but the four raw ones reads
+    // as other, a NULL name as the key.
+    QHash<QString, ItemInfo> items() const;
+    // Adds the item with its built-in category; an existing row is kept as is.
+    void ensureItem(const QString& key, const QString& name);
+    void setCategory(ItemCategory category, const QString& key);
+    void setHidden(bool hidden, const QString& key);
+
+    // --- Cards.
+
+    // Highest number first; a row whose summary does not decode is skipped.
+    QList<CardRecord> cards() const;
+    // The stored card of a day key.
+    std::optional<CardRecord> card(const QString& day) const;
+    // One more than the highest stored number; 1 for an empty table.
+    qint64 nextCardNumber() const;
+    // Stores (or replaces) the card of summary.day.
+    void saveCard(const DaySummary& summary, std::optional<double> printedAt);
+    void markPrinted(const QString& day, double now);
+
+    // --- Daily limits.
+
+    // Item key → minutes.
+    QHash<QString, qint64> budgets() const;
+    void setBudget(const QString& key, qint64 minutes);
+    void clearBudget(const QString& key);
+
+    // Removes every row of every table and compacts the file.
+    void deleteAll();
+    static const char* const deleteAllScript;
 
     sqlite3* db = nullptr;
 

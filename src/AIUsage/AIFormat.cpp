@@ -1,0 +1,54 @@
+#include "AIUsage/AIFormat.h"
+
+#include <cmath>
+
+QString formatTokens(int64_t tokens)
+{
+    const double n = static_cast<double>(tokens);
+    if (tokens < 1'000)
+        return QString::number(tokens);
+    if (tokens < 1'000'000)
+        return QString::asprintf("%.1fK", n / 1e3);
+    if (tokens < 1'000'000'000)
+        return QString::asprintf("%.1fM", n / 1e6);
+    return QString::asprintf("%.2fB", n / 1e9);
+}
+
+QString formatUSD(double dollars)
+{
+    if (dollars >= 100)
+        return QString::asprintf("$%.0f", dollars);
+    return QString::asprintf("$%.2f", dollars);
+}
+
+QString formatTimeUntil(double target, double now)
+{
+    const double d = target - now;
+    if (!(d >= 60))
+        return QStringLiteral("under a minute");
+    // Far enough for any reset time, and short of where a whole number of
+    // seconds stops fitting (an infinite target included).
+    const int64_t s = static_cast<int64_t>(std::min(d, 9.0e15));
+    if (s < 3'600)
+        return QStringLiteral("%1m").arg(s / 60);
+    if (s < 86'400)
+        return QStringLiteral("%1h %2m").arg(s / 3'600).arg(s % 3'600 / 60);
+    return QStringLiteral("%1d %2h").arg(s / 86'400).arg(s % 86'400 / 3'600);
+}
+
+ToolColor toolColor(AITool tool)
+{
+    switch (tool) {
+    case AITool::claude:
+        return {0xFF8A5C, 0xD9643A};
+    case AITool::codex:
+        return {0x7D96FF, 0x1F3FE0};
+    case AITool::cursor:
+        return {0xC4C8D4, 0x4A4F5C};
+    case AITool::opencode:
+        return {0x3FD6C0, 0x0F9D8A};
+    case AITool::gemini:
+        return {0x8AA0FF, 0x4F6BED};
+    }
+    return {0x7D96FF, 0x1F3FE0};
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+class JsonObject;
+class JsonArray;
+
+// A small view over a fast forward-only JSON parser, for the AI tools' history
+// lines and our own cache file. Values are read lazily, in one pass:
+// - read each value once (a second read of the same value gives none);
+// - a value taken from an object or array stays usable only until the next
+//   lookup or step in that object or array, or in any object around it;
+// - every view, and every text it hands out, lives until the parser that made
+//   it parses again.
+// Faults inside the text show up as missing values; a text that is not one
+// complete JSON object never reaches the caller at all.
+class JsonValue {
+public:
+    enum class Kind : unsigned char { null, boolean, number, string, array, object, invalid };
+
+    JsonValue();
+    Kind kind() const;
+    bool isNull() const;
+    // The text of a JSON string, unescaped; none for any other kind.
+    std::optional<std::string_view> string() const;
+    // Any JSON number as a double.
+    std::optional<double> number() const;
+    // A JSON integer that fits 64 bits; none for a fraction or exponent form.
+    std::optional<int64_t> integer() const;
+    // A JSON number's integer value, truncated toward zero; none when it is
+    // not a number or its value does not fit 64 bits.
+    std::optional<int64_t> truncatedInteger() const;
+    std::optional<bool> boolean() const;
+    std::optional<JsonObject> object() const;
+    std::optional<JsonArray> array() const;
+    // The value's own JSON text as written (strings keep their quotes).
+    std::optional<std::string_view> rawJson() const;
+
+private:
+    friend class JsonParser;
+    friend class JsonObject;
+    friend class JsonArray;
+    alignas(8) mutable unsigned char storage_[24];
+};
+
+class JsonObject {
+public:
+    // The value under the key (exact, case-sensitive); none when missing.
+    std::optional<JsonValue> operator[](std::string_view key) const;
+    // Calls f with each field in document order until f returns false.
+    // Returns false when the object turned out to be malformed.
+    bool forEach(const std::function<bool(std::string_view key, JsonValue value)>& f) const;
+
+private:
+    friend class JsonValue;
+    friend class JsonParser;
+    JsonObject();
+    alignas(8) mutable unsigned char storage_[24];
+};
+
+class JsonArray {
+public:
+    // Calls f with each element in order until f returns false. Returns false
+    // when the array turned out to be malformed.
+    bool forEach(const std::function<bool(JsonValue value)>& f) const;
+
+private:
+    friend class JsonValue;
+    JsonArray();
+    alignas(8) mutable unsigned char storage_[24];
+};
+
+// Parses one JSON text at a time and keeps its buffers for the next one, so a
+// reader going through many lines allocates only for the longest. One parser
+// per thread.
+class JsonParser {
+public:
+    // Bytes that must be readable after the end of a text handed to
+    // parsePadded (they are read, never written, and need not be zero).
+    static constexpr size_t padding = 64;
+
+    JsonParser();
+    ~JsonParser();
+    JsonParser(const JsonParser&) = delete;
+    JsonParser& operator=(const JsonParser&) = delete;
+
+    // Checks that the text is exactly one complete JSON object (so a half-written
+    // line or two glued lines give false and never reach the handler) and then
+    // calls the handler with it. The handler's views live until the next parse.
+    bool parseObject(std::string_view json, const std::function<void(JsonObject)>& handler);
+    // The same without copying: at least `padding` readable bytes follow the text.
+    bool parsePaddedObject(const char* data, size_t length, const std::function<void(JsonObject)>& handler);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "DayModel/ItemCategory.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// One item's share of a day.
+struct Line {
+    QString key;
+    QString name;
+    ItemCategory category;
+    qint64 qty = 0;
+    double seconds = 0;
+
+    bool operator==(const Line& other) const;
+};
+
+// One rubber stamp on a card.
+struct StampMark {
+    QString text;
+    bool red = false;
+    double angle = 0;
+
+    bool operator==(const StampMark& other) const;
+};
+
+// One stretch of the day strip.
+struct Segment {
+    double start = 0;
+    double end = 0;
+    ItemCategory category;
+
+    bool operator==(const Segment& other) const;
+};
+
+size_t qHash(const Line& line, size_t seed = 0);
+size_t qHash(const StampMark& stamp, size_t seed = 0);
+size_t qHash(const Segment& segment, size_t seed = 0);
+
+// Time per category; a category with no time has no entry.
+using CategorySeconds = QMap<ItemCategory, double>;
+
+// One day (or a whole period) as printed on a card and shown on screens.
+// Instants are Unix seconds. Stored cards keep this record as JSON, so later
+// changes to item names or categories never reach a card already printed.
+struct DaySummary {
+    QString day;
+    double dayStart = 0;
+    qint64 number = 0;
+    QString employee;
+    QString machine;
+    std::optional<double> punchIn;
+    std::optional<double> punchOut;
+    QList<Line> lines;
+    QSet<QString> hiddenKeys;
+    double total = 0;
+    double onClock = 0;
+    CategorySeconds categories;
+    double deepWork = 0;
+    double longestRun = 0;
+    qint64 switches = 0;
+    QList<StampMark> stamps;
+    QString quip;
+    QList<Segment> segments;
+
+    bool operator==(const DaySummary& other) const;
+    bool operator!=(const DaySummary& other) const { return !(*this == other); }
+
+    // The stored JSON form: dates (dayStart, punchIn, punchOut) count seconds
+    // from 2001-01-01 UTC, every other number is plain. None when a number is
+    // not finite, which JSON cannot hold.
+    std::optional<QJsonObject> toJsonObject() const;
+    // Compact UTF-8 JSON text of toJsonObject().
+    std::optional<QByteArray> toJson() const;
+
+    // Strict reading: every key present with its type, every category one of
+    // the four raw texts; anything else yields none.
+    static std::optional<DaySummary> fromJsonObject(const QJsonObject& object);
+    static std::optional<DaySummary> fromJson(const QByteArray& json);
+};
+
+// Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC, the zero point
+// of the stored date fields.
+inline constexpr double referenceDateOffset = 978307200.0;

@@ -1,0 +1,291 @@
+// Every statement the app runs on its own store. Each one is prepared, bound,
+// stepped and finalized before the operation returns; a statement that fails
+// to prepare has already printed its "SQL error:" line and yields the empty
+// result.
+
+#include "Recording/Database.h"
+
+#include <sqlite3.h>
+
+bool Session::operator==(const Session& other) const
+{
+    return id == other.id && bundleID == other.bundleID && domain == other.domain && start == other.start
+        && end == other.end;
+}
+
+bool ItemInfo::operator==(const ItemInfo& other) const
+{
+    return key == other.key && name == other.name && category == other.category && hidden == other.hidden;
+}
+
+bool CardRecord::operator==(const CardRecord& other) const
+{
+    return day == other.day && number == other.number && printedAt == other.printedAt && summary == other.summary;
+}
+
+const char* const Database::deleteAllScript
+    = "DELETE FROM session; DELETE FROM item; DELETE FROM card; DELETE FROM budget; VACUUM;";
+
+namespace {
+
+QList<Session> readSessions(Statement st)
+{
+    QList<Session> out;
+    while (st.next()) {
+        Session s;
+        s.id = st.integer(0);
+        s.bundleID = st.text(1);
+        s.domain = st.optionalText(2);
+        s.start = st.real(3);
+        s.end = st.real(4);
+        out.append(std::move(s));
+    }
+    return out;
+}
+
+std::optional<double> readOptionalDouble(Statement st)
+{
+    if (!st.next())
+        return std::nullopt;
+    return st.optionalReal(0);
+}
+
+} // namespace
+
+// The bound "start > from - longest - 1" can never drop a row of the window:
+// a row with end > from started at end - length >= end - longest > from -
+// longest. The extra second absorbs rounding. On an empty table the longest
+// length is NULL and, like the plain read, nothing comes back.
+#define QL_LOWER_BOUND(from) " AND start > " from " - (SELECT MAX(end - start) FROM session) - 1"
+
+const Database::WindowReads Database::plainReads{
+    "SELECT id, bundle_id, domain, MAX(start, ?1), MIN(end, ?2) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac' ORDER BY start",
+    "SELECT id, bundle_id, domain, MAX(start, ?2), MIN(end, ?3) FROM session\n"
+    "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3 ORDER BY start",
+    "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac' GROUP BY 1",
+    "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)), COUNT(*) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac' GROUP BY 1",
+};
+
+const Database::WindowReads Database::indexedReads{
+    "SELECT id, bundle_id, domain, MAX(start, ?1), MIN(end, ?2) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start",
+    "SELECT id, bundle_id, domain, MAX(start, ?2), MIN(end, ?3) FROM session\n"
+    "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3" QL_LOWER_BOUND("?2") " ORDER BY start",
+    "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " GROUP BY 1",
+    "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)), COUNT(*) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " GROUP BY 1",
+};
+
+#undef QL_LOWER_BOUND
+
+QList<Session> Database::sessions(double from, double to, const WindowReads& reads) const
+{
+    return readSessions(prepare(reads.sessions, {from, to}));
+}
+
+QList<Session> Database::keySessions(const QString& key, double from, double to, const WindowReads& reads) const
+{
+    return readSessions(prepare(reads.keySessions, {key, from, to}));
+}
+
+QHash<QString, double> Database::totals(double from, double to, const WindowReads& reads) const
+{
+    QHash<QString, double> out;
+    Statement st = prepare(reads.totals, {from, to});
+    while (st.next())
+        out[st.text(0)] += st.real(1);
+    return out;
+}
+
+QHash<QString, TotalAndCount> Database::totalsWithCounts(double from, double to, const WindowReads& reads) const
+{
+    QHash<QString, TotalAndCount> out;
+    Statement st = prepare(reads.totalsWithCounts, {from, to});
+    while (st.next()) {
+        TotalAndCount& entry = out[st.text(0)];
+        entry.seconds += st.real(1);
+        entry.count += st.integer(2);
+    }
+    return out;
+}
+
+std::optional<double> Database::firstStart() const
+{
+    return readOptionalDouble(prepare("SELECT MIN(start) FROM session"));
+}
+
+std::optional<double> Database::firstLiveStart() const
+{
+    return readOptionalDouble(prepare("SELECT MIN(start) FROM session WHERE source = 'live'"));
+}
+
+qint64 Database::screenTimeCount() const
+{
+    Statement st = prepare("SELECT COUNT(*) FROM session WHERE source = 'screentime'");
+    return st.next() ? st.integer(0) : 0;
+}
+
+std::optional<qint64> Database::insertSession(const QString& bundleID, const std::optional<QString>& domain,
+                                              double start, double end, const char* source)
+{
+    Statement st = prepare("INSERT INTO session (bundle_id, domain, start, end, source) VALUES (?, ?, ?, ?, ?)",
+                           {bundleID, domain, start, end, source});
+    // sqlite3_last_insert_rowid would still name the previous row after a
+    // failed insert; only a finished step makes the id ours.
+    if (st.step() != SQLITE_DONE)
+        return std::nullopt;
+    return sqlite3_last_insert_rowid(db);
+}
+
+void Database::setEnd(qint64 id, double end)
+{
+    prepare("UPDATE session SET end = ? WHERE id = ?", {end, id}).step();
+}
+
+void Database::setStart(qint64 id, double start)
+{
+    prepare("UPDATE session SET start = ? WHERE id = ?", {start, id}).step();
+}
+
+void Database::setDomain(qint64 id, const std::optional<QString>& domain)
+{
+    prepare("UPDATE session SET domain = ? WHERE id = ?", {domain, id}).step();
+}
+
+void Database::deleteSession(qint64 id)
+{
+    prepare("DELETE FROM session WHERE id = ?", {id}).step();
+}
+
+void Database::clearImportedSessions()
+{
+    exec("DELETE FROM session WHERE source = 'screentime'");
+}
+
+void Database::beginTransaction()
+{
+    exec("BEGIN");
+}
+
+void Database::commitTransaction()
+{
+    exec("COMMIT");
+}
+
+QHash<QString, ItemInfo> Database::items() const
+{
+    QHash<QString, ItemInfo> out;
+    Statement st = prepare("SELECT key, name, category, hidden FROM item");
+    while (st.next()) {
+        ItemInfo item;
+        item.key = st.text(0);
+        if (out.contains(item.key))
+            continue; // the first row of a key wins
+        item.name = st.isNull(1) ? item.key : st.text(1);
+        item.category = st.isNull(2) ? ItemCategory(ItemCategory::other)
+                                     : ItemCategory::fromRawValue(st.text(2)).value_or(ItemCategory::other);
+        item.hidden = st.integer(3) != 0;
+        out.insert(item.key, item);
+    }
+    return out;
+}
+
+void Database::ensureItem(const QString& key, const QString& name)
+{
+    prepare("INSERT OR IGNORE INTO item (key, name, category) VALUES (?, ?, ?)",
+            {key, name, ItemCategory::defaultFor(key).rawValue()})
+        .step();
+}
+
+void Database::setCategory(ItemCategory category, const QString& key)
+{
+    prepare("UPDATE item SET category = ? WHERE key = ?", {category.rawValue(), key}).step();
+}
+
+void Database::setHidden(bool hidden, const QString& key)
+{
+    prepare("UPDATE item SET hidden = ? WHERE key = ?", {hidden, key}).step();
+}
+
+QList<CardRecord> Database::cards() const
+{
+    QList<CardRecord> out;
+    Statement st = prepare("SELECT day, number, printed_at, summary FROM card ORDER BY number DESC");
+    while (st.next()) {
+        if (st.isNull(3))
+            continue;
+        std::optional<DaySummary> summary = DaySummary::fromJson(st.text(3).toUtf8());
+        if (!summary)
+            continue; // an undecodable card is left out, the others still come back
+        CardRecord card;
+        card.day = st.text(0);
+        card.number = st.integer(1);
+        card.printedAt = st.optionalReal(2);
+        card.summary = std::move(*summary);
+        out.append(std::move(card));
+    }
+    return out;
+}
+
+std::optional<CardRecord> Database::card(const QString& day) const
+{
+    for (CardRecord& card : cards()) {
+        if (card.day == day)
+            return std::move(card);
+    }
+    return std::nullopt;
+}
+
+qint64 Database::nextCardNumber() const
+{
+    Statement st = prepare("SELECT COALESCE(MAX(number), 0) + 1 FROM card");
+    return st.next() ? st.integer(0) : 1;
+}
+
+void Database::saveCard(const DaySummary& summary, std::optional<double> printedAt)
+{
+    const std::optional<QByteArray> json = summary.toJson();
+    const QString text = json ? QString::fromUtf8(*json) : QStringLiteral("{}");
+    prepare("INSERT OR REPLACE INTO card (day, number, printed_at, summary) VALUES (?, ?, ?, ?)",
+            {summary.day, summary.number, printedAt, text})
+        .step();
+}
+
+void Database::markPrinted(const QString& day, double now)
+{
+    prepare("UPDATE card SET printed_at = ? WHERE day = ?", {now, day}).step();
+}
+
+QHash<QString, qint64> Database::budgets() const
+{
+    QHash<QString, qint64> out;
+    Statement st = prepare("SELECT target, minutes FROM budget");
+    while (st.next()) {
+        const QString key = st.text(0);
+        if (!out.contains(key))
+            out.insert(key, st.integer(1));
+    }
+    return out;
+}
+
+void Database::setBudget(const QString& key, qint64 minutes)
+{
+    prepare("INSERT INTO budget (target, minutes) VALUES (?, ?) ON CONFLICT(target) DO UPDATE SET minutes = "
+            "excluded.minutes",
+            {key, minutes})
+        .step();
+}
+
+void Database::clearBudget(const QString& key)
+{
+    prepare("DELETE FROM budget WHERE target = ?", {key}).step();
+}
+
+void Database::deleteAll()
+{
+    exec(deleteAllScript);
+}

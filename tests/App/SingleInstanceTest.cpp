@@ -1,0 +1,125 @@
+#include "App/SingleInstance.h"
+
+#include "App/Relaunch.h"
+#include "Platform/DataFolder.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QProcessEnvironment childEnvironment(const TemporaryHome& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.dataHome());
+    env.insert("XDG_CONFIG_HOME", home.configHome());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+} // namespace
+
+TEST(SingleInstance, ASecondWindowedStartAsksTheFirstToShowAndExits)
+{
+    TemporaryHome home;
+    SingleInstance first(dataFolder());
+    ASSERT_TRUE(first.acquire());
+    QSignalSpy shows(&first, &SingleInstance::showRequested);
+
+    QProcess second;
+    second.setProcessEnvironment(childEnvironment(home));
+    second.start(QUORLANE_BINARY, {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const QByteArray out = second.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("already running")) << out.constData();
+    EXPECT_FALSE(out.contains("recording into")) << "the second start must not open the store";
+
+    EXPECT_TRUE(shows.wait(5000));
+    EXPECT_EQ(shows.count(), 1);
+    EXPECT_TRUE(first.isPrimary()) << "the first keeps its lock";
+}
+
+TEST(SingleInstance, McpProcessesAreNotCounted)
+{
+    TemporaryHome home;
+    SingleInstance first(dataFolder());
+    ASSERT_TRUE(first.acquire());
+    QSignalSpy shows(&first, &SingleInstance::showRequested);
+
+    QProcess mcp;
+    mcp.setProcessEnvironment(childEnvironment(home));
+    mcp.start(QUORLANE_BINARY, {"--mcp"});
+    mcp.closeWriteChannel();
+    ASSERT_TRUE(mcp.waitForFinished(30000));
+    EXPECT_EQ(mcp.exitCode(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shows.count(), 0);
+    EXPECT_FALSE(mcp.readAllStandardOutput().contains("already running"));
+}
+
+TEST(SingleInstance, TheLockPassesOnOnlyWhenTheHolderIsGone)
+{
+    TemporaryHome home;
+    {
+        SingleInstance first(dataFolder());
+        ASSERT_TRUE(first.acquire());
+        EXPECT_TRUE(QFileInfo::exists(first.pipePath()));
+        EXPECT_TRUE(first.askRunningToShow());
+    }
+    SingleInstance next(dataFolder());
+    EXPECT_FALSE(next.askRunningToShow()) << "nobody is listening any more";
+    EXPECT_TRUE(next.acquire());
+    EXPECT_TRUE(next.isPrimary());
+}
+
+TEST(SingleInstance, ALockLeftByADeadProcessIsTakenOver)
+{
+    TemporaryHome home;
+    SingleInstance probe(dataFolder());
+    // A process that takes the lock and dies without letting go of it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* lock = new QLockFile(probe.lockPath());
+        _exit(lock->tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(QFileInfo::exists(probe.lockPath()));
+
+    EXPECT_TRUE(probe.acquire());
+}
+
+TEST(SingleInstance, ARelaunchWaitsForTheProcessItReplaces)
+{
+    TemporaryHome home;
+    auto first = std::make_unique<SingleInstance>(dataFolder());
+    ASSERT_TRUE(first->acquire());
+
+    QProcess relaunched;
+    QProcessEnvironment env = childEnvironment(home);
+    env.insert(relaunchMarker().section('=', 0, 0), "1");
+    relaunched.setProcessEnvironment(env);
+    relaunched.start(QUORLANE_BINARY, {});
+    ASSERT_TRUE(relaunched.waitForStarted());
+    // Still waiting while the first holds the lock.
+    EXPECT_FALSE(relaunched.waitForFinished(300));
+    first.reset();
+    ASSERT_TRUE(relaunched.waitForFinished(30000));
+    EXPECT_EQ(relaunched.exitCode(), 0);
+    const QByteArray out = relaunched.readAllStandardOutput();
+    EXPECT_FALSE(out.contains("already running")) << out.constData();
+}

@@ -1,0 +1,391 @@
+#include "TrackerTestSupport.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+using Tracker = TrackerFixture;
+
+TEST_F(Tracker, StartRecordsTheFrontApplicationAndItsItem)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    ASSERT_TRUE(tracker->current());
+    EXPECT_EQ(tracker->frontName(), QStringLiteral("Alpha"));
+    const QList<StoredRow> stored = rows();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].bundleID, alpha.bundleID);
+    EXPECT_EQ(stored[0].start, t0);
+    EXPECT_EQ(stored[0].end, t0);
+    EXPECT_EQ(stored[0].source, QStringLiteral("live"));
+    EXPECT_EQ(db.items().value(alpha.bundleID).name, QStringLiteral("Alpha"));
+
+    // An application without a name is filed under its identifier.
+    desk.workspace.activate(RunningApplication{QStringLiteral("org.example.nameless"), std::nullopt, 7});
+    EXPECT_EQ(db.items().value(QStringLiteral("org.example.nameless")).name, QStringLiteral("org.example.nameless"));
+    EXPECT_EQ(tracker->frontName(), std::nullopt);
+}
+
+TEST_F(Tracker, BriefVisitElsewhereIsDeletedAndTheFirstRowContinues)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    const qint64 alphaID = tracker->current()->id;
+    run(10, true);
+    desk.workspace.activate(beta);
+    advance(0.5);
+    desk.workspace.activate(alpha);
+
+    ASSERT_TRUE(tracker->current());
+    EXPECT_EQ(tracker->current()->id, alphaID);
+    EXPECT_EQ(tracker->current()->start, t0);
+    const QList<StoredRow> stored = rows();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].bundleID, alpha.bundleID);
+    EXPECT_EQ(changes, 1); // alpha's close only; beta's deletion is silent
+
+    // The time in between counts to alpha once it closes.
+    run(5, true);
+    tracker->onTerminate();
+    EXPECT_EQ(row(alphaID)->end, t0 + 15.5);
+}
+
+TEST_F(Tracker, VisitOfTwoSecondsKeepsItsRowAndTheReturnGetsANewOne)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    const qint64 alphaID = tracker->current()->id;
+    run(10, true);
+    desk.workspace.activate(beta);
+    advance(2);
+    desk.workspace.activate(alpha);
+
+    const QList<StoredRow> stored = rows();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[0].id, alphaID);
+    EXPECT_EQ(stored[0].end, t0 + 10);
+    EXPECT_EQ(stored[1].bundleID, beta.bundleID);
+    EXPECT_EQ(stored[1].start, t0 + 10);
+    EXPECT_EQ(stored[1].end, t0 + 12);
+    EXPECT_EQ(stored[2].bundleID, alpha.bundleID);
+    EXPECT_EQ(stored[2].start, t0 + 12);
+    EXPECT_EQ(tracker->current()->id, stored[2].id);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(Tracker, ReactivatingTheRecordedApplicationContinuesItsRow)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    const qint64 alphaID = tracker->current()->id;
+    run(10, true);
+    desk.workspace.activate(alpha);
+    EXPECT_EQ(tracker->current()->id, alphaID);
+    EXPECT_EQ(rows().size(), 1);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(Tracker, IgnoredApplicationClosesTheRowAndRecordsNothing)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    run(10, true);
+    const RunningApplication dock{QStringLiteral("com.apple.dock"), QStringLiteral("Dock"), 50};
+    desk.workspace.activate(dock);
+    EXPECT_FALSE(tracker->current());
+    EXPECT_EQ(tracker->frontName(), std::nullopt);
+    run(30, true);
+    EXPECT_FALSE(tracker->current());
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows()[0].end, t0 + 10);
+    EXPECT_FALSE(db.items().contains(dock.bundleID));
+
+    desk.workspace.activate(beta);
+    ASSERT_TRUE(tracker->current());
+    EXPECT_EQ(rows().size(), 2);
+}
+
+TEST_F(Tracker, NoFrontApplicationIsRetriedAtTheNextTick)
+{
+    tracker->start();
+    EXPECT_FALSE(tracker->current());
+    desk.workspace.setFront(alpha); // no announcement
+    run(5, true);
+    ASSERT_TRUE(tracker->current());
+    EXPECT_EQ(tracker->current()->bundleID, alpha.bundleID);
+}
+
+TEST_F(Tracker, FourMinutesAwayCloseAtTheLastInputAndStartAgainAtTheNext)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    const qint64 alphaID = tracker->current()->id;
+    QSignalSpy idleSpy(tracker.get(), &ActivityTracker::isIdleChanged);
+    run(20, true);
+    const double lastInput = now();
+    run(175, false);
+    EXPECT_FALSE(tracker->isIdle());
+    ASSERT_TRUE(tracker->current());
+
+    const int before = changes;
+    run(5, false); // idle reaches 180 s
+    EXPECT_TRUE(tracker->isIdle());
+    EXPECT_FALSE(tracker->current());
+    EXPECT_EQ(row(alphaID)->end, lastInput);
+    EXPECT_EQ(changes, before + 2); // the close, then going idle
+
+    run(40, false);
+    EXPECT_EQ(changes, before + 2);
+    EXPECT_EQ(idleSpy.count(), 1);
+    EXPECT_EQ(rows().size(), 1);
+
+    advance(2);
+    desk.idle.input();
+    const double returnedAt = now();
+    run(3, false);
+    EXPECT_FALSE(tracker->isIdle());
+    EXPECT_EQ(idleSpy.count(), 2);
+    ASSERT_TRUE(tracker->current());
+    EXPECT_NE(tracker->current()->id, alphaID);
+    EXPECT_EQ(tracker->current()->start, returnedAt);
+    EXPECT_EQ(row(tracker->current()->id)->start, returnedAt);
+    EXPECT_EQ(changes, before + 2); // coming back signals nothing by itself
+}
+
+TEST_F(Tracker, DisplaySleepAssertionOfTheFrontProcessKeepsTheRowOpen)
+{
+    desk.workspace.setFront(alpha);
+    desk.assertions.hold(alpha.pid);
+    tracker->start();
+    const qint64 alphaID = tracker->current()->id;
+    for (int minute = 1; minute <= 4; ++minute) {
+        run(60, false);
+        EXPECT_FALSE(tracker->isIdle());
+        ASSERT_TRUE(tracker->current());
+        EXPECT_EQ(row(alphaID)->end, t0 + 60 * minute);
+    }
+    EXPECT_EQ(changes, 4); // one per flush
+}
+
+struct AssertionCase {
+    const char* name;
+    RunningApplication front;
+    qint64 holder;
+    const char* type;
+    const char* holderPath;
+    bool failing;
+    bool keepsAwake;
+};
+
+TEST_F(Tracker, WhoseAssertionKeepsTheDisplayAwake)
+{
+    const RunningApplication safari{QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), 300};
+    const AssertionCase cases[] = {
+        {"front process", alpha, alpha.pid, "PreventUserIdleDisplaySleep", "", false, true},
+        {"older type", alpha, alpha.pid, "NoDisplaySleepAssertion", "", false, true},
+        {"other type", alpha, alpha.pid, "PreventSystemSleep", "", false, false},
+        {"another process", alpha, 999, "PreventUserIdleDisplaySleep", "/usr/lib/player", false, false},
+        {"safari content process", safari, 999, "PreventUserIdleDisplaySleep", "/x/WebKit/WebContent", false, true},
+        {"webkit for a non-safari front", chrome, 999, "PreventUserIdleDisplaySleep", "/x/WebKit/WebContent", false,
+         false},
+        {"query fails", alpha, alpha.pid, "PreventUserIdleDisplaySleep", "", true, false},
+    };
+    for (const AssertionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDisplaySleepAssertions assertions;
+        assertions.hold(c.holder, QString::fromUtf8(c.type));
+        assertions.setExecutablePath(c.holder, QString::fromUtf8(c.holderPath));
+        assertions.setFailing(c.failing);
+        FakeWorkspace workspace;
+        workspace.setFront(c.front);
+        Desktop desktop = desk.desktop();
+        desktop.workspace = &workspace;
+        desktop.assertions = &assertions;
+        ActivityTracker probeTracker(db, desktop, settings, desk.clock);
+        EXPECT_EQ(probeTracker.mediaKeepsAwake(), c.keepsAwake);
+    }
+}
+
+TEST_F(Tracker, SleepClosesAndWakeStartsANewRow)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    const qint64 alphaID = tracker->current()->id;
+    run(30, true);
+    desk.events.sleep();
+    EXPECT_TRUE(tracker->asleep());
+    EXPECT_FALSE(tracker->current());
+    EXPECT_EQ(row(alphaID)->end, t0 + 30);
+    EXPECT_EQ(changes, 2); // the close and the sleep
+
+    run(600, false);
+    desk.workspace.activate(beta); // activations while asleep record nothing
+    EXPECT_FALSE(tracker->current());
+    EXPECT_EQ(rows().size(), 1);
+    EXPECT_EQ(changes, 2);
+
+    desk.idle.input();
+    desk.events.wake();
+    EXPECT_FALSE(tracker->asleep());
+    ASSERT_TRUE(tracker->current());
+    EXPECT_EQ(tracker->current()->bundleID, beta.bundleID);
+    EXPECT_EQ(tracker->current()->start, t0 + 630);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(Tracker, WakeWithoutSleepDoesNothing)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    const qint64 alphaID = tracker->current()->id;
+    run(10, true);
+    desk.events.wake();
+    EXPECT_EQ(tracker->current()->id, alphaID);
+    EXPECT_EQ(rows().size(), 1);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(Tracker, PauseClosesAndResumeOpens)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    const qint64 alphaID = tracker->current()->id;
+    QSignalSpy pausedSpy(tracker.get(), &ActivityTracker::pausedChanged);
+    run(10, true);
+    tracker->setPaused(true);
+    EXPECT_TRUE(tracker->paused());
+    EXPECT_EQ(settings.boolValue(QStringLiteral("paused")), true);
+    EXPECT_FALSE(tracker->current());
+    EXPECT_EQ(row(alphaID)->end, t0 + 10);
+    EXPECT_EQ(changes, 2); // the close and the pause
+
+    run(120, true);
+    desk.workspace.activate(beta);
+    EXPECT_EQ(tracker->frontName(), std::nullopt);
+    EXPECT_EQ(rows().size(), 1);
+    EXPECT_EQ(row(alphaID)->end, t0 + 10);
+
+    tracker->setPaused(true); // again: no property change, callback still
+    EXPECT_EQ(pausedSpy.count(), 1);
+    EXPECT_EQ(changes, 3);
+
+    tracker->setPaused(false);
+    EXPECT_EQ(pausedSpy.count(), 2);
+    EXPECT_EQ(settings.boolValue(QStringLiteral("paused")), false);
+    ASSERT_TRUE(tracker->current());
+    EXPECT_EQ(tracker->current()->bundleID, beta.bundleID);
+    EXPECT_EQ(tracker->current()->start, t0 + 130);
+}
+
+TEST_F(Tracker, PausedSettingHoldsAtCreation)
+{
+    settings.setValue(QStringLiteral("paused"), true);
+    auto paused = makeTracker();
+    EXPECT_TRUE(paused->paused());
+    desk.workspace.setFront(alpha);
+    paused->start();
+    EXPECT_FALSE(paused->current());
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(Tracker, KillWithoutCloseLosesAtMostTheTimeSinceTheLastFlush)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    const qint64 alphaID = tracker->current()->id;
+    run(178, true);
+    tracker.reset(); // the process dies: nothing closes the row
+    const double stored = row(alphaID)->end;
+    EXPECT_EQ(stored, t0 + 120);
+    EXPECT_LE(now() - stored, ActivityTracker::flushInterval + ActivityTracker::tickInterval);
+}
+
+TEST_F(Tracker, QuitClosesTheRowAtTheMomentOfQuitting)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    const qint64 alphaID = tracker->current()->id;
+    run(42, true);
+    desk.events.terminate();
+    EXPECT_FALSE(tracker->current());
+    EXPECT_EQ(row(alphaID)->end, t0 + 42);
+    EXPECT_FALSE(tracker->asleep());
+}
+
+TEST_F(Tracker, FrontNameSignalsOnlyOnChange)
+{
+    QSignalSpy spy(tracker.get(), &ActivityTracker::frontNameChanged);
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    run(10, true);
+    desk.workspace.activate(alpha);
+    EXPECT_EQ(spy.count(), 1);
+    desk.workspace.activate(beta);
+    EXPECT_EQ(spy.count(), 2);
+    desk.workspace.activate(std::nullopt);
+    EXPECT_EQ(tracker->frontName(), std::nullopt);
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(tracker->property("frontName").value<std::optional<QString>>(), std::nullopt);
+}
+
+// Coming back to an application whose row was closed a moment ago continues
+// that row; moving the start to the last input must not cut its past off.
+TEST_F(Tracker, ContinuedRowKeepsItsStartWhenTheTickStartsAgain)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    const qint64 alphaID = tracker->current()->id;
+    run(100, true);
+    desk.workspace.activate(RunningApplication{QStringLiteral("com.apple.dock"), QStringLiteral("Dock"), 50});
+    run(2, true);
+    desk.workspace.setFront(alpha); // back without an announcement
+    run(2, false);
+    ASSERT_TRUE(tracker->current());
+    EXPECT_EQ(tracker->current()->id, alphaID);
+    EXPECT_EQ(tracker->current()->start, t0);
+    EXPECT_EQ(row(alphaID)->start, t0);
+}
+
+// A failed insert leaves nothing open, so no later update reaches the row
+// before it; the next tick tries again, and the new row's back-dated start
+// stops at the end of the last kept row.
+TEST_F(Tracker, FailedInsertIsRetriedAndRowsNeverOverlap)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    const qint64 alphaID = tracker->current()->id;
+    run(50, true);
+    run(10, false);
+    ASSERT_EQ(db.exec("CREATE TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'full'); END"),
+              0);
+    desk.workspace.activate(beta);
+    EXPECT_FALSE(tracker->current());
+    EXPECT_EQ(tracker->frontName(), QStringLiteral("Beta"));
+    run(5, false);
+    EXPECT_FALSE(tracker->current());
+    EXPECT_EQ(row(alphaID)->end, t0 + 60);
+
+    ASSERT_EQ(db.exec("DROP TRIGGER refuse"), 0);
+    run(5, false); // last input at t0 + 50, before alpha's end
+    ASSERT_TRUE(tracker->current());
+    EXPECT_EQ(tracker->current()->bundleID, beta.bundleID);
+    EXPECT_EQ(tracker->current()->start, t0 + 60);
+    EXPECT_EQ(row(tracker->current()->id)->start, t0 + 60);
+    EXPECT_EQ(row(alphaID)->end, t0 + 60);
+    EXPECT_EQ(rows().size(), 2);
+}
+
+TEST_F(Tracker, ForgetSessionsAfterDeleteAllWritesNothing)
+{
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    run(10, true);
+    db.deleteAll();
+    tracker->forgetSessions();
+    tracker->track(desk.workspace.frontmostApplication());
+    const QList<StoredRow> stored = rows();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].start, t0 + 10);
+}
+
+} // namespace
