@@ -1,6 +1,9 @@
 #include "AIUsage/AIUsageReader.h"
 
+#include "AIUsage/Cursor.h"
+#include "AIUsage/Gemini.h"
 #include "AIUsage/Json.h"
+#include "AIUsage/OpenCode.h"
 #include "Platform/DataFolder.h"
 
 #include <QFile>
@@ -381,6 +384,9 @@ ScanSources defaultSources()
     sources.historyFiles = [] { return historyFiles(); };
     sources.readClaudeFile = [](const QString& path, const std::optional<ClaudeContinuation>& continuation,
                                 const KeySet& seen) { return readClaudeFile(path, continuation, seen); };
+    sources.readGemini = [](const QString& path) { return readGemini(path); };
+    sources.readOpencode = [] { return readOpencode(); };
+    sources.readCursor = [] { return readCursor(); };
     return sources;
 }
 
