@@ -1,5 +1,6 @@
 #include "App/Relaunch.h"
 #include "App/SingleInstance.h"
+#include "MCP/MCPServer.h"
 #include "Platform/DataFolder.h"
 #include "Platform/Diagnostics.h"
 #include "Recording/Database.h"
@@ -21,14 +22,15 @@ bool hasMcpSwitch(int argc, char** argv)
     return false;
 }
 
+// No display, tracker, timer or updater: only the protocol on standard input
+// and output, until input ends.
 int runMcpServer(int argc, char** argv)
 {
-    // Standard output carries protocol lines only.
+    // Standard output carries protocol lines only, from the first moment on.
     setDiagnosticsStream(DiagnosticsStream::StandardError);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorlane"));
-    Database::shared();
-    return 0;
+    return MCPServer::run();
 }
 
 int runWindowedApp(int argc, char** argv)

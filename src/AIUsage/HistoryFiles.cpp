@@ -1,0 +1,305 @@
+#include "AIUsage/HistoryFiles.h"
+
+#include "AIUsage/Json.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <charconv>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace AIUsageReader {
+
+QString home()
+{
+    return QDir::homePath();
+}
+
+namespace {
+
+struct HistoryRoot {
+    AITool tool;
+    const char* folder;
+    const char* extension;
+    const char* pathMustContain;
+};
+
+const HistoryRoot historyRoots[] = {
+    {AITool::claude, "/.claude/projects", "jsonl", nullptr},
+    {AITool::codex, "/.codex/sessions", "jsonl", nullptr},
+    {AITool::gemini, "/.gemini/tmp", "json", "/chats/"},
+};
+
+// The text after the last dot of the last path component; a leading dot alone
+// (a hidden file's name) is no extension.
+QStringView extensionOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1)
+        return {};
+    return QStringView(path).mid(dot + 1);
+}
+
+} // namespace
+
+std::vector<HistoryFile> historyFiles()
+{
+    std::vector<HistoryFile> files;
+    const QString base = home();
+    for (const HistoryRoot& root : historyRoots) {
+        const QString folder = base + QLatin1String(root.folder);
+        // Hidden items too; links to folders are listed, not followed.
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (extensionOf(path) != QLatin1String(root.extension))
+                continue;
+            if (root.pathMustContain && !path.contains(QLatin1String(root.pathMustContain)))
+                continue;
+            files.push_back(HistoryFile{root.tool, path});
+        }
+    }
+    return files;
+}
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) { }
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Per thread, so a scan that reads files on several workers allocates once per
+// worker. Shrunk back after a call that met a very long line.
+struct LineBuffer {
+    static constexpr size_t chunk = size_t(1) << 20;
+    std::vector<char> bytes;
+    JsonParser parser;
+};
+
+ssize_t readAt(int fd, char* into, size_t length, int64_t at)
+{
+    for (;;) {
+        const ssize_t n = ::pread(fd, into, length, off_t(at));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+} // namespace
+
+int64_t readLines(const QString& path, int64_t offset, const std::vector<std::string_view>& needles,
+                  const std::function<void(JsonObject)>& handler)
+{
+    const QByteArray nativePath = QFile::encodeName(path);
+    const FileDescriptor fd(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return offset;
+    struct stat info;
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return offset;
+    int64_t position = std::min<int64_t>(std::max<int64_t>(offset, 0), int64_t(info.st_size));
+
+    thread_local LineBuffer buffer;
+    std::vector<char>& bytes = buffer.bytes;
+    if (bytes.size() < LineBuffer::chunk + JsonParser::padding)
+        bytes.resize(LineBuffer::chunk + JsonParser::padding);
+
+    // bytes[0, filled) mirror the file from `position`; only complete lines
+    // are consumed, and the position moves past each of them.
+    size_t filled = 0;
+    int64_t readFrom = position;
+    for (;;) {
+        size_t room = bytes.size() - JsonParser::padding - filled;
+        if (room == 0) {
+            // One line longer than the buffer: grow for it, and only for it.
+            bytes.resize((bytes.size() - JsonParser::padding) * 2 + JsonParser::padding);
+            room = bytes.size() - JsonParser::padding - filled;
+        }
+        const ssize_t got = readAt(fd.get(), bytes.data() + filled, room, readFrom);
+        if (got <= 0)
+            break; // the end, or the file went away or shrank under us
+        filled += size_t(got);
+        readFrom += got;
+
+        const char* data = bytes.data();
+        const char* lastNewline = static_cast<const char*>(memrchr(data, '\n', filled));
+        if (!lastNewline)
+            continue;
+        const size_t complete = size_t(lastNewline - data) + 1;
+
+        // Find each needle across the whole block rather than line by line:
+        // the lines between two hits are passed over without being looked at.
+        size_t at = 0;
+        std::vector<size_t> nextHit(needles.size(), 0);
+        auto refresh = [&](size_t i) {
+            const void* hit = memmem(data + at, complete - at, needles[i].data(), needles[i].size());
+            nextHit[i] = hit ? size_t(static_cast<const char*>(hit) - data) : complete;
+        };
+        for (size_t i = 0; i < needles.size(); ++i)
+            refresh(i);
+        while (at < complete) {
+            size_t hit = complete;
+            for (size_t i = 0; i < needles.size(); ++i)
+                hit = std::min(hit, nextHit[i]);
+            if (hit >= complete)
+                break;
+            const char* lineStart = static_cast<const char*>(memrchr(data + at, '\n', hit - at));
+            const size_t start = lineStart ? size_t(lineStart - data) + 1 : at;
+            const size_t end = size_t(static_cast<const char*>(memchr(data + hit, '\n', complete - hit)) - data);
+            // The buffer always holds `padding` bytes after its contents.
+            buffer.parser.parsePaddedObject(data + start, end - start, handler);
+            at = end + 1;
+            for (size_t i = 0; i < needles.size(); ++i) {
+                if (nextHit[i] < at)
+                    refresh(i);
+            }
+        }
+        position += int64_t(complete);
+        std::memmove(bytes.data(), data + complete, filled - complete);
+        filled -= complete;
+    }
+    if (bytes.size() > 4 * (LineBuffer::chunk + JsonParser::padding)) {
+        bytes.resize(LineBuffer::chunk + JsonParser::padding);
+        bytes.shrink_to_fit();
+    }
+    return position;
+}
+
+namespace {
+
+bool digits(std::string_view text, size_t at, size_t count, int& out)
+{
+    if (at + count > text.size())
+        return false;
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    out = value;
+    return true;
+}
+
+// Days from 1970-01-01 to a proleptic Gregorian date.
+int64_t daysFromCivil(int64_t y, int m, int d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+bool isLeap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+} // namespace
+
+std::optional<double> parseTimestamp(std::string_view text)
+{
+    // yyyy-MM-ddTHH:mm:ss[.fraction](Z|±HH:mm)
+    int year, month, day, hour, minute, second;
+    if (!digits(text, 0, 4, year) || text.size() < 19 || text[4] != '-' || !digits(text, 5, 2, month)
+        || text[7] != '-' || !digits(text, 8, 2, day) || text[10] != 'T' || !digits(text, 11, 2, hour)
+        || text[13] != ':' || !digits(text, 14, 2, minute) || text[16] != ':' || !digits(text, 17, 2, second))
+        return std::nullopt;
+    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > monthDays[month - 1] + (month == 2 && isLeap(year)) || hour > 23
+        || minute > 59 || second > 59)
+        return std::nullopt;
+    size_t at = 19;
+    double fraction = 0;
+    if (at < text.size() && text[at] == '.') {
+        const size_t first = at + 1;
+        size_t last = first;
+        while (last < text.size() && text[last] >= '0' && text[last] <= '9')
+            ++last;
+        if (last == first)
+            return std::nullopt;
+        // "0.250" read as one decimal number is exact where adding digit by
+        // digit would not be.
+        char number[40] = "0";
+        const size_t length = std::min<size_t>(last - at, sizeof number - 2);
+        std::memcpy(number + 1, text.data() + at, length);
+        std::from_chars(number, number + 1 + length, fraction);
+        at = last;
+    }
+    if (at >= text.size())
+        return std::nullopt;
+    int zoneSeconds = 0;
+    if (text[at] == 'Z') {
+        ++at;
+    } else if (text[at] == '+' || text[at] == '-') {
+        int zoneHours, zoneMinutes;
+        if (!digits(text, at + 1, 2, zoneHours) || at + 3 >= text.size() || text[at + 3] != ':'
+            || !digits(text, at + 4, 2, zoneMinutes) || zoneHours > 23 || zoneMinutes > 59)
+            return std::nullopt;
+        zoneSeconds = (zoneHours * 3600 + zoneMinutes * 60) * (text[at] == '-' ? -1 : 1);
+        at += 6;
+    } else {
+        return std::nullopt;
+    }
+    if (at != text.size())
+        return std::nullopt;
+    const int64_t whole = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - zoneSeconds;
+    return double(whole) + fraction;
+}
+
+std::optional<double> parseTimestamp(const std::optional<JsonValue>& value)
+{
+    if (!value)
+        return std::nullopt;
+    const auto text = value->string();
+    if (!text)
+        return std::nullopt;
+    return parseTimestamp(*text);
+}
+
+QString projectName(const std::optional<QString>& path)
+{
+    if (!path || path->isEmpty())
+        return QStringLiteral("Unknown");
+    auto withoutTrailingSlash = [](QString p) {
+        while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+            p.chop(1);
+        return p;
+    };
+    const QString folder = withoutTrailingSlash(*path);
+    if (folder == withoutTrailingSlash(home()))
+        return QStringLiteral("Home");
+    if (folder == QLatin1String("/"))
+        return folder;
+    return folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool exists(const QString& relativePath)
+{
+    return QFileInfo::exists(home() + QLatin1Char('/') + relativePath);
+}
+
+} // namespace AIUsageReader
