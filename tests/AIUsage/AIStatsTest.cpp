@@ -68,19 +68,19 @@ TEST(AIStats, TotalsByToolProjectAndModel)
     const double t = start + 10 * 3600;
     const QList<AISession> sessions = {
         session("claude-1", AITool::claude, "web", {bucket(t, 100, 60, 1, "claude-opus-4-1-20250805")}),
-        session("codex-1", AITool::codex, "web", {bucket(t, 400, 600, 2, "gpt-5-codex")}),
+        session("codex-1", AITool::codex, "web", {bucket(t, 500, 600, 2, "gpt-5-codex")}),
         session("claude-2", AITool::claude, "api", {bucket(t, 300, 1200, 3, "claude-opus-4-1")}),
         session("claude-3", AITool::claude, "api", {bucket(t, 0, 30, 0, "claude-haiku-4-5")}), // time only
         session("gemini-empty", AITool::gemini, "none", {}),
     };
     const AIStats stats = AIStats::compute(sessions, start, 1, 0, t);
-    EXPECT_EQ(stats.tokens, 800);
+    EXPECT_EQ(stats.tokens, 900);
     EXPECT_DOUBLE_EQ(stats.cost, 6);
     EXPECT_EQ(stats.sessionCount, 4) << "the time-only session counts, the empty one not";
     EXPECT_EQ(stats.byTool.count(AITool::gemini), 0u);
     EXPECT_EQ(stats.byTool.at(AITool::claude).sessions, 3);
     EXPECT_DOUBLE_EQ(stats.byTool.at(AITool::claude).active, 1290);
-    EXPECT_EQ(stats.byTool.at(AITool::codex).tokens, 400);
+    EXPECT_EQ(stats.byTool.at(AITool::codex).tokens, 500);
 
     ASSERT_EQ(stats.projects.size(), 2);
     EXPECT_EQ(stats.projects[0].name, "api");
@@ -90,7 +90,7 @@ TEST(AIStats, TotalsByToolProjectAndModel)
 
     ASSERT_EQ(stats.models.size(), 2) << "no entry for a model without tokens";
     EXPECT_EQ(stats.models[0].name, "GPT-5 Codex");
-    EXPECT_EQ(stats.models[0].tokens, 400);
+    EXPECT_EQ(stats.models[0].tokens, 500);
     EXPECT_EQ(stats.models[1].name, "Opus 4.1") << "identifiers with and without a date merge under one name";
     EXPECT_EQ(stats.models[1].tokens, 400);
 }
