@@ -48,7 +48,10 @@ public:
     std::vector<DBRow> query(const char* sql, const QStringList& params = {}) const;
 
 private:
-    explicit ReadOnlyDB(sqlite3* handle) : db(handle) {}
+    explicit ReadOnlyDB(sqlite3* handle)
+        : db(handle)
+    {
+    }
 
     sqlite3* db = nullptr;
 };

@@ -31,10 +31,11 @@ protected:
 
     void SetUp() override
     {
-        buildFixtureDatabase(path, "CREATE TABLE kv (key TEXT, value TEXT, n INTEGER, r REAL);"
-                                   "INSERT INTO kv VALUES ('a', '{\"name\":\"Fix bug\",\"count\":42}', 7, 2.5);"
-                                   "INSERT INTO kv VALUES ('b', NULL, NULL, NULL);"
-                                   "INSERT INTO kv VALUES ('c', '[\"caf\xc3\xa9\"]', -3, 0.1);");
+        buildFixtureDatabase(path,
+            "CREATE TABLE kv (key TEXT, value TEXT, n INTEGER, r REAL);"
+            "INSERT INTO kv VALUES ('a', '{\"name\":\"Fix bug\",\"count\":42}', 7, 2.5);"
+            "INSERT INTO kv VALUES ('b', NULL, NULL, NULL);"
+            "INSERT INTO kv VALUES ('c', '[\"caf\xc3\xa9\"]', -3, 0.1);");
     }
 };
 
@@ -48,8 +49,8 @@ TEST_F(ReadOnlyDBTest, ColumnsComeBackAsSqliteText)
     const auto rows = db->query("SELECT key, n, r, json_extract(value, '$.name'), json_extract(value, '$.count'), "
                                 "value FROM kv ORDER BY key");
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], (DBRow{"a", "7", "2.5", "Fix bug", "42", "{\"name\":\"Fix bug\",\"count\":42}"}));
-    EXPECT_EQ(rows[1], (DBRow{"b", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(rows[0], (DBRow { "a", "7", "2.5", "Fix bug", "42", "{\"name\":\"Fix bug\",\"count\":42}" }));
+    EXPECT_EQ(rows[1], (DBRow { "b", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt }));
     EXPECT_EQ(rows[2][0], QString("c"));
     EXPECT_EQ(rows[2][1], QString("-3"));
     EXPECT_EQ(rows[2][2], QString("0.1"));
@@ -60,12 +61,12 @@ TEST_F(ReadOnlyDBTest, ParametersBindLeftToRightAsText)
 {
     auto db = ReadOnlyDB::open(path);
     ASSERT_TRUE(db);
-    const auto rows = db->query("SELECT key FROM kv WHERE key >= ? AND key < ? ORDER BY key", {"b", "d"});
+    const auto rows = db->query("SELECT key FROM kv WHERE key >= ? AND key < ? ORDER BY key", { "b", "d" });
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][0], QString("b"));
     EXPECT_EQ(rows[1][0], QString("c"));
     // A text parameter quoted into the statement cannot change it.
-    EXPECT_TRUE(db->query("SELECT key FROM kv WHERE key = ?", {"a' OR '1'='1"}).empty());
+    EXPECT_TRUE(db->query("SELECT key FROM kv WHERE key = ?", { "a' OR '1'='1" }).empty());
 }
 
 TEST_F(ReadOnlyDBTest, StatementsThatCannotRunYieldNoRows)
@@ -98,7 +99,7 @@ TEST_F(ReadOnlyDBTest, NeverWritesToTheFile)
         EXPECT_EQ(db->query("SELECT count(*) FROM kv")[0][0], QString("3"));
     }
     EXPECT_EQ(fileDigest(path), before);
-    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"state.db"});
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList { "state.db" });
 }
 
 TEST_F(ReadOnlyDBTest, LockedDatabaseGivesUpQuietly)
@@ -106,9 +107,9 @@ TEST_F(ReadOnlyDBTest, LockedDatabaseGivesUpQuietly)
     // Another process holds an exclusive lock in the middle of a write.
     sqlite3* writer = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE; INSERT INTO kv VALUES ('d', NULL, NULL, NULL);", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(
+                  writer, "BEGIN EXCLUSIVE; INSERT INTO kv VALUES ('d', NULL, NULL, NULL);", nullptr, nullptr, nullptr),
+        SQLITE_OK);
 
     auto db = ReadOnlyDB::open(path);
     ASSERT_TRUE(db) << "opening does not touch the lock";
@@ -153,13 +154,13 @@ TEST(ReadOnlyDB, NothingToReadAtMissingFolderOrForeignPaths)
     QDir().mkpath(folder);
     const QString text = home.path() + "/notes.db";
     ASSERT_TRUE(writeTextFile(text, "these are not the pages of a database\n"));
-    for (const QString& path : {folder, text}) {
+    for (const QString& path : { folder, text }) {
         auto db = ReadOnlyDB::open(path);
         if (db) {
             EXPECT_TRUE(db->query("SELECT 1 FROM sqlite_master").empty()) << path.toStdString();
         }
     }
-    EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
+    EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList {});
 }
 
 TEST(ReadOnlyDB, NumberColumnsReadBackFromText)
@@ -171,20 +172,20 @@ TEST(ReadOnlyDB, NumberColumnsReadBackFromText)
         double number;
         int64_t integer;
     } cases[] = {
-        {QString("1712345678901"), 1712345678901.0, 1712345678901},
-        {QString("2.5"), 2.5, 0},
-        {QString("-42"), -42, -42},
-        {QString("+7"), 7, 7},
-        {QString("1e3"), 1000, 0},
-        {QString(" 12"), 0, 0},
-        {QString("12 "), 0, 0},
-        {QString(""), 0, 0},
-        {QString("-"), 0, 0},
-        {QString("abc"), 0, 0},
-        {QString("nan"), 0, 0},
-        {QString("inf"), 0, 0},
-        {QString("99999999999999999999"), 99999999999999999999.0, 0},
-        {std::nullopt, 0, 0},
+        { QString("1712345678901"), 1712345678901.0, 1712345678901 },
+        { QString("2.5"), 2.5, 0 },
+        { QString("-42"), -42, -42 },
+        { QString("+7"), 7, 7 },
+        { QString("1e3"), 1000, 0 },
+        { QString(" 12"), 0, 0 },
+        { QString("12 "), 0, 0 },
+        { QString(""), 0, 0 },
+        { QString("-"), 0, 0 },
+        { QString("abc"), 0, 0 },
+        { QString("nan"), 0, 0 },
+        { QString("inf"), 0, 0 },
+        { QString("99999999999999999999"), 99999999999999999999.0, 0 },
+        { std::nullopt, 0, 0 },
     };
     for (const auto& c : cases) {
         const std::string label = c.text ? c.text->toStdString() : "NULL";

@@ -1,0 +1,142 @@
+#include "AIUsage/Gemini.h"
+
+#include "AIUsage/HistoryFiles.h"
+#include "AIUsage/Json.h"
+#include "AIUsage/SessionBuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+#include <vector>
+
+namespace AIUsageReader {
+
+namespace {
+
+    struct GeminiTokens {
+        int64_t input = 0;
+        int64_t cached = 0;
+        int64_t output = 0;
+        int64_t thoughts = 0;
+    };
+
+    struct GeminiMessage {
+        std::optional<double> time;
+        QString model = QStringLiteral("gemini");
+        std::optional<GeminiTokens> tokens;
+    };
+
+    QString text(std::string_view utf8)
+    {
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
+
+    GeminiTokens readTokens(const JsonObject& object)
+    {
+        GeminiTokens tokens;
+        object.forEach([&](std::string_view key, JsonValue value) {
+            int64_t* field = key == "input" ? &tokens.input
+                : key == "cached"           ? &tokens.cached
+                : key == "output"           ? &tokens.output
+                : key == "thoughts"         ? &tokens.thoughts
+                                            : nullptr;
+            if (field)
+                *field = value.truncatedInteger().value_or(0);
+            return true;
+        });
+        return tokens;
+    }
+
+    GeminiMessage readMessage(const JsonObject& object)
+    {
+        GeminiMessage message;
+        object.forEach([&](std::string_view key, JsonValue value) {
+            if (key == "timestamp") {
+                message.time = parseTimestamp(value);
+            } else if (key == "model") {
+                if (const auto model = value.string())
+                    message.model = text(*model);
+            } else if (key == "tokens") {
+                const auto tokens = value.object();
+                message.tokens = tokens ? std::optional(readTokens(*tokens)) : std::nullopt;
+            }
+            return true;
+        });
+        return message;
+    }
+
+    // The project named by ".project_root" in the folder above "chats"; "Gemini"
+    // when there is none to read.
+    QString projectOf(const QString& chatPath)
+    {
+        const QString projectFolder = QFileInfo(QFileInfo(chatPath).absolutePath()).absolutePath();
+        QFile file(projectFolder + QStringLiteral("/.project_root"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("Gemini");
+        return projectName(QString::fromUtf8(file.readAll()).trimmed());
+    }
+
+} // namespace
+
+QList<AISession> readGemini(const QString& chatPath)
+{
+    QFile file(chatPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray json = file.readAll();
+
+    std::optional<QString> sessionId;
+    std::vector<GeminiMessage> messages;
+    bool messagesUsable = false;
+    JsonParser parser;
+    parser.parseObject(std::string_view(json.constData(), static_cast<size_t>(json.size())), [&](JsonObject chat) {
+        chat.forEach([&](std::string_view key, JsonValue value) {
+            if (key == "sessionId") {
+                const auto id = value.string();
+                sessionId = id ? std::optional(text(*id)) : std::nullopt;
+            } else if (key == "messages") {
+                messages.clear();
+                const auto array = value.array();
+                // One element that is not an object makes the whole list unusable.
+                bool allObjects = true;
+                messagesUsable = array && array->forEach([&](JsonValue element) {
+                    const auto object = element.object();
+                    if (object)
+                        messages.push_back(readMessage(*object));
+                    allObjects = allObjects && object;
+                    return allObjects;
+                }) && allObjects;
+                if (!messagesUsable)
+                    messages.clear();
+            }
+            return true;
+        });
+    });
+    if (!messagesUsable)
+        return {};
+
+    Builder builder;
+    for (const GeminiMessage& message : messages) {
+        if (!message.time)
+            continue;
+        builder.addEvent(*message.time, message.model);
+        AIBucket& bucket = builder.bucket(*message.time, message.model);
+        if (const auto& tokens = message.tokens) {
+            bucket.input += std::max<int64_t>(tokens->input - tokens->cached, 0);
+            // Thinking is billed as output.
+            bucket.output += tokens->output + tokens->thoughts;
+            bucket.cacheRead += tokens->cached;
+        }
+    }
+
+    const QString id = sessionId.value_or(QFileInfo(chatPath).completeBaseName());
+    const std::optional<AISession> session
+        = builder.finish(QStringLiteral("gemini-") + id, AITool::gemini, projectOf(chatPath), std::nullopt);
+    if (!session)
+        return {};
+    return { *session };
+}
+
+} // namespace AIUsageReader
