@@ -22,6 +22,8 @@ const char* const Database::schemaScript =
     "source TEXT NOT NULL DEFAULT 'live', "
     "device TEXT NOT NULL DEFAULT 'mac');"
     "CREATE INDEX IF NOT EXISTS session_start ON session(start);"
+    // Serves MAX(end - start) for the lower bound of the windowed reads.
+    "CREATE INDEX IF NOT EXISTS session_length ON session(end - start);"
     "CREATE TABLE IF NOT EXISTS item ("
     "key TEXT PRIMARY KEY, "
     "name TEXT, "

@@ -158,14 +158,33 @@ public:
     // --- Session reads. A window is [from, to): a row belongs to it when
     // end > from and start < to, and comes back clipped to it.
 
+    // The statement texts of the four windowed reads. With only the index on
+    // start, "end > from AND start < to" walks every row that started before
+    // the window's end, i.e. the whole history for a recent day. `indexedReads`
+    // (what the reads run by default) add a redundant lower bound: no row can
+    // start earlier than from minus the longest stored session, which the
+    // index on (end - start) yields at once, so the start index reads only
+    // the window. `plainReads` are the same reads without the bound; both
+    // return the same rows in the same order.
+    struct WindowReads {
+        const char* sessions;
+        const char* keySessions;
+        const char* totals;
+        const char* totalsWithCounts;
+    };
+    static const WindowReads indexedReads;
+    static const WindowReads plainReads;
+
     // Sessions of the window, ascending start.
-    QList<Session> sessions(double from, double to) const;
+    QList<Session> sessions(double from, double to, const WindowReads& reads = indexedReads) const;
     // Sessions of one item key in the window, ascending start.
-    QList<Session> keySessions(const QString& key, double from, double to) const;
+    QList<Session> keySessions(const QString& key, double from, double to,
+                               const WindowReads& reads = indexedReads) const;
     // Item key → clipped seconds in the window.
-    QHash<QString, double> totals(double from, double to) const;
+    QHash<QString, double> totals(double from, double to, const WindowReads& reads = indexedReads) const;
     // Item key → clipped seconds and number of rows in the window.
-    QHash<QString, TotalAndCount> totalsWithCounts(double from, double to) const;
+    QHash<QString, TotalAndCount> totalsWithCounts(double from, double to,
+                                                   const WindowReads& reads = indexedReads) const;
     // The first recorded moment of any source; none for an empty table.
     std::optional<double> firstStart() const;
     // The first moment recorded live.

@@ -52,38 +52,59 @@ std::optional<double> readOptionalDouble(Statement st)
 
 } // namespace
 
-QList<Session> Database::sessions(double from, double to) const
+// The bound "start > from - longest - 1" can never drop a row of the window:
+// a row with end > from started at end - length >= end - longest > from -
+// longest. The extra second absorbs rounding. On an empty table the longest
+// length is NULL and, like the plain read, nothing comes back.
+#define QL_LOWER_BOUND(from) " AND start > " from " - (SELECT MAX(end - start) FROM session) - 1"
+
+const Database::WindowReads Database::plainReads{
+    "SELECT id, bundle_id, domain, MAX(start, ?1), MIN(end, ?2) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac' ORDER BY start",
+    "SELECT id, bundle_id, domain, MAX(start, ?2), MIN(end, ?3) FROM session\n"
+    "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3 ORDER BY start",
+    "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac' GROUP BY 1",
+    "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)), COUNT(*) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac' GROUP BY 1",
+};
+
+const Database::WindowReads Database::indexedReads{
+    "SELECT id, bundle_id, domain, MAX(start, ?1), MIN(end, ?2) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start",
+    "SELECT id, bundle_id, domain, MAX(start, ?2), MIN(end, ?3) FROM session\n"
+    "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3" QL_LOWER_BOUND("?2") " ORDER BY start",
+    "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " GROUP BY 1",
+    "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)), COUNT(*) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " GROUP BY 1",
+};
+
+#undef QL_LOWER_BOUND
+
+QList<Session> Database::sessions(double from, double to, const WindowReads& reads) const
 {
-    return readSessions(prepare("SELECT id, bundle_id, domain, MAX(start, ?1), MIN(end, ?2) FROM session\n"
-                                "WHERE end > ?1 AND start < ?2 AND device = 'mac' ORDER BY start",
-                                {from, to}));
+    return readSessions(prepare(reads.sessions, {from, to}));
 }
 
-QList<Session> Database::keySessions(const QString& key, double from, double to) const
+QList<Session> Database::keySessions(const QString& key, double from, double to, const WindowReads& reads) const
 {
-    return readSessions(prepare("SELECT id, bundle_id, domain, MAX(start, ?2), MIN(end, ?3) FROM session\n"
-                                "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3 ORDER BY start",
-                                {key, from, to}));
+    return readSessions(prepare(reads.keySessions, {key, from, to}));
 }
 
-QHash<QString, double> Database::totals(double from, double to) const
+QHash<QString, double> Database::totals(double from, double to, const WindowReads& reads) const
 {
     QHash<QString, double> out;
-    Statement st = prepare("SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)) FROM session\n"
-                           "WHERE end > ?1 AND start < ?2 AND device = 'mac' GROUP BY 1",
-                           {from, to});
+    Statement st = prepare(reads.totals, {from, to});
     while (st.next())
         out[st.text(0)] += st.real(1);
     return out;
 }
 
-QHash<QString, TotalAndCount> Database::totalsWithCounts(double from, double to) const
+QHash<QString, TotalAndCount> Database::totalsWithCounts(double from, double to, const WindowReads& reads) const
 {
     QHash<QString, TotalAndCount> out;
-    Statement st = prepare(
-        "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)), COUNT(*) FROM session\n"
-        "WHERE end > ?1 AND start < ?2 AND device = 'mac' GROUP BY 1",
-        {from, to});
+    Statement st = prepare(reads.totalsWithCounts, {from, to});
     while (st.next()) {
         TotalAndCount& entry = out[st.text(0)];
         entry.seconds += st.real(1);

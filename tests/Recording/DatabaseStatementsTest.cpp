@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -241,4 +244,73 @@ TEST_F(DatabaseStatements, FailedReadsYieldTheirEmptyResults)
     EXPECT_TRUE(db->budgets().isEmpty());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("SQL error: no such table: session"), std::string::npos);
+}
+
+namespace {
+
+// The query plan of a statement, one detail per line.
+QStringList queryPlan(const Database& db, const char* sql)
+{
+    QStringList plan;
+    Statement st = db.prepare(QByteArray("EXPLAIN QUERY PLAN ") + sql, {0.0, 1.0, 2.0});
+    while (st.next())
+        plan << st.text(3);
+    return plan;
+}
+
+} // namespace
+
+TEST_F(DatabaseStatements, IndexedWindowReadsReturnWhatThePlainStatementsReturn)
+{
+    // Adversarial rows: overlapping, zero-length, inverted, very long, rows
+    // sharing starts and ends with the windows' edges.
+    std::mt19937_64 rng(7);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    const QString bundles[] = {"com.google.Chrome", "com.apple.Terminal", "org.example.a", "org.example.b"};
+    const std::optional<QString> domains[] = {std::nullopt, QString("github.com"), QString("youtube.com")};
+    std::vector<double> edges;
+    db->beginTransaction();
+    for (int i = 0; i < 3000; ++i) {
+        const double start = std::floor(uniform(0, 100000));
+        double length = std::floor(uniform(0, 300));
+        if (i % 97 == 0)
+            length = uniform(5000, 20000);
+        if (i % 113 == 0)
+            length = -uniform(0, 50);
+        if (i % 59 == 0)
+            length = 0;
+        insert(bundles[i % 4], domains[(i / 4) % 3], start, start + length, i % 5 ? Database::liveSource
+                                                                                  : Database::screenTimeSource);
+        edges.push_back(start);
+        edges.push_back(start + length);
+    }
+    db->commitTransaction();
+
+    for (int w = 0; w < 60; ++w) {
+        double from = std::floor(uniform(-1000, 100000));
+        double to = from + std::floor(uniform(0, 30000));
+        if (w % 3 == 0) {
+            from = edges[w * 37 % edges.size()];
+            to = edges[w * 53 % edges.size()] + 1000;
+        }
+        const auto& fast = Database::indexedReads;
+        const auto& plain = Database::plainReads;
+        ASSERT_EQ(db->sessions(from, to, fast), db->sessions(from, to, plain)) << from << " " << to;
+        ASSERT_EQ(db->totals(from, to, fast), db->totals(from, to, plain));
+        ASSERT_EQ(db->totalsWithCounts(from, to, fast), db->totalsWithCounts(from, to, plain));
+        ASSERT_EQ(db->keySessions("github.com", from, to, fast), db->keySessions("github.com", from, to, plain));
+        ASSERT_EQ(db->keySessions("org.example.a", from, to, fast), db->keySessions("org.example.a", from, to, plain));
+    }
+    EXPECT_FALSE(db->sessions(0, 100000).isEmpty());
+}
+
+TEST_F(DatabaseStatements, WindowReadsSearchAnIndexBoundedOnBothSides)
+{
+    const Database::WindowReads& reads = Database::indexedReads;
+    for (const char* sql : {reads.sessions, reads.keySessions, reads.totals, reads.totalsWithCounts}) {
+        const QStringList plan = queryPlan(*db, sql);
+        EXPECT_TRUE(plan.contains("SEARCH session USING INDEX session_start (start>? AND start<?)")) << sql;
+        EXPECT_TRUE(plan.contains("SEARCH session USING INDEX session_length")) << sql;
+        EXPECT_FALSE(plan.filter("SCAN session").size()) << sql;
+    }
 }

@@ -53,7 +53,7 @@ TEST(Database, FreshFolderGetsWalFileWithSchema)
     EXPECT_EQ(mode.text(0), "wal");
 
     EXPECT_EQ(schemaObjects(db), (QStringList{"table:budget", "table:card", "table:item", "table:session",
-                                              "index:session_start"}));
+                                              "index:session_length", "index:session_start"}));
 }
 
 TEST(Database, ReopeningKeepsRows)
