@@ -15,6 +15,14 @@ QString dataFolder()
     return folder;
 }
 
+QString configHome()
+{
+    const QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        return QDir::homePath() + QStringLiteral("/.config");
+    return base;
+}
+
 bool makePrivateFolder(const QString& path)
 {
     const bool existed = QDir(path).exists();

@@ -7,5 +7,9 @@
 // creating it is ignored, and whatever opens a file there then fails in turn.
 QString dataFolder();
 
+// The user's configuration folder: $XDG_CONFIG_HOME (~/.config when the
+// variable is unset or not absolute). Not created.
+QString configHome();
+
 // Creates a folder (with parents) and restricts it to the owner.
 bool makePrivateFolder(const QString& path);

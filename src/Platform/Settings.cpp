@@ -196,8 +196,5 @@ QString FileSettings::path() const
 
 QString FileSettings::defaultPath()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/Quorlane/settings.json");
+    return configHome() + QStringLiteral("/Quorlane/settings.json");
 }

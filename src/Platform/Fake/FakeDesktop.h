@@ -3,8 +3,10 @@
 #include "Platform/BrowserTabs.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
+#include "Platform/FolderOpener.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <condition_variable>
 #include <mutex>
@@ -109,4 +111,15 @@ struct FakeDesktop {
     FakeDisplaySleepAssertions assertions;
     FakeSessionEvents events;
     FakeBrowserTabs tabs;
+};
+
+// Remembers the folders it was asked to open.
+class FakeFolderOpener final : public FolderOpener {
+public:
+    bool openFolder(const QString& path) override
+    {
+        opened.append(path);
+        return true;
+    }
+    QStringList opened;
 };

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "AIUsage/AIModels.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct AIStats;
+class Settings;
+
+// A period's AI use at API list prices set against what the user's plans
+// cost for the same stretch of time.
+struct PlanValue {
+    double apiUSD = 0; // the period's list-price cost, every tool
+    std::optional<double> planUSD; // the used tools' plans, prorated; none without one
+    QString planNames; // those plans' names joined by " + "
+    std::optional<double> multiple; // their tools' list-price cost ÷ planUSD
+
+    // A plan counts when its tool was used in the period and it has a price:
+    // the user's own "planPrice.<tool>" setting when above 0, else the plan's
+    // list price.
+    static PlanValue compute(const AIStats& stats, const QList<AIPlan>& plans, int days, const Settings& settings);
+    static PlanValue compute(const AIStats& stats, const QList<AIPlan>& plans, int days);
+
+    // "planPrice." followed by the tool's raw value: the monthly US dollars
+    // the user pays for that tool's plan.
+    static QString priceSettingKey(AITool tool);
+
+    // The length of a month in days, for prorating monthly prices.
+    static constexpr double daysPerMonth = 30.44;
+};
