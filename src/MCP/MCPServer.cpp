@@ -204,9 +204,12 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// The day-end hour as the app reads it: an hour outside the day counts as
+// absent.
 int readDayEndsAt()
 {
-    return static_cast<int>(Settings::shared().intOr(QStringLiteral("dayEndsAt"), 0));
+    const std::optional<qint64> hour = Settings::shared().intValue(QStringLiteral("dayEndsAt"));
+    return hour && *hour >= 0 && *hour <= 23 ? static_cast<int>(*hour) : 0;
 }
 
 } // namespace

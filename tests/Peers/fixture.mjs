@@ -2,7 +2,7 @@
 // ~/.local/share/Quorlane and a Claude Code history under ~/.claude, made
 // fresh for each test run.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -16,6 +16,11 @@ export const closingLine =
 
 export const periodList =
   'today, yesterday, this week, last 7 days, last 30 days, this month, a day as YYYY-MM-DD, or a range as YYYY-MM-DD..YYYY-MM-DD';
+
+// The four tool descriptors as a client must receive them.
+export const expectedTools = JSON.parse(
+  readFileSync(new URL('./expected-tools.json', import.meta.url), 'utf8').replaceAll('PERIODS', periodList),
+);
 
 // The environment a client passes on: HOME and the few variables MCP clients
 // keep. XDG folders are pointed elsewhere in the test's own environment to

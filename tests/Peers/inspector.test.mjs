@@ -3,14 +3,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { binary, clientEnvironment, closingLine, periodList, makeHome, removeHome } from './fixture.mjs';
+import { binary, clientEnvironment, closingLine, expectedTools, periodList, makeHome, removeHome } from './fixture.mjs';
 
 const inspector = fileURLToPath(new URL('./node_modules/.bin/mcp-inspector', import.meta.url));
-const expectedTools = JSON.parse(
-  readFileSync(new URL('./expected-tools.json', import.meta.url), 'utf8').replaceAll('PERIODS', periodList),
-);
 
 let home;
 before(() => {

@@ -2,15 +2,11 @@
 // input and output, as coding agents do.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { SUPPORTED_PROTOCOL_VERSIONS, EmptyResultSchema, McpError } from '@modelcontextprotocol/sdk/types.js';
-import { binary, closingLine, periodList, makeHome, removeHome } from './fixture.mjs';
+import { binary, closingLine, expectedTools, periodList, makeHome, removeHome } from './fixture.mjs';
 
-const expectedTools = JSON.parse(
-  readFileSync(new URL('./expected-tools.json', import.meta.url), 'utf8').replaceAll('PERIODS', periodList),
-);
 
 let home;
 before(() => {

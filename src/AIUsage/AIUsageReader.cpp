@@ -1,0 +1,590 @@
+#include "AIUsage/AIUsageReader.h"
+
+#include "AIUsage/Cursor.h"
+#include "AIUsage/Gemini.h"
+#include "AIUsage/Json.h"
+#include "AIUsage/OpenCode.h"
+#include "Platform/DataFolder.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace AIUsageReader {
+
+QString cacheURL()
+{
+    return dataFolder() + QStringLiteral("/ai-usage.json");
+}
+
+// MARK: keys
+
+DigestKeys DigestKeys::fromJsonText(std::string_view arrayText)
+{
+    DigestKeys keys;
+    keys.raw_ = arrayText;
+    keys.isRaw_ = true;
+    return keys;
+}
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The array as we write it: ["e71fa2190541574b","abc",...]. Anything else
+// (escapes, other spacing we do not expect) goes to the JSON parser.
+bool parseKeysFast(std::string_view text, std::vector<uint64_t>& out)
+{
+    size_t i = 0;
+    auto skip = [&] {
+        while (i < text.size() && isSpace(text[i]))
+            ++i;
+    };
+    skip();
+    if (i >= text.size() || text[i] != '[')
+        return false;
+    ++i;
+    skip();
+    if (i < text.size() && text[i] == ']')
+        return true;
+    for (;;) {
+        skip();
+        if (i >= text.size() || text[i] != '"')
+            return false;
+        const size_t start = ++i;
+        while (i < text.size() && text[i] != '"' && text[i] != '\\')
+            ++i;
+        if (i >= text.size() || text[i] != '"')
+            return false;
+        // A text that is no key we could have made can never match one: drop it.
+        if (const auto key = dedupKeyFromText(text.substr(start, i - start)))
+            out.push_back(*key);
+        ++i;
+        skip();
+        if (i < text.size() && text[i] == ',') {
+            ++i;
+            continue;
+        }
+        return i < text.size() && text[i] == ']';
+    }
+}
+
+std::vector<uint64_t> parseKeys(std::string_view text)
+{
+    std::vector<uint64_t> keys;
+    keys.reserve(text.size() / 19);
+    if (parseKeysFast(text, keys))
+        return keys;
+    keys.clear();
+    JsonParser parser;
+    const std::string wrapped = "{\"k\":" + std::string(text) + "}";
+    parser.parseObject(wrapped, [&](JsonObject object) {
+        const auto value = object["k"];
+        const auto array = value ? value->array() : std::nullopt;
+        if (!array)
+            return;
+        array->forEach([&](JsonValue element) {
+            if (const auto s = element.string()) {
+                if (const auto key = dedupKeyFromText(*s))
+                    keys.push_back(*key);
+            }
+            return true;
+        });
+    });
+    return keys;
+}
+
+} // namespace
+
+const std::vector<uint64_t>& DigestKeys::values() const
+{
+    if (isRaw_) {
+        parsed_ = parseKeys(raw_);
+        isRaw_ = false; // raw_ stays: it is still the exact text of these keys
+    }
+    return parsed_;
+}
+
+bool DigestKeys::empty() const
+{
+    return values().empty();
+}
+
+void DigestKeys::appendJson(std::string& out) const
+{
+    if (!raw_.empty()) {
+        out.append(raw_);
+        return;
+    }
+    out.push_back('[');
+    for (size_t i = 0; i < parsed_.size(); ++i) {
+        if (i > 0)
+            out.push_back(',');
+        out.push_back('"');
+        appendDedupKeyText(out, parsed_[i]);
+        out.push_back('"');
+    }
+    out.push_back(']');
+}
+
+// MARK: the document
+
+std::optional<Cache> decodeCache(std::string text)
+{
+    const size_t length = text.size();
+    text.append(JsonParser::padding, '\0');
+    auto backing = std::make_shared<const std::string>(std::move(text));
+    Cache cache;
+    cache.backing = backing;
+    bool ok = false;
+    JsonParser parser;
+    parser.parsePaddedObject(backing->data(), length, [&](JsonObject root) {
+        const auto version = root["version"];
+        if (!version || version->integer() != Cache::version)
+            return;
+        const auto filesValue = root["files"];
+        const auto files = filesValue ? filesValue->object() : std::nullopt;
+        if (!files)
+            return;
+        cache.files.reserve(4096);
+        bool entriesOk = true;
+        const bool walked = files->forEach([&](std::string_view key, JsonValue value) {
+            const auto object = value.object();
+            if (!object)
+                return entriesOk = false;
+            FileDigest digest;
+            const auto size = (*object)["size"];
+            const auto sizeNumber = size ? size->integer() : std::nullopt;
+            const auto mtime = (*object)["mtime"];
+            const auto mtimeNumber = mtime ? mtime->number() : std::nullopt;
+            if (!sizeNumber || !mtimeNumber)
+                return entriesOk = false;
+            digest.size = *sizeNumber;
+            digest.mtime = *mtimeNumber;
+            const auto sessions = (*object)["sessions"];
+            const auto sessionArray = sessions ? sessions->array() : std::nullopt;
+            if (!sessionArray)
+                return entriesOk = false;
+            bool sessionsOk = true;
+            const bool sessionsWalked = sessionArray->forEach([&](JsonValue element) {
+                auto session = sessionFromJson(element);
+                if (!session)
+                    return sessionsOk = false;
+                digest.sessions.append(std::move(*session));
+                return true;
+            });
+            if (!sessionsOk || !sessionsWalked)
+                return entriesOk = false;
+            const auto gone = (*object)["gone"];
+            const auto goneFlag = gone ? gone->boolean() : std::nullopt;
+            if (!goneFlag)
+                return entriesOk = false;
+            digest.gone = *goneFlag;
+            const auto keys = (*object)["keys"];
+            if (!keys || keys->kind() != JsonValue::Kind::array)
+                return entriesOk = false;
+            const auto keysText = keys->rawJson();
+            if (!keysText)
+                return entriesOk = false;
+            digest.keys = DigestKeys::fromJsonText(*keysText);
+            const auto offset = (*object)["offset"];
+            const auto offsetNumber = offset ? offset->integer() : std::nullopt;
+            if (!offsetNumber)
+                return entriesOk = false;
+            digest.offset = *offsetNumber;
+            cache.files.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), std::move(digest));
+            return true;
+        });
+        ok = walked && entriesOk;
+    });
+    if (!ok)
+        return std::nullopt;
+    return cache;
+}
+
+std::string encodeCache(const Cache& cache)
+{
+    std::string out;
+    out.reserve(cache.backing ? cache.backing->size() + (1 << 16) : 1 << 16);
+    out += "{\"version\":";
+    appendJsonInteger(out, Cache::version);
+    out += ",\"files\":{";
+    bool first = true;
+    for (auto it = cache.files.cbegin(); it != cache.files.cend(); ++it) {
+        if (!first)
+            out.push_back(',');
+        first = false;
+        appendJsonString(out, it.key());
+        const FileDigest& digest = it.value();
+        out += ":{\"size\":";
+        appendJsonInteger(out, digest.size);
+        out += ",\"mtime\":";
+        appendJsonNumber(out, digest.mtime);
+        out += ",\"sessions\":[";
+        for (qsizetype i = 0; i < digest.sessions.size(); ++i) {
+            if (i > 0)
+                out.push_back(',');
+            appendJson(out, digest.sessions[i]);
+        }
+        out += "],\"gone\":";
+        out += digest.gone ? "true" : "false";
+        out += ",\"keys\":";
+        digest.keys.appendJson(out);
+        out += ",\"offset\":";
+        appendJsonInteger(out, digest.offset);
+        out.push_back('}');
+    }
+    out += "}}\n";
+    return out;
+}
+
+bool claudeFileOrder(const QString& a, const QString& b)
+{
+    static const QString subagents = QStringLiteral("/subagents/");
+    const bool aSub = a.contains(subagents);
+    const bool bSub = b.contains(subagents);
+    if (aSub != bSub)
+        return !aSub;
+    return a < b;
+}
+
+// MARK: the scan
+
+namespace {
+
+std::optional<std::string> readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::string text;
+    const qint64 size = file.size();
+    if (size > 0) {
+        text.resize(size_t(size));
+        const qint64 got = file.read(text.data(), size);
+        if (got < 0)
+            return std::nullopt;
+        text.resize(size_t(got));
+    }
+    // A file that grew while we read is simply not whole: it fails to decode.
+    return text;
+}
+
+void writeCache(const QString& path, const Cache& cache)
+{
+    const std::string bytes = encodeCache(cache);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        return;
+    file.commit();
+}
+
+struct Changed {
+    AITool tool;
+    QString path;
+    int64_t size;
+    double mtime;
+};
+
+struct Outcome {
+    QList<AISession> sessions;
+    std::vector<uint64_t> keys;
+    size_t knownKeys = 0; // keys[0, knownKeys) came in with the continuation
+    int64_t offset = 0;
+    bool read = false;
+};
+
+std::optional<ClaudeContinuation> continuationFor(const QHash<QString, FileDigest>& files, const Changed& file)
+{
+    const auto it = files.constFind(file.path);
+    if (it == files.cend() || it->offset <= 0 || it->offset > file.size || it->gone)
+        return std::nullopt;
+    ClaudeContinuation continuation;
+    continuation.offset = it->offset;
+    continuation.keys = it->keys.values();
+    if (!it->sessions.isEmpty())
+        continuation.previous = it->sessions.first();
+    return continuation;
+}
+
+Outcome readChanged(const ScanSources& sources, const Changed& file,
+                    const std::optional<ClaudeContinuation>& continuation, const KeySet& seen)
+{
+    Outcome outcome;
+    outcome.read = true;
+    switch (file.tool) {
+    case AITool::claude: {
+        outcome.knownKeys = continuation ? continuation->keys.size() : 0;
+        ClaudeFileResult result = sources.readClaudeFile(file.path, continuation, seen);
+        outcome.sessions = std::move(result.sessions);
+        outcome.keys = std::move(result.keys);
+        outcome.offset = result.offset;
+        break;
+    }
+    case AITool::codex:
+        outcome.sessions = sources.readCodexFile(file.path);
+        break;
+    case AITool::gemini:
+        outcome.sessions = sources.readGemini(file.path);
+        break;
+    case AITool::cursor:
+    case AITool::opencode:
+        outcome.read = false;
+        break;
+    }
+    return outcome;
+}
+
+bool readerFor(const ScanSources& sources, AITool tool)
+{
+    switch (tool) {
+    case AITool::claude:
+        return bool(sources.readClaudeFile);
+    case AITool::codex:
+        return bool(sources.readCodexFile);
+    case AITool::gemini:
+        return bool(sources.readGemini);
+    case AITool::cursor:
+    case AITool::opencode:
+        break;
+    }
+    return false;
+}
+
+void merge(AISession& held, const AISession& next)
+{
+    if (!held.title)
+        held.title = next.title;
+    held.start = std::min(held.start, next.start);
+    held.end = std::max(held.end, next.end);
+    held.active += next.active;
+    held.buckets.append(next.buckets);
+    held.spans.append(next.spans);
+}
+
+} // namespace
+
+ScanSources defaultSources()
+{
+    ScanSources sources;
+    sources.historyFiles = [] { return historyFiles(); };
+    sources.readClaudeFile = [](const QString& path, const std::optional<ClaudeContinuation>& continuation,
+                                const KeySet& seen) { return readClaudeFile(path, continuation, seen); };
+    sources.readGemini = [](const QString& path) { return readGemini(path); };
+    sources.readOpencode = [] { return readOpencode(); };
+    sources.readCursor = [] { return readCursor(); };
+    return sources;
+}
+
+QList<AISession> sessions()
+{
+    return sessions(cacheURL(), defaultSources());
+}
+
+QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, ScanReport* report)
+{
+    ScanReport localReport;
+    ScanReport& done = report ? *report : localReport;
+
+    // 1. The cache; anything unreadable starts it afresh.
+    Cache cache;
+    if (auto text = readWholeFile(cachePath)) {
+        if (auto decoded = decodeCache(std::move(*text)))
+            cache = std::move(*decoded);
+    }
+    QHash<QString, FileDigest>& files = cache.files;
+
+    // 2. Which history files changed.
+    QSet<QString> seenSources;
+    std::vector<Changed> changed;
+    const std::vector<HistoryFile> history = sources.historyFiles ? sources.historyFiles() : std::vector<HistoryFile>();
+    seenSources.reserve(qsizetype(history.size()) + 64);
+    for (const HistoryFile& file : history) {
+        seenSources.insert(file.path);
+        if (!readerFor(sources, file.tool))
+            continue; // no reader for it here: leave its entry as it is
+        struct stat info;
+        const QByteArray native = QFile::encodeName(file.path);
+        if (::stat(native.constData(), &info) != 0)
+            continue;
+        const int64_t size = int64_t(info.st_size);
+        const double mtime = double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;
+        const auto it = files.constFind(file.path);
+        if (it != files.cend() && it->size == size && it->mtime == mtime && !it->gone)
+            continue;
+        changed.push_back(Changed{file.tool, file.path, size, mtime});
+    }
+
+    bool dirty = !changed.empty();
+    if (!changed.empty()) {
+        // 3. The keys every other source already counted. Only Claude Code
+        // files use them.
+        const bool anyClaude
+            = std::any_of(changed.begin(), changed.end(), [](const Changed& c) { return c.tool == AITool::claude; });
+        KeySet seen;
+        if (anyClaude) {
+            QSet<QString> changedPaths;
+            for (const Changed& c : changed)
+                changedPaths.insert(c.path);
+            size_t total = 0;
+            std::vector<const std::vector<uint64_t>*> lists;
+            for (auto it = files.cbegin(); it != files.cend(); ++it) {
+                if (changedPaths.contains(it.key()))
+                    continue;
+                lists.push_back(&it->keys.values());
+                total += lists.back()->size();
+            }
+            seen.reserve(total + 1024);
+            for (const auto* list : lists) {
+                for (const uint64_t key : *list)
+                    seen.insert(key);
+            }
+        }
+
+        // 5. Read the changed files. Reading goes on in parallel, each file
+        // against the keys known before the scan; the results are then taken
+        // in list order, and a file that counted a request an earlier file of
+        // this scan also counted is read again against those keys too, so the
+        // outcome is exactly that of reading one file after another.
+        std::vector<std::optional<ClaudeContinuation>> continuations(changed.size());
+        for (size_t i = 0; i < changed.size(); ++i) {
+            if (changed[i].tool == AITool::claude)
+                continuations[i] = continuationFor(files, changed[i]);
+        }
+        std::vector<Outcome> outcomes(changed.size());
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned threads
+            = unsigned(std::min<size_t>(sources.threads ? sources.threads : cores, changed.size()));
+        // Largest first, so one big file does not finish last on its own.
+        std::vector<size_t> order(changed.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return changed[a].size - (continuations[a] ? continuations[a]->offset : 0)
+                > changed[b].size - (continuations[b] ? continuations[b]->offset : 0);
+        });
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t n = next++; n < order.size(); n = next++) {
+                const size_t i = order[n];
+                outcomes[i] = readChanged(sources, changed[i], continuations[i], seen);
+            }
+        };
+        if (threads <= 1) {
+            work();
+        } else {
+            std::vector<std::thread> pool;
+            pool.reserve(threads - 1);
+            for (unsigned t = 1; t < threads; ++t)
+                pool.emplace_back(work);
+            work();
+            for (std::thread& thread : pool)
+                thread.join();
+        }
+
+        for (size_t i = 0; i < changed.size(); ++i) {
+            Outcome& outcome = outcomes[i];
+            const Changed& file = changed[i];
+            if (file.tool == AITool::claude) {
+                const bool clash = std::any_of(outcome.keys.begin() + ptrdiff_t(outcome.knownKeys), outcome.keys.end(),
+                                               [&](uint64_t key) { return seen.contains(key); });
+                if (clash) {
+                    outcome = readChanged(sources, file, continuations[i], seen);
+                    ++done.rereadForDuplicates;
+                }
+                for (size_t k = outcome.knownKeys; k < outcome.keys.size(); ++k)
+                    seen.insert(outcome.keys[k]);
+            }
+            ++done.filesRead;
+            FileDigest digest;
+            digest.size = file.size;
+            digest.mtime = file.mtime;
+            digest.sessions = std::move(outcome.sessions);
+            digest.gone = false;
+            digest.keys = DigestKeys(std::move(outcome.keys));
+            digest.offset = outcome.offset;
+            files.insert(file.path, std::move(digest));
+        }
+    }
+
+    // 6. Database entries, loaded only when their version moved.
+    std::vector<DBEntry> entries;
+    if (sources.readOpencode)
+        entries = sources.readOpencode();
+    if (sources.readCursor) {
+        std::vector<DBEntry> cursor = sources.readCursor();
+        std::move(cursor.begin(), cursor.end(), std::back_inserter(entries));
+    }
+    for (const DBEntry& entry : entries) {
+        seenSources.insert(entry.key);
+        const auto it = files.constFind(entry.key);
+        if (it != files.cend() && it->mtime == entry.version && !it->gone)
+            continue;
+        FileDigest digest;
+        digest.mtime = entry.version;
+        if (entry.load)
+            digest.sessions = entry.load();
+        files.insert(entry.key, std::move(digest));
+        ++done.entriesLoaded;
+        dirty = true;
+    }
+
+    // 7. Sources no longer found keep their sessions, marked gone.
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (!it->gone && !seenSources.contains(it.key())) {
+            it->gone = true;
+            dirty = true;
+        }
+    }
+
+    // 8. Write only when something changed.
+    if (dirty) {
+        writeCache(cachePath, cache);
+        done.cacheWritten = true;
+    }
+
+    // 9. One session per id, a subagent's merged into its parent's.
+    QSet<QString> liveIds;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (it->gone)
+            continue;
+        for (const AISession& session : it->sessions)
+            liveIds.insert(session.id);
+    }
+    QStringList keys = files.keys();
+    std::sort(keys.begin(), keys.end(), claudeFileOrder);
+    QList<AISession> result;
+    QHash<QString, qsizetype> indexOf;
+    for (const QString& key : std::as_const(keys)) {
+        const FileDigest& digest = *files.constFind(key);
+        for (const AISession& session : digest.sessions) {
+            if (digest.gone && liveIds.contains(session.id))
+                continue; // a copy from a vanished file never doubles a live one
+            const auto held = indexOf.constFind(session.id);
+            if (held == indexOf.cend()) {
+                indexOf.insert(session.id, result.size());
+                result.append(session);
+            } else {
+                merge(result[*held], session);
+            }
+        }
+    }
+    std::stable_sort(result.begin(), result.end(), [](const AISession& a, const AISession& b) { return a.end > b.end; });
+    return result;
+}
+
+} // namespace AIUsageReader
