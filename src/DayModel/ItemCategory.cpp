@@ -147,6 +147,21 @@ QString ItemCategory::rawValue() const
     return QStringLiteral("other");
 }
 
+QString ItemCategory::displayName() const
+{
+    switch (value_) {
+    case make:
+        return QStringLiteral("Productivity");
+    case talk:
+        return QStringLiteral("Social");
+    case scroll:
+        return QStringLiteral("Entertainment");
+    case other:
+        break;
+    }
+    return QStringLiteral("Other");
+}
+
 std::optional<ItemCategory> ItemCategory::fromRawValue(const QString& raw)
 {
     for (const ItemCategory category : allCases) {

@@ -24,6 +24,10 @@ public:
     // Exactly one of the four raw texts, case-sensitive; anything else is none.
     static std::optional<ItemCategory> fromRawValue(const QString& raw);
 
+    // "Productivity", "Social", "Entertainment", "Other": how screens and
+    // answers name a category.
+    QString displayName() const;
+
     // The built-in category of an item key: the built-in table, the five
     // bundle-identifier prefixes, then a lower-case host retried by its last
     // two labels; `other` when nothing matches.

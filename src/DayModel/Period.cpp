@@ -3,6 +3,9 @@
 #include "DayModel/LogicalDay.h"
 #include "Interface/Formatters.h"
 
+#include <QDateTime>
+
+#include <algorithm>
 #include <cmath>
 
 const std::array<DatePreset, 6> DatePreset::allCases{DatePreset::today,   DatePreset::yesterday, DatePreset::week,
@@ -123,4 +126,12 @@ QString Period::label() const
     if (days <= 1)
         return first;
     return first + QStringLiteral(" \u2013 ") + formatShortDay(lastDate());
+}
+
+Period Period::runningFrom(const QDate& first, double today, int dayEndsAt)
+{
+    const double firstMoment = static_cast<double>(first.startOfDay(Qt::LocalTime).toMSecsSinceEpoch()) / 1000.0;
+    const double start = LogicalDay::startOf(firstMoment + dayEndsAt * 3600.0 + 1.0, dayEndsAt);
+    const qint64 span = LogicalDay::dateOf(start, dayEndsAt).daysTo(LogicalDay::dateOf(today, dayEndsAt));
+    return {start, static_cast<int>(std::max<qint64>(1, span + 1))};
 }

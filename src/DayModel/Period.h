@@ -43,6 +43,11 @@ struct Period {
     // least one day. Days of 23 or 25 hours count as one.
     static Period between(double from, double to);
 
+    // The days from the logical day that holds the first moment of `first`
+    // (plus the day-end hour) up to and including the day starting at
+    // `today`: "this week" and "this month" so far. At least one day.
+    static Period runningFrom(const QDate& first, double today, int dayEndsAt);
+
     // Resolves a preset at `now`: offset 0 is the current period, -1 the one
     // before. `custom` is the range last picked (none: one day, today).
     static Period fromPreset(DatePreset preset, int offset, const std::optional<Period>& custom, double now,

@@ -1,39 +1,316 @@
 #include "MCP/MCPAnswers.h"
 
+#include "AIUsage/AIFormat.h"
+#include "AIUsage/AIStats.h"
+#include "AIUsage/AIUsageReader.h"
+#include "AIUsage/Plans.h"
+#include "Ask/AnswerParts.h"
+#include "Ask/ScreenFacts.h"
+#include "DayModel/LogicalDay.h"
+#include "DayModel/Period.h"
+#include "DayModel/RangeData.h"
+#include "Interface/Formatters.h"
+#include "Platform/Clock.h"
+#include "Platform/Settings.h"
 #include "Recording/Database.h"
 
-namespace {
+#include <QDateTime>
+#include <QLocale>
 
-// Stands in until the answer builders for screen time and AI usage exist:
-// every tool answers, and says in its "Reason:" sentence why it has no figures.
-class PendingAnswers final : public MCPAnswers {
-public:
-    QString screenTime(const MCPPeriod&, const QString& label) override { return pending(QStringLiteral("Screen time"), label); }
-    QString appTime(const QString& query, const MCPPeriod&, const QString& label) override
-    {
-        if (query.trimmed().isEmpty())
-            return QStringLiteral("Name the app or website.");
-        return pending(QStringLiteral("Time in ") + query, label);
-    }
-    QString hours(const MCPPeriod&, const QString& label) override { return pending(QStringLiteral("Screen time by hour"), label); }
-    QString aiUsage(const MCPPeriod&, const QString& label, const std::optional<QString>&) override
-    {
-        return pending(QStringLiteral("AI coding"), label);
-    }
+#include <algorithm>
+#include <cmath>
+#include <map>
 
-private:
-    static QString pending(const QString& subject, const QString& label)
-    {
-        // Every answer reads the user's store first, as the real answers will.
-        Database::shared().items();
-        return subject + QStringLiteral(" for ") + label +
-               QStringLiteral(" is not available. Reason: this build of Quorlane does not summarise it yet.");
-    }
-};
+MCPScreenAnswers::MCPScreenAnswers(const Database& db, const Clock& clock, const Settings& settings,
+                                   std::function<QList<AISession>()> aiSessions,
+                                   std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits)
+    : db_(db)
+    , clock_(clock)
+    , settings_(settings)
+    , aiSessions_(std::move(aiSessions))
+    , plansAndLimits_(std::move(plansAndLimits))
+{
+}
 
-} // namespace
+int MCPScreenAnswers::dayEndsAt() const
+{
+    return LogicalDay::dayEndsAtSetting(settings_);
+}
+
+QString MCPScreenAnswers::limitLines(const QStringList& keys, const QHash<QString, QString>& names,
+                                     const QHash<QString, ItemInfo>& items) const
+{
+    const QHash<QString, qint64> budgets = db_.budgets();
+    const int h = dayEndsAt();
+    const double start = LogicalDay::startOf(clock_.now(), h);
+    const double end = LogicalDay::startOfDate(LogicalDay::dateOf(start, h).addDays(1), h);
+    QStringList sentences;
+    for (const QString& key : keys) {
+        const auto budget = budgets.constFind(key);
+        if (budget == budgets.constEnd())
+            continue;
+        double used = 0;
+        for (const Session& session : db_.keySessions(key, start, end))
+            used += session.end - session.start;
+        const double limit = static_cast<double>(*budget) * 60.0;
+        QString name = names.value(key);
+        if (name.isEmpty())
+            name = items.contains(key) ? items.value(key).name : key;
+        if (limit - used <= 0)
+            sentences << name + QStringLiteral(" daily limit reached: ") + formatDuration(used) + QStringLiteral(" of ") +
+                             formatDuration(limit) + QStringLiteral(" today.");
+        else
+            sentences << name + QStringLiteral(" daily limit: ") + formatDuration(used) + QStringLiteral(" of ") +
+                             formatDuration(limit) + QStringLiteral(" today, ") +
+                             formatDuration(std::max(limit - used, 0.0)) + QStringLiteral(" left.");
+    }
+    return sentences.join(QLatin1Char(' '));
+}
+
+QString MCPScreenAnswers::limitSummary() const
+{
+    QStringList keys = db_.budgets().keys();
+    std::sort(keys.begin(), keys.end());
+    const QString lines = limitLines(keys, {}, db_.items());
+    return lines.isEmpty() ? QString() : QStringLiteral("Daily limits today: ") + lines;
+}
+
+QString MCPScreenAnswers::screenTime(const MCPPeriod& asked, const QString& label)
+{
+    const Period period{asked.start, asked.days};
+    QString text;
+    if (const auto facts = ScreenFacts::forPeriod(period, label, db_, dayEndsAt(), clock_.now()))
+        text = *facts;
+    else
+        text = QStringLiteral("No screen time recorded for ") + label +
+               QStringLiteral(". Reason: Quorlane has no sessions in that period.");
+    const QString limits = limitSummary();
+    if (!limits.isEmpty())
+        text += QLatin1Char('\n') + limits;
+    return text;
+}
+
+QString MCPScreenAnswers::appTime(const QString& query, const MCPPeriod& asked, const QString& label)
+{
+    const QString folded = foldedQuery(query);
+    if (folded.isEmpty())
+        return QStringLiteral("Name the app or website.");
+    const Period period{asked.start, asked.days};
+    const int h = dayEndsAt();
+    const QHash<QString, ItemInfo> items = db_.items();
+    const QList<ItemInfo> matches = matchingItems(folded, items);
+    QString text;
+    bool used = false;
+    if (matches.isEmpty()) {
+        text = QStringLiteral("No app or website matching ") + query +
+               QStringLiteral(" has been recorded. Reason: Quorlane has never seen that name.");
+    } else {
+        const ItemTime time = itemTime(matches, period.start, period.end(h), db_);
+        if (time.total >= 60) {
+            QStringList names;
+            for (int i = 0; i < matches.size() && i < 3; ++i)
+                names << matches[i].name;
+            text = names.join(QStringLiteral(", ")) + QStringLiteral(" on screen ") + label + QStringLiteral(": ") +
+                   formatDuration(time.total) + QStringLiteral(" over ") + QString::number(time.visits) +
+                   QStringLiteral(" visits. Most used around ") + topHours(time.byHour) + QLatin1Char('.');
+            used = true;
+        } else {
+            text = matches.first().name + QStringLiteral(" wasn't used ") + label +
+                   QStringLiteral(". Reason: no session in that period reached a minute.");
+        }
+        QStringList keys;
+        QHash<QString, QString> names;
+        for (const ItemInfo& item : matches) {
+            keys << item.key;
+            names.insert(item.key, item.name);
+        }
+        const QString limits = limitLines(keys, names, items);
+        if (!limits.isEmpty())
+            text += QLatin1Char('\n') + limits;
+    }
+    const std::optional<AITool> tool = matchingAITool(query);
+    if (!tool)
+        return text;
+    const AIStats stats = AIStats::compute(aiSessions_(), period.start, period.days, h, clock_.now());
+    const QString line = aiToolLine(*tool, stats, label);
+    return used ? text + QLatin1Char('\n') + line : line;
+}
+
+QString MCPScreenAnswers::hours(const MCPPeriod& asked, const QString& label)
+{
+    const Period period{asked.start, asked.days};
+    const int h = dayEndsAt();
+    const RangeData range = RangeData::load(period, db_, db_.items(), h, clock_.now(), QString(), QString());
+    const HourProfile profile = period.days == 1 ? range.summary.hourly() : range.hourProfile;
+    const QStringList lines = hourLines(profile, h);
+    if (lines.isEmpty())
+        return QStringLiteral("No screen time recorded for ") + label +
+               QStringLiteral(". Reason: no hour in that period reached a minute on screen.");
+    const QString header =
+        period.days == 1 ? QStringLiteral("By hour:\n") : QStringLiteral("Average per active day, by hour:\n");
+    return header + lines.join(QLatin1Char('\n'));
+}
+
+QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Period& period) const
+{
+    const int h = dayEndsAt();
+    const double periodStart = period.start;
+    const double periodEnd = period.end(h);
+    QHash<int, double> byHour;
+    std::map<AITool, QHash<int, double>> byTool;
+    QList<std::pair<double, double>> byDay; // (day start, seconds), in order of first use
+    const auto addDay = [&byDay](double day, double seconds) {
+        for (auto& entry : byDay) {
+            if (entry.first == day) {
+                entry.second += seconds;
+                return;
+            }
+        }
+        byDay.append({day, seconds});
+    };
+    QList<int> hourOrder; // clock hours in order of first use
+    for (const AISession& session : sessions) {
+        for (const AISpan& span : session.spans) {
+            if (!(span.end > periodStart && span.start < periodEnd))
+                continue;
+            const double s = std::max(span.start, periodStart);
+            const double e = std::min(span.end, periodEnd);
+            if (!(e > s))
+                continue;
+            double cursor = s;
+            while (e > cursor) {
+                const QDateTime local =
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(cursor * 1000.0)), Qt::LocalTime);
+                const QDateTime hourStart(local.date(), QTime(local.time().hour(), 0), Qt::LocalTime);
+                const double hourEnd = static_cast<double>(hourStart.addSecs(3600).toMSecsSinceEpoch()) / 1000.0;
+                if (!(hourEnd > cursor)) {
+                    cursor += 60;
+                    continue;
+                }
+                const double piece = std::min(hourEnd, e) - cursor;
+                const int hour = local.time().hour();
+                if (!byHour.contains(hour))
+                    hourOrder << hour;
+                byHour[hour] += piece;
+                byTool[session.tool][hour] += piece;
+                addDay(LogicalDay::startOf(cursor, h), piece);
+                cursor = std::min(hourEnd, e);
+            }
+        }
+    }
+    HourTotals hours;
+    for (const int hour : hourOrder) {
+        if (byHour.value(hour) >= 60)
+            hours.append({hour, byHour.value(hour)});
+    }
+    if (hours.isEmpty())
+        return QStringLiteral(
+            "No agent time by hour. Reason: no agent was working in that period, or Quorlane has not read that history yet.");
+    sortHourTotals(hours);
+    QStringList sentences;
+    sentences << QStringLiteral("Busiest agent hour: ") + hourLabel(hours.first().first) + QStringLiteral(" with ") +
+                     formatDuration(hours.first().second) + QLatin1Char('.');
+    const std::pair<double, double>* busiest = nullptr;
+    for (const auto& day : byDay) {
+        if (day.second >= 60 && (!busiest || day.second > busiest->second))
+            busiest = &day;
+    }
+    if (busiest)
+        sentences << QStringLiteral("Busiest agent day: ") + formatShortDay(LogicalDay::dateOf(busiest->first, h)) +
+                         QStringLiteral(" with ") + formatDuration(busiest->second) + QLatin1Char('.');
+    QStringList peaks;
+    for (const AITool tool : AITool::allCases) {
+        const auto table = byTool.find(tool);
+        if (table == byTool.end())
+            continue;
+        int bestHour = -1;
+        double bestSeconds = 0;
+        for (const int hour : hourOrder) {
+            const double seconds = table->second.value(hour);
+            if (seconds >= 60 && (bestHour < 0 || seconds > bestSeconds)) {
+                bestHour = hour;
+                bestSeconds = seconds;
+            }
+        }
+        if (bestHour >= 0)
+            peaks << tool.displayName() + QLatin1Char(' ') + hourLabel(bestHour) + QStringLiteral(" (") +
+                         formatDuration(bestSeconds) + QLatin1Char(')');
+    }
+    if (!peaks.isEmpty())
+        sentences << QStringLiteral("Peak hour by tool: ") + peaks.join(QStringLiteral(", ")) + QLatin1Char('.');
+    QStringList top;
+    for (int i = 0; i < hours.size() && i < 8; ++i)
+        top << hourLabel(hours[i].first) + QLatin1Char(' ') + formatDuration(hours[i].second);
+    sentences << QStringLiteral("By hour, overlapping agents counted separately: ") + top.join(QStringLiteral(", ")) +
+                     QLatin1Char('.');
+    return sentences.join(QLatin1Char(' '));
+}
+
+QString MCPScreenAnswers::aiUsage(const MCPPeriod& asked, const QString& label, const std::optional<QString>& project)
+{
+    const Period period{asked.start, asked.days};
+    const int h = dayEndsAt();
+    const double now = clock_.now();
+    const QList<AISession> sessions = aiSessions_();
+    const AIStats stats = AIStats::compute(sessions, period.start, period.days, h, now);
+    if (!(stats.sessionCount > 0) && !(stats.tokens > 0))
+        return QStringLiteral("No AI coding recorded for ") + label +
+               QStringLiteral(". Reason: Quorlane has not seen Claude Code, Codex, Cursor, opencode or Gemini CLI used "
+                              "in that period.\n") +
+               agentHours(sessions, period);
+    const AIUsageReader::PlansAndLimits owned = plansAndLimits_(now);
+    QStringList lines;
+    lines << aiTotalsLine(stats, label);
+    if (const auto line = planValueLine(stats, owned.plans, period.days))
+        lines << *line;
+    if (const auto line = byToolLine(stats))
+        lines << *line;
+    if (const auto line = agentsLine(sessions, period, h, db_))
+        lines << *line;
+    if (const auto line = notUsedLine(stats))
+        lines << *line;
+    const QString wanted = project ? project->trimmed() : QString();
+    if (!wanted.isEmpty()) {
+        const QLocale locale;
+        const QString folded = locale.toLower(wanted);
+        QStringList found;
+        for (const AIProjectStats& entry : stats.projects) {
+            if (found.size() >= 8)
+                break;
+            if (!locale.toLower(entry.name).contains(folded))
+                continue;
+            QString text = entry.name + QLatin1Char(' ') + formatDuration(entry.active);
+            if (entry.tokens >= 1)
+                text += QStringLiteral(", ") + formatTokens(entry.tokens) + QStringLiteral(" tokens");
+            found << text;
+        }
+        if (found.isEmpty())
+            lines << QStringLiteral("No project matching ") + wanted +
+                         QStringLiteral(". Reason: no AI session in this period used that name.");
+        else
+            lines << QStringLiteral("Projects matching ") + wanted + QStringLiteral(": ") +
+                         found.join(QStringLiteral("; "));
+    } else if (!stats.projects.isEmpty()) {
+        QStringList listed;
+        for (int i = 0; i < stats.projects.size() && i < 5; ++i)
+            listed << stats.projects[i].name + QLatin1Char(' ') + formatDuration(stats.projects[i].active);
+        QString line = QStringLiteral("Projects by time: ") + listed.join(QStringLiteral(", "));
+        if (stats.projects.size() > 5)
+            line += QStringLiteral(". ") + QString::number(stats.projects.size() - 5) +
+                    QStringLiteral(" more not listed; ask again with the project name.");
+        lines << line;
+    }
+    if (const auto line = modelsLine(stats))
+        lines << *line;
+    lines << ::limitLines(owned.limits, now);
+    lines << agentHours(sessions, period);
+    lines << QStringLiteral("Quorlane keeps time, tokens and projects, not the text of chats.");
+    return lines.join(QLatin1Char('\n'));
+}
 
 std::unique_ptr<MCPAnswers> MCPAnswers::forUser()
 {
-    return std::make_unique<PendingAnswers>();
+    return std::make_unique<MCPScreenAnswers>(
+        Database::shared(), Clock::system(), Settings::shared(), [] { return AIUsageReader::sessions(); },
+        [](double now) { return AIUsageReader::plansAndLimits(now); });
 }

@@ -1,9 +1,21 @@
 #pragma once
 
-#include <QString>
+#include "AIUsage/AIModels.h"
+#include "AIUsage/Plans.h"
 
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 #include <optional>
+
+class Clock;
+class Database;
+class Settings;
+struct ItemInfo;
+struct Period;
 
 // A period the MCP tools were asked about: the first logical day's start
 // (Unix seconds) and the number of logical days, at least 1.
@@ -30,4 +42,36 @@ public:
     // The answers the server process uses: the user's store and AI histories,
     // found from HOME (and the XDG folders when set).
     static std::unique_ptr<MCPAnswers> forUser();
+};
+
+// The answers over the user's store and AI histories. Every call reads them
+// afresh; the AI sources are functions so tests can hand in fixtures.
+class MCPScreenAnswers final : public MCPAnswers {
+public:
+    MCPScreenAnswers(const Database& db, const Clock& clock, const Settings& settings,
+                     std::function<QList<AISession>()> aiSessions,
+                     std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits);
+
+    QString screenTime(const MCPPeriod& period, const QString& label) override;
+    QString appTime(const QString& query, const MCPPeriod& period, const QString& label) override;
+    QString hours(const MCPPeriod& period, const QString& label) override;
+    QString aiUsage(const MCPPeriod& period, const QString& label, const std::optional<QString>& project) override;
+
+    // Today's daily-limit sentences of the given keys, in order; names by key
+    // where known, else the item's name, else the key. Empty without budgets.
+    QString limitLines(const QStringList& keys, const QHash<QString, QString>& names,
+                       const QHash<QString, ItemInfo>& items) const;
+    // "Daily limits today: …" over every budget, or empty.
+    QString limitSummary() const;
+    // The agents' hour-by-hour paragraph.
+    QString agentHours(const QList<AISession>& sessions, const Period& period) const;
+
+private:
+    int dayEndsAt() const;
+
+    const Database& db_;
+    const Clock& clock_;
+    const Settings& settings_;
+    std::function<QList<AISession>()> aiSessions_;
+    std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits_;
 };
