@@ -4,26 +4,20 @@
 #include "AIUsage/AIStats.h"
 #include "AIUsage/PlanValue.h"
 #include "Data/AISessionsData.h"
+#include "Data/BenchMain.h"
 #include "DayModel/LogicalDay.h"
 #include "Platform/Settings.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDate>
 
-#include <cstdlib>
-#include <ctime>
 
 namespace {
 
 const QList<AISession>& year()
 {
-    static const QList<AISession> sessions = [] {
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-        return generateAISessions(1);
-    }();
+    static const QList<AISession> sessions = generateAISessions(1);
     return sessions;
 }
 
@@ -81,11 +75,5 @@ BENCHMARK(generateYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
