@@ -31,7 +31,7 @@ void computeStats(benchmark::State& state)
     const double start = LogicalDay::startOfDate(lastDay.addDays(1 - days), dayEndsAt);
     const double now = LogicalDay::startOfDate(lastDay, dayEndsAt) + 15 * 3600;
     for (auto _ : state) {
-        AIStats stats = AIStats::compute(sessions, start, days, dayEndsAt, now);
+        AIStats stats = AIStats::compute(sessions, {start, days}, dayEndsAt, now);
         benchmark::DoNotOptimize(stats);
     }
     state.counters["buckets"] = static_cast<double>(bucketCount(sessions));
@@ -55,7 +55,7 @@ void statsAndPlanValue(benchmark::State& state)
     const QList<AIPlan> plans = {{AITool::claude, "Max 20x", 200}, {AITool::codex, "Plus", 20}};
     const double start = LogicalDay::startOfDate(lastDay.addDays(-29), 0);
     for (auto _ : state) {
-        const AIStats stats = AIStats::compute(sessions, start, 30, 0, start);
+        const AIStats stats = AIStats::compute(sessions, {start, 30}, 0, start);
         PlanValue value = PlanValue::compute(stats, plans, 30, settings);
         benchmark::DoNotOptimize(value);
     }
