@@ -2,6 +2,7 @@
 // for the period, split per day in memory, a summary per day and one for the
 // whole range, the hour profile and the previous period's total.
 
+#include "Data/BenchMain.h"
 #include "Data/YearData.h"
 #include "DayModel/LogicalDay.h"
 #include "DayModel/RangeData.h"
@@ -9,48 +10,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
-
-#include <cstdlib>
-#include <ctime>
-#include <memory>
-
 namespace {
-
-struct Store {
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    YearData data;
-    QHash<QString, ItemInfo> items;
-
-    Store()
-    {
-        db = std::make_unique<Database>(dir.path() + "/year.sqlite");
-        data = generateYear(*db, 1);
-        items = db->items();
-    }
-};
-
-Store& store()
-{
-    static Store instance;
-    return instance;
-}
 
 void LoadRange(benchmark::State& state)
 {
-    Store& s = store();
+    GeneratedYear& s = GeneratedYear::shared();
     const int days = static_cast<int>(state.range(0));
     const QDate first = s.data.lastDay.addDays(1 - days);
     const Period period{LogicalDay::startOfDate(first, s.data.dayEndsAt), days};
     const double now = LogicalDay::startOfDate(s.data.lastDay.addDays(1), s.data.dayEndsAt);
-    int sessions = 0;
+    int lines = 0;
     for (auto _ : state) {
         const RangeData range = RangeData::load(period, *s.db, s.items, s.data.dayEndsAt, now, "ADA", "BOX");
-        sessions = static_cast<int>(range.summary.lines.size());
+        lines = static_cast<int>(range.summary.lines.size());
         benchmark::DoNotOptimize(range.previousTotal);
     }
-    state.counters["lines"] = sessions;
+    state.counters["lines"] = lines;
 }
 BENCHMARK(LoadRange)->Arg(7)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
 
@@ -58,7 +33,7 @@ BENCHMARK(LoadRange)->Arg(7)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
 // refresh.
 void BuildDay(benchmark::State& state)
 {
-    Store& s = store();
+    GeneratedYear& s = GeneratedYear::shared();
     const QDate date = s.data.lastDay.addDays(-180);
     const double from = LogicalDay::startOfDate(date, s.data.dayEndsAt);
     const double to = LogicalDay::startOfDate(date.addDays(1), s.data.dayEndsAt);
@@ -74,7 +49,7 @@ BENCHMARK(BuildDay)->Unit(benchmark::kMicrosecond);
 // Every stored card of the year, decoded from its JSON.
 void ReadCards(benchmark::State& state)
 {
-    Store& s = store();
+    GeneratedYear& s = GeneratedYear::shared();
     qsizetype cards = 0;
     for (auto _ : state)
         cards = s.db->cards().size();
@@ -86,13 +61,5 @@ BENCHMARK(ReadCards)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // Day boundaries depend on the zone; fix it so figures are comparable.
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

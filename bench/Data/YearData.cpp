@@ -148,3 +148,26 @@ YearData generateYear(Database& db, std::uint64_t seed, const YearDataOptions& o
     db.commitTransaction();
     return data;
 }
+
+GeneratedYear::GeneratedYear()
+{
+    db = std::make_unique<Database>(dir.path() + "/year.sqlite");
+    data = generateYear(*db, 1);
+    items = db->items();
+}
+
+GeneratedYear& GeneratedYear::shared()
+{
+    static GeneratedYear* year = new GeneratedYear(); // lives as long as the process
+    return *year;
+}
+
+double GeneratedYear::dayStart(int daysBeforeLast) const
+{
+    return LogicalDay::startOfDate(data.lastDay.addDays(-daysBeforeLast), data.dayEndsAt);
+}
+
+double GeneratedYear::dayEnd(int daysBeforeLast) const
+{
+    return dayStart(daysBeforeLast - 1);
+}
