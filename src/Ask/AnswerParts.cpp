@@ -175,7 +175,7 @@ std::optional<QString> byToolLine(const AIStats& stats)
 std::optional<QString> agentsLine(const QList<AISession>& sessions, const Period& period, int dayEndsAt,
                                   const Database& db)
 {
-    const auto agents = AgentQuorlane::compute(sessions, period.start, period.days, dayEndsAt, db);
+    const auto agents = AgentQuorlane::compute(sessions, period, dayEndsAt, db);
     if (!agents || !(agents->agentHours >= 60))
         return std::nullopt;
     return QStringLiteral("Agents worked ") + formatDuration(agents->agentHours) + QStringLiteral(" in total; ") +

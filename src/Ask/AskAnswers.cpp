@@ -19,7 +19,7 @@ QString noScreenTime(const QString& word)
 
 AIStats statsFor(const Period& period, const AskContext& context)
 {
-    return AIStats::compute(context.aiSessions, period.start, period.days, context.dayEndsAt, context.now);
+    return AIStats::compute(context.aiSessions, period, context.dayEndsAt, context.now);
 }
 
 } // namespace

@@ -131,7 +131,7 @@ QString MCPScreenAnswers::appTime(const QString& query, const MCPPeriod& asked, 
     const std::optional<AITool> tool = matchingAITool(query);
     if (!tool)
         return text;
-    const AIStats stats = AIStats::compute(aiSessions_(), period.start, period.days, h, clock_.now());
+    const AIStats stats = AIStats::compute(aiSessions_(), period, h, clock_.now());
     const QString line = aiToolLine(*tool, stats, label);
     return used ? text + QLatin1Char('\n') + line : line;
 }
@@ -252,7 +252,7 @@ QString MCPScreenAnswers::aiUsage(const MCPPeriod& asked, const QString& label, 
     const int h = dayEndsAt();
     const double now = clock_.now();
     const QList<AISession> sessions = aiSessions_();
-    const AIStats stats = AIStats::compute(sessions, period.start, period.days, h, now);
+    const AIStats stats = AIStats::compute(sessions, period, h, now);
     if (!(stats.sessionCount > 0) && !(stats.tokens > 0))
         return QStringLiteral("No AI coding recorded for ") + label +
                QStringLiteral(". Reason: Quorlane has not seen Claude Code, Codex, Cursor, opencode or Gemini CLI used "
