@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class ChromiumSessions;
 class DesktopEntries;
 class LinuxSessionEvents;
 class LogindAssertions;
@@ -38,4 +39,5 @@ private:
     std::unique_ptr<X11IdleTime> idle_;
     std::unique_ptr<LogindAssertions> assertions_;
     std::unique_ptr<LinuxSessionEvents> events_;
+    std::unique_ptr<ChromiumSessions> tabs_;
 };
