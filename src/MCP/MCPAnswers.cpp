@@ -75,9 +75,8 @@ QString MCPScreenAnswers::limitSummary() const
     return lines.isEmpty() ? QString() : QStringLiteral("Daily limits today: ") + lines;
 }
 
-QString MCPScreenAnswers::screenTime(const MCPPeriod& asked, const QString& label)
+QString MCPScreenAnswers::screenTime(const Period& period, const QString& label)
 {
-    const Period period{asked.start, asked.days};
     QString text;
     if (const auto facts = ScreenFacts::forPeriod(period, label, db_, dayEndsAt(), clock_.now()))
         text = *facts;
@@ -90,12 +89,11 @@ QString MCPScreenAnswers::screenTime(const MCPPeriod& asked, const QString& labe
     return text;
 }
 
-QString MCPScreenAnswers::appTime(const QString& query, const MCPPeriod& asked, const QString& label)
+QString MCPScreenAnswers::appTime(const QString& query, const Period& period, const QString& label)
 {
     const QString folded = foldedQuery(query);
     if (folded.isEmpty())
         return QStringLiteral("Name the app or website.");
-    const Period period{asked.start, asked.days};
     const int h = dayEndsAt();
     const QHash<QString, ItemInfo> items = db_.items();
     const QList<ItemInfo> matches = matchingItems(folded, items);
@@ -136,9 +134,8 @@ QString MCPScreenAnswers::appTime(const QString& query, const MCPPeriod& asked, 
     return used ? text + QLatin1Char('\n') + line : line;
 }
 
-QString MCPScreenAnswers::hours(const MCPPeriod& asked, const QString& label)
+QString MCPScreenAnswers::hours(const Period& period, const QString& label)
 {
-    const Period period{asked.start, asked.days};
     const int h = dayEndsAt();
     const RangeData range = RangeData::load(period, db_, db_.items(), h, clock_.now(), QString(), QString());
     const HourProfile profile = period.days == 1 ? range.summary.hourly() : range.hourProfile;
@@ -246,9 +243,8 @@ QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Per
     return sentences.join(QLatin1Char(' '));
 }
 
-QString MCPScreenAnswers::aiUsage(const MCPPeriod& asked, const QString& label, const std::optional<QString>& project)
+QString MCPScreenAnswers::aiUsage(const Period& period, const QString& label, const std::optional<QString>& project)
 {
-    const Period period{asked.start, asked.days};
     const int h = dayEndsAt();
     const double now = clock_.now();
     const QList<AISession> sessions = aiSessions_();

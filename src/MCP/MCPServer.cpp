@@ -1,5 +1,7 @@
 #include "MCP/MCPServer.h"
 
+#include "DayModel/LogicalDay.h"
+
 #include "Platform/Clock.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/Settings.h"
@@ -204,13 +206,6 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-// The day-end hour as the app reads it: an hour outside the day counts as
-// absent.
-int readDayEndsAt()
-{
-    const std::optional<qint64> hour = Settings::shared().intValue(QStringLiteral("dayEndsAt"));
-    return hour && *hour >= 0 && *hour <= 23 ? static_cast<int>(*hour) : 0;
-}
 
 } // namespace
 
@@ -326,7 +321,7 @@ int run()
     std::unique_ptr<MCPAnswers> answers = MCPAnswers::forUser();
     Environment environment;
     environment.answers = answers.get();
-    environment.moment = [] { return Moment{Clock::system().now(), readDayEndsAt()}; };
+    environment.moment = [] { return Moment{Clock::system().now(), LogicalDay::dayEndsAtSetting(Settings::shared())}; };
     serve(STDIN_FILENO, protocolFd >= 0 ? protocolFd : STDOUT_FILENO, environment);
     if (protocolFd >= 0)
         ::close(protocolFd);

@@ -33,14 +33,6 @@ double startOfCalendarDay(const QDate& date)
     return static_cast<double>(date.startOfDay(Qt::LocalTime).toMSecsSinceEpoch()) / 1000.0;
 }
 
-// The period from the logical day that holds the first moment of `first`
-// (plus the day-end hour) up to and including today.
-MCPPeriod runningPeriod(const QDate& first, double today, int dayEndsAt)
-{
-    const double start = LogicalDay::startOf(startOfCalendarDay(first) + dayEndsAt * 3600.0 + 1.0, dayEndsAt);
-    const qint64 span = LogicalDay::dateOf(start, dayEndsAt).daysTo(LogicalDay::dateOf(today, dayEndsAt));
-    return {start, static_cast<int>(std::max<qint64>(1, span + 1))};
-}
 
 } // namespace
 
@@ -137,11 +129,9 @@ When parsePeriod(const QString& raw, const Moment& moment)
         if (first && second) {
             const double lo = std::min(*first, *second);
             const double hi = std::max(*first, *second);
-            const qint64 span =
-                LogicalDay::dateOf(lo, moment.dayEndsAt).daysTo(LogicalDay::dateOf(hi, moment.dayEndsAt));
-            const qint64 days = span + 1;
-            if (days <= maximumRangeDays)
-                return When::good({lo, static_cast<int>(days)}, dayLabel(lo) + QStringLiteral("..") + dayLabel(hi));
+            const Period range = Period::between(lo, hi);
+            if (range.days <= maximumRangeDays)
+                return When::good(range, dayLabel(lo) + QStringLiteral("..") + dayLabel(hi));
             return When::bad(QStringLiteral("That range is longer than a year. Reason: ask for a shorter one. ") +
                              periodListText + QLatin1Char('.'));
         }
@@ -153,7 +143,7 @@ When parsePeriod(const QString& raw, const Moment& moment)
                      periodListText + QLatin1Char('.'));
 }
 
-MCPPeriod namedPeriod(const QString& word, const Moment& moment, const QLocale& locale)
+Period namedPeriod(const QString& word, const Moment& moment, const QLocale& locale)
 {
     const int h = moment.dayEndsAt;
     const double today = LogicalDay::startOf(moment.now, h);
@@ -167,14 +157,14 @@ MCPPeriod namedPeriod(const QString& word, const Moment& moment, const QLocale& 
         return {daysBack(1), 1};
     if (word == QLatin1String("this week")) {
         const int sinceFirst = (todayDate.dayOfWeek() - static_cast<int>(locale.firstDayOfWeek()) + 7) % 7;
-        return runningPeriod(todayDate.addDays(-sinceFirst), today, h);
+        return Period::runningFrom(todayDate.addDays(-sinceFirst), today, h);
     }
     if (word == QLatin1String("last 7 days"))
         return {daysBack(6), 7};
     if (word == QLatin1String("last 30 days"))
         return {daysBack(29), 30};
     if (word == QLatin1String("this month"))
-        return runningPeriod(QDate(todayDate.year(), todayDate.month(), 1), today, h);
+        return Period::runningFrom(QDate(todayDate.year(), todayDate.month(), 1), today, h);
     return {today, 1};
 }
 
