@@ -212,7 +212,7 @@ TEST_F(LogindTest, SessionManagerInhibitorsByWindow)
     QDBusConnection::disconnectFromBus(QStringLiteral("gnome") + QString::number(quintptr(this)));
 }
 
-TEST_F(LogindTest, TerminationSignalQuitsInOrder)
+TEST(LinuxSessionEvents, TerminationSignalQuitsInOrder)
 {
     LinuxSessionEvents events{QDBusConnection(QString()), QDBusConnection(QString())};
     events.handleTerminationSignals();
@@ -232,8 +232,9 @@ TEST_F(LogindTest, TerminationSignalQuitsInOrder)
     EXPECT_EQ(terminating.size(), 1);
     EXPECT_EQ(code, 0) << "the quit did not end the event loop";
     // A second signal while quitting does not announce it again.
-    std::raise(SIGINT);
-    QTest::qWaitFor([&] { return terminating.size() > 1; }, 200);
+    std::raise(SIGINT); // the byte is in the pipe when raise returns
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(terminating.size(), 1);
 }
 
