@@ -2,42 +2,14 @@
 // the reads the app runs (indexed) and the same statements without the
 // redundant lower bound, which only the index on start can serve (plain).
 
+#include "Data/BenchMain.h"
 #include "Data/YearData.h"
 #include "DayModel/LogicalDay.h"
 #include "Recording/Database.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
-
-#include <cstdlib>
-#include <ctime>
-#include <memory>
-
 namespace {
-
-struct Store {
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    YearData data;
-
-    Store()
-    {
-        db = std::make_unique<Database>(dir.path() + "/year.sqlite");
-        data = generateYear(*db, 1);
-    }
-    double dayStart(int daysBeforeLast) const
-    {
-        return LogicalDay::startOfDate(data.lastDay.addDays(-daysBeforeLast), data.dayEndsAt);
-    }
-    double dayEnd(int daysBeforeLast) const { return dayStart(daysBeforeLast - 1); }
-};
-
-Store& store()
-{
-    static Store instance;
-    return instance;
-}
 
 const Database::WindowReads& readsOf(const benchmark::State& state)
 {
@@ -52,7 +24,7 @@ void label(benchmark::State& state)
 // One day's sessions; range(1) is how many days before the last day.
 void DaySessions(benchmark::State& state)
 {
-    Store& s = store();
+    GeneratedYear& s = GeneratedYear::shared();
     const double from = s.dayStart(static_cast<int>(state.range(1)));
     const double to = s.dayEnd(static_cast<int>(state.range(1)));
     std::size_t rows = 0;
@@ -68,7 +40,7 @@ BENCHMARK(DaySessions)->ArgsProduct({{0, 1}, {0, 180}})->Unit(benchmark::kMicros
 
 void DayTotals(benchmark::State& state)
 {
-    Store& s = store();
+    GeneratedYear& s = GeneratedYear::shared();
     const double from = s.dayStart(static_cast<int>(state.range(1)));
     const double to = s.dayEnd(static_cast<int>(state.range(1)));
     for (auto _ : state)
@@ -80,7 +52,7 @@ BENCHMARK(DayTotals)->ArgsProduct({{0, 1}, {0, 180}})->Unit(benchmark::kMicrosec
 // A month's heat map: the totals of 31 consecutive days ending with the last.
 void MonthHeatMap(benchmark::State& state)
 {
-    Store& s = store();
+    GeneratedYear& s = GeneratedYear::shared();
     for (auto _ : state) {
         for (int d = 30; d >= 0; --d)
             benchmark::DoNotOptimize(s.db->totals(s.dayStart(d), s.dayEnd(d), readsOf(state)));
@@ -91,7 +63,7 @@ BENCHMARK(MonthHeatMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void WeekTotalsWithCounts(benchmark::State& state)
 {
-    Store& s = store();
+    GeneratedYear& s = GeneratedYear::shared();
     const double from = s.dayStart(6);
     const double to = s.dayEnd(0);
     for (auto _ : state)
@@ -102,7 +74,7 @@ BENCHMARK(WeekTotalsWithCounts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void AllTimeTotals(benchmark::State& state)
 {
-    Store& s = store();
+    GeneratedYear& s = GeneratedYear::shared();
     const double from = s.db->firstStart().value_or(0);
     const double to = s.dayEnd(0);
     for (auto _ : state)
@@ -126,13 +98,5 @@ BENCHMARK(GenerateYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    // Day boundaries depend on the zone; fix it so figures are comparable.
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -61,48 +61,6 @@ struct Row {
     double end;
 };
 
-// A plain card for the day: its lines, totals and timeline.
-DaySummary cardFor(const QString& day, double dayStart, qint64 number, const std::vector<Row>& rows)
-{
-    DaySummary s;
-    s.day = day;
-    s.dayStart = dayStart;
-    s.number = number;
-    s.employee = QStringLiteral("ADA");
-    s.machine = QStringLiteral("THINKPAD X1 CARBON");
-    QHash<QString, int> lineOf;
-    QString previousKey;
-    for (const Row& row : rows) {
-        const QString key = itemKey(row.bundle, row.host);
-        const ItemCategory category = ItemCategory::defaultFor(key);
-        auto found = lineOf.find(key);
-        if (found == lineOf.end()) {
-            found = lineOf.insert(key, static_cast<int>(s.lines.size()));
-            s.lines.append(Line{key, key, category, 0, 0});
-        }
-        Line& line = s.lines[*found];
-        ++line.qty;
-        line.seconds += row.end - row.start;
-        s.total += row.end - row.start;
-        s.categories[category] += row.end - row.start;
-        if (!previousKey.isEmpty() && key != previousKey)
-            ++s.switches;
-        previousKey = key;
-        if (!s.segments.isEmpty() && s.segments.last().category == category && row.start - s.segments.last().end < 60)
-            s.segments.last().end = row.end;
-        else
-            s.segments.append(Segment{row.start, row.end, category});
-    }
-    std::sort(s.lines.begin(), s.lines.end(), [](const Line& a, const Line& b) { return a.seconds > b.seconds; });
-    if (!rows.empty()) {
-        s.punchIn = rows.front().start;
-        s.punchOut = rows.back().end;
-        s.onClock = *s.punchOut - *s.punchIn;
-    }
-    s.quip = QStringLiteral("Shift over.\nGo home.");
-    return s;
-}
-
 } // namespace
 
 YearData generateYear(Database& db, std::uint64_t seed, const YearDataOptions& options)
@@ -127,11 +85,8 @@ YearData generateYear(Database& db, std::uint64_t seed, const YearDataOptions& o
 
     db.beginTransaction();
     Statement insert = db.prepare("INSERT INTO session (bundle_id, domain, start, end, source) VALUES (?, ?, ?, ?, ?)");
-    std::vector<Row> rows;
-    qint64 number = 1;
     for (int d = 0; d < options.days; ++d) {
         const QDate date = data.firstDay.addDays(d);
-        const double dayStart = LogicalDay::startOfDate(date, options.dayEndsAt);
         const int count = static_cast<int>(std::lround(options.sessions * weight[d] / weightSum));
         // Most days begin between 8 and 10; one in twenty begins mid-afternoon
         // and runs past midnight.
@@ -139,7 +94,6 @@ YearData generateYear(Database& db, std::uint64_t seed, const YearDataOptions& o
                                                   : 8 * 3600.0 + rng.uniform() * 7200.0;
         double t = LogicalDay::startOfDate(date, 0) + begin;
         const char* source = d < options.importedDays ? Database::screenTimeSource : Database::liveSource;
-        rows.clear();
         for (int i = 0; i < count; ++i) {
             if (rng.uniform() < 0.05)
                 t += rng.exponential(480); // away from the desk
@@ -171,19 +125,49 @@ YearData generateYear(Database& db, std::uint64_t seed, const YearDataOptions& o
             sqlite3_bind_text(st, 5, source, -1, SQLITE_STATIC);
             sqlite3_step(st);
             sqlite3_reset(st);
-            rows.push_back(std::move(row));
         }
         data.sessions += count;
-        if (options.cards) {
-            const QString key = LogicalDay::dayKey(dayStart);
-            db.saveCard(cardFor(key, dayStart, number++, rows), rows.empty() ? std::nullopt
-                                                                                : std::optional<double>(rows.back().end));
-        }
     }
     for (const QString& app : std::as_const(data.apps))
         db.ensureItem(app, app.section('.', -1));
     for (const QString& host : std::as_const(data.hosts))
         db.ensureItem(host, host);
+    if (options.cards) {
+        // Each day's card as the app prints it: the day's window, summarised.
+        const QHash<QString, ItemInfo> items = db.items();
+        for (int d = 0; d < options.days; ++d) {
+            const QDate date = data.firstDay.addDays(d);
+            const double dayStart = LogicalDay::startOfDate(date, options.dayEndsAt);
+            const double dayEnd = LogicalDay::startOfDate(date.addDays(1), options.dayEndsAt);
+            const DaySummary card = DaySummary::build(LogicalDay::dayKey(dayStart), dayStart,
+                                                      db.sessions(dayStart, dayEnd), items, d + 1, 0, dayEnd,
+                                                      QStringLiteral("ADA"), QStringLiteral("THINKPAD X1 CARBON"));
+            db.saveCard(card, dayEnd);
+        }
+    }
     db.commitTransaction();
     return data;
+}
+
+GeneratedYear::GeneratedYear()
+{
+    db = std::make_unique<Database>(dir.path() + "/year.sqlite");
+    data = generateYear(*db, 1);
+    items = db->items();
+}
+
+GeneratedYear& GeneratedYear::shared()
+{
+    static GeneratedYear* year = new GeneratedYear(); // lives as long as the process
+    return *year;
+}
+
+double GeneratedYear::dayStart(int daysBeforeLast) const
+{
+    return LogicalDay::startOfDate(data.lastDay.addDays(-daysBeforeLast), data.dayEndsAt);
+}
+
+double GeneratedYear::dayEnd(int daysBeforeLast) const
+{
+    return dayStart(daysBeforeLast - 1);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Recording/Database.h"
+
 #include <QDate>
+#include <QHash>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdint>
-
-class Database;
+#include <memory>
 
 // The shape of a generated history. The defaults are a heavy year: about
 // 200,000 sessions over 365 days, 120 apps and 300 web hosts.
@@ -40,3 +43,22 @@ struct YearData {
 // with a host), items for every key and one card per day. The same seed and
 // time zone give the same rows.
 YearData generateYear(Database& db, std::uint64_t seed = 1, const YearDataOptions& options = {});
+
+// The default year, generated once per process into a temporary file (with
+// seed 1) and shared by the benchmarks of one program.
+struct GeneratedYear {
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    YearData data;
+    QHash<QString, ItemInfo> items;
+
+    static GeneratedYear& shared();
+
+    // The logical day that many days before the last generated one, and the
+    // start of the day after it.
+    double dayStart(int daysBeforeLast) const;
+    double dayEnd(int daysBeforeLast) const;
+
+private:
+    GeneratedYear();
+};

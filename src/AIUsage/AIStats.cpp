@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -53,7 +54,7 @@ struct DaySlot {
 // each distinct hour is placed once per computation.
 class DayTable {
 public:
-    explicit DayTable(int dayEndsAt) : dayEndsAt_(dayEndsAt) {}
+    explicit DayTable(int dayEndsAt) : dayEndsAt_(dayEndsAt) { slotOfHour_.reserve(16'384); }
 
     DaySlot* forHour(int64_t hour)
     {
@@ -92,18 +93,27 @@ private:
 };
 
 // Tokens by raw model identifier; display names are looked up once per
-// distinct identifier at the end.
+// distinct identifier at the end. A session's buckets cycle through the same
+// few models hour after hour, so the last few entries used are tried before
+// the hash.
 class ModelTable {
 public:
     void add(const QString& model, int64_t tokens)
     {
-        if (slot_ < 0 || model != models_[slot_].first) {
-            auto [it, added] = index_.try_emplace(model, static_cast<int>(models_.size()));
-            if (added)
-                models_.append({model, 0});
-            slot_ = it->second;
+        for (int i = 0; i < recentUsed_; ++i) {
+            auto& entry = models_[recent_[i]];
+            if (same(entry.first, model)) {
+                entry.second += tokens;
+                return;
+            }
         }
-        models_[slot_].second += tokens;
+        auto [it, added] = index_.try_emplace(model, static_cast<int>(models_.size()));
+        if (added)
+            models_.append({model, 0});
+        models_[it->second].second += tokens;
+        recent_[nextRecent_] = it->second;
+        nextRecent_ = (nextRecent_ + 1) % recentSize;
+        recentUsed_ = std::min(recentUsed_ + 1, recentSize);
     }
 
     QList<AIModelTokens> byDisplayName() const
@@ -127,9 +137,21 @@ public:
     }
 
 private:
+    // Equality without the library's general comparison, which costs more
+    // than the rest of a bucket's work.
+    static bool same(const QString& a, const QString& b)
+    {
+        return a.size() == b.size()
+               && (a.constData() == b.constData()
+                   || std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+    }
+
+    static constexpr int recentSize = 4;
     QList<std::pair<QString, int64_t>> models_;
     std::unordered_map<QString, int> index_;
-    int slot_ = -1;
+    int recent_[recentSize] = {};
+    int recentUsed_ = 0;
+    int nextRecent_ = 0;
 };
 
 AIDay dayEntry(const QDate& date, const DaySlot* slot, int dayEndsAt)

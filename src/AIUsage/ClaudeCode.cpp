@@ -48,12 +48,6 @@ std::string priceIdentifier(std::string_view model)
     return out;
 }
 
-int64_t count(const JsonObject& object, std::string_view key)
-{
-    const auto value = object[key];
-    return value ? value->truncatedInteger().value_or(0) : 0;
-}
-
 struct UsageItem {
     int64_t input = 0;
     int64_t output = 0;
@@ -66,18 +60,18 @@ struct UsageItem {
 UsageItem readItem(const JsonObject& usage)
 {
     UsageItem item;
-    item.input = count(usage, "input_tokens");
-    item.output = count(usage, "output_tokens");
-    item.cacheRead = count(usage, "cache_read_input_tokens");
-    item.cacheCreation = count(usage, "cache_creation_input_tokens");
+    item.input = countField(usage, "input_tokens");
+    item.output = countField(usage, "output_tokens");
+    item.cacheRead = countField(usage, "cache_read_input_tokens");
+    item.cacheCreation = countField(usage, "cache_creation_input_tokens");
     if (const auto creation = usage["cache_creation"]) {
         if (const auto object = creation->object())
-            item.oneHour = count(*object, "ephemeral_1h_input_tokens");
+            item.oneHour = countField(*object, "ephemeral_1h_input_tokens");
     }
     item.oneHour = std::min(item.oneHour, item.cacheCreation);
     if (const auto tools = usage["server_tool_use"]) {
         if (const auto object = tools->object())
-            item.webSearches = count(*object, "web_search_requests");
+            item.webSearches = countField(*object, "web_search_requests");
     }
     return item;
 }
@@ -98,11 +92,6 @@ void appendIdText(std::string& out, const std::optional<JsonValue>& value)
 bool addChecked(int64_t& sum, int64_t value)
 {
     return !__builtin_add_overflow(sum, value, &sum);
-}
-
-QString utf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 } // namespace
@@ -141,7 +130,7 @@ int64_t usageTokens(const JsonObject& usage)
     int64_t sum = 0;
     for (const std::string_view key :
          {"input_tokens", "output_tokens", "cache_read_input_tokens", "cache_creation_input_tokens"})
-        addChecked(sum, count(usage, key));
+        addChecked(sum, countField(usage, key));
     return sum;
 }
 
@@ -177,7 +166,7 @@ void claudeLine(const JsonObject& record, ClaudeFileState& state)
         if (type->string() == std::string_view("custom-title")) {
             const auto customTitle = record["customTitle"];
             const auto text = customTitle ? customTitle->string() : std::nullopt;
-            state.title = text ? std::optional<QString>(utf8(*text)) : std::nullopt;
+            state.title = text ? std::optional<QString>(fromUtf8(*text)) : std::nullopt;
             return;
         }
     }
@@ -239,7 +228,7 @@ void claudeLine(const JsonObject& record, ClaudeFileState& state)
     }
 
     if (!state.workingFolder && cwd)
-        state.workingFolder = utf8(*cwd);
+        state.workingFolder = fromUtf8(*cwd);
 
     const std::string_view modelText = model.value_or(std::string_view("claude"));
     int64_t input = 0, output = 0, cacheRead = 0, cacheWrite = 0;
@@ -260,7 +249,7 @@ void claudeLine(const JsonObject& record, ClaudeFileState& state)
 
     if (state.lastModelText.isNull() || state.lastModel != modelText) {
         state.lastModel = std::string(modelText);
-        state.lastModelText = utf8(modelText);
+        state.lastModelText = fromUtf8(modelText);
     }
     state.builder.addEvent(*time, state.lastModelText);
     AIBucket& bucket = state.builder.bucket(*time, state.lastModelText);

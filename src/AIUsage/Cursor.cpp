@@ -49,7 +49,7 @@ namespace {
                     }
                     if (target) {
                         const auto text = value.string();
-                        *target = text ? std::optional(QString::fromUtf8(text->data(), qsizetype(text->size())))
+                        *target = text ? std::optional(fromUtf8(*text))
                                        : std::nullopt;
                     }
                     return true;

@@ -28,11 +28,6 @@ namespace {
         std::optional<GeminiTokens> tokens;
     };
 
-    QString text(std::string_view utf8)
-    {
-        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    }
-
     GeminiTokens readTokens(const JsonObject& object)
     {
         GeminiTokens tokens;
@@ -57,7 +52,7 @@ namespace {
                 message.time = parseTimestamp(value);
             } else if (key == "model") {
                 if (const auto model = value.string())
-                    message.model = text(*model);
+                    message.model = fromUtf8(*model);
             } else if (key == "tokens") {
                 const auto tokens = value.object();
                 message.tokens = tokens ? std::optional(readTokens(*tokens)) : std::nullopt;
@@ -95,7 +90,7 @@ QList<AISession> readGemini(const QString& chatPath)
         chat.forEach([&](std::string_view key, JsonValue value) {
             if (key == "sessionId") {
                 const auto id = value.string();
-                sessionId = id ? std::optional(text(*id)) : std::nullopt;
+                sessionId = id ? std::optional(fromUtf8(*id)) : std::nullopt;
             } else if (key == "messages") {
                 messages.clear();
                 const auto array = value.array();

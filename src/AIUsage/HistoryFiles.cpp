@@ -389,4 +389,15 @@ bool exists(const QString& relativePath)
     return QFileInfo::exists(home() + QLatin1Char('/') + relativePath);
 }
 
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+int64_t countField(const JsonObject& object, std::string_view key)
+{
+    const auto value = object[key];
+    return value ? value->truncatedInteger().value_or(0) : 0;
+}
+
 } // namespace AIUsageReader

@@ -58,4 +58,11 @@ QString projectName(const std::optional<QString>& path);
 // Whether anything (file or folder) exists at a path under the home folder.
 bool exists(const QString& relativePath);
 
+// A text read from a tool's JSON (UTF-8) as a QString.
+QString fromUtf8(std::string_view text);
+
+// A token count under the key: a JSON number's integer part (truncated); a
+// missing value or one of any other kind counts 0.
+int64_t countField(const JsonObject& object, std::string_view key);
+
 } // namespace AIUsageReader

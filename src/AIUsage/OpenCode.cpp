@@ -70,7 +70,7 @@ namespace {
                 }
             } else if (key == "modelID") {
                 if (const auto model = value.string())
-                    message.model = QString::fromUtf8(model->data(), static_cast<qsizetype>(model->size()));
+                    message.model = fromUtf8(*model);
             } else if (key == "tokens") {
                 if (const auto tokens = value.object())
                     readTokens(*tokens, message);

@@ -3,13 +3,18 @@
 #include "DayModel/ItemCategory.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <optional>
+
+struct Session;
+struct ItemInfo;
 
 // One item's share of a day.
 struct Line {
@@ -47,6 +52,9 @@ size_t qHash(const Segment& segment, size_t seed = 0);
 // Time per category; a category with no time has no entry.
 using CategorySeconds = QMap<ItemCategory, double>;
 
+// Time per category in each of 24 whole elapsed hours from a day start.
+using HourProfile = std::array<CategorySeconds, 24>;
+
 // One day (or a whole period) as printed on a card and shown on screens.
 // Instants are Unix seconds. Stored cards keep this record as JSON, so later
 // changes to item names or categories never reach a card already printed.
@@ -69,6 +77,24 @@ struct DaySummary {
     QList<StampMark> stamps;
     QString quip;
     QList<Segment> segments;
+
+    // Summarises one day's sessions (already clipped to the day, any order):
+    // lines, totals, punch times, switches, deep work, segments, hidden keys,
+    // then stamps and quip. Items give names, categories and hidden flags.
+    static DaySummary build(const QString& day, double dayStart, const QList<Session>& sessions,
+                            const QHash<QString, ItemInfo>& items, qint64 number, qint64 streak, double now,
+                            const QString& employee, const QString& machine);
+
+    // The segments' time per category in 24 elapsed hours from dayStart;
+    // time from hour 24 on is dropped.
+    HourProfile hourly() const;
+
+    // At most three stamps from the finished figures; tilts come from djb2 of
+    // the stamp's text and the day, so a day always looks the same.
+    QList<StampMark> makeStamps(qint64 streak, double now) const;
+    // The card's closing line, chosen among the lines whose condition holds
+    // by djb2 of the day.
+    QString makeQuip() const;
 
     bool operator==(const DaySummary& other) const;
     bool operator!=(const DaySummary& other) const { return !(*this == other); }

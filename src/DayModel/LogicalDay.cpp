@@ -1,17 +1,13 @@
 #include "DayModel/LogicalDay.h"
 
+#include "Interface/Formatters.h"
+
 #include <QDateTime>
 #include <QTime>
 
 #include <cmath>
 
 namespace {
-
-QDateTime localInstant(double t)
-{
-    const double ms = std::isfinite(t) ? std::floor(t * 1000.0) : 0.0;
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::LocalTime);
-}
 
 double seconds(const QDateTime& dt)
 {
@@ -22,9 +18,19 @@ double seconds(const QDateTime& dt)
 
 namespace LogicalDay {
 
+QDateTime localDateTime(double t)
+{
+    // Far outside any calendar (or not a number at all): the epoch, never an
+    // overflowing cast.
+    double ms = std::isfinite(t) ? std::floor(t * 1000.0) : 0.0;
+    if (std::fabs(ms) > 8.64e15)
+        ms = 0;
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::LocalTime);
+}
+
 QDate dateOf(double t, int dayEndsAt)
 {
-    return localInstant(t - dayEndsAt * 3600.0).date();
+    return localDateTime(t - dayEndsAt * 3600.0).date();
 }
 
 double startOfDate(const QDate& date, int dayEndsAt)
@@ -37,9 +43,14 @@ double startOf(double t, int dayEndsAt)
     return startOfDate(dateOf(t, dayEndsAt), dayEndsAt);
 }
 
+QDate dateOfStart(double dayStart)
+{
+    return localDateTime(dayStart).date();
+}
+
 QString dayKey(double dayStart)
 {
-    return localInstant(dayStart).date().toString(QStringLiteral("yyyy-MM-dd"));
+    return formatDayKey(dateOfStart(dayStart));
 }
 
 } // namespace LogicalDay

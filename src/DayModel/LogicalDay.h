@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 // The logical day: a day runs from the day-end hour H ("dayEndsAt") to H the
@@ -19,6 +20,13 @@ double startOfDate(const QDate& date, int dayEndsAt);
 
 // The calendar date a logical day belongs to (the date of t − H hours).
 QDate dateOf(double t, int dayEndsAt);
+
+// An instant in the local time zone (a non-finite one as the epoch).
+QDateTime localDateTime(double t);
+
+// The calendar date of a logical day start (its local date; the day-end
+// hour is never late enough to reach the next date).
+QDate dateOfStart(double dayStart);
 
 // The day key: a logical day start written "yyyy-MM-dd" (POSIX digits, local
 // time zone).

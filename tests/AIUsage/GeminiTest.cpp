@@ -1,5 +1,6 @@
 #include "AIUsage/Gemini.h"
 
+#include "BucketLookup.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +25,6 @@ protected:
         return readGemini(chat);
     }
 };
-
-const AIBucket* findBucket(const AISession& session, const QString& model)
-{
-    for (const AIBucket& bucket : session.buckets) {
-        if (bucket.model == model)
-            return &bucket;
-    }
-    return nullptr;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "AIUsage/OpenCode.h"
 
+#include "BucketLookup.h"
 #include "ReadOnlyDatabaseFixture.h"
 #include "TestSupport.h"
 
@@ -75,15 +76,6 @@ protected:
     }
 };
 
-const AIBucket* findBucket(const AISession& session, int64_t hour, const QString& model)
-{
-    for (const AIBucket& bucket : session.buckets) {
-        if (bucket.hour == hour && bucket.model == model)
-            return &bucket;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 TEST_F(OpenCodeTest, DescendantsFoldIntoTheirRoot)
@@ -116,14 +108,14 @@ TEST_F(OpenCodeTest, DescendantsFoldIntoTheirRoot)
     EXPECT_EQ(s.active, 30 + 60 + 60);
     ASSERT_EQ(s.buckets.size(), 2);
 
-    const AIBucket* sonnet = findBucket(s, hour0, "claude-sonnet-4-5");
+    const AIBucket* sonnet = findBucket(s, "claude-sonnet-4-5", hour0);
     ASSERT_TRUE(sonnet);
     EXPECT_EQ(sonnet->input, 110);
     EXPECT_EQ(sonnet->output, 27) << "reasoning counts as output";
     EXPECT_EQ(sonnet->cacheRead, 1000);
     EXPECT_EQ(sonnet->cacheWrite, 50);
     EXPECT_DOUBLE_EQ(sonnet->cost, 0.0133) << "the cost opencode recorded";
-    const AIBucket* gpt = findBucket(s, hour0, "gpt-5");
+    const AIBucket* gpt = findBucket(s, "gpt-5", hour0);
     ASSERT_TRUE(gpt);
     EXPECT_EQ(gpt->input, 7);
     EXPECT_EQ(gpt->output, 3);

@@ -65,3 +65,9 @@ int FakeBrowserTabs::calls() const
     std::lock_guard lock(mutex_);
     return calls_;
 }
+
+bool FakeFolderOpener::openFolder(const QString& path)
+{
+    opened.append(path);
+    return true;
+}

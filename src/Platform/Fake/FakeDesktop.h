@@ -116,10 +116,6 @@ struct FakeDesktop {
 // Remembers the folders it was asked to open.
 class FakeFolderOpener final : public FolderOpener {
 public:
-    bool openFolder(const QString& path) override
-    {
-        opened.append(path);
-        return true;
-    }
+    bool openFolder(const QString& path) override;
     QStringList opened;
 };

@@ -27,13 +27,12 @@ bool fileManagerAvailable(const QDBusConnection& bus)
 
 bool DesktopFolderOpener::openFolder(const QString& path)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && fileManagerAvailable(bus)) {
+    if (bus_.isConnected() && fileManagerAvailable(bus_)) {
         QDBusMessage call = QDBusMessage::createMethodCall(fileManagerService, QStringLiteral("/org/freedesktop/FileManager1"),
                                                            fileManagerService, QStringLiteral("ShowFolders"));
         call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
         // Not awaited: a file manager that starts slowly must not hold the app.
-        return bus.send(call);
+        return bus_.send(call);
     }
     return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
 }

@@ -1,0 +1,98 @@
+#include "Interface/Formatters.h"
+
+#include "DayModel/LogicalDay.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Whole minutes, rounded toward minus infinity, held in 64 bits; NaN counts
+// as zero and values beyond the range stop at its ends.
+qint64 wholeMinutes(double seconds)
+{
+    if (std::isnan(seconds))
+        return 0;
+    const double minutes = std::floor(seconds / 60.0);
+    if (minutes >= 9.2233720368547758e18)
+        return INT64_MAX;
+    if (minutes <= -9.2233720368547758e18)
+        return INT64_MIN;
+    return static_cast<qint64>(minutes);
+}
+
+QString posixDate(const QDate& date, const char* pattern)
+{
+    return QLocale::c().toString(date, QLatin1String(pattern));
+}
+
+QString userDate(const QDate& date, const char* pattern)
+{
+    return QLocale().toString(date, QLatin1String(pattern));
+}
+
+} // namespace
+
+QString formatDuration(double seconds)
+{
+    if (seconds > 0 && seconds < 60)
+        return QStringLiteral("<1m");
+    qint64 m = std::isfinite(seconds) ? wholeMinutes(seconds) : 0;
+    if (m < 0)
+        m = 0;
+    if (m < 60)
+        return QString::number(m) + QLatin1Char('m');
+    return QString::asprintf("%lldh %02lldm", static_cast<long long>(m / 60), static_cast<long long>(m % 60));
+}
+
+QString formatCardDuration(double seconds)
+{
+    if (!std::isfinite(seconds))
+        seconds = 0;
+    const qint64 m = wholeMinutes(std::fabs(seconds));
+    const char* sign = seconds < 0 && m > 0 ? "-" : "";
+    return QString::asprintf("%s%lld:%02lld", sign, static_cast<long long>(m / 60), static_cast<long long>(m % 60));
+}
+
+QString formatClock(double unixSeconds)
+{
+    return QLocale::c().toString(LogicalDay::localDateTime(unixSeconds).time(), QStringLiteral("HH:mm"));
+}
+
+QString formatDayKey(const QDate& date)
+{
+    return posixDate(date, "yyyy-MM-dd");
+}
+
+QString formatDayKey(double unixSeconds)
+{
+    return formatDayKey(LogicalDay::localDateTime(unixSeconds).date());
+}
+
+QDate dateOfDayKey(const QString& key)
+{
+    return QLocale::c().toDate(key, QStringLiteral("yyyy-MM-dd"));
+}
+
+QString formatCardDate(const QDate& date)
+{
+    return posixDate(date, "ddd dd MMM yyyy");
+}
+
+QString formatLongDay(const QDate& date)
+{
+    return userDate(date, "dddd d MMMM");
+}
+
+QString formatShortDay(const QDate& date)
+{
+    return userDate(date, "ddd d MMM");
+}
+
+QString formatWeekday(const QDate& date)
+{
+    return userDate(date, "ddd");
+}

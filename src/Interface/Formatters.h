@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// The app's one set of duration and date texts. Every screen, the card, the
+// assistant's facts and the agent answers go through these, so a duration, a
+// clock time or a day reads the same everywhere. Instants are Unix seconds,
+// shown in the local time zone.
+
+// "<1m" above zero and under a minute; whole minutes ("0m" … "59m"); from an
+// hour on "1h 05m". Negative values read "0m"; non-finite ones as zero.
+QString formatDuration(double seconds);
+
+// Clock-style hours and minutes of the card: "0:00", "1:30", "-0:01" (the
+// sign only when at least a whole minute is negative). Non-finite as zero.
+QString formatCardDuration(double seconds);
+
+// "HH:mm", 24-hour, POSIX digits.
+QString formatClock(double unixSeconds);
+
+// "yyyy-MM-dd" with POSIX digits: a day key.
+QString formatDayKey(const QDate& date);
+QString formatDayKey(double unixSeconds);
+// The date a day key names; an invalid date when the text is not a key.
+QDate dateOfDayKey(const QString& key);
+
+// "EEE dd MMM yyyy" in English whatever the user's language ("Fri 07 Mar
+// 2025"): the card's date line.
+QString formatCardDate(const QDate& date);
+
+// Day texts in the user's language, in a fixed field order:
+// "Friday 7 March", "Fri 7 Mar", "Fri".
+QString formatLongDay(const QDate& date);
+QString formatShortDay(const QDate& date);
+QString formatWeekday(const QDate& date);
