@@ -1,6 +1,9 @@
 #include "AIUsage/AIUsageStore.h"
 
 #include "AIUsage/AIFormat.h"
+#include "AIUsage/AIUsageReader.h"
+#include "AIUsage/HistoryFiles.h"
+#include "AIUsage/Plans.h"
 #include "App/Notifier.h"
 #include "Platform/Clock.h"
 #include "Platform/Settings.h"
@@ -24,6 +27,20 @@ constexpr double freshForSeconds = 1800;
 
 const QString middleDot = QStringLiteral(" \u00B7 ");
 
+// What marks a tool as installed, under the home folder: the places its
+// reader reads.
+struct InstalledToolPath {
+    AITool tool;
+    const char* path;
+};
+const InstalledToolPath installedToolPaths[] = {
+    {AITool::claude, ".claude/projects"},
+    {AITool::codex, ".codex/sessions"},
+    {AITool::cursor, ".config/Cursor/User/globalStorage/state.vscdb"},
+    {AITool::opencode, ".local/share/opencode/opencode.db"},
+    {AITool::gemini, ".gemini/tmp"},
+};
+
 // A whole number small enough to be written as a 64-bit integer.
 bool nameable(double value)
 {
@@ -37,6 +54,36 @@ const QString AIUsageStore::alertsSettingKey = QStringLiteral("aiLimitAlerts");
 AIUsageStore::AIUsageStore(const Dependencies& dependencies, QObject* parent) : QObject(parent), deps_(dependencies) {}
 
 AIUsageStore::~AIUsageStore() = default;
+
+AIUsageStore& AIUsageStore::shared()
+{
+    // Lives as long as the process.
+    static AIUsageStore* store = new AIUsageStore(
+        {&AIUsageStore::readAll, Notifier::shared(), Settings::shared(), Clock::system(), *QThreadPool::globalInstance()});
+    return *store;
+}
+
+std::set<AITool> AIUsageStore::installedTools()
+{
+    std::set<AITool> installed;
+    for (const InstalledToolPath& row : installedToolPaths) {
+        if (AIUsageReader::exists(QString::fromLatin1(row.path)))
+            installed.insert(row.tool);
+    }
+    return installed;
+}
+
+AIUsageSnapshot AIUsageStore::readAll()
+{
+    AIUsageSnapshot snapshot;
+    snapshot.sessions = AIUsageReader::sessions();
+    // One read of each plan and limit source serves both lists.
+    AIUsageReader::PlansAndLimits plansAndLimits = AIUsageReader::plansAndLimits(Clock::system().now());
+    snapshot.limits = std::move(plansAndLimits.limits);
+    snapshot.installed = installedTools();
+    snapshot.plans = std::move(plansAndLimits.plans);
+    return snapshot;
+}
 
 void AIUsageStore::refresh()
 {

@@ -54,6 +54,16 @@ public:
     explicit AIUsageStore(const Dependencies& dependencies, QObject* parent = nullptr);
     ~AIUsageStore() override;
 
+    // The one store of the app, created on first use on the main thread; it
+    // posts through Notifier::shared().
+    static AIUsageStore& shared();
+    // What the shared store reads: the AI tools' histories (through the
+    // cache), the limits, the installed tools and the plans.
+    static AIUsageSnapshot readAll();
+    // The tools whose history folder or database exists under the home
+    // folder.
+    static std::set<AITool> installedTools();
+
     // Starts a read unless one is running; a call during a read is dropped,
     // since that read will publish anyway.
     void refresh();

@@ -4,10 +4,12 @@
 #include "Platform/Clock.h"
 #include "Platform/Fake/FakeNotifications.h"
 #include "Platform/Settings.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -243,4 +245,24 @@ TEST_F(AIUsageStoreTest, TheAlertsSetting)
         EXPECT_EQ(notifier.nextDelivery().has_value(), c.alerts);
         settings.remove(Notifier::pendingKey);
     }
+}
+
+TEST(AIUsageStoreRead, InstalledToolsAndOneRealRead)
+{
+    TemporaryHome home;
+    EXPECT_TRUE(AIUsageStore::installedTools().empty());
+
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/.claude/projects"));
+    ASSERT_TRUE(writeTextFile(home.path() + "/.local/share/opencode/opencode.db", ""));
+    ASSERT_TRUE(writeTextFile(home.path() + "/.gemini/tmp/x/chats/none.txt", ""));
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/.codex")); // no sessions folder yet
+    EXPECT_EQ(AIUsageStore::installedTools(), (std::set<AITool>{AITool::claude, AITool::gemini, AITool::opencode}));
+
+    ASSERT_TRUE(writeTextFile(home.path() + "/.claude.json", R"({"oauthAccount":{"organizationType":"claude_pro"}})"));
+    const AIUsageSnapshot snapshot = AIUsageStore::readAll();
+    EXPECT_TRUE(snapshot.sessions.isEmpty());
+    EXPECT_TRUE(snapshot.limits.isEmpty());
+    ASSERT_EQ(snapshot.plans.size(), 1);
+    EXPECT_EQ(snapshot.plans[0].name, "Pro");
+    EXPECT_EQ(snapshot.installed.size(), 3u);
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What a window tells about the application behind it.
+struct WindowFacts {
+    QString wmInstance; // WM_CLASS, first text
+    QString wmClass; // WM_CLASS, second text
+    QString gtkApplicationId; // _GTK_APPLICATION_ID
+    QString flatpakId; // the sandbox's application id, for a Flatpak process
+
+    bool operator==(const WindowFacts&) const = default;
+};
+
+// The identifier and display name an application is recorded under.
+struct ApplicationIdentity {
+    QString bundleID;
+    std::optional<QString> localizedName;
+
+    bool operator==(const ApplicationIdentity&) const = default;
+};
+
+// The installed applications, as their desktop files describe them, and the
+// way from a window to the identifier it is recorded under: the desktop-file
+// id (by GTK application id, Flatpak id, StartupWMClass or <class>.desktop),
+// mapped onto the reverse-DNS identifier that the built-in category, browser
+// and icon tables know for well-known applications.
+class DesktopEntries {
+public:
+    // dataDirs in priority order (the first one that has an id wins);
+    // locale as in LC_MESSAGES ("de_DE.UTF-8@euro", "C").
+    explicit DesktopEntries(QStringList dataDirs = standardDataDirs(), QByteArray locale = messagesLocale());
+
+    ApplicationIdentity identify(const WindowFacts& facts);
+
+    // $XDG_DATA_HOME, then $XDG_DATA_DIRS (with their documented defaults).
+    static QStringList standardDataDirs();
+    // LC_ALL, else LC_MESSAGES, else LANG.
+    static QByteArray messagesLocale();
+    // The reverse-DNS identifier of a well-known application under its Linux
+    // name (desktop-file id, Flatpak id or window class, any case); empty
+    // when the application is not a well-known one.
+    static QString wellKnownIdentifier(const QString& linuxName);
+
+private:
+    struct Entry {
+        QString name;
+        QString startupWMClass;
+    };
+
+    void scanIfChanged();
+    void scan();
+    QList<QDateTime> folderTimes() const;
+    std::optional<QString> findDesktopId(const WindowFacts& facts) const;
+
+    QStringList dataDirs_;
+    QStringList localeKeys_; // Name[...] keys to try, best first
+    bool scanned_ = false;
+    QList<QDateTime> scannedTimes_;
+    QHash<QString, Entry> entries_; // desktop-file id (no ".desktop") → entry
+    QHash<QString, QString> byWMClass_; // StartupWMClass → id
+    QHash<QString, QString> byWMClassFolded_; // lower-cased StartupWMClass → id
+    QHash<QString, QString> byIdFolded_; // lower-cased id → id
+    QHash<QString, ApplicationIdentity> cache_; // by the window facts, joined
+};

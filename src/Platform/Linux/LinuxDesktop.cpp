@@ -1,0 +1,39 @@
+#include "Platform/Linux/LinuxDesktop.h"
+
+#include "Platform/Diagnostics.h"
+#include "Platform/Linux/DesktopEntries.h"
+#include "Platform/Linux/LinuxSessionEvents.h"
+#include "Platform/Linux/LogindAssertions.h"
+#include "Platform/Linux/X11Connection.h"
+#include "Platform/Linux/X11IdleTime.h"
+#include "Platform/Linux/X11Workspace.h"
+
+#include <QDBusConnection>
+
+LinuxDesktop::LinuxDesktop(const QByteArray& displayName)
+    : x_(std::make_unique<X11Connection>(displayName))
+    , entries_(std::make_unique<DesktopEntries>())
+    , workspace_(std::make_unique<X11Workspace>(*x_, *entries_))
+    , idle_(std::make_unique<X11IdleTime>(*x_))
+{
+    if (!x_->isOpen())
+        writeDiagnosticLine("No X11 display: the front application and input idleness cannot be followed.");
+    X11Workspace* workspace = workspace_.get();
+    assertions_ = std::make_unique<LogindAssertions>(
+        QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
+        [workspace](quint32 window) { return workspace->windowProcessId(window); });
+    events_ = std::make_unique<LinuxSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    events_->handleTerminationSignals();
+}
+
+LinuxDesktop::~LinuxDesktop() = default;
+
+Desktop LinuxDesktop::desktop() const
+{
+    return Desktop{workspace_.get(), idle_.get(), assertions_.get(), events_.get()};
+}
+
+bool LinuxDesktop::hasDisplay() const
+{
+    return x_->isOpen();
+}

@@ -1,0 +1,111 @@
+#include "DesktopServers.h"
+
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+namespace {
+
+// Reads the first line a freshly started server prints (its display number
+// or bus address); empty when it ends or says nothing for 20 s.
+QByteArray firstLine(QProcess& process)
+{
+    QByteArray out;
+    while (!out.contains('\n')) {
+        if (!process.waitForReadyRead(20000))
+            return {};
+        out += process.readAllStandardOutput();
+    }
+    return out.left(out.indexOf('\n')).trimmed();
+}
+
+void endProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+XvfbServer::XvfbServer()
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (program.isEmpty()) {
+        skipReason = QStringLiteral("Xvfb is not installed");
+        return;
+    }
+    // -displayfd 1: the server picks a free display and prints its number.
+    server_.setProgram(program);
+    server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("800x600x24")});
+    server_.setProcessChannelMode(QProcess::SeparateChannels);
+    server_.setStandardErrorFile(QProcess::nullDevice());
+    server_.start();
+    if (!server_.waitForStarted(10000)) {
+        return;
+    }
+    const QByteArray number = firstLine(server_);
+    if (!number.isEmpty())
+        display = ":" + number;
+}
+
+XvfbServer::~XvfbServer()
+{
+    for (auto& client : clients_)
+        endProcess(*client);
+    endProcess(server_);
+}
+
+QProcess* XvfbServer::startClient(const QString& program, const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    process->setProcessEnvironment(environment);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(program, arguments);
+    process->waitForStarted(10000);
+    clients_.push_back(std::move(process));
+    return clients_.back().get();
+}
+
+int XvfbServer::runClient(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+PrivateBus::PrivateBus()
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (program.isEmpty()) {
+        skipReason = QStringLiteral("dbus-daemon is not installed");
+        return;
+    }
+    daemon_.setProgram(program);
+    daemon_.setArguments(
+        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    daemon_.setStandardErrorFile(QProcess::nullDevice());
+    daemon_.start();
+    if (!daemon_.waitForStarted(10000)) {
+        return;
+    }
+    address = QString::fromUtf8(firstLine(daemon_));
+}
+
+PrivateBus::~PrivateBus()
+{
+    endProcess(daemon_);
+}

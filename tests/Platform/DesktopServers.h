@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// Private desktop servers for the platform tests: each test starts its own
+// and the object ends it. A server whose program is not installed leaves
+// `skipReason` set, and the test skips with it; one that is installed but
+// does not come up leaves `display` or `address` empty, which is a failure.
+
+// An Xvfb display of its own (the display number is chosen by the server).
+class XvfbServer {
+public:
+    XvfbServer();
+    ~XvfbServer();
+
+    QString skipReason;
+    QByteArray display; // ":N"
+
+    // Starts a program as a client of this display; ends with the server.
+    QProcess* startClient(const QString& program, const QStringList& arguments);
+    // Runs a program to its end as a client of this display; its exit status.
+    int runClient(const QString& program, const QStringList& arguments);
+
+private:
+    QProcess server_;
+    std::vector<std::unique_ptr<QProcess>> clients_;
+};
+
+// A private D-Bus daemon (session configuration), standing in for the system
+// or the session bus.
+class PrivateBus {
+public:
+    PrivateBus();
+    ~PrivateBus();
+
+    QString skipReason;
+    QString address;
+
+private:
+    QProcess daemon_;
+};

@@ -1,0 +1,312 @@
+// A fake logind (and a fake GNOME session manager and screen saver) on a
+// private bus that stands in for the system and session buses.
+#include "Platform/DesktopServers.h"
+#include "Platform/Linux/LinuxSessionEvents.h"
+#include "Platform/Linux/LogindAssertions.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+struct Inhibitor {
+    QString what, who, why, mode;
+    uint uid = 0;
+    uint pid = 0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Inhibitor)
+
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Inhibitor& inhibitor)
+{
+    argument.beginStructure();
+    argument << inhibitor.what << inhibitor.who << inhibitor.why << inhibitor.mode << inhibitor.uid << inhibitor.pid;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Inhibitor& inhibitor)
+{
+    argument.beginStructure();
+    argument >> inhibitor.what >> inhibitor.who >> inhibitor.why >> inhibitor.mode >> inhibitor.uid >> inhibitor.pid;
+    argument.endStructure();
+    return argument;
+}
+
+const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_32");
+
+// Answers the methods of logind's manager that the desktop layer calls.
+class FakeLogind : public QDBusVirtualObject {
+public:
+    explicit FakeLogind(QDBusConnection bus) : bus_(std::move(bus)) { }
+
+    QList<Inhibitor> inhibitors;
+    bool fail = false;
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (fail) {
+            connection.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("no")));
+            return true;
+        }
+        if (message.member() == QLatin1String("ListInhibitors")) {
+            connection.send(message.createReply(QVariant::fromValue(inhibitors)));
+            return true;
+        }
+        if (message.member() == QLatin1String("GetSessionByPID") || message.member() == QLatin1String("GetSession")) {
+            connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(sessionPath))));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QDBusConnection bus_;
+};
+
+void emitSignal(const QDBusConnection& bus, const QString& path, const QString& interface, const QString& name,
+                const QVariantList& arguments = {})
+{
+    QDBusMessage signal = QDBusMessage::createSignal(path, interface, name);
+    signal.setArguments(arguments);
+    bus.send(signal);
+    // A round trip to the bus: the signal has been routed once it answers.
+    bus.interface()->serviceOwner(QStringLiteral("org.freedesktop.DBus"));
+}
+
+class LogindTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!bus.skipReason.isEmpty())
+            GTEST_SKIP() << bus.skipReason.toStdString();
+        ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not come up";
+        qDBusRegisterMetaType<Inhibitor>();
+        qDBusRegisterMetaType<QList<Inhibitor>>();
+        logindBus = connect("logind");
+        impostorBus = connect("impostor");
+        subjectBus = connect("subject");
+        ASSERT_TRUE(logindBus.isConnected() && impostorBus.isConnected() && subjectBus.isConnected());
+        // The fakes answer from a thread of their own: the code under test
+        // makes blocking calls from this one.
+        fakes.start();
+        logind = std::make_unique<FakeLogind>(logindBus);
+        ASSERT_TRUE(logindBus.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), logind.get()));
+        logind->moveToThread(&fakes);
+        ASSERT_TRUE(logindBus.registerService(QStringLiteral("org.freedesktop.login1")));
+    }
+
+    void TearDown() override
+    {
+        fakes.quit();
+        fakes.wait();
+        for (const char* name : {"logind", "impostor", "subject"})
+            QDBusConnection::disconnectFromBus(name + QString::number(quintptr(this)));
+    }
+
+    QDBusConnection connect(const char* name)
+    {
+        return QDBusConnection::connectToBus(bus.address, name + QString::number(quintptr(this)));
+    }
+
+    PrivateBus bus;
+    QThread fakes;
+    QDBusConnection logindBus{QString()};
+    QDBusConnection impostorBus{QString()};
+    QDBusConnection subjectBus{QString()};
+    std::unique_ptr<FakeLogind> logind;
+};
+
+TEST_F(LogindTest, SleepLockAndSessionSignalsFromLogindOnly)
+{
+    LinuxSessionEvents events(subjectBus, QDBusConnection(QString()));
+    EXPECT_EQ(events.sessionPath(), sessionPath) << "the login session is looked up through logind";
+    QStringList seen;
+    QObject::connect(&events, &SessionEvents::sleeping, [&] { seen << QStringLiteral("sleeping"); });
+    QObject::connect(&events, &SessionEvents::waking, [&] { seen << QStringLiteral("waking"); });
+
+    const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
+    const QString session = QStringLiteral("org.freedesktop.login1.Session");
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    const QString login1Path = QStringLiteral("/org/freedesktop/login1");
+    struct Step {
+        QString path, interface, name;
+        QVariantList arguments;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {login1Path, manager, QStringLiteral("PrepareForSleep"), {true}, "sleeping"},
+        {login1Path, manager, QStringLiteral("PrepareForSleep"), {false}, "waking"},
+        {sessionPath, session, QStringLiteral("Lock"), {}, "sleeping"},
+        {sessionPath, session, QStringLiteral("Unlock"), {}, "waking"},
+        {sessionPath, properties, QStringLiteral("PropertiesChanged"),
+         {session, QVariantMap{{QStringLiteral("Active"), false}}, QStringList()}, "sleeping"},
+        {sessionPath, properties, QStringLiteral("PropertiesChanged"),
+         {session, QVariantMap{{QStringLiteral("Active"), true}}, QStringList()}, "waking"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name.toStdString());
+        seen.clear();
+        // Another peer on the bus says the same first: it must change nothing.
+        emitSignal(impostorBus, step.path, step.interface, step.name, step.arguments);
+        emitSignal(logindBus, step.path, step.interface, step.name, step.arguments);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seen, QStringList{QString::fromLatin1(step.expected)});
+    }
+
+    // Other properties of the session are not a switch.
+    seen.clear();
+    emitSignal(logindBus, sessionPath, properties, QStringLiteral("PropertiesChanged"),
+               {session, QVariantMap{{QStringLiteral("IdleHint"), true}}, QStringList()});
+    emitSignal(logindBus, login1Path, manager, QStringLiteral("PrepareForSleep"), {true});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("sleeping")});
+}
+
+TEST_F(LogindTest, ScreenSaverOnTheSessionBus)
+{
+    // The private bus serves as the session bus too.
+    QDBusConnection saverBus = connect("saver");
+    ASSERT_TRUE(saverBus.registerService(QStringLiteral("org.gnome.ScreenSaver")));
+    LinuxSessionEvents events(QDBusConnection(QString()), subjectBus);
+    EXPECT_EQ(events.sessionPath(), QString()) << "no system bus: no login session";
+    QSignalSpy sleeping(&events, &SessionEvents::sleeping);
+    QSignalSpy waking(&events, &SessionEvents::waking);
+
+    const QString path = QStringLiteral("/org/gnome/ScreenSaver");
+    const QString interface = QStringLiteral("org.gnome.ScreenSaver");
+    emitSignal(impostorBus, path, interface, QStringLiteral("ActiveChanged"), {true});
+    emitSignal(saverBus, path, interface, QStringLiteral("ActiveChanged"), {true});
+    ASSERT_TRUE(sleeping.wait(5000));
+    emitSignal(saverBus, path, interface, QStringLiteral("ActiveChanged"), {false});
+    ASSERT_TRUE(waking.wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sleeping.size(), 1);
+    EXPECT_EQ(waking.size(), 1);
+    QDBusConnection::disconnectFromBus(QStringLiteral("saver") + QString::number(quintptr(this)));
+}
+
+TEST_F(LogindTest, IdleInhibitorsBecomeAssertionsOfTheirProcess)
+{
+    logind->inhibitors = {
+        {QStringLiteral("sleep"), QStringLiteral("NetworkManager"), QStringLiteral("suspend"), QStringLiteral("delay"),
+         0, 501},
+        {QStringLiteral("idle"), QStringLiteral("Videos"), QStringLiteral("Playing"), QStringLiteral("block"), 1000,
+         502},
+        {QStringLiteral("sleep:idle"), QStringLiteral("Call"), QStringLiteral("In a call"), QStringLiteral("block"),
+         1000, 503},
+        {QStringLiteral("handle-lid-switch"), QStringLiteral("gsd"), QStringLiteral("lid"), QStringLiteral("block"),
+         1000, 504},
+    };
+    LogindAssertions assertions(subjectBus, QDBusConnection(QString()));
+    const auto byProcess = assertions.assertionsByProcess();
+    ASSERT_TRUE(byProcess.has_value());
+    EXPECT_EQ(byProcess->keys(), (QList<qint64>{502, 503}));
+    ASSERT_EQ(byProcess->value(502).size(), 1);
+    EXPECT_EQ(byProcess->value(502).first().value(QStringLiteral("AssertType")).toString(),
+              QStringLiteral("PreventUserIdleDisplaySleep"));
+
+    logind->fail = true;
+    EXPECT_EQ(assertions.assertionsByProcess(), std::nullopt);
+    EXPECT_EQ(LogindAssertions(QDBusConnection(QString()), QDBusConnection(QString())).assertionsByProcess(),
+              std::nullopt);
+
+    EXPECT_EQ(assertions.executablePath(QCoreApplication::applicationPid()), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(assertions.executablePath(0), QString());
+}
+
+// GNOME's session manager names the window that holds an inhibitor.
+class FakeSessionManager : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        const QString path = message.path();
+        QVariant answer;
+        if (message.member() == QLatin1String("GetInhibitors"))
+            answer = QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(QStringLiteral("/org/gnome/SessionManager/Inhibitor1")),
+                                                                QDBusObjectPath(QStringLiteral("/org/gnome/SessionManager/Inhibitor2"))});
+        else if (message.member() == QLatin1String("GetFlags"))
+            answer = path.endsWith(QLatin1Char('1')) ? 8u : 4u; // idle; suspend
+        else if (message.member() == QLatin1String("GetToplevelXid"))
+            answer = path.endsWith(QLatin1Char('1')) ? 0x1200007u : 0x1300007u;
+        else if (message.member() == QLatin1String("GetAppId"))
+            answer = QStringLiteral("org.example.Player");
+        else if (message.member() == QLatin1String("GetReason"))
+            answer = QStringLiteral("Playing video");
+        else
+            return false;
+        connection.send(message.createReply(answer));
+        return true;
+    }
+};
+
+TEST_F(LogindTest, SessionManagerInhibitorsByWindow)
+{
+    QDBusConnection gnomeBus = connect("gnome");
+    FakeSessionManager manager;
+    ASSERT_TRUE(gnomeBus.registerVirtualObject(QStringLiteral("/org/gnome/SessionManager"), &manager,
+                                               QDBusConnection::SubPath));
+    manager.moveToThread(&fakes);
+    ASSERT_TRUE(gnomeBus.registerService(QStringLiteral("org.gnome.SessionManager")));
+    logind->fail = true; // only the session manager answers
+
+    LogindAssertions assertions(subjectBus, subjectBus, [](quint32 window) -> qint64 {
+        return window == 0x1200007u ? 777 : window == 0x1300007u ? 778 : 0;
+    });
+    const auto byProcess = assertions.assertionsByProcess();
+    ASSERT_TRUE(byProcess.has_value());
+    EXPECT_EQ(byProcess->keys(), QList<qint64>{777});
+    fakes.quit();
+    fakes.wait();
+    QDBusConnection::disconnectFromBus(QStringLiteral("gnome") + QString::number(quintptr(this)));
+}
+
+TEST_F(LogindTest, TerminationSignalQuitsInOrder)
+{
+    LinuxSessionEvents events{QDBusConnection(QString()), QDBusConnection(QString())};
+    events.handleTerminationSignals();
+    QSignalSpy terminating(&events, &SessionEvents::terminating);
+    bool quitRequested = false;
+    QTimer::singleShot(0, [&] {
+        std::raise(SIGTERM);
+    });
+    QObject::connect(&events, &SessionEvents::terminating, [&] { quitRequested = true; });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    guard.start(5000);
+    // The application's own event loop, as the app runs it.
+    const int code = QCoreApplication::exec();
+    EXPECT_TRUE(quitRequested);
+    EXPECT_EQ(terminating.size(), 1);
+    EXPECT_EQ(code, 0) << "the quit did not end the event loop";
+    // A second signal while quitting does not announce it again.
+    std::raise(SIGINT);
+    QTest::qWaitFor([&] { return terminating.size() > 1; }, 200);
+    EXPECT_EQ(terminating.size(), 1);
+}
+
+} // namespace
