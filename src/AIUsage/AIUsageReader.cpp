@@ -1,5 +1,6 @@
 #include "AIUsage/AIUsageReader.h"
 
+#include "AIUsage/Codex.h"
 #include "AIUsage/Cursor.h"
 #include "AIUsage/Gemini.h"
 #include "AIUsage/Json.h"
@@ -443,6 +444,7 @@ ScanSources defaultSources()
     sources.historyFiles = [] { return historyFiles(); };
     sources.readClaudeFile = [](const QString& path, const std::optional<ClaudeContinuation>& continuation,
                                 const KeySet& seen) { return readClaudeFile(path, continuation, seen); };
+    sources.readCodexFile = [](const QString& path) { return readCodexFile(path); };
     sources.readGemini = [](const QString& path) { return readGemini(path); };
     sources.readOpencode = [] { return readOpencode(); };
     sources.readCursor = [] { return readCursor(); };
