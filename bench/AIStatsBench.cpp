@@ -4,26 +4,20 @@
 #include "AIUsage/AIStats.h"
 #include "AIUsage/PlanValue.h"
 #include "Data/AISessionsData.h"
+#include "Data/BenchMain.h"
 #include "DayModel/LogicalDay.h"
 #include "Platform/Settings.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDate>
 
-#include <cstdlib>
-#include <ctime>
 
 namespace {
 
 const QList<AISession>& year()
 {
-    static const QList<AISession> sessions = [] {
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-        return generateAISessions(1);
-    }();
+    static const QList<AISession> sessions = generateAISessions(1);
     return sessions;
 }
 
@@ -37,7 +31,7 @@ void computeStats(benchmark::State& state)
     const double start = LogicalDay::startOfDate(lastDay.addDays(1 - days), dayEndsAt);
     const double now = LogicalDay::startOfDate(lastDay, dayEndsAt) + 15 * 3600;
     for (auto _ : state) {
-        AIStats stats = AIStats::compute(sessions, start, days, dayEndsAt, now);
+        AIStats stats = AIStats::compute(sessions, {start, days}, dayEndsAt, now);
         benchmark::DoNotOptimize(stats);
     }
     state.counters["buckets"] = static_cast<double>(bucketCount(sessions));
@@ -61,7 +55,7 @@ void statsAndPlanValue(benchmark::State& state)
     const QList<AIPlan> plans = {{AITool::claude, "Max 20x", 200}, {AITool::codex, "Plus", 20}};
     const double start = LogicalDay::startOfDate(lastDay.addDays(-29), 0);
     for (auto _ : state) {
-        const AIStats stats = AIStats::compute(sessions, start, 30, 0, start);
+        const AIStats stats = AIStats::compute(sessions, {start, 30}, 0, start);
         PlanValue value = PlanValue::compute(stats, plans, 30, settings);
         benchmark::DoNotOptimize(value);
     }
@@ -81,11 +75,5 @@ BENCHMARK(generateYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

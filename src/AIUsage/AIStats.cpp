@@ -185,13 +185,12 @@ bool AIDay::hasActivity() const
     return a > 0;
 }
 
-AIStats AIStats::compute(const QList<AISession>& sessions, double periodStart, int days, int dayEndsAt, double now)
+AIStats AIStats::compute(const QList<AISession>& sessions, const Period& period, int dayEndsAt, double now)
 {
-    days = std::max(days, 1);
-    const QDate startDate = LogicalDay::dateOf(periodStart, dayEndsAt);
-    const double start = LogicalDay::startOfDate(startDate, dayEndsAt);
-    const double end = LogicalDay::startOfDate(startDate.addDays(days), dayEndsAt);
-    const double previousStart = LogicalDay::startOfDate(startDate.addDays(-days), dayEndsAt);
+    const int days = std::max(period.days, 1);
+    const double start = period.dayStart(0, dayEndsAt);
+    const double end = period.dayStart(days, dayEndsAt);
+    const double previousStart = period.dayStart(-days, dayEndsAt);
     const int64_t startHour = hourOf(start);
     const int64_t endHour = hourOf(end);
     const int64_t previousHour = hourOf(previousStart);
@@ -273,7 +272,7 @@ AIStats AIStats::compute(const QList<AISession>& sessions, double periodStart, i
     }
 
     const int dailyDays = std::max(days, minimumDailyDays);
-    const QDate last = startDate.addDays(days - 1);
+    const QDate last = period.firstDate().addDays(days - 1);
     stats.daily.reserve(dailyDays);
     for (int i = dailyDays - 1; i >= 0; --i) {
         const QDate date = last.addDays(-i);

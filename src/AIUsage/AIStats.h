@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AIUsage/AIModels.h"
+#include "DayModel/Period.h"
 
 #include <QList>
 #include <QString>
@@ -61,9 +62,8 @@ struct AIStats {
     QList<AISession> recent; // up to 8 sessions of the period, in the order handed in
 
     // sessions: as the reader hands them over (newest end first).
-    // periodStart: a logical day start; days: the period's length (at least 1).
     // dayEndsAt: the day-end hour; now: for today's streak.
-    static AIStats compute(const QList<AISession>& sessions, double periodStart, int days, int dayEndsAt, double now);
+    static AIStats compute(const QList<AISession>& sessions, const Period& period, int dayEndsAt, double now);
 
     static constexpr int recentCount = 8;
     static constexpr int minimumDailyDays = 14;

@@ -1,9 +1,7 @@
 #include "AIUsage/AgentQuorlane.h"
 
-#include "DayModel/LogicalDay.h"
 #include "Recording/Database.h"
 
-#include <QDate>
 
 #include <algorithm>
 
@@ -65,16 +63,15 @@ double AgentQuorlane::overlap(const QList<AISpan>& a, const QList<AISpan>& b)
     return total;
 }
 
-std::optional<AgentQuorlane> AgentQuorlane::compute(const QList<AISession>& sessions, double periodStart, int days,
+std::optional<AgentQuorlane> AgentQuorlane::compute(const QList<AISession>& sessions, const Period& period,
                                                     int dayEndsAt, const Database& db)
 {
     const std::optional<double> first = db.firstStart();
     if (!first)
         return std::nullopt;
-    days = std::max(days, 1);
-    const QDate startDate = LogicalDay::dateOf(periodStart, dayEndsAt);
-    const double end = LogicalDay::startOfDate(startDate.addDays(days), dayEndsAt);
-    const double lo = std::max(LogicalDay::startOfDate(startDate, dayEndsAt), *first);
+    const int days = std::max(period.days, 1);
+    const double end = period.dayStart(days, dayEndsAt);
+    const double lo = std::max(period.dayStart(0, dayEndsAt), *first);
     if (!(end > lo))
         return std::nullopt;
 
@@ -104,8 +101,8 @@ std::optional<AgentQuorlane> AgentQuorlane::compute(const QList<AISession>& sess
     qsizetype nextAgent = 0;
     card.days.reserve(days);
     for (int k = 0; k < days; ++k) {
-        const double ds = LogicalDay::startOfDate(startDate.addDays(k), dayEndsAt);
-        const double de = LogicalDay::startOfDate(startDate.addDays(k + 1), dayEndsAt);
+        const double ds = period.dayStart(k, dayEndsAt);
+        const double de = period.dayStart(k + 1, dayEndsAt);
         const QList<AISpan> you = clip(card.youSpans, nextMine, ds, de);
         const QList<AISpan> agent = clip(card.agentSpans, nextAgent, ds, de);
         Day day;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AIUsage/AIModels.h"
+#include "DayModel/Period.h"
 
 #include <QList>
 
@@ -28,9 +29,9 @@ struct AgentQuorlane {
     QList<AISpan> agentSpans; // merged: sorted, disjoint
 
     // None when nothing was ever recorded, or when the whole period lies
-    // before the first recorded moment. periodStart is a logical day start.
-    static std::optional<AgentQuorlane> compute(const QList<AISession>& sessions, double periodStart, int days,
-                                                int dayEndsAt, const Database& db);
+    // before the first recorded moment.
+    static std::optional<AgentQuorlane> compute(const QList<AISession>& sessions, const Period& period, int dayEndsAt,
+                                                const Database& db);
 
     // Sorted by start and merged; empty and reversed spans are dropped,
     // touching ones join.

@@ -26,12 +26,16 @@ namespace {
     // A prompt of more than this many tokens (not this many) is long-context.
     constexpr int64_t longContextThreshold = 272000;
 
-    std::optional<QString> textField(const JsonObject& object, std::string_view key)
+    // A JSON string's text; it stays readable until the next line is parsed.
+    std::optional<std::string_view> stringField(const JsonObject& object, std::string_view key)
     {
         const auto value = object[key];
-        if (!value)
-            return std::nullopt;
-        const auto text = value->string();
+        return value ? value->string() : std::nullopt;
+    }
+
+    std::optional<QString> textField(const JsonObject& object, std::string_view key)
+    {
+        const auto text = stringField(object, key);
         return text ? std::optional(fromUtf8(*text)) : std::nullopt;
     }
 
@@ -99,20 +103,21 @@ double codexCost(std::string_view model, int64_t uncachedInput, int64_t cachedIn
 
 void codexLine(const JsonObject& record, CodexFileState& state)
 {
-    // Copies, because a lookup in the record ends the views of earlier ones.
-    const std::optional<QString> type = textField(record, "type");
+    // Read each value before the next lookup: a lookup ends the earlier values
+    // (their texts stay).
+    const std::optional<std::string_view> type = stringField(record, "type");
     std::optional<double> time;
     if (const auto timestamp = record["timestamp"])
         time = parseTimestamp(timestamp);
     const auto payloadValue = record["payload"];
     const std::optional<JsonObject> payload = payloadValue ? payloadValue->object() : std::nullopt;
 
-    if (type == QLatin1String("session_meta")) {
+    if (type == "session_meta") {
         // A later session_meta without a folder forgets the earlier one.
         state.cwd = payload ? textField(*payload, "cwd") : std::nullopt;
         return;
     }
-    if (type == QLatin1String("turn_context")) {
+    if (type == "turn_context") {
         if (!payload)
             return;
         if (auto model = textField(*payload, "model"))
@@ -121,7 +126,7 @@ void codexLine(const JsonObject& record, CodexFileState& state)
             state.cwd = textField(*payload, "cwd");
         return;
     }
-    if (!payload || textField(*payload, "type") != QLatin1String("token_count") || !time)
+    if (!payload || stringField(*payload, "type") != "token_count" || !time)
         return;
     const std::optional<TurnUsage> usage = readUsage(*payload);
     if (!usage)

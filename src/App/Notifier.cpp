@@ -67,8 +67,6 @@ void writePending(Settings& settings, const QString& key, const QList<Pending>& 
 // cut into short ones and the due time is checked against the wall clock.
 constexpr double longestWaitSeconds = 60;
 
-Notifier* sharedNotifier = nullptr;
-
 } // namespace
 
 const QString Notifier::notifiedIDsKey = QStringLiteral("notifiedIDs");
@@ -107,6 +105,10 @@ void Notifier::post(const QString& id, const QString& title, const QString& body
 
 void Notifier::deliverDue()
 {
+    // Without a sink nothing could be shown yet: keep everything for the
+    // call that follows setSink.
+    if (!sink_)
+        return;
     const double now = clock_.now();
     QList<Pending> pending = readPending(settings_, pendingKey);
     QList<Pending> due;
@@ -117,10 +119,8 @@ void Notifier::deliverDue()
     // rather than showing it twice.
     if (!due.isEmpty())
         writePending(settings_, pendingKey, later);
-    for (const Pending& p : due) {
-        if (sink_)
-            sink_->show(p.id, p.title, p.body);
-    }
+    for (const Pending& p : due)
+        sink_->show(p.id, p.title, p.body);
     armTimer();
 }
 
@@ -147,14 +147,7 @@ void Notifier::armTimer()
 
 Notifier& Notifier::shared()
 {
-    if (sharedNotifier)
-        return *sharedNotifier;
-    // Lives as long as the process, like the notifier the app installs.
-    static Notifier* fallback = new Notifier(nullptr, Settings::shared(), Clock::system());
-    return *fallback;
-}
-
-void Notifier::setShared(Notifier* notifier)
-{
-    sharedNotifier = notifier;
+    // Lives as long as the process.
+    static Notifier* notifier = new Notifier(nullptr, Settings::shared(), Clock::system());
+    return *notifier;
 }

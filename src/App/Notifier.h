@@ -23,8 +23,8 @@ class Settings;
 class Notifier : public QObject {
     Q_OBJECT
 public:
-    // The sink may be null (a process with no desktop): identifiers are then
-    // still recorded and dated notifications still kept, but nothing shows.
+    // The sink may be null until the desktop's is installed: identifiers are
+    // then still recorded and dated notifications kept, but nothing shows.
     Notifier(Notifications* sink, Settings& settings, Clock& clock, QObject* parent = nullptr);
 
     // Shows the notification once per identifier: at once without a date,
@@ -41,10 +41,14 @@ public:
     // nothing is kept.
     std::optional<double> nextDelivery() const;
 
-    // The process-wide notifier. Until the app installs its own with
-    // setShared, a notifier without a sink stands in.
+    // Where notifications are shown from now on; null shows nothing.
+    void setSink(Notifications* sink) { sink_ = sink; }
+
+    // The process-wide notifier over the shared settings and the system
+    // clock, created on first use on the main thread. It has no sink until
+    // the app installs the desktop's with setSink at start (the core cannot
+    // make one), and then calls deliverDue.
     static Notifier& shared();
-    static void setShared(Notifier* notifier);
 
     static constexpr int keptIdentifiers = 400;
     // The settings keys: the used identifiers, oldest first, and the

@@ -45,7 +45,7 @@ TEST(AIStats, ASessionStraddlingThePeriodStartCountsOnceWithOnlyItsBucketsInside
     const AISession straddling = session("claude-a", AITool::claude, "quorlane",
                                          {bucket(start - 1800, 1000, 600, 1.0), bucket(start + 1800, 200, 300, 0.5),
                                           bucket(start + 3 * 3600, 50, 120, 0.25, "gpt-5-codex")});
-    const AIStats stats = AIStats::compute({straddling}, start, 7, 0, start + 5 * 86400);
+    const AIStats stats = AIStats::compute({straddling}, {start, 7}, 0, start + 5 * 86400);
     EXPECT_EQ(stats.tokens, 250);
     EXPECT_DOUBLE_EQ(stats.active, 420);
     EXPECT_DOUBLE_EQ(stats.cost, 0.75);
@@ -73,7 +73,7 @@ TEST(AIStats, TotalsByToolProjectAndModel)
         session("claude-3", AITool::claude, "api", {bucket(t, 0, 30, 0, "claude-haiku-4-5")}), // time only
         session("gemini-empty", AITool::gemini, "none", {}),
     };
-    const AIStats stats = AIStats::compute(sessions, start, 1, 0, t);
+    const AIStats stats = AIStats::compute(sessions, {start, 1}, 0, t);
     EXPECT_EQ(stats.tokens, 900);
     EXPECT_DOUBLE_EQ(stats.cost, 6);
     EXPECT_EQ(stats.sessionCount, 4) << "the time-only session counts, the empty one not";
@@ -104,7 +104,7 @@ TEST(AIStats, PreviousPeriodTakesEveryBucketOfTheDaysBefore)
         session("b", AITool::codex, "p", {bucket(start - 7 * 86400 - 1, 100), bucket(start - 3 * 86400, 1000)}),
         session("c", AITool::cursor, "p", {bucket(start, 10000)}),
     };
-    const AIStats stats = AIStats::compute(sessions, start, 7, 0, start);
+    const AIStats stats = AIStats::compute(sessions, {start, 7}, 0, start);
     EXPECT_EQ(stats.previousTokens, 1011);
     EXPECT_EQ(stats.tokens, 10000);
     EXPECT_EQ(stats.sessionCount, 1);
@@ -121,7 +121,7 @@ TEST(AIStats, DailyEntriesEndWithThePeriodsLastDay)
     const double start = LogicalDay::startOfDate(first, 4);
     const AISession s = session("a", AITool::claude, "p", {bucket(start + 5 * 3600, 7, 10)});
     for (const auto& c : cases) {
-        const AIStats stats = AIStats::compute({s}, start, c.days, 4, start);
+        const AIStats stats = AIStats::compute({s}, {start, c.days}, 4, start);
         ASSERT_EQ(stats.daily.size(), c.entries) << c.days;
         const QDate last = first.addDays(c.days - 1);
         for (int i = 0; i < c.entries; ++i) {
@@ -139,7 +139,7 @@ TEST(AIStats, DailyDatesAcrossTheSpringChangeWithALateDayEnd)
     // entry is still the 04:00 start of its own date.
     FixedTimeZone zone("Europe/Berlin");
     const double start = dayStart(2025, 3, 17, 4);
-    const AIStats stats = AIStats::compute({}, start, 28, 4, start);
+    const AIStats stats = AIStats::compute({}, {start, 28}, 4, start);
     ASSERT_EQ(stats.daily.size(), 28);
     for (int i = 0; i < 28; ++i)
         EXPECT_EQ(LogicalDay::dayKey(stats.daily[i].date), QDate(2025, 3, 17).addDays(i).toString("yyyy-MM-dd"));
@@ -155,14 +155,14 @@ TEST(AIStats, ABucketCountsTowardTheLogicalDayOfItsHour)
     const AISession s = session("a", AITool::claude, "p", {bucket(t, 5, 60)});
     for (const int h : {0, 4}) {
         const double periodStart = dayStart(2025, 3, 10, h);
-        const AIStats stats = AIStats::compute({s}, periodStart, 2, h, periodStart + 86400);
+        const AIStats stats = AIStats::compute({s}, {periodStart, 2}, h, periodStart + 86400);
         const int expectedDay = h == 0 ? 11 : 10;
         for (const AIDay& day : stats.daily) {
             const bool holds = day.date == dayStart(2025, 3, expectedDay, h);
             EXPECT_EQ(day.hasActivity(), holds) << "H=" << h << " " << LogicalDay::dayKey(day.date).toStdString();
         }
         // With H = 4 the one-day period of 11 March starts at 04:00, after the bucket.
-        const AIStats second = AIStats::compute({s}, dayStart(2025, 3, 11, h), 1, h, periodStart);
+        const AIStats second = AIStats::compute({s}, {dayStart(2025, 3, 11, h), 1}, h, periodStart);
         EXPECT_EQ(second.tokens, h == 0 ? 5 : 0) << h;
     }
 }
@@ -172,7 +172,7 @@ TEST(AIStats, AHalfHourZoneCountsTheWholeUtcHourThePeriodStartsIn)
     FixedTimeZone zone("Asia/Kolkata");
     const double start = dayStart(2025, 6, 2); // 18:30 UTC on 1 June
     const AISession s = session("a", AITool::claude, "p", {bucket(start - 1200, 9, 60)}); // 18:10 UTC
-    const AIStats stats = AIStats::compute({s}, start, 1, 0, start);
+    const AIStats stats = AIStats::compute({s}, {start, 1}, 0, start);
     EXPECT_EQ(stats.tokens, 9);
     EXPECT_EQ(stats.previousTokens, 0);
     // The day table places the hour by its start, 23:30 on 1 June.
@@ -205,14 +205,14 @@ TEST(AIStats, Streaks)
         {{}, 0, 0},
     };
     for (const auto& c : cases) {
-        const AIStats stats = AIStats::compute({on(c.days)}, periodStart, 1, 0, now);
+        const AIStats stats = AIStats::compute({on(c.days)}, {periodStart, 1}, 0, now);
         EXPECT_EQ(stats.streak, c.streak);
         EXPECT_EQ(stats.longestStreak, c.longest);
     }
 
     // A day with active time but no tokens is active; one with neither is not.
     AISession timeOnly = session("t", AITool::cursor, "p", {bucket(at(19), 0, 30), bucket(at(18), 0, 0)});
-    const AIStats stats = AIStats::compute({timeOnly}, periodStart, 1, 0, now);
+    const AIStats stats = AIStats::compute({timeOnly}, {periodStart, 1}, 0, now);
     EXPECT_EQ(stats.streak, 1);
 }
 
@@ -225,7 +225,7 @@ TEST(AIStats, RecentKeepsTheFirstEightOfThePeriodInTheirOrder)
         const double at = i == 2 ? start - 3600 : start + i * 3600; // the third is before the period
         sessions.append(session(QString::number(i), AITool::claude, "p", {bucket(at, 1)}));
     }
-    const AIStats stats = AIStats::compute(sessions, start, 1, 0, start);
+    const AIStats stats = AIStats::compute(sessions, {start, 1}, 0, start);
     QStringList ids;
     for (const AISession& s : stats.recent)
         ids << s.id;
@@ -236,7 +236,7 @@ TEST(AIStats, NoSessionsGiveZeros)
 {
     FixedTimeZone zone("Europe/Berlin");
     const double start = dayStart(2025, 3, 10);
-    const AIStats stats = AIStats::compute({}, start, 7, 0, start);
+    const AIStats stats = AIStats::compute({}, {start, 7}, 0, start);
     EXPECT_EQ(stats.tokens, 0);
     EXPECT_EQ(stats.cost, 0);
     EXPECT_EQ(stats.sessionCount, 0);

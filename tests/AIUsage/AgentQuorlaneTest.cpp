@@ -65,21 +65,21 @@ TEST(AgentQuorlaneSpans, Overlap)
 
 TEST_F(AgentQuorlaneTest, NothingRecordedGivesNone)
 {
-    EXPECT_FALSE(AgentQuorlane::compute({agent({{day + 10 * hour, day + 11 * hour}})}, day, 1, 0, db));
+    EXPECT_FALSE(AgentQuorlane::compute({agent({{day + 10 * hour, day + 11 * hour}})}, {day, 1}, 0, db));
 }
 
 TEST_F(AgentQuorlaneTest, APeriodWhollyBeforeRecordingBeganGivesNone)
 {
     onScreen(day + 86400 + 9 * hour, day + 86400 + 10 * hour);
-    EXPECT_FALSE(AgentQuorlane::compute({}, day, 1, 0, db));
-    EXPECT_TRUE(AgentQuorlane::compute({}, day, 2, 0, db));
+    EXPECT_FALSE(AgentQuorlane::compute({}, {day, 1}, 0, db));
+    EXPECT_TRUE(AgentQuorlane::compute({}, {day, 2}, 0, db));
 }
 
 TEST_F(AgentQuorlaneTest, TwoAgentsAtOnceWhileTheUserIsAway)
 {
     onScreen(day + 8 * hour, day + 9 * hour);
     const auto card = AgentQuorlane::compute(
-        {agent({{day + 10 * hour, day + 11 * hour}}), agent({{day + 10 * hour, day + 11 * hour}})}, day, 1, 0, db);
+        {agent({{day + 10 * hour, day + 11 * hour}}), agent({{day + 10 * hour, day + 11 * hour}})}, {day, 1}, 0, db);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->agentHours, 2 * hour);
     EXPECT_EQ(card->agentClock, 1 * hour);
@@ -93,7 +93,7 @@ TEST_F(AgentQuorlaneTest, AwayIsAgentTimeOffScreen)
     onScreen(day + 1 * hour, day + 2 * hour);
     onScreen(day + 10.5 * hour, day + 11 * hour);
     onScreen(day + 10.75 * hour, day + 12 * hour); // overlapping rows merge
-    const auto card = AgentQuorlane::compute({agent({{day + 10 * hour, day + 11 * hour}})}, day, 1, 0, db);
+    const auto card = AgentQuorlane::compute({agent({{day + 10 * hour, day + 11 * hour}})}, {day, 1}, 0, db);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->you, 2.5 * hour);
     EXPECT_EQ(card->away, 0.5 * hour);
@@ -113,7 +113,7 @@ TEST_F(AgentQuorlaneTest, CountingStartsAtTheFirstRecordedMoment)
     const auto card = AgentQuorlane::compute({agent({{day + 10 * hour, day + 11 * hour},
                                                      {second + 8.5 * hour, second + 9.25 * hour},
                                                      {second + 9.5 * hour, second + 11 * hour}})},
-                                             day, 3, 0, db);
+                                             {day, 3}, 0, db);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->agentHours, 1.75 * hour) << "nothing before the first session";
     EXPECT_EQ(card->away, 1 * hour);
@@ -135,7 +135,7 @@ TEST_F(AgentQuorlaneTest, SpansAcrossTheLogicalMidnightSplitBetweenDays)
         ASSERT_TRUE(store.insertSession("a", std::nullopt, start + 20 * hour, midnight + 1 * hour));
         const auto card = AgentQuorlane::compute(
             {agent({{midnight - 2 * hour, midnight + 3 * hour}}), agent({{midnight - 0.5 * hour, midnight + 0.5 * hour}})},
-            start, 2, h, store);
+            {start, 2}, h, store);
         ASSERT_TRUE(card);
         ASSERT_EQ(card->days.size(), 2);
         EXPECT_EQ(card->days[0].agents, 2 * hour) << h;
@@ -154,7 +154,7 @@ TEST_F(AgentQuorlaneTest, DaysFollowTheCalendarAcrossTheAutumnChange)
     // 26 October 2025 has 25 hours in Berlin.
     const double start = LogicalDay::startOfDate(QDate(2025, 10, 25), 4);
     onScreen(start, start + hour);
-    const auto card = AgentQuorlane::compute({}, start, 3, 4, db);
+    const auto card = AgentQuorlane::compute({}, {start, 3}, 4, db);
     ASSERT_TRUE(card);
     ASSERT_EQ(card->days.size(), 3);
     EXPECT_EQ(card->days[1].date - card->days[0].date, 24 * hour);

@@ -137,11 +137,21 @@ TEST(Notifier, ADatedNotificationSurvivesARestart)
     EXPECT_EQ(sink.identifiers(), (QStringList{"soon", "later"}));
 }
 
-TEST(Notifier, WithoutASinkIdentifiersAreStillSpent)
+TEST(Notifier, WithoutASinkIdentifiersAreSpentAndDatedOnesWaitForOne)
 {
     MemorySettings settings;
     FakeClock clock(100);
     Notifier notifier(nullptr, settings, clock);
     notifier.post("a", "t", "b");
-    EXPECT_EQ(settings.stringListValue(Notifier::notifiedIDsKey), QStringList{"a"});
+    notifier.post("later", "t", "b", 200);
+    EXPECT_EQ(settings.stringListValue(Notifier::notifiedIDsKey), (QStringList{"a", "later"}));
+
+    clock.set(300);
+    notifier.deliverDue();
+    EXPECT_EQ(notifier.nextDelivery(), 200) << "kept until there is somewhere to show it";
+
+    FakeNotifications sink;
+    notifier.setSink(&sink);
+    notifier.deliverDue();
+    EXPECT_EQ(sink.identifiers(), QStringList{"later"});
 }

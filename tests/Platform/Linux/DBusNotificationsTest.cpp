@@ -1,41 +1,17 @@
 #include "Platform/Linux/DBusNotifications.h"
 
+#include "Platform/DesktopServers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QObject>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QVariantMap>
 
 namespace {
-
-// A message bus of the test's own, ended with the test.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(5000))
-            return;
-        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
-        }
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
-    QString address() const { return address_; }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
 
 // Stands in for the desktop's notification server and keeps what it got.
 class FakeNotificationServer : public QObject {
@@ -92,16 +68,18 @@ TEST(DBusNotifications, EscapesMarkupCharactersOfTheBodyOnly)
 TEST(DBusNotifications, NotifyReachesTheServerOnAPrivateBus)
 {
     PrivateBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    if (!bus.skipReason.isEmpty())
+        GTEST_SKIP() << bus.skipReason.toStdString();
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
 
-    QDBusConnection serverBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("notification-server"));
+    QDBusConnection serverBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("notification-server"));
     ASSERT_TRUE(serverBus.isConnected());
     FakeNotificationServer server;
     ASSERT_TRUE(serverBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
                                          QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(serverBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
-    QDBusConnection clientBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("notification-client"));
+    QDBusConnection clientBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("notification-client"));
     ASSERT_TRUE(clientBus.isConnected());
     {
         DBusNotifications notifications(clientBus);
@@ -126,8 +104,10 @@ TEST(DBusNotifications, NotifyReachesTheServerOnAPrivateBus)
 TEST(DBusNotifications, NoServerNoBusNothingBreaks)
 {
     PrivateBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
-    QDBusConnection clientBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("lonely-client"));
+    if (!bus.skipReason.isEmpty())
+        GTEST_SKIP() << bus.skipReason.toStdString();
+    ASSERT_FALSE(bus.address.isEmpty());
+    QDBusConnection clientBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("lonely-client"));
     DBusNotifications(clientBus).show("a", "b", "c");
     QDBusConnection::disconnectFromBus(QStringLiteral("lonely-client"));
 

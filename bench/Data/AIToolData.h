@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Histories of the tools that keep theirs apart from Claude Code, at a heavy
+// user's scale, reproducible from a seed.
+
+// A Codex session file: a session_meta, and per turn a turn_context, a few
+// response items of a few kilobytes (the lines the reader passes over by a
+// byte search) and a token_count. Returns the bytes written.
+int64_t writeCodexSession(const QString& path, int turns, uint64_t seed);
+
+// An opencode database: `roots` root sessions, each with `children` child
+// sessions, every session holding `messages` assistant messages.
+void buildOpencodeDatabase(const QString& path, int roots, int children, int messages, uint64_t seed);
+
+// A Cursor state database: `composers` composers with `bubbles` bubbles each,
+// among a few unrelated keys as Cursor stores them.
+void buildCursorDatabase(const QString& path, int composers, int bubbles, uint64_t seed);
