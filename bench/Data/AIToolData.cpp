@@ -62,7 +62,7 @@ const double startOfData = 1767225600; // 2026-01-01T00:00:00Z
 
 int64_t writeCodexSession(const QString& path, int turns, uint64_t seed)
 {
-    Random random{seed * 2654435761u + 1};
+    Random random { seed * 2654435761u + 1 };
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -75,23 +75,31 @@ int64_t writeCodexSession(const QString& path, int turns, uint64_t seed)
     int64_t total = 0;
     for (int turn = 0; turn < turns; ++turn) {
         t += 5 + random.below(400);
-        out += R"({"timestamp":")" + isoTime(t) + R"(","type":"turn_context","payload":{"cwd":"/home/user/app",)"
-            R"("approval_policy":"on-request","model":")" + (turn % 7 == 6 ? "gpt-5-mini" : "gpt-5.4-codex")
-            + R"(","effort":"medium","summary":"auto"}})" "\n";
+        out += R"({"timestamp":")" + isoTime(t)
+            + R"(","type":"turn_context","payload":{"cwd":"/home/user/app",)"
+              R"("approval_policy":"on-request","model":")"
+            + (turn % 7 == 6 ? "gpt-5-mini" : "gpt-5.4-codex")
+            + R"(","effort":"medium","summary":"auto"}})"
+              "\n";
         for (int item = 0; item < 4; ++item) {
-            out += R"({"timestamp":")" + isoTime(t + item) + R"(","type":"response_item","payload":{"type":"message",)"
-                R"("role":"assistant","content":[{"type":"output_text","text":")" + filler + "\"}]}}\n";
+            out += R"({"timestamp":")" + isoTime(t + item)
+                + R"(","type":"response_item","payload":{"type":"message",)"
+                  R"("role":"assistant","content":[{"type":"output_text","text":")"
+                + filler + "\"}]}}\n";
         }
         const int64_t input = 8000 + random.below(200000);
         const int64_t cached = input / 2;
         const int64_t output = 100 + random.below(4000);
         total += input + output;
-        out += R"({"timestamp":")" + isoTime(t + 5) + R"(","type":"event_msg","payload":{"type":"token_count","info":{)"
-            R"("total_token_usage":{"input_tokens":0,"cached_input_tokens":0,"output_tokens":0,"total_tokens":)"
-            + QByteArray::number(qint64(total)) + R"(},"last_token_usage":{"input_tokens":)" + QByteArray::number(qint64(input))
-            + R"(,"cached_input_tokens":)" + QByteArray::number(qint64(cached)) + R"(,"output_tokens":)"
-            + QByteArray::number(qint64(output)) + R"(,"reasoning_output_tokens":0,"total_tokens":0},)"
-            R"("model_context_window":272000},"rate_limits":{"primary":{"used_percent":12.0}}}})" "\n";
+        out += R"({"timestamp":")" + isoTime(t + 5)
+            + R"(","type":"event_msg","payload":{"type":"token_count","info":{)"
+              R"("total_token_usage":{"input_tokens":0,"cached_input_tokens":0,"output_tokens":0,"total_tokens":)"
+            + QByteArray::number(qint64(total)) + R"(},"last_token_usage":{"input_tokens":)"
+            + QByteArray::number(qint64(input)) + R"(,"cached_input_tokens":)" + QByteArray::number(qint64(cached))
+            + R"(,"output_tokens":)" + QByteArray::number(qint64(output))
+            + R"(,"reasoning_output_tokens":0,"total_tokens":0},)"
+              R"("model_context_window":272000},"rate_limits":{"primary":{"used_percent":12.0}}}})"
+              "\n";
     }
     file.write(out);
     return out.size();
@@ -99,15 +107,15 @@ int64_t writeCodexSession(const QString& path, int turns, uint64_t seed)
 
 void buildOpencodeDatabase(const QString& path, int roots, int children, int messages, uint64_t seed)
 {
-    Random random{seed * 2654435761u + 7};
+    Random random { seed * 2654435761u + 7 };
     sqlite3* db = openFresh(path);
     sqlite3_exec(db,
-                 "CREATE TABLE session (id TEXT PRIMARY KEY, project_id TEXT, parent_id TEXT, slug TEXT, "
-                 "directory TEXT, title TEXT, version TEXT, time_created INTEGER, time_updated INTEGER);"
-                 "CREATE TABLE message (id TEXT PRIMARY KEY, session_id TEXT NOT NULL, time_created INTEGER, "
-                 "data TEXT NOT NULL);"
-                 "CREATE INDEX message_session_idx ON message (session_id);",
-                 nullptr, nullptr, nullptr);
+        "CREATE TABLE session (id TEXT PRIMARY KEY, project_id TEXT, parent_id TEXT, slug TEXT, "
+        "directory TEXT, title TEXT, version TEXT, time_created INTEGER, time_updated INTEGER);"
+        "CREATE TABLE message (id TEXT PRIMARY KEY, session_id TEXT NOT NULL, time_created INTEGER, "
+        "data TEXT NOT NULL);"
+        "CREATE INDEX message_session_idx ON message (session_id);",
+        nullptr, nullptr, nullptr);
     int messageNumber = 0;
     for (int r = 0; r < roots; ++r) {
         const QByteArray root = "ses_" + QByteArray::number(r);
@@ -117,18 +125,22 @@ void buildOpencodeDatabase(const QString& path, int roots, int children, int mes
             const QByteArray parent = c < 0 ? QByteArray() : root;
             for (int m = 0; m < messages; ++m) {
                 t += 2 + random.below(120);
-                const QByteArray data = R"({"role":"assistant","time":{"created":)" + QByteArray::number(qint64(t * 1000))
-                    + R"(,"completed":)" + QByteArray::number(qint64(t * 1000) + 800)
+                const QByteArray data = R"({"role":"assistant","time":{"created":)"
+                    + QByteArray::number(qint64(t * 1000)) + R"(,"completed":)"
+                    + QByteArray::number(qint64(t * 1000) + 800)
                     + R"(},"modelID":"claude-sonnet-4-5","providerID":"anthropic","mode":"build","path":{"cwd":"/home/user/app"},)"
-                    R"("cost":0.0123,"tokens":{"input":)" + QByteArray::number(100 + random.below(5000))
-                    + R"(,"output":)" + QByteArray::number(random.below(2000))
-                    + R"(,"reasoning":0,"cache":{"read":)" + QByteArray::number(random.below(50000)) + R"(,"write":120}}})";
+                      R"("cost":0.0123,"tokens":{"input":)"
+                    + QByteArray::number(100 + random.below(5000)) + R"(,"output":)"
+                    + QByteArray::number(random.below(2000)) + R"(,"reasoning":0,"cache":{"read":)"
+                    + QByteArray::number(random.below(50000)) + R"(,"write":120}}})";
                 insert(db, "INSERT INTO message (id, session_id, time_created, data) VALUES (?, ?, ?, ?)",
-                       {"msg_" + QByteArray::number(++messageNumber), id, QByteArray::number(qint64(t * 1000)), data});
+                    { "msg_" + QByteArray::number(++messageNumber), id, QByteArray::number(qint64(t * 1000)), data });
             }
-            insert(db, "INSERT INTO session (id, parent_id, directory, title, time_updated) VALUES (?, NULLIF(?, ''), ?, ?, ?)",
-                   {id, parent, "/home/user/projects/app" + QByteArray::number(r % 30), "Session " + id,
-                    QByteArray::number(qint64(t * 1000))});
+            insert(db,
+                "INSERT INTO session (id, parent_id, directory, title, time_updated) VALUES (?, NULLIF(?, ''), ?, ?, "
+                "?)",
+                { id, parent, "/home/user/projects/app" + QByteArray::number(r % 30), "Session " + id,
+                    QByteArray::number(qint64(t * 1000)) });
         }
     }
     finish(db);
@@ -136,33 +148,33 @@ void buildOpencodeDatabase(const QString& path, int roots, int children, int mes
 
 void buildCursorDatabase(const QString& path, int composers, int bubbles, uint64_t seed)
 {
-    Random random{seed * 2654435761u + 11};
+    Random random { seed * 2654435761u + 11 };
     sqlite3* db = openFresh(path);
     sqlite3_exec(db,
-                 "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB);"
-                 "CREATE TABLE cursorDiskKV (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB);"
-                 "CREATE TABLE composerHeaders (composerId TEXT PRIMARY KEY, workspaceId TEXT, lastUpdatedAt INTEGER, "
-                 "isSubagent INTEGER, name TEXT);",
-                 nullptr, nullptr, nullptr);
+        "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB);"
+        "CREATE TABLE cursorDiskKV (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB);"
+        "CREATE TABLE composerHeaders (composerId TEXT PRIMARY KEY, workspaceId TEXT, lastUpdatedAt INTEGER, "
+        "isSubagent INTEGER, name TEXT);",
+        nullptr, nullptr, nullptr);
     const QByteArray text(1500, 'y');
     for (int c = 0; c < composers; ++c) {
         const QByteArray id = QByteArray::number(qulonglong(random.next()), 16);
         double t = startOfData + random.below(300 * 86400);
         insert(db, "INSERT INTO cursorDiskKV VALUES (?, ?)",
-               {"composerData:" + id,
+            { "composerData:" + id,
                 R"({"composerId":")" + id + R"(","name":"Composer )" + QByteArray::number(c)
-                    + R"(","modelConfig":{"modelName":"claude-4.5-sonnet","maxMode":false},"text":")" + text + "\"}"});
+                    + R"(","modelConfig":{"modelName":"claude-4.5-sonnet","maxMode":false},"text":")" + text + "\"}" });
         for (int b = 0; b < bubbles; ++b) {
             t += 3 + random.below(200);
             insert(db, "INSERT INTO cursorDiskKV VALUES (?, ?)",
-                   {"bubbleId:" + id + ":" + QByteArray::number(b),
+                { "bubbleId:" + id + ":" + QByteArray::number(b),
                     R"({"_v":3,"type":)" + QByteArray::number(1 + b % 2) + R"(,"text":")" + text + R"(","createdAt":")"
                         + isoTime(t) + R"(","tokenCount":{"inputTokens":)" + QByteArray::number(random.below(20000))
-                        + R"(,"outputTokens":)" + QByteArray::number(random.below(3000)) + "}}"});
+                        + R"(,"outputTokens":)" + QByteArray::number(random.below(3000)) + "}}" });
         }
         insert(db, "INSERT INTO composerHeaders VALUES (?, ?, ?, ?, ?)",
-               {id, "ws" + QByteArray::number(c % 20), QByteArray::number(qint64(t * 1000)), c % 9 == 8 ? "1" : "0",
-                "Composer " + QByteArray::number(c)});
+            { id, "ws" + QByteArray::number(c % 20), QByteArray::number(qint64(t * 1000)), c % 9 == 8 ? "1" : "0",
+                "Composer " + QByteArray::number(c) });
     }
     finish(db);
 }

@@ -422,3 +422,25 @@ ApplicationIdentity DesktopEntries::identify(const WindowFacts& facts)
     cache_.insert(key, identity);
     return identity;
 }
+
+std::optional<QString> DesktopEntries::applicationName(const QString& bundleID)
+{
+    if (bundleID.isEmpty())
+        return std::nullopt;
+    scanIfChanged();
+    const auto named = [](const Entry& entry) -> std::optional<QString> {
+        if (entry.name.isEmpty())
+            return std::nullopt;
+        return entry.name;
+    };
+    if (const auto it = entries_.constFind(bundleID); it != entries_.constEnd())
+        return named(*it);
+    // A well-known application: any of its Linux names that is installed.
+    for (const auto& row : wellKnown) {
+        if (QLatin1String(row[1]) != bundleID)
+            continue;
+        if (const auto id = byIdFolded_.constFind(QString::fromLatin1(row[0])); id != byIdFolded_.constEnd())
+            return named(entries_[*id]);
+    }
+    return std::nullopt;
+}

@@ -39,6 +39,10 @@ public:
     explicit DesktopEntries(QStringList dataDirs = standardDataDirs(), QByteArray locale = messagesLocale());
 
     ApplicationIdentity identify(const WindowFacts& facts);
+    // The localized name of an installed application under the identifier it
+    // is recorded with (a desktop-file id, or the reverse-DNS identifier of a
+    // well-known application); none when no such application is installed.
+    std::optional<QString> applicationName(const QString& bundleID);
 
     // $XDG_DATA_HOME, then $XDG_DATA_DIRS (with their documented defaults).
     static QStringList standardDataDirs();

@@ -1,6 +1,7 @@
 #include "Platform/Linux/LinuxDesktop.h"
 
 #include "Platform/Diagnostics.h"
+#include "Platform/Linux/ChromiumSessions.h"
 #include "Platform/Linux/DesktopEntries.h"
 #include "Platform/Linux/LinuxSessionEvents.h"
 #include "Platform/Linux/LogindAssertions.h"
@@ -24,13 +25,14 @@ LinuxDesktop::LinuxDesktop(const QByteArray& displayName)
         [workspace](quint32 window) { return workspace->windowProcessId(window); });
     events_ = std::make_unique<LinuxSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     events_->handleTerminationSignals();
+    tabs_ = std::make_unique<ChromiumSessions>();
 }
 
 LinuxDesktop::~LinuxDesktop() = default;
 
 Desktop LinuxDesktop::desktop() const
 {
-    return Desktop{workspace_.get(), idle_.get(), assertions_.get(), events_.get()};
+    return Desktop{workspace_.get(), idle_.get(), assertions_.get(), events_.get(), tabs_.get()};
 }
 
 bool LinuxDesktop::hasDisplay() const

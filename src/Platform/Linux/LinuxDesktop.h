@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class ChromiumSessions;
 class DesktopEntries;
 class LinuxSessionEvents;
 class LogindAssertions;
@@ -14,8 +15,9 @@ class X11IdleTime;
 class X11Workspace;
 
 // The real desktop of the windowed app: the X11 display of $DISPLAY, the
-// system bus for logind and the session bus for the screen saver, and
-// SIGTERM/SIGINT turned into an orderly quit. Every part works without its
+// system bus for logind and the session bus for the screen saver, the
+// Chromium browsers' session files for the front tab, and SIGTERM/SIGINT
+// turned into an orderly quit. Every part works without its
 // peer (no display: no front application and no idle time; no bus: no
 // events from it), so the app starts on any desktop. Built on the main
 // thread, after the application object; lives until the app ends.
@@ -38,4 +40,5 @@ private:
     std::unique_ptr<X11IdleTime> idle_;
     std::unique_ptr<LogindAssertions> assertions_;
     std::unique_ptr<LinuxSessionEvents> events_;
+    std::unique_ptr<ChromiumSessions> tabs_;
 };

@@ -113,6 +113,27 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const
     return app;
 }
 
+QList<RunningApplication> X11Workspace::runningApplications() const
+{
+    QList<RunningApplication> apps;
+    if (!x_.isOpen())
+        return apps;
+    const auto windows = x_.longProperty(x_.rootWindow(), x_.atom("_NET_CLIENT_LIST"), XA_WINDOW);
+    if (!windows)
+        return apps;
+    for (const unsigned long window : *windows) {
+        const std::optional<RunningApplication> app = applicationOf(window);
+        if (app && !app->bundleID.isEmpty() && !apps.contains(*app))
+            apps.append(*app);
+    }
+    return apps;
+}
+
+std::optional<QString> X11Workspace::applicationName(const QString& bundleID) const
+{
+    return entries_.applicationName(bundleID);
+}
+
 qint64 X11Workspace::windowProcessId(unsigned long window) const
 {
     if (window == 0)

@@ -21,6 +21,10 @@ public:
     ~X11Workspace() override;
 
     std::optional<RunningApplication> frontmostApplication() const override;
+    // The applications of the windows the window manager lists
+    // (_NET_CLIENT_LIST), each once.
+    QList<RunningApplication> runningApplications() const override;
+    std::optional<QString> applicationName(const QString& bundleID) const override;
 
     // The process of a window's client; 0 when unknown, remote or gone.
     qint64 windowProcessId(unsigned long window) const;

@@ -72,6 +72,13 @@ TEST_F(DesktopEntriesTest, WindowsMapOntoIdentifiersAndNames)
         EXPECT_EQ(entries.identify(c.facts), c.expected);
     }
     EXPECT_EQ(DesktopEntries({user()}, "C").identify(WindowFacts{}), ApplicationIdentity{});
+
+    // Names of installed applications by the identifier they are recorded under.
+    DesktopEntries entries({user(), system()}, "fr_FR");
+    EXPECT_EQ(entries.applicationName(QStringLiteral("com.google.Chrome")), QStringLiteral("Chrome de Google"));
+    EXPECT_EQ(entries.applicationName(QStringLiteral("tool")), QStringLiteral("My Tool"));
+    EXPECT_EQ(entries.applicationName(QStringLiteral("gone")), std::nullopt);
+    EXPECT_EQ(entries.applicationName(QStringLiteral("com.tinyspeck.slackmacgap")), std::nullopt);
 }
 
 TEST_F(DesktopEntriesTest, AnApplicationInstalledLaterIsFound)

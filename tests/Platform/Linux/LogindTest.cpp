@@ -1,6 +1,7 @@
 // A fake logind (and a fake GNOME session manager and screen saver) on a
 // private bus that stands in for the system and session buses.
 #include "Platform/DesktopServers.h"
+#include "Platform/Linux/FakeLogind.h"
 #include "Platform/Linux/LinuxSessionEvents.h"
 #include "Platform/Linux/LogindAssertions.h"
 
@@ -24,75 +25,7 @@
 
 namespace {
 
-struct Inhibitor {
-    QString what, who, why, mode;
-    uint uid = 0;
-    uint pid = 0;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(Inhibitor)
-
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Inhibitor& inhibitor)
-{
-    argument.beginStructure();
-    argument << inhibitor.what << inhibitor.who << inhibitor.why << inhibitor.mode << inhibitor.uid << inhibitor.pid;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Inhibitor& inhibitor)
-{
-    argument.beginStructure();
-    argument >> inhibitor.what >> inhibitor.who >> inhibitor.why >> inhibitor.mode >> inhibitor.uid >> inhibitor.pid;
-    argument.endStructure();
-    return argument;
-}
-
-const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_32");
-
-// Answers the methods of logind's manager that the desktop layer calls.
-class FakeLogind : public QDBusVirtualObject {
-public:
-    explicit FakeLogind(QDBusConnection bus) : bus_(std::move(bus)) { }
-
-    QList<Inhibitor> inhibitors;
-    bool fail = false;
-
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        if (fail) {
-            connection.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("no")));
-            return true;
-        }
-        if (message.member() == QLatin1String("ListInhibitors")) {
-            connection.send(message.createReply(QVariant::fromValue(inhibitors)));
-            return true;
-        }
-        if (message.member() == QLatin1String("GetSessionByPID") || message.member() == QLatin1String("GetSession")) {
-            connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(sessionPath))));
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QDBusConnection bus_;
-};
-
-void emitSignal(const QDBusConnection& bus, const QString& path, const QString& interface, const QString& name,
-                const QVariantList& arguments = {})
-{
-    QDBusMessage signal = QDBusMessage::createSignal(path, interface, name);
-    signal.setArguments(arguments);
-    bus.send(signal);
-    // A round trip to the bus: the signal has been routed once it answers.
-    bus.interface()->serviceOwner(QStringLiteral("org.freedesktop.DBus"));
-}
+const QString sessionPath = FakeLogind::sessionPath;
 
 class LogindTest : public ::testing::Test {
 protected:
@@ -101,26 +34,22 @@ protected:
         if (!bus.skipReason.isEmpty())
             GTEST_SKIP() << bus.skipReason.toStdString();
         ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not come up";
-        qDBusRegisterMetaType<Inhibitor>();
-        qDBusRegisterMetaType<QList<Inhibitor>>();
-        logindBus = connect("logind");
         impostorBus = connect("impostor");
         subjectBus = connect("subject");
-        ASSERT_TRUE(logindBus.isConnected() && impostorBus.isConnected() && subjectBus.isConnected());
-        // The fakes answer from a thread of their own: the code under test
-        // makes blocking calls from this one.
+        ASSERT_TRUE(impostorBus.isConnected() && subjectBus.isConnected());
+        logind = std::make_unique<FakeLogind>(bus.address);
+        ASSERT_TRUE(logind->ready());
+        // The other fakes answer from a thread of their own too: the code
+        // under test makes blocking calls from this one.
         fakes.start();
-        logind = std::make_unique<FakeLogind>(logindBus);
-        ASSERT_TRUE(logindBus.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), logind.get()));
-        logind->moveToThread(&fakes);
-        ASSERT_TRUE(logindBus.registerService(QStringLiteral("org.freedesktop.login1")));
     }
 
     void TearDown() override
     {
         fakes.quit();
         fakes.wait();
-        for (const char* name : {"logind", "impostor", "subject"})
+        logind.reset();
+        for (const char* name : {"impostor", "subject"})
             QDBusConnection::disconnectFromBus(name + QString::number(quintptr(this)));
     }
 
@@ -131,7 +60,6 @@ protected:
 
     PrivateBus bus;
     QThread fakes;
-    QDBusConnection logindBus{QString()};
     QDBusConnection impostorBus{QString()};
     QDBusConnection subjectBus{QString()};
     std::unique_ptr<FakeLogind> logind;
@@ -168,8 +96,8 @@ TEST_F(LogindTest, SleepLockAndSessionSignalsFromLogindOnly)
         SCOPED_TRACE(step.name.toStdString());
         seen.clear();
         // Another peer on the bus says the same first: it must change nothing.
-        emitSignal(impostorBus, step.path, step.interface, step.name, step.arguments);
-        emitSignal(logindBus, step.path, step.interface, step.name, step.arguments);
+        emitBusSignal(impostorBus, step.path, step.interface, step.name, step.arguments);
+        logind->emitSignal(step.path, step.interface, step.name, step.arguments);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
         QCoreApplication::processEvents();
         EXPECT_EQ(seen, QStringList{QString::fromLatin1(step.expected)});
@@ -177,9 +105,9 @@ TEST_F(LogindTest, SleepLockAndSessionSignalsFromLogindOnly)
 
     // Other properties of the session are not a switch.
     seen.clear();
-    emitSignal(logindBus, sessionPath, properties, QStringLiteral("PropertiesChanged"),
+    logind->emitSignal(sessionPath, properties, QStringLiteral("PropertiesChanged"),
                {session, QVariantMap{{QStringLiteral("IdleHint"), true}}, QStringList()});
-    emitSignal(logindBus, login1Path, manager, QStringLiteral("PrepareForSleep"), {true});
+    logind->emitSignal(login1Path, manager, QStringLiteral("PrepareForSleep"), {true});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(seen, QStringList{QStringLiteral("sleeping")});
@@ -197,10 +125,10 @@ TEST_F(LogindTest, ScreenSaverOnTheSessionBus)
 
     const QString path = QStringLiteral("/org/gnome/ScreenSaver");
     const QString interface = QStringLiteral("org.gnome.ScreenSaver");
-    emitSignal(impostorBus, path, interface, QStringLiteral("ActiveChanged"), {true});
-    emitSignal(saverBus, path, interface, QStringLiteral("ActiveChanged"), {true});
+    emitBusSignal(impostorBus, path, interface, QStringLiteral("ActiveChanged"), {true});
+    emitBusSignal(saverBus, path, interface, QStringLiteral("ActiveChanged"), {true});
     ASSERT_TRUE(sleeping.wait(5000));
-    emitSignal(saverBus, path, interface, QStringLiteral("ActiveChanged"), {false});
+    emitBusSignal(saverBus, path, interface, QStringLiteral("ActiveChanged"), {false});
     ASSERT_TRUE(waking.wait(5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(sleeping.size(), 1);
@@ -210,7 +138,7 @@ TEST_F(LogindTest, ScreenSaverOnTheSessionBus)
 
 TEST_F(LogindTest, IdleInhibitorsBecomeAssertionsOfTheirProcess)
 {
-    logind->inhibitors = {
+    logind->setInhibitors({
         {QStringLiteral("sleep"), QStringLiteral("NetworkManager"), QStringLiteral("suspend"), QStringLiteral("delay"),
          0, 501},
         {QStringLiteral("idle"), QStringLiteral("Videos"), QStringLiteral("Playing"), QStringLiteral("block"), 1000,
@@ -219,7 +147,7 @@ TEST_F(LogindTest, IdleInhibitorsBecomeAssertionsOfTheirProcess)
          1000, 503},
         {QStringLiteral("handle-lid-switch"), QStringLiteral("gsd"), QStringLiteral("lid"), QStringLiteral("block"),
          1000, 504},
-    };
+    });
     LogindAssertions assertions(subjectBus, QDBusConnection(QString()));
     const auto byProcess = assertions.assertionsByProcess();
     ASSERT_TRUE(byProcess.has_value());
@@ -228,7 +156,7 @@ TEST_F(LogindTest, IdleInhibitorsBecomeAssertionsOfTheirProcess)
     EXPECT_EQ(byProcess->value(502).first().value(QStringLiteral("AssertType")).toString(),
               QStringLiteral("PreventUserIdleDisplaySleep"));
 
-    logind->fail = true;
+    logind->setFailing(true);
     EXPECT_EQ(assertions.assertionsByProcess(), std::nullopt);
     EXPECT_EQ(LogindAssertions(QDBusConnection(QString()), QDBusConnection(QString())).assertionsByProcess(),
               std::nullopt);
@@ -271,7 +199,7 @@ TEST_F(LogindTest, SessionManagerInhibitorsByWindow)
                                                QDBusConnection::SubPath));
     manager.moveToThread(&fakes);
     ASSERT_TRUE(gnomeBus.registerService(QStringLiteral("org.gnome.SessionManager")));
-    logind->fail = true; // only the session manager answers
+    logind->setFailing(true); // only the session manager answers
 
     LogindAssertions assertions(subjectBus, subjectBus, [](quint32 window) -> qint64 {
         return window == 0x1200007u ? 777 : window == 0x1300007u ? 778 : 0;
@@ -284,7 +212,7 @@ TEST_F(LogindTest, SessionManagerInhibitorsByWindow)
     QDBusConnection::disconnectFromBus(QStringLiteral("gnome") + QString::number(quintptr(this)));
 }
 
-TEST_F(LogindTest, TerminationSignalQuitsInOrder)
+TEST(LinuxSessionEvents, TerminationSignalQuitsInOrder)
 {
     LinuxSessionEvents events{QDBusConnection(QString()), QDBusConnection(QString())};
     events.handleTerminationSignals();
@@ -304,8 +232,9 @@ TEST_F(LogindTest, TerminationSignalQuitsInOrder)
     EXPECT_EQ(terminating.size(), 1);
     EXPECT_EQ(code, 0) << "the quit did not end the event loop";
     // A second signal while quitting does not announce it again.
-    std::raise(SIGINT);
-    QTest::qWaitFor([&] { return terminating.size() > 1; }, 200);
+    std::raise(SIGINT); // the byte is in the pipe when raise returns
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(terminating.size(), 1);
 }
 

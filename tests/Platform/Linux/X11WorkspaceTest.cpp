@@ -5,6 +5,7 @@
 #include "Platform/Linux/X11Connection.h"
 #include "Platform/Linux/X11IdleTime.h"
 #include "Platform/Linux/X11Workspace.h"
+#include "Platform/Linux/X11TestClient.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -20,18 +21,11 @@
 // Xlib's macros (None, Bool, Status) clash with the headers above: last.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace {
 
-struct WindowSpec {
-    const char* instance = nullptr; // WM_CLASS; none when both are null
-    const char* wmClass = nullptr;
-    long pid = 0; // _NET_WM_PID; none when 0
-    const char* gtkId = nullptr;
-    const char* type = nullptr; // _NET_WM_WINDOW_TYPE_...
-};
+using WindowSpec = X11TestClient::WindowSpec;
 
 class X11WorkspaceTest : public ::testing::Test {
 protected:
@@ -40,8 +34,9 @@ protected:
         if (!xvfb.skipReason.isEmpty())
             GTEST_SKIP() << xvfb.skipReason.toStdString();
         ASSERT_FALSE(xvfb.display.isEmpty()) << "Xvfb did not come up";
-        client = XOpenDisplay(xvfb.display.constData());
-        ASSERT_NE(client, nullptr);
+        x = std::make_unique<X11TestClient>(xvfb.display);
+        ASSERT_TRUE(x->isOpen());
+        client = x->display();
         applications = home.dataHome() + QStringLiteral("/applications");
         QDir().mkpath(applications);
         procRoot = home.path() + QStringLiteral("/proc");
@@ -54,8 +49,7 @@ protected:
     {
         workspace.reset();
         connection.reset();
-        if (client)
-            XCloseDisplay(client);
+        x.reset();
     }
 
     X11Workspace& makeWorkspace()
@@ -64,43 +58,9 @@ protected:
         return *workspace;
     }
 
-    Atom atom(const char* name) { return XInternAtom(client, name, False); }
-
-    Window createWindow(const WindowSpec& spec)
-    {
-        const Window window = XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 100, 100, 0, 0, 0);
-        if (spec.instance || spec.wmClass) {
-            XClassHint hint;
-            hint.res_name = const_cast<char*>(spec.instance ? spec.instance : "");
-            hint.res_class = const_cast<char*>(spec.wmClass ? spec.wmClass : "");
-            XSetClassHint(client, window, &hint);
-        }
-        if (spec.pid) {
-            const long pid = spec.pid;
-            XChangeProperty(client, window, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&pid), 1);
-        }
-        if (spec.gtkId) {
-            XChangeProperty(client, window, atom("_GTK_APPLICATION_ID"), atom("UTF8_STRING"), 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(spec.gtkId), static_cast<int>(strlen(spec.gtkId)));
-        }
-        if (spec.type) {
-            const Atom type = atom(spec.type);
-            XChangeProperty(client, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&type), 1);
-        }
-        XSync(client, False);
-        return window;
-    }
-
-    // What a window manager does when it gives a window the focus.
-    void activate(Window window)
-    {
-        const long value = static_cast<long>(window);
-        XChangeProperty(client, DefaultRootWindow(client), atom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
-        XSync(client, False);
-    }
+    Atom atom(const char* name) { return x->atom(name); }
+    Window createWindow(const WindowSpec& spec) { return x->createWindow(spec); }
+    void activate(Window window) { x->activate(window); }
 
     void writeDesktopFile(const QString& id, const QByteArray& body)
     {
@@ -110,6 +70,7 @@ protected:
 
     TemporaryHome home;
     XvfbServer xvfb;
+    std::unique_ptr<X11TestClient> x;
     Display* client = nullptr;
     QString applications;
     QString procRoot;
@@ -131,6 +92,17 @@ TEST_F(X11WorkspaceTest, SwitchingWindowsReportsEachApplication)
 
     X11Workspace& front = makeWorkspace();
     EXPECT_EQ(front.frontmostApplication(), std::nullopt) << "no active window yet";
+    // The window manager's list of managed windows: each application once.
+    const long managed[] = {long(chrome), long(editor), long(desktop), long(unknown)};
+    XChangeProperty(client, DefaultRootWindow(client), atom("_NET_CLIENT_LIST"), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(managed), 4);
+    XSync(client, False);
+    QStringList running;
+    for (const RunningApplication& app : front.runningApplications())
+        running << app.bundleID;
+    EXPECT_EQ(running, (QStringList{QStringLiteral("com.google.Chrome"), QStringLiteral("org.example.Editor"),
+                                    QStringLiteral("mystery")}));
+    EXPECT_EQ(front.applicationName(QStringLiteral("org.example.Editor")), QStringLiteral("Bearbeiter"));
     QSignalSpy activated(&front, &Workspace::applicationActivated);
 
     struct Case {
@@ -169,8 +141,7 @@ TEST_F(X11WorkspaceTest, StaleActiveWindowReadsAsNoneAndTheProcessGoesOn)
 
     QSignalSpy activated(&front, &Workspace::applicationActivated);
     // The window goes away while the root still names it.
-    XDestroyWindow(client, window);
-    XSync(client, False);
+    x->destroy(window);
     EXPECT_EQ(front.frontmostApplication(), std::nullopt);
     ASSERT_TRUE(activated.wait(5000)) << "the destroyed front window was not noticed";
     EXPECT_EQ(activated.last().first().value<std::optional<RunningApplication>>(), std::nullopt);
@@ -191,9 +162,7 @@ TEST_F(X11WorkspaceTest, LateClassAndFlatpakSandbox)
     EXPECT_EQ(front.frontmostApplication()->bundleID, QString());
 
     QSignalSpy activated(&front, &Workspace::applicationActivated);
-    XClassHint hint{const_cast<char*>("slack"), const_cast<char*>("Slack")};
-    XSetClassHint(client, late, &hint);
-    XSync(client, False);
+    x->setClass(late, "slack", "Slack");
     ASSERT_TRUE(activated.wait(5000));
     EXPECT_EQ(activated.last().first().value<std::optional<RunningApplication>>()->bundleID,
               QStringLiteral("com.tinyspeck.slackmacgap"));
@@ -218,9 +187,8 @@ TEST_F(X11WorkspaceTest, RealWindowManagerSwitchesApplications)
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is needed (scripts/debian-packages.txt)";
     const Window first = createWindow({"code", "Code", 4401});
     const Window second = createWindow({"firefox-esr", "firefox-esr", 4402});
-    XMapWindow(client, first);
-    XMapWindow(client, second);
-    XSync(client, False);
+    x->map(first);
+    x->map(second);
     // The window manager takes over the windows already on the screen.
     xvfb.startClient(openbox, {QStringLiteral("--sm-disable")});
     // The window manager announces itself on the root window.
@@ -272,8 +240,7 @@ TEST_F(X11WorkspaceTest, IdleTimeGrowsWithoutInputAndResetsOnInput)
     const double later = idle.secondsSinceLastInput();
     EXPECT_GE(later, before) << "idle time shrank without input";
 
-    XTestFakeRelativeMotionEvent(client, 5, 5, CurrentTime);
-    XSync(client, False);
+    x->input();
     const double after = idle.secondsSinceLastInput();
     EXPECT_LT(after, 0.2);
     EXPECT_LT(after, later);
