@@ -182,10 +182,10 @@ BENCHMARK(ThousandToolCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The protocol alone, in-process: parsing a line and building the reply.
 class NoAnswers final : public MCPAnswers {
 public:
-    QString screenTime(const MCPPeriod&, const QString& label) override { return label; }
-    QString appTime(const QString& query, const MCPPeriod&, const QString&) override { return query; }
-    QString hours(const MCPPeriod&, const QString& label) override { return label; }
-    QString aiUsage(const MCPPeriod&, const QString& label, const std::optional<QString>&) override { return label; }
+    QString screenTime(const Period&, const QString& label) override { return label; }
+    QString appTime(const QString& query, const Period&, const QString&) override { return query; }
+    QString hours(const Period&, const QString& label) override { return label; }
+    QString aiUsage(const Period&, const QString& label, const std::optional<QString>&) override { return label; }
 };
 
 void ProtocolLine(benchmark::State& state)

@@ -8,15 +8,15 @@ namespace {
 // every tool answers, and says in its "Reason:" sentence why it has no figures.
 class PendingAnswers final : public MCPAnswers {
 public:
-    QString screenTime(const MCPPeriod&, const QString& label) override { return pending(QStringLiteral("Screen time"), label); }
-    QString appTime(const QString& query, const MCPPeriod&, const QString& label) override
+    QString screenTime(const Period&, const QString& label) override { return pending(QStringLiteral("Screen time"), label); }
+    QString appTime(const QString& query, const Period&, const QString& label) override
     {
         if (query.trimmed().isEmpty())
             return QStringLiteral("Name the app or website.");
         return pending(QStringLiteral("Time in ") + query, label);
     }
-    QString hours(const MCPPeriod&, const QString& label) override { return pending(QStringLiteral("Screen time by hour"), label); }
-    QString aiUsage(const MCPPeriod&, const QString& label, const std::optional<QString>&) override
+    QString hours(const Period&, const QString& label) override { return pending(QStringLiteral("Screen time by hour"), label); }
+    QString aiUsage(const Period&, const QString& label, const std::optional<QString>&) override
     {
         return pending(QStringLiteral("AI coding"), label);
     }

@@ -1,16 +1,11 @@
 #pragma once
 
+#include "DayModel/Period.h"
+
 #include <QString>
 
 #include <memory>
 #include <optional>
-
-// A period the MCP tools were asked about: the first logical day's start
-// (Unix seconds) and the number of logical days, at least 1.
-struct MCPPeriod {
-    double start = 0;
-    int days = 1;
-};
 
 // The answer texts of the four MCP tools. The server parses the period and
 // dispatches; an implementation of this interface turns the parsed arguments
@@ -20,12 +15,12 @@ class MCPAnswers {
 public:
     virtual ~MCPAnswers() = default;
 
-    virtual QString screenTime(const MCPPeriod& period, const QString& label) = 0;
+    virtual QString screenTime(const Period& period, const QString& label) = 0;
     // query: the "app" argument as sent (empty when absent or not a string).
-    virtual QString appTime(const QString& query, const MCPPeriod& period, const QString& label) = 0;
-    virtual QString hours(const MCPPeriod& period, const QString& label) = 0;
+    virtual QString appTime(const QString& query, const Period& period, const QString& label) = 0;
+    virtual QString hours(const Period& period, const QString& label) = 0;
     // project: the "project" argument when it is a string.
-    virtual QString aiUsage(const MCPPeriod& period, const QString& label, const std::optional<QString>& project) = 0;
+    virtual QString aiUsage(const Period& period, const QString& label, const std::optional<QString>& project) = 0;
 
     // The answers the server process uses: the user's store and AI histories,
     // found from HOME (and the XDG folders when set).

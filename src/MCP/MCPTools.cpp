@@ -35,11 +35,10 @@ double startOfCalendarDay(const QDate& date)
 
 // The period from the logical day that holds the first moment of `first`
 // (plus the day-end hour) up to and including today.
-MCPPeriod runningPeriod(const QDate& first, double today, int dayEndsAt)
+Period runningPeriod(const QDate& first, double today, int dayEndsAt)
 {
     const double start = LogicalDay::startOf(startOfCalendarDay(first) + dayEndsAt * 3600.0 + 1.0, dayEndsAt);
-    const qint64 span = LogicalDay::dateOf(start, dayEndsAt).daysTo(LogicalDay::dateOf(today, dayEndsAt));
-    return {start, static_cast<int>(std::max<qint64>(1, span + 1))};
+    return Period::between(start, today);
 }
 
 } // namespace
@@ -137,11 +136,9 @@ When parsePeriod(const QString& raw, const Moment& moment)
         if (first && second) {
             const double lo = std::min(*first, *second);
             const double hi = std::max(*first, *second);
-            const qint64 span =
-                LogicalDay::dateOf(lo, moment.dayEndsAt).daysTo(LogicalDay::dateOf(hi, moment.dayEndsAt));
-            const qint64 days = span + 1;
-            if (days <= maximumRangeDays)
-                return When::good({lo, static_cast<int>(days)}, dayLabel(lo) + QStringLiteral("..") + dayLabel(hi));
+            const Period range = Period::between(lo, hi);
+            if (range.days <= maximumRangeDays)
+                return When::good(range, dayLabel(lo) + QStringLiteral("..") + dayLabel(hi));
             return When::bad(QStringLiteral("That range is longer than a year. Reason: ask for a shorter one. ") +
                              periodListText + QLatin1Char('.'));
         }
@@ -153,7 +150,7 @@ When parsePeriod(const QString& raw, const Moment& moment)
                      periodListText + QLatin1Char('.'));
 }
 
-MCPPeriod namedPeriod(const QString& word, const Moment& moment, const QLocale& locale)
+Period namedPeriod(const QString& word, const Moment& moment, const QLocale& locale)
 {
     const int h = moment.dayEndsAt;
     const double today = LogicalDay::startOf(moment.now, h);

@@ -23,11 +23,11 @@ struct Moment {
 // answers name it by, or the complete refusal text.
 struct When {
     bool ok = false;
-    MCPPeriod period;
+    Period period;
     QString label;
     QString reason;
 
-    static When good(MCPPeriod period, QString label) { return {true, period, std::move(label), {}}; }
+    static When good(Period period, QString label) { return {true, period, std::move(label), {}}; }
     static When bad(QString reason) { return {false, {}, {}, std::move(reason)}; }
 };
 
@@ -59,7 +59,7 @@ ToolResult callTool(const QString& name, const QJsonObject& arguments, MCPAnswer
 When parsePeriod(const QString& raw, const Moment& moment);
 // One of the six period words; anything else is today. The week starts on the
 // first day of the given locale's week.
-MCPPeriod namedPeriod(const QString& word, const Moment& moment, const QLocale& locale);
+Period namedPeriod(const QString& word, const Moment& moment, const QLocale& locale);
 // The logical day named by a "yyyy-MM-dd" text: the one that holds the
 // date's noon.
 std::optional<double> parseDay(const QString& text, int dayEndsAt);

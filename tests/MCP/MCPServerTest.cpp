@@ -17,10 +17,10 @@ namespace {
 
 class FixedAnswers final : public MCPAnswers {
 public:
-    QString screenTime(const MCPPeriod&, const QString& label) override { return "screen " + label; }
-    QString appTime(const QString& q, const MCPPeriod&, const QString& label) override { return "app " + q; }
-    QString hours(const MCPPeriod&, const QString& label) override { return "hours " + label; }
-    QString aiUsage(const MCPPeriod&, const QString& label, const std::optional<QString>&) override
+    QString screenTime(const Period&, const QString& label) override { return "screen " + label; }
+    QString appTime(const QString& q, const Period&, const QString& label) override { return "app " + q; }
+    QString hours(const Period&, const QString& label) override { return "hours " + label; }
+    QString aiUsage(const Period&, const QString& label, const std::optional<QString>&) override
     {
         throw std::runtime_error("the AI histories could not be read");
     }

@@ -17,26 +17,26 @@ using MCPServer::Moment;
 class RecordingAnswers final : public MCPAnswers {
 public:
     QString tool;
-    MCPPeriod period;
+    Period period;
     QString label;
     QString query;
     std::optional<QString> project;
 
-    QString screenTime(const MCPPeriod& p, const QString& l) override { return record("screen_time", p, l); }
-    QString appTime(const QString& q, const MCPPeriod& p, const QString& l) override
+    QString screenTime(const Period& p, const QString& l) override { return record("screen_time", p, l); }
+    QString appTime(const QString& q, const Period& p, const QString& l) override
     {
         query = q;
         return record("app_time", p, l);
     }
-    QString hours(const MCPPeriod& p, const QString& l) override { return record("hours", p, l); }
-    QString aiUsage(const MCPPeriod& p, const QString& l, const std::optional<QString>& pr) override
+    QString hours(const Period& p, const QString& l) override { return record("hours", p, l); }
+    QString aiUsage(const Period& p, const QString& l, const std::optional<QString>& pr) override
     {
         project = pr;
         return record("ai_usage", p, l);
     }
 
 private:
-    QString record(const char* name, const MCPPeriod& p, const QString& l)
+    QString record(const char* name, const Period& p, const QString& l)
     {
         tool = QString::fromLatin1(name);
         period = p;
@@ -186,25 +186,25 @@ TEST(MCPTools, WeekAndMonthRunUpToToday)
     const QLocale sundayFirst(QLocale::English, QLocale::UnitedStates);
     // Monday 10 March 2025.
     const Moment monday{localTime(2025, 3, 10, 9), 0};
-    MCPPeriod week = MCPServer::namedPeriod("this week", monday, mondayFirst);
+    Period week = MCPServer::namedPeriod("this week", monday, mondayFirst);
     EXPECT_EQ(week.start, localTime(2025, 3, 10));
     EXPECT_EQ(week.days, 1);
     week = MCPServer::namedPeriod("this week", monday, sundayFirst);
     EXPECT_EQ(week.start, localTime(2025, 3, 9));
     EXPECT_EQ(week.days, 2);
-    const MCPPeriod month = MCPServer::namedPeriod("this month", monday, mondayFirst);
+    const Period month = MCPServer::namedPeriod("this month", monday, mondayFirst);
     EXPECT_EQ(month.start, localTime(2025, 3, 1));
     EXPECT_EQ(month.days, 10);
 
     // Just after midnight on 1 April, before a 04:00 day end, it is still
     // 31 March: the month is March, not an April that has not begun.
     const Moment lateNight{localTime(2025, 4, 1, 1), 4};
-    const MCPPeriod march = MCPServer::namedPeriod("this month", lateNight, mondayFirst);
+    const Period march = MCPServer::namedPeriod("this month", lateNight, mondayFirst);
     EXPECT_EQ(march.start, localTime(2025, 3, 1, 4));
     EXPECT_EQ(march.days, 31);
     // Monday 01:00 before the day end is still Sunday's week.
     const Moment sundayNight{localTime(2025, 3, 10, 1), 4};
-    const MCPPeriod lastWeek = MCPServer::namedPeriod("this week", sundayNight, mondayFirst);
+    const Period lastWeek = MCPServer::namedPeriod("this week", sundayNight, mondayFirst);
     EXPECT_EQ(lastWeek.start, localTime(2025, 3, 3, 4));
     EXPECT_EQ(lastWeek.days, 7);
 }
