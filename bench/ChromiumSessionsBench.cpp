@@ -1,6 +1,7 @@
 // How long reading the front tab from a browser's session log takes; the
 // probe does it at every tick while a browser is in front.
 
+#include "Data/BenchMain.h"
 #include "Platform/Linux/ChromiumSessions.h"
 
 #include <benchmark/benchmark.h>
@@ -88,4 +89,7 @@ BENCHMARK(BM_FrontTabFromFile)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}
