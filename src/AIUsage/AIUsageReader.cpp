@@ -1,5 +1,6 @@
 #include "AIUsage/AIUsageReader.h"
 
+#include "AIUsage/Codex.h"
 #include "AIUsage/Cursor.h"
 #include "AIUsage/Gemini.h"
 #include "AIUsage/Json.h"
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -140,11 +143,55 @@ void DigestKeys::appendJson(std::string& out) const
 
 // MARK: the document
 
-std::optional<Cache> decodeCache(std::string text)
+namespace {
+
+// The cache file's text with the parser's padding after it. Mapped and filled
+// in one go rather than grown and zeroed: the file can be tens of megabytes and
+// is read on every scan.
+class TextBuffer {
+public:
+    explicit TextBuffer(size_t length) : length_(length), capacity_(length + JsonParser::padding)
+    {
+        void* memory = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                              -1, 0);
+        data_ = memory == MAP_FAILED ? nullptr : static_cast<char*>(memory);
+    }
+    ~TextBuffer()
+    {
+        if (data_)
+            ::munmap(data_, capacity_);
+    }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
+    char* data() const { return data_; }
+    size_t length() const { return length_; }
+    void setLength(size_t length) { length_ = length; }
+
+private:
+    char* data_ = nullptr;
+    size_t length_;
+    size_t capacity_;
+};
+
+std::optional<Cache> decodeBuffer(std::shared_ptr<const TextBuffer> backing);
+
+} // namespace
+
+std::optional<Cache> decodeCache(std::string_view text)
 {
-    const size_t length = text.size();
-    text.append(JsonParser::padding, '\0');
-    auto backing = std::make_shared<const std::string>(std::move(text));
+    auto buffer = std::make_shared<TextBuffer>(text.size());
+    if (!buffer->data())
+        return std::nullopt;
+    std::memcpy(buffer->data(), text.data(), text.size());
+    return decodeBuffer(std::move(buffer));
+}
+
+namespace {
+
+std::optional<Cache> decodeBuffer(std::shared_ptr<const TextBuffer> backing)
+{
+    const size_t length = backing->length();
     Cache cache;
     cache.backing = backing;
     bool ok = false;
@@ -213,10 +260,12 @@ std::optional<Cache> decodeCache(std::string text)
     return cache;
 }
 
+} // namespace
+
 std::string encodeCache(const Cache& cache)
 {
     std::string out;
-    out.reserve(cache.backing ? cache.backing->size() + (1 << 16) : 1 << 16);
+    out.reserve(size_t(cache.files.size()) * 512 + (1 << 16));
     out += "{\"version\":";
     appendJsonInteger(out, Cache::version);
     out += ",\"files\":{";
@@ -263,22 +312,33 @@ bool claudeFileOrder(const QString& a, const QString& b)
 
 namespace {
 
-std::optional<std::string> readWholeFile(const QString& path)
+std::optional<Cache> readCache(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::string text;
-    const qint64 size = file.size();
-    if (size > 0) {
-        text.resize(size_t(size));
-        const qint64 got = file.read(text.data(), size);
-        if (got < 0)
-            return std::nullopt;
-        text.resize(size_t(got));
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
     }
-    // A file that grew while we read is simply not whole: it fails to decode.
-    return text;
+    auto buffer = std::make_shared<TextBuffer>(size_t(info.st_size));
+    size_t filled = 0;
+    while (buffer->data() && filled < buffer->length()) {
+        const ssize_t n = ::read(fd, buffer->data() + filled, buffer->length() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        filled += size_t(n);
+    }
+    ::close(fd);
+    if (!buffer->data())
+        return std::nullopt;
+    // Cut short under us: whatever was read fails to decode, as it should.
+    buffer->setLength(filled);
+    return decodeBuffer(std::move(buffer));
 }
 
 void writeCache(const QString& path, const Cache& cache)
@@ -384,6 +444,7 @@ ScanSources defaultSources()
     sources.historyFiles = [] { return historyFiles(); };
     sources.readClaudeFile = [](const QString& path, const std::optional<ClaudeContinuation>& continuation,
                                 const KeySet& seen) { return readClaudeFile(path, continuation, seen); };
+    sources.readCodexFile = [](const QString& path) { return readCodexFile(path); };
     sources.readGemini = [](const QString& path) { return readGemini(path); };
     sources.readOpencode = [] { return readOpencode(); };
     sources.readCursor = [] { return readCursor(); };
@@ -402,10 +463,8 @@ QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, 
 
     // 1. The cache; anything unreadable starts it afresh.
     Cache cache;
-    if (auto text = readWholeFile(cachePath)) {
-        if (auto decoded = decodeCache(std::move(*text)))
-            cache = std::move(*decoded);
-    }
+    if (auto decoded = readCache(cachePath))
+        cache = std::move(*decoded);
     QHash<QString, FileDigest>& files = cache.files;
 
     // 2. Which history files changed.
@@ -565,12 +624,20 @@ QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, 
         for (const AISession& session : it->sessions)
             liveIds.insert(session.id);
     }
-    QStringList keys = files.keys();
-    std::sort(keys.begin(), keys.end(), claudeFileOrder);
+    // claudeFileOrder, with the subagent test made once per key.
+    static const QString subagents = QStringLiteral("/subagents/");
+    std::vector<std::pair<bool, QHash<QString, FileDigest>::const_iterator>> order;
+    order.reserve(size_t(files.size()));
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        order.emplace_back(it.key().contains(subagents), it);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? !a.first : a.second.key() < b.second.key();
+    });
     QList<AISession> result;
     QHash<QString, qsizetype> indexOf;
-    for (const QString& key : std::as_const(keys)) {
-        const FileDigest& digest = *files.constFind(key);
+    indexOf.reserve(qsizetype(order.size()));
+    for (const auto& [isSubagent, entry] : order) {
+        const FileDigest& digest = entry.value();
         for (const AISession& session : digest.sessions) {
             if (digest.gone && liveIds.contains(session.id))
                 continue; // a copy from a vanished file never doubles a live one

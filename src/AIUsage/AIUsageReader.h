@@ -61,12 +61,12 @@ struct FileDigest {
 struct Cache {
     static constexpr int64_t version = 6;
     QHash<QString, FileDigest> files;
-    std::shared_ptr<const std::string> backing;
+    std::shared_ptr<const void> backing;
 };
 
 // None when the text is not a whole version-6 document with every key of the
 // right kind.
-std::optional<Cache> decodeCache(std::string text);
+std::optional<Cache> decodeCache(std::string_view text);
 std::string encodeCache(const Cache& cache);
 
 // Subagent files after all others, each group in ascending text order.

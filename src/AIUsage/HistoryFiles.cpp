@@ -3,7 +3,6 @@
 #include "AIUsage/Json.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,9 +10,14 @@
 #include <charconv>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace AIUsageReader {
 
@@ -37,15 +41,45 @@ const HistoryRoot historyRoots[] = {
     {AITool::gemini, "/.gemini/tmp", "json", "/chats/"},
 };
 
-// The text after the last dot of the last path component; a leading dot alone
-// (a hidden file's name) is no extension.
-QStringView extensionOf(const QString& path)
+} // namespace
+
+namespace {
+
+// Walks a folder and everything below it, hidden items included; a link to a
+// folder is not followed (a link to a file is listed). Unreadable folders are
+// passed over. readdir's own file types save a stat call per entry, which
+// matters with thousands of history files.
+void walk(const std::string& folder, const std::function<void(const std::string&)>& visit)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash + 1)
-        return {};
-    return QStringView(path).mid(dot + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> subfolders;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        std::string path = folder + '/' + name;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info;
+            if (::lstat(path.c_str(), &info) != 0)
+                continue;
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : S_ISREG(info.st_mode) ? DT_REG : 0;
+        }
+        if (type == DT_DIR) {
+            subfolders.push_back(std::move(path));
+        } else if (type == DT_REG) {
+            visit(path);
+        } else if (type == DT_LNK) {
+            struct stat info;
+            if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                visit(path);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& sub : subfolders)
+        walk(sub, visit);
 }
 
 } // namespace
@@ -53,20 +87,20 @@ QStringView extensionOf(const QString& path)
 std::vector<HistoryFile> historyFiles()
 {
     std::vector<HistoryFile> files;
-    const QString base = home();
+    const std::string base = QFile::encodeName(home()).toStdString();
     for (const HistoryRoot& root : historyRoots) {
-        const QString folder = base + QLatin1String(root.folder);
-        // Hidden items too; links to folders are listed, not followed.
-        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (extensionOf(path) != QLatin1String(root.extension))
-                continue;
-            if (root.pathMustContain && !path.contains(QLatin1String(root.pathMustContain)))
-                continue;
-            files.push_back(HistoryFile{root.tool, path});
-        }
+        const std::string_view extension = root.extension;
+        walk(base + root.folder, [&](const std::string& path) {
+            // The extension: the text after the last dot of the last component,
+            // compared exactly; a name that only starts with a dot has none.
+            const size_t slash = path.rfind('/');
+            const size_t dot = path.rfind('.');
+            if (dot == std::string::npos || dot <= slash + 1 || std::string_view(path).substr(dot + 1) != extension)
+                return;
+            if (root.pathMustContain && path.find(root.pathMustContain) == std::string::npos)
+                return;
+            files.push_back(HistoryFile{root.tool, QFile::decodeName(QByteArray::fromStdString(path))});
+        });
     }
     return files;
 }
@@ -96,6 +130,62 @@ struct LineBuffer {
     std::vector<char> bytes;
     JsonParser parser;
 };
+
+// How common a byte is in JSON lines of English text and code; lower is rarer.
+int commonness(unsigned char c)
+{
+    static const char common[] = " e\"tao:,inrs{}l0123456789hdcu";
+    const char* at = std::strchr(common, c);
+    return c != 0 && at ? int(sizeof common) - int(at - common) : 0;
+}
+
+// The first occurrence of a needle in [data, data + length), or length. The
+// filter looks for the needle's two rarest bytes at their distance, sixteen
+// positions at a time, and compares the whole needle only where both match.
+// This runs over every byte of every history file read.
+size_t findNeedle(const char* data, size_t length, std::string_view needle)
+{
+    const size_t n = needle.size();
+    if (n == 0 || n > length)
+        return n == 0 ? 0 : length;
+    if (n < 4) {
+        const void* hit = memmem(data, length, needle.data(), n);
+        return hit ? size_t(static_cast<const char*>(hit) - data) : length;
+    }
+    size_t first = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (commonness(static_cast<unsigned char>(needle[i])) < commonness(static_cast<unsigned char>(needle[first])))
+            first = i;
+    }
+    size_t second = first == 0 ? 1 : 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i != first && needle[i] != needle[first]
+            && commonness(static_cast<unsigned char>(needle[i])) < commonness(static_cast<unsigned char>(needle[second])))
+            second = i;
+    }
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(needle[first]);
+    const __m128i b = _mm_set1_epi8(needle[second]);
+    for (; i + n + 16 <= length; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + first));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + second));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(y, b))));
+        while (mask != 0) {
+            const size_t at = i + size_t(__builtin_ctz(mask));
+            if (std::memcmp(data + at, needle.data(), n) == 0)
+                return at;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i + n <= length; ++i) {
+        if (data[i + first] == needle[first] && data[i + second] == needle[second]
+            && std::memcmp(data + i, needle.data(), n) == 0)
+            return i;
+    }
+    return length;
+}
 
 ssize_t readAt(int fd, char* into, size_t length, int64_t at)
 {
@@ -152,10 +242,7 @@ int64_t readLines(const QString& path, int64_t offset, const std::vector<std::st
         // the lines between two hits are passed over without being looked at.
         size_t at = 0;
         std::vector<size_t> nextHit(needles.size(), 0);
-        auto refresh = [&](size_t i) {
-            const void* hit = memmem(data + at, complete - at, needles[i].data(), needles[i].size());
-            nextHit[i] = hit ? size_t(static_cast<const char*>(hit) - data) : complete;
-        };
+        auto refresh = [&](size_t i) { nextHit[i] = at + findNeedle(data + at, complete - at, needles[i]); };
         for (size_t i = 0; i < needles.size(); ++i)
             refresh(i);
         while (at < complete) {

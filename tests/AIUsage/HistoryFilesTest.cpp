@@ -205,3 +205,22 @@ TEST(HistoryFiles, NoFoldersNoFiles)
     TemporaryHome home;
     EXPECT_TRUE(historyFiles().empty());
 }
+
+TEST(ReadLines, NeedlesAnywhereInLinesOfAnyLength)
+{
+    // Needles at every position relative to the sixteen-byte steps of the
+    // search, and near misses that share the filter's bytes.
+    TemporaryHome home;
+    const QString path = home.path() + "/a.jsonl";
+    QByteArray text;
+    std::vector<int64_t> expected;
+    for (int pad = 0; pad < 40; ++pad) {
+        const QByteArray filler(pad, 'x');
+        text += "{\"n\":" + QByteArray::number(pad) + ",\"" + filler + "\":1,\"usage\":2}\n";
+        text += "{\"n\":-1,\"" + filler + "\":\"usagE\",\"xusage\":1}\n";
+        expected.push_back(pad);
+    }
+    ASSERT_TRUE(writeTextFile(path, text));
+    const auto [seen, next] = readNumbers(path, 0);
+    EXPECT_EQ(seen, expected);
+}
