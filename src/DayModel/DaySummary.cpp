@@ -1,12 +1,15 @@
 #include "DayModel/DaySummary.h"
 
+#include "AIUsage/Json.h"
+
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QJsonValue>
 
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 bool Line::operator==(const Line& other) const
 {
@@ -66,82 +69,175 @@ struct NumberWriter {
     QJsonValue date(double unixSeconds) { return number(unixSeconds - referenceDateOffset); }
 };
 
-bool readString(const QJsonObject& o, const char* key, QString& out)
+QString text(std::string_view utf8)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isString())
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+bool readString(const JsonValue& v, QString& out)
+{
+    const std::optional<std::string_view> s = v.string();
+    if (!s)
         return false;
-    out = v.toString();
+    out = text(*s);
     return true;
 }
 
-bool readNumber(const QJsonValue& v, double& out)
+bool readNumber(const JsonValue& v, double& out)
 {
-    if (!v.isDouble())
+    const std::optional<double> d = v.number();
+    if (!d)
         return false;
-    out = v.toDouble();
+    out = *d;
     return true;
 }
 
-bool readNumber(const QJsonObject& o, const char* key, double& out)
+bool readInteger(const JsonValue& v, qint64& out)
 {
-    return readNumber(o.value(QLatin1String(key)), out);
-}
-
-// A whole number that fits 64 bits; 3.5 or 1e300 is not one.
-bool readInteger(const QJsonObject& o, const char* key, qint64& out)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble())
+    const std::optional<int64_t> n = v.integer();
+    if (!n)
         return false;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || std::trunc(d) != d || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
-        return false;
-    out = v.toInteger(static_cast<qint64>(d));
+    out = *n;
     return true;
 }
 
-bool readDate(const QJsonObject& o, const char* key, double& out)
+bool readDate(const JsonValue& v, double& out)
 {
-    double since2001 = 0;
-    if (!readNumber(o, key, since2001))
+    if (!readNumber(v, out))
         return false;
-    out = since2001 + referenceDateOffset;
+    out += referenceDateOffset;
     return true;
 }
 
-// Missing or null: absent. Anything but a number: a failure.
-bool readOptionalDate(const QJsonObject& o, const char* key, std::optional<double>& out)
+// Null: absent. Anything but a number: a failure.
+bool readOptionalDate(const JsonValue& v, std::optional<double>& out)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) {
+    if (v.isNull()) {
         out.reset();
         return true;
     }
-    if (!v.isDouble())
+    double date = 0;
+    if (!readDate(v, date))
         return false;
-    out = v.toDouble() + referenceDateOffset;
+    out = date;
     return true;
 }
 
-bool readCategory(const QJsonValue& v, ItemCategory& out)
+bool readCategory(const JsonValue& v, ItemCategory& out)
 {
-    if (!v.isString())
+    const std::optional<std::string_view> s = v.string();
+    if (!s)
         return false;
-    const std::optional<ItemCategory> category = ItemCategory::fromRawValue(v.toString());
+    const std::optional<ItemCategory> category = ItemCategory::fromRawValue(text(*s));
     if (!category)
         return false;
     out = *category;
     return true;
 }
 
-bool readArray(const QJsonObject& o, const char* key, QJsonArray& out)
+// Calls read for each element; false when the value is no array, an element
+// fails or the array is malformed.
+bool readArray(const JsonValue& v, const std::function<bool(const JsonValue&)>& read)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isArray())
+    const std::optional<JsonArray> array = v.array();
+    if (!array)
         return false;
-    out = v.toArray();
-    return true;
+    bool ok = true;
+    const bool wellFormed = array->forEach([&](JsonValue element) {
+        ok = read(element);
+        return ok;
+    });
+    return ok && wellFormed;
+}
+
+// Calls read for each field of an object (unknown keys are the reader's to
+// skip); false when the value is no object or a field fails.
+bool readObject(const JsonValue& v, const std::function<bool(std::string_view, const JsonValue&)>& read)
+{
+    const std::optional<JsonObject> object = v.object();
+    if (!object)
+        return false;
+    bool ok = true;
+    const bool wellFormed = object->forEach([&](std::string_view key, JsonValue value) {
+        ok = read(key, value);
+        return ok;
+    });
+    return ok && wellFormed;
+}
+
+bool readLine(const JsonValue& v, Line& line)
+{
+    unsigned seen = 0;
+    const bool ok = readObject(v, [&](std::string_view key, const JsonValue& value) {
+        if (key == "key")
+            return (seen |= 1, readString(value, line.key));
+        if (key == "name")
+            return (seen |= 2, readString(value, line.name));
+        if (key == "category")
+            return (seen |= 4, readCategory(value, line.category));
+        if (key == "qty")
+            return (seen |= 8, readInteger(value, line.qty));
+        if (key == "seconds")
+            return (seen |= 16, readNumber(value, line.seconds));
+        return true;
+    });
+    return ok && seen == 31;
+}
+
+bool readStamp(const JsonValue& v, StampMark& stamp)
+{
+    unsigned seen = 0;
+    const bool ok = readObject(v, [&](std::string_view key, const JsonValue& value) {
+        if (key == "text")
+            return (seen |= 1, readString(value, stamp.text));
+        if (key == "red") {
+            seen |= 2;
+            const std::optional<bool> red = value.boolean();
+            stamp.red = red.value_or(false);
+            return red.has_value();
+        }
+        if (key == "angle")
+            return (seen |= 4, readNumber(value, stamp.angle));
+        return true;
+    });
+    return ok && seen == 7;
+}
+
+bool readSegment(const JsonValue& v, Segment& segment)
+{
+    unsigned seen = 0;
+    const bool ok = readObject(v, [&](std::string_view key, const JsonValue& value) {
+        if (key == "start")
+            return (seen |= 1, readNumber(value, segment.start));
+        if (key == "end")
+            return (seen |= 2, readNumber(value, segment.end));
+        if (key == "category")
+            return (seen |= 4, readCategory(value, segment.category));
+        return true;
+    });
+    return ok && seen == 7;
+}
+
+// "categories": category text and seconds, alternating.
+bool readCategories(const JsonValue& v, CategorySeconds& out)
+{
+    std::optional<ItemCategory> pending;
+    const bool ok = readArray(v, [&](const JsonValue& element) {
+        if (!pending) {
+            ItemCategory category;
+            if (!readCategory(element, category))
+                return false;
+            pending = category;
+            return true;
+        }
+        double seconds = 0;
+        if (!readNumber(element, seconds))
+            return false;
+        out.insert(*pending, seconds); // a repeated category keeps the later value
+        pending.reset();
+        return true;
+    });
+    return ok && !pending;
 }
 
 } // namespace
@@ -225,86 +321,95 @@ std::optional<QByteArray> DaySummary::toJson() const
     return QJsonDocument(*object).toJson(QJsonDocument::Compact);
 }
 
-std::optional<DaySummary> DaySummary::fromJsonObject(const QJsonObject& o)
+std::optional<DaySummary> DaySummary::fromJsonObject(const QJsonObject& object)
 {
-    DaySummary s;
-    if (!readString(o, "day", s.day) || !readDate(o, "dayStart", s.dayStart) || !readInteger(o, "number", s.number)
-        || !readString(o, "employee", s.employee) || !readString(o, "machine", s.machine)
-        || !readOptionalDate(o, "punchIn", s.punchIn) || !readOptionalDate(o, "punchOut", s.punchOut)
-        || !readNumber(o, "total", s.total) || !readNumber(o, "onClock", s.onClock)
-        || !readNumber(o, "deepWork", s.deepWork) || !readNumber(o, "longestRun", s.longestRun)
-        || !readInteger(o, "switches", s.switches) || !readString(o, "quip", s.quip))
-        return std::nullopt;
-
-    QJsonArray array;
-    if (!readArray(o, "lines", array))
-        return std::nullopt;
-    s.lines.reserve(array.size());
-    for (const QJsonValue& v : array) {
-        if (!v.isObject())
-            return std::nullopt;
-        const QJsonObject l = v.toObject();
-        Line line;
-        if (!readString(l, "key", line.key) || !readString(l, "name", line.name)
-            || !readCategory(l.value(QLatin1String("category")), line.category) || !readInteger(l, "qty", line.qty)
-            || !readNumber(l, "seconds", line.seconds))
-            return std::nullopt;
-        s.lines.append(line);
-    }
-
-    if (!readArray(o, "hiddenKeys", array))
-        return std::nullopt;
-    for (const QJsonValue& v : array) {
-        if (!v.isString())
-            return std::nullopt;
-        s.hiddenKeys.insert(v.toString());
-    }
-
-    if (!readArray(o, "categories", array) || array.size() % 2 != 0)
-        return std::nullopt;
-    for (qsizetype i = 0; i < array.size(); i += 2) {
-        ItemCategory category;
-        double seconds = 0;
-        if (!readCategory(array.at(i), category) || !readNumber(array.at(i + 1), seconds))
-            return std::nullopt;
-        s.categories.insert(category, seconds); // a repeated category keeps the later value
-    }
-
-    if (!readArray(o, "stamps", array))
-        return std::nullopt;
-    for (const QJsonValue& v : array) {
-        if (!v.isObject())
-            return std::nullopt;
-        const QJsonObject st = v.toObject();
-        StampMark stamp;
-        const QJsonValue red = st.value(QLatin1String("red"));
-        if (!readString(st, "text", stamp.text) || !red.isBool() || !readNumber(st, "angle", stamp.angle))
-            return std::nullopt;
-        stamp.red = red.toBool();
-        s.stamps.append(stamp);
-    }
-
-    if (!readArray(o, "segments", array))
-        return std::nullopt;
-    s.segments.reserve(array.size());
-    for (const QJsonValue& v : array) {
-        if (!v.isObject())
-            return std::nullopt;
-        const QJsonObject sg = v.toObject();
-        Segment segment;
-        if (!readNumber(sg, "start", segment.start) || !readNumber(sg, "end", segment.end)
-            || !readCategory(sg.value(QLatin1String("category")), segment.category))
-            return std::nullopt;
-        s.segments.append(segment);
-    }
-    return s;
+    return fromJson(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 std::optional<DaySummary> DaySummary::fromJson(const QByteArray& json)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    // Every stored card is decoded on each reload of the card list, so this
+    // goes through the fast forward-only parser rather than a document tree.
+    thread_local JsonParser parser;
+    DaySummary s;
+    enum : unsigned {
+        day = 1u << 0, dayStart = 1u << 1, number = 1u << 2, employee = 1u << 3, machine = 1u << 4,
+        lines = 1u << 5, hiddenKeys = 1u << 6, total = 1u << 7, onClock = 1u << 8, categories = 1u << 9,
+        deepWork = 1u << 10, longestRun = 1u << 11, switches = 1u << 12, stamps = 1u << 13, quip = 1u << 14,
+        segments = 1u << 15, all = (1u << 16) - 1
+    };
+    unsigned seen = 0;
+    bool wellFormed = false;
+    bool failed = false;
+    const bool parsed = parser.parseObject(std::string_view(json.constData(), static_cast<size_t>(json.size())),
+                                           [&](JsonObject object) {
+        wellFormed = object.forEach([&](std::string_view key, JsonValue v) {
+            bool good = true;
+            if (key == "day")
+                seen |= day, good = readString(v, s.day);
+            else if (key == "dayStart")
+                seen |= dayStart, good = readDate(v, s.dayStart);
+            else if (key == "number")
+                seen |= number, good = readInteger(v, s.number);
+            else if (key == "employee")
+                seen |= employee, good = readString(v, s.employee);
+            else if (key == "machine")
+                seen |= machine, good = readString(v, s.machine);
+            else if (key == "punchIn")
+                good = readOptionalDate(v, s.punchIn);
+            else if (key == "punchOut")
+                good = readOptionalDate(v, s.punchOut);
+            else if (key == "lines")
+                seen |= lines, good = readArray(v, [&](const JsonValue& e) {
+                    Line line;
+                    if (!readLine(e, line))
+                        return false;
+                    s.lines.append(std::move(line));
+                    return true;
+                });
+            else if (key == "hiddenKeys")
+                seen |= hiddenKeys, good = readArray(v, [&](const JsonValue& e) {
+                    QString hidden;
+                    if (!readString(e, hidden))
+                        return false;
+                    s.hiddenKeys.insert(hidden);
+                    return true;
+                });
+            else if (key == "total")
+                seen |= total, good = readNumber(v, s.total);
+            else if (key == "onClock")
+                seen |= onClock, good = readNumber(v, s.onClock);
+            else if (key == "categories")
+                seen |= categories, good = readCategories(v, s.categories);
+            else if (key == "deepWork")
+                seen |= deepWork, good = readNumber(v, s.deepWork);
+            else if (key == "longestRun")
+                seen |= longestRun, good = readNumber(v, s.longestRun);
+            else if (key == "switches")
+                seen |= switches, good = readInteger(v, s.switches);
+            else if (key == "stamps")
+                seen |= stamps, good = readArray(v, [&](const JsonValue& e) {
+                    StampMark stamp;
+                    if (!readStamp(e, stamp))
+                        return false;
+                    s.stamps.append(std::move(stamp));
+                    return true;
+                });
+            else if (key == "quip")
+                seen |= quip, good = readString(v, s.quip);
+            else if (key == "segments")
+                seen |= segments, good = readArray(v, [&](const JsonValue& e) {
+                    Segment segment;
+                    if (!readSegment(e, segment))
+                        return false;
+                    s.segments.append(segment);
+                    return true;
+                });
+            failed = failed || !good;
+            return good;
+        });
+    });
+    if (!parsed || !wellFormed || failed || seen != all)
         return std::nullopt;
-    return fromJsonObject(document.object());
+    return s;
 }

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QTypeInfo>
 
 #include <array>
 #include <optional>
@@ -44,6 +45,9 @@ struct Segment {
 
     bool operator==(const Segment& other) const;
 };
+
+Q_DECLARE_TYPEINFO(Line, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(StampMark, Q_RELOCATABLE_TYPE);
 
 size_t qHash(const Line& line, size_t seed = 0);
 size_t qHash(const StampMark& stamp, size_t seed = 0);

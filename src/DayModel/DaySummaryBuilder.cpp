@@ -106,26 +106,28 @@ DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Se
     // Focused runs: make sessions joined across gaps under a minute, and
     // across short non-make sessions, which bridge without counting.
     double run = 0;
-    std::optional<double> lastEnd;
+    bool running = false; // lastEnd is set
+    double lastEnd = 0;
     auto closeRun = [&] {
         if (run >= deepWorkRun)
             s.deepWork += run;
         if (run >= s.longestRun)
             s.longestRun = run;
         run = 0;
-        lastEnd.reset();
+        running = false;
     };
     for (const Kept& k : kept) {
         const double start = k.session->start;
         const double end = k.session->end;
         const double d = end - start;
-        if (lastEnd && start - *lastEnd >= gapLimit)
+        if (running && start - lastEnd >= gapLimit)
             closeRun();
         if (k.category == ItemCategory::make) {
             run += d;
+            running = true;
             lastEnd = end;
         } else if (d < gapLimit) {
-            if (lastEnd)
+            if (running)
                 lastEnd = end;
         } else {
             closeRun();

@@ -86,6 +86,14 @@ QString Statement::text(int column) const
     return QString::fromUtf8(chars, sqlite3_column_bytes(stmt_, column));
 }
 
+QByteArray Statement::utf8(int column) const
+{
+    const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!chars)
+        return {};
+    return QByteArray(chars, sqlite3_column_bytes(stmt_, column));
+}
+
 std::optional<QString> Statement::optionalText(int column) const
 {
     if (isNull(column))

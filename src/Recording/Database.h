@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QTypeInfo>
 
 #include <cstdint>
 #include <initializer_list>
@@ -79,6 +80,8 @@ public:
     long long integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The column's text as UTF-8 bytes, unconverted.
+    QByteArray utf8(int column) const;
     std::optional<QString> optionalText(int column) const;
     std::optional<double> optionalReal(int column) const;
 
@@ -98,6 +101,10 @@ struct Session {
     QString key() const { return itemKey(bundleID, domain); }
     bool operator==(const Session& other) const;
 };
+
+// Its members move by plain memory copies, so lists of sessions can grow by
+// realloc.
+Q_DECLARE_TYPEINFO(Session, Q_RELOCATABLE_TYPE);
 
 // One known app or site.
 struct ItemInfo {

@@ -218,7 +218,7 @@ QList<CardRecord> Database::cards() const
     while (st.next()) {
         if (st.isNull(3))
             continue;
-        std::optional<DaySummary> summary = DaySummary::fromJson(st.text(3).toUtf8());
+        std::optional<DaySummary> summary = DaySummary::fromJson(st.utf8(3));
         if (!summary)
             continue; // an undecodable card is left out, the others still come back
         CardRecord card;

@@ -1,0 +1,409 @@
+#include "App/AppModel.h"
+
+#include "App/CardHeaderNames.h"
+#include "App/LoginItem.h"
+#include "App/Notifier.h"
+#include "App/Relaunch.h"
+#include "DayModel/LogicalDay.h"
+#include "Platform/Clock.h"
+#include "Platform/MachineInfo.h"
+#include "Platform/Settings.h"
+#include "Recording/ActivityTracker.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const QString dayEndsAtKey = QStringLiteral("dayEndsAt");
+const QString printMinutesKey = QStringLiteral("printMinutes");
+const QString paperKey = QStringLiteral("paper");
+const QString showInDockKey = QStringLiteral("showInDock");
+const QString onboardedKey = QStringLiteral("onboarded");
+const QString installedAtKey = QStringLiteral("installedAt");
+
+constexpr int defaultPrintMinutes = 1080;
+
+Desktop sharedDesktop;
+const MachineInfo* sharedMachine = nullptr;
+
+template <typename T, typename Signal>
+void assign(AppModel* model, T& field, const T& value, Signal signal)
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(model->*signal)();
+}
+
+// Stores a setting and announces it when what the model reads changed.
+template <typename Getter>
+void writeSetting(AppModel* model, Settings& settings, const QString& key, const QVariant& value, Getter read,
+                  void (AppModel::*signal)())
+{
+    const auto before = (model->*read)();
+    settings.setValue(key, value);
+    if ((model->*read)() != before)
+        Q_EMIT(model->*signal)();
+}
+
+} // namespace
+
+AppModel::AppModel(const Services& services, QObject* parent)
+    : QObject(parent),
+      db_(*services.db),
+      settings_(*services.settings),
+      clock_(*services.clock),
+      desktop_(services.desktop),
+      machine_(services.machine),
+      notifier_(services.notifier),
+      tracker_(std::make_unique<ActivityTracker>(db_, desktop_, settings_, clock_))
+{
+    watchCards();
+    const double now = clock_.now();
+    today_ = build(QString(), now, {}, 1, 0, now);
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::setSharedServices(const Desktop& desktop, const MachineInfo* machine)
+{
+    sharedDesktop = desktop;
+    sharedMachine = machine;
+}
+
+AppModel& AppModel::shared()
+{
+    static AppModel* model = [] {
+        Services services;
+        services.db = &Database::shared();
+        services.settings = &Settings::shared();
+        services.clock = &Clock::system();
+        services.desktop = sharedDesktop;
+        services.machine = sharedMachine;
+        return new AppModel(services);
+    }();
+    return *model;
+}
+
+// --- Observed state -------------------------------------------------------
+
+void AppModel::setScreen(Screen value)
+{
+    assign(this, screen_, value, &AppModel::screenChanged);
+}
+
+void AppModel::setFocusDay(std::optional<double> value)
+{
+    assign(this, focusDay_, value, &AppModel::focusDayChanged);
+}
+
+void AppModel::setToday(const DaySummary& value)
+{
+    assign(this, today_, value, &AppModel::todayChanged);
+}
+
+void AppModel::setItems(const ItemTable& value)
+{
+    assign(this, items_, value, &AppModel::itemsChanged);
+}
+
+void AppModel::setBudgets(const BudgetTable& value)
+{
+    assign(this, budgets_, value, &AppModel::budgetsChanged);
+}
+
+void AppModel::setCards(const CardList& value)
+{
+    assign(this, cards_, value, &AppModel::cardsChanged);
+}
+
+void AppModel::setMainWindowOpen(bool value)
+{
+    assign(this, mainWindowOpen_, value, &AppModel::mainWindowOpenChanged);
+}
+
+// --- Settings ---------------------------------------------------------------
+
+int AppModel::dayEndsAt() const
+{
+    // An hour outside the day would move every day start by days, or
+    // overflow; such a value counts as absent.
+    const std::optional<qint64> hour = settings_.intValue(dayEndsAtKey);
+    return hour && *hour >= 0 && *hour <= 23 ? static_cast<int>(*hour) : 0;
+}
+
+void AppModel::setDayEndsAt(int hour)
+{
+    writeSetting(this, settings_, dayEndsAtKey, hour, &AppModel::dayEndsAt, &AppModel::dayEndsAtChanged);
+    // Every day key now names another stretch of time.
+    streakCache_.clear();
+    refresh();
+}
+
+int AppModel::printMinutes() const
+{
+    const std::optional<qint64> minutes = settings_.intValue(printMinutesKey);
+    // Minutes beyond a few days are no print time at all.
+    return minutes && *minutes >= 0 && *minutes <= 7 * 24 * 60 ? static_cast<int>(*minutes) : defaultPrintMinutes;
+}
+
+void AppModel::setPrintMinutes(int minutes)
+{
+    writeSetting(this, settings_, printMinutesKey, minutes, &AppModel::printMinutes, &AppModel::printMinutesChanged);
+}
+
+void AppModel::storePrintMinutes(int minutes)
+{
+    settings_.setValue(printMinutesKey, minutes);
+}
+
+Paper AppModel::paper() const
+{
+    return settings_.stringValue(paperKey) == QStringLiteral("classic") ? Paper::classic : Paper::carbon;
+}
+
+void AppModel::setPaper(Paper value)
+{
+    writeSetting(this, settings_, paperKey, Papers::rawValue(value), &AppModel::paper, &AppModel::paperChanged);
+}
+
+bool AppModel::showInDock() const
+{
+    return settings_.boolOr(showInDockKey, true);
+}
+
+void AppModel::setShowInDock(bool value)
+{
+    writeSetting(this, settings_, showInDockKey, value, &AppModel::showInDock, &AppModel::showInDockChanged);
+}
+
+bool AppModel::onboarded() const
+{
+    return settings_.boolOr(onboardedKey, false);
+}
+
+void AppModel::setOnboarded(bool value)
+{
+    writeSetting(this, settings_, onboardedKey, value, &AppModel::onboarded, &AppModel::onboardedChanged);
+}
+
+double AppModel::installedAt() const
+{
+    std::optional<double> stored = settings_.doubleValue(installedAtKey);
+    if (!stored || !std::isfinite(*stored)) {
+        stored = clock_.now();
+        settings_.setValue(installedAtKey, *stored);
+    }
+    return dayStart(*stored);
+}
+
+bool AppModel::launchAtLogin() const
+{
+    return LoginItem::isEnabled();
+}
+
+void AppModel::setLaunchAtLogin(bool value)
+{
+    changeLaunchAtLogin(value, nullptr);
+}
+
+bool AppModel::changeLaunchAtLogin(bool value, QString* error)
+{
+    const bool before = launchAtLogin();
+    const bool ok = LoginItem::setEnabled(value, QCoreApplication::applicationFilePath(), error);
+    if (launchAtLogin() != before)
+        Q_EMIT launchAtLoginChanged();
+    return ok;
+}
+
+// --- The logical day -------------------------------------------------------
+
+double AppModel::dayStart(double t) const
+{
+    return LogicalDay::startOf(t, dayEndsAt());
+}
+
+QString AppModel::dayKey(double dayStart) const
+{
+    return LogicalDay::dayKey(dayStart);
+}
+
+double AppModel::addDays(double dayStart, int days) const
+{
+    const int hour = dayEndsAt();
+    return LogicalDay::startOfDate(LogicalDay::dateOf(dayStart, hour).addDays(days), hour);
+}
+
+// --- Card-header names -----------------------------------------------------
+
+QString AppModel::userName() const
+{
+    if (!userName_) {
+        if (machine_)
+            userName_ = cardUserName(*machine_);
+        else
+            userName_ = cardUserName(QString(), qEnvironmentVariable("USER"));
+    }
+    return *userName_;
+}
+
+QString AppModel::machineName() const
+{
+    if (!machineName_)
+        machineName_ = machine_ ? cardMachineName(*machine_) : cardMachineName(QByteArray(), 0);
+    return *machineName_;
+}
+
+// --- Refresh and summaries -------------------------------------------------
+
+void AppModel::reloadCards()
+{
+    // Cards are large (their summaries run to tens of kilobytes) and hardly
+    // ever change, while a refresh runs every 30 seconds. When no card was
+    // written since the last reload, the table is as it was; otherwise the
+    // rows are read and only those whose stored text moved are decoded.
+    const std::optional<StoreVersion> version = storeVersion();
+    if (version && cardsVersion_ == version)
+        return;
+
+    QHash<QString, CardRow> rows;
+    CardList cards;
+    Statement st = db_.prepare("SELECT day, number, printed_at, summary FROM card ORDER BY number DESC");
+    while (st.next()) {
+        if (st.isNull(3))
+            continue;
+        const QString day = st.text(0);
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 3));
+        const qsizetype size = sqlite3_column_bytes(st.get(), 3);
+        CardRow row;
+        row.number = st.integer(1);
+        row.printedAt = st.optionalReal(2);
+        const auto cached = cardRows_.constFind(day);
+        if (cached != cardRows_.constEnd() && cached->json.size() == size &&
+            std::memcmp(cached->json.constData(), text, static_cast<size_t>(size)) == 0) {
+            row.json = cached->json;
+            row.summary = cached->summary;
+        } else {
+            row.json = QByteArray(text, size);
+            row.summary = DaySummary::fromJson(row.json);
+        }
+        if (row.summary) {
+            CardRecord card;
+            card.day = day;
+            card.number = row.number;
+            card.printedAt = row.printedAt;
+            card.summary = *row.summary;
+            cards.append(std::move(card));
+        }
+        rows.insert(day, std::move(row));
+    }
+    cardRows_ = std::move(rows);
+    cardsVersion_ = version;
+    setCards(cards);
+}
+
+void AppModel::watchCards()
+{
+    // Temporary objects live in this connection only and never reach the
+    // file. Triggers count every card write made through this connection;
+    // other connections' commits show in SQLite's data version.
+    cardWatch_ = db_.exec("CREATE TEMP TABLE IF NOT EXISTS card_writes (n INTEGER NOT NULL);"
+                          "INSERT INTO card_writes SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM card_writes);"
+                          "CREATE TEMP TRIGGER IF NOT EXISTS card_inserted AFTER INSERT ON main.card "
+                          "BEGIN UPDATE card_writes SET n = n + 1; END;"
+                          "CREATE TEMP TRIGGER IF NOT EXISTS card_updated AFTER UPDATE ON main.card "
+                          "BEGIN UPDATE card_writes SET n = n + 1; END;"
+                          "CREATE TEMP TRIGGER IF NOT EXISTS card_deleted AFTER DELETE ON main.card "
+                          "BEGIN UPDATE card_writes SET n = n + 1; END;") == SQLITE_OK;
+}
+
+std::optional<AppModel::StoreVersion> AppModel::storeVersion() const
+{
+    if (!cardWatch_)
+        return std::nullopt;
+    StoreVersion version;
+    Statement writes = db_.prepare("SELECT n FROM temp.card_writes");
+    if (!writes.next())
+        return std::nullopt;
+    version.ownChanges = writes.integer(0);
+    Statement st = db_.prepare("PRAGMA data_version");
+    if (!st.next())
+        return std::nullopt;
+    version.otherChanges = st.integer(0);
+    return version;
+}
+
+void AppModel::refresh()
+{
+    setItems(db_.items());
+    reloadCards();
+    setBudgets(db_.budgets());
+    const double start = dayStart(clock_.now());
+    setToday(summary(start, clock_.now()));
+    ++revision_;
+    Q_EMIT revisionChanged();
+    checkLimits();
+}
+
+QList<Session> AppModel::sessions(double day) const
+{
+    return db_.sessions(day, addDays(day, 1));
+}
+
+DaySummary AppModel::build(const QString& key, double day, const QList<Session>& sessions, qint64 number,
+                           int streak, double now) const
+{
+    return DaySummary::build(key, day, sessions, items_, number, streak, now, userName(), machineName());
+}
+
+DaySummary AppModel::summary(double day, double now) const
+{
+    const QString key = dayKey(day);
+    std::optional<qint64> number;
+    for (const CardRecord& card : cards_) {
+        if (card.day == key) {
+            number = card.number;
+            break;
+        }
+    }
+    if (!number)
+        number = db_.nextCardNumber();
+    return build(key, day, sessions(day), *number, streak(day), now);
+}
+
+// --- Housekeeping ----------------------------------------------------------
+
+EraseResult AppModel::deleteAll()
+{
+    const EraseResult result = eraseRecordedData(db_);
+    if (!result.rowsDeleted())
+        return result;
+    streakCache_.clear();
+    // The open session's row is gone with the rest; recording goes on from
+    // this moment.
+    tracker_->forgetSessions();
+    tracker_->track(desktop_.workspace ? desktop_.workspace->frontmostApplication() : std::nullopt);
+    refresh();
+    return result;
+}
+
+bool AppModel::relaunch(QString* error)
+{
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    return relaunchApp(Settings::shared(), ProcessStarter::system(), QCoreApplication::applicationFilePath(), arguments,
+                       [] { QCoreApplication::quit(); }, error);
+}
+
+bool AppModel::moveToApplications()
+{
+    // Programs on Linux run from wherever the package put them.
+    return false;
+}

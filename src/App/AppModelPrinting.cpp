@@ -1,0 +1,90 @@
+// The evening print schedule and card printing.
+#include "App/AppModel.h"
+
+#include "App/CardPrinter.h"
+#include "DayModel/LogicalDay.h"
+#include "Platform/Clock.h"
+
+namespace {
+
+std::optional<CardRecord> findCard(const CardList& cards, const QString& day)
+{
+    for (const CardRecord& card : cards) {
+        if (card.day == day)
+            return card;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void AppModel::checkPrint()
+{
+    if (!onboarded() || !printer_ || printer_->isPrinting())
+        return;
+
+    double now = clock_.now();
+    const double today = dayStart(now);
+    // Right after midnight (a wake, say) `today` may still be the day before;
+    // deciding on it would store a near-empty card for the new day.
+    if (today_.day != dayKey(today)) {
+        refresh();
+        now = clock_.now();
+    } else {
+        reloadCards();
+    }
+    // The print time counts from the calendar midnight of the date the
+    // logical day starts on.
+    const double printAt = LogicalDay::startOfDate(LogicalDay::dateOf(today, 0), 0) + printMinutes() * 60.0;
+    const double yesterday = addDays(today, -1);
+
+    if (yesterday >= installedAt() && !findCard(cards_, dayKey(yesterday))) {
+        if (summary(yesterday, clock_.now()).total >= printableTotal) {
+            printCard(yesterday);
+            return;
+        }
+    }
+    if (now >= printAt && !findCard(cards_, dayKey(today)) && today_.total >= printableTotal)
+        printCard(today);
+}
+
+void AppModel::printCard(double day)
+{
+    if (!printer_)
+        return;
+    refresh();
+    const DaySummary s = summary(day, clock_.now());
+    const std::optional<CardRecord> existing = findCard(cards_, s.day);
+    if (!existing || !existing->printedAt) {
+        db_.saveCard(s, clock_.now());
+        printer_->print(s, paper());
+        refresh();
+    } else {
+        // Printed before: the day's present state prints under its number,
+        // and the stored card stays as it was.
+        printer_->print(s, paper());
+    }
+}
+
+void AppModel::reprint(const CardRecord& card)
+{
+    if (!printer_)
+        return;
+    if (!card.printedAt) {
+        db_.markPrinted(card.day, clock_.now());
+        refresh();
+    }
+    printer_->print(card.summary, paper());
+}
+
+void AppModel::printOpeningCard()
+{
+    if (!printer_)
+        return;
+    const double now = clock_.now();
+    const double day = dayStart(now);
+    const DaySummary s = build(QStringLiteral("opening"), day, sessions(day), 0, 0, now);
+    db_.saveCard(s, clock_.now());
+    refresh();
+    printer_->print(s, paper());
+}

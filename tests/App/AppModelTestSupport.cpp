@@ -1,0 +1,52 @@
+#include "AppModelTestSupport.h"
+
+QStringList FakePrinter::days() const
+{
+    QStringList out;
+    for (const Print& p : prints)
+        out << p.summary.day;
+    return out;
+}
+
+AppModelFixture::AppModelFixture()
+{
+    db = std::make_unique<Database>(dir.filePath("quorlane.sqlite"));
+    at(2026, 3, 10, 12, 0);
+    machine.product = "ThinkPad X1 Carbon Gen 11";
+    machine.fullName = "Ann Example";
+    machine.login = "ann";
+    notifier = std::make_unique<Notifier>(&shown, settings, desk.clock);
+    AppModel::Services services;
+    services.db = db.get();
+    services.settings = &settings;
+    services.clock = &desk.clock;
+    services.desktop = desk.desktop();
+    services.machine = &machine;
+    services.notifier = notifier.get();
+    model = std::make_unique<AppModel>(services);
+    model->setPrinter(&printer);
+}
+
+AppModelFixture::~AppModelFixture() = default;
+
+void AppModelFixture::at(int year, int month, int day, int hour, int minute)
+{
+    desk.clock.set(localTime(year, month, day, hour, minute));
+}
+
+void AppModelFixture::record(const QString& key, double start, double seconds)
+{
+    ASSERT_TRUE(db->insertSession(key, std::nullopt, start, start + seconds).has_value());
+}
+
+void AppModelFixture::file(const QString& key, const QString& name, ItemCategory category)
+{
+    db->ensureItem(key, name);
+    db->setCategory(category, key);
+}
+
+void AppModelFixture::work(double start, double seconds)
+{
+    file("org.example.Editor", "Editor", ItemCategory::make);
+    record("org.example.Editor", start, seconds);
+}
