@@ -300,7 +300,7 @@ void BM_CatClaudeCode(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(c.totals.claudeBytes));
 }
-BENCHMARK(BM_CatClaudeCode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CatClaudeCode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_Ccusage(benchmark::State& state)
 {

@@ -1,6 +1,10 @@
 #include "Data/AICorpus.h"
 
-#include <sqlite3.h>
+#include "Data/AIToolData.h"
+
+#include <QString>
+
+#include <algorithm>
 
 #include <atomic>
 #include <cinttypes>
@@ -339,46 +343,16 @@ void writeLargeFileWithoutUsage(const std::string& projects, uint64_t seed, uint
     written += out.written();
 }
 
+// Codex rollouts in their dated folders, written by the shared Codex writer.
 void writeCodex(const std::string& home, int files, uint64_t seed, uint64_t& written)
 {
     Random random(seed);
     for (int f = 0; f < files; ++f) {
-        double t = corpusStart + double(random.next() % uint64_t(corpusSpan));
+        const double t = corpusStart + double(random.next() % uint64_t(corpusSpan));
         const std::string when = isoTime(t);
-        const std::string folder = home + "/.codex/sessions/" + when.substr(0, 4) + "/" + when.substr(5, 2) + "/"
-            + when.substr(8, 2);
-        Writer out(folder + "/rollout-" + when.substr(0, 19) + "-" + uuid(random) + ".jsonl");
-        const std::string cwd = "/home/dev/code/service-" + std::to_string(random.range(1, 30));
-        out << "{\"timestamp\":\"" + when + "\",\"type\":\"session_meta\",\"payload\":{\"id\":\"" + uuid(random)
-                + "\",\"timestamp\":\"" + when + "\",\"cwd\":\"" + cwd
-                + "\",\"originator\":\"codex_cli_rs\",\"cli_version\":\"0.46.0\",\"instructions\":null}}\n";
-        out << "{\"timestamp\":\"" + when + "\",\"type\":\"turn_context\",\"payload\":{\"cwd\":\"" + cwd
-                + "\",\"approval_policy\":\"on-request\",\"model\":\"gpt-5-codex\",\"effort\":\"medium\"}}\n";
-        int64_t totalInput = 0, totalCached = 0, totalOutput = 0;
-        const int turns = int(random.range(5, 120));
-        for (int i = 0; i < turns; ++i) {
-            t += double(random.range(3, 200));
-            out << "{\"timestamp\":\"" + isoTime(t)
-                    + "\",\"type\":\"response_item\",\"payload\":{\"type\":\"function_call_output\",\"call_id\":\"call_"
-                    + base58(random, 24) + "\",\"output\":\"" + std::string(slice(random, size_t(random.range(300, 4000))))
-                    + "\"}}\n";
-            const int64_t input = random.range(2000, 90000), cached = input / 2, output = random.range(50, 3000);
-            totalInput += input;
-            totalCached += cached;
-            totalOutput += output;
-            char line[900];
-            snprintf(line, sizeof line,
-                     "{\"timestamp\":\"%s\",\"type\":\"event_msg\",\"payload\":{\"type\":\"token_count\",\"info\":{"
-                     "\"total_token_usage\":{\"input_tokens\":%" PRId64 ",\"cached_input_tokens\":%" PRId64
-                     ",\"output_tokens\":%" PRId64 ",\"reasoning_output_tokens\":0,\"total_tokens\":%" PRId64
-                     "},\"last_token_usage\":{\"input_tokens\":%" PRId64 ",\"cached_input_tokens\":%" PRId64
-                     ",\"output_tokens\":%" PRId64 ",\"reasoning_output_tokens\":0,\"total_tokens\":%" PRId64
-                     "},\"model_context_window\":272000},\"rate_limits\":null}}\n",
-                     isoTime(t).c_str(), totalInput, totalCached, totalOutput, totalInput + totalOutput, input, cached,
-                     output, input + output);
-            out << line;
-        }
-        written += out.written();
+        const std::string path = home + "/.codex/sessions/" + when.substr(0, 4) + "/" + when.substr(5, 2) + "/"
+            + when.substr(8, 2) + "/rollout-" + when.substr(0, 19) + "-" + uuid(random) + ".jsonl";
+        written += uint64_t(writeCodexSession(QString::fromStdString(path), int(random.range(5, 120)), seed + uint64_t(f)));
     }
 }
 
@@ -420,102 +394,6 @@ void writeGemini(const std::string& home, int chats, uint64_t seed, uint64_t& wr
         out << "],\"lastUpdated\":\"" + isoTime(t) + "\"}\n";
         written += out.written();
     }
-}
-
-void exec(sqlite3* db, const std::string& sql)
-{
-    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-}
-
-void insert(sqlite3_stmt* statement, std::initializer_list<std::string> values)
-{
-    int i = 1;
-    for (const std::string& value : values)
-        sqlite3_bind_text(statement, i++, value.c_str(), int(value.size()), SQLITE_TRANSIENT);
-    sqlite3_step(statement);
-    sqlite3_reset(statement);
-}
-
-void writeOpencode(const std::string& home, int sessions, uint64_t seed)
-{
-    Random random(seed);
-    const std::string folder = home + "/.local/share/opencode";
-    fs::create_directories(folder);
-    sqlite3* db = nullptr;
-    sqlite3_open((folder + "/opencode.db").c_str(), &db);
-    exec(db, "PRAGMA journal_mode=WAL; BEGIN;"
-             "CREATE TABLE session (id TEXT PRIMARY KEY, project_id TEXT, parent_id TEXT, slug TEXT, directory TEXT, "
-             "title TEXT, version TEXT, time_created INTEGER, time_updated INTEGER);"
-             "CREATE TABLE message (id TEXT PRIMARY KEY, session_id TEXT, time_created INTEGER, data TEXT);");
-    sqlite3_stmt* session = nullptr;
-    sqlite3_stmt* message = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO session (id, parent_id, directory, title, time_updated) VALUES (?, ?, ?, ?, ?)",
-                       -1, &session, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO message (id, session_id, data) VALUES (?, ?, ?)", -1, &message, nullptr);
-    for (int s = 0; s < sessions; ++s) {
-        const std::string id = "ses_" + base58(random, 26);
-        double t = corpusStart + double(random.next() % uint64_t(corpusSpan));
-        const int messages = int(random.range(3, 60));
-        for (int m = 0; m < messages; ++m) {
-            t += double(random.range(5, 200));
-            char data[500];
-            snprintf(data, sizeof data,
-                     "{\"role\":\"assistant\",\"time\":{\"created\":%" PRId64 ",\"completed\":%" PRId64
-                     "},\"modelID\":\"claude-sonnet-4-5\",\"providerID\":\"anthropic\",\"tokens\":{\"input\":%" PRId64
-                     ",\"output\":%" PRId64 ",\"reasoning\":0,\"cache\":{\"read\":%" PRId64 ",\"write\":%" PRId64
-                     "}},\"cost\":%.6f}",
-                     int64_t(t * 1000), int64_t(t * 1000) + 900, random.range(10, 5000), random.range(10, 2000),
-                     random.range(0, 90000), random.range(0, 5000), double(random.range(1, 90000)) / 1e6);
-            insert(message, {"msg_" + base58(random, 26), id, data});
-        }
-        insert(session, {id, "", "/home/dev/code/tool-" + std::to_string(random.range(1, 10)),
-                         std::string(slice(random, 30)), std::to_string(int64_t(t * 1000))});
-    }
-    sqlite3_finalize(session);
-    sqlite3_finalize(message);
-    exec(db, "UPDATE session SET parent_id = NULL WHERE parent_id = ''; COMMIT;");
-    sqlite3_close(db);
-}
-
-void writeCursor(const std::string& home, int composers, uint64_t seed)
-{
-    Random random(seed);
-    const std::string user = home + "/.config/Cursor/User";
-    fs::create_directories(user + "/globalStorage");
-    sqlite3* db = nullptr;
-    sqlite3_open((user + "/globalStorage/state.vscdb").c_str(), &db);
-    exec(db, "BEGIN; CREATE TABLE cursorDiskKV (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB);"
-             "CREATE TABLE composerHeaders (composerId TEXT PRIMARY KEY, workspaceId TEXT, lastUpdatedAt INTEGER, "
-             "isSubagent INTEGER, name TEXT);");
-    sqlite3_stmt* kv = nullptr;
-    sqlite3_stmt* header = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO cursorDiskKV VALUES (?, ?)", -1, &kv, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO composerHeaders VALUES (?, ?, ?, 0, ?)", -1, &header, nullptr);
-    for (int c = 0; c < composers; ++c) {
-        const std::string id = uuid(random);
-        const std::string workspace = hex(random, 32);
-        {
-            Writer ws(user + "/workspaceStorage/" + workspace + "/workspace.json");
-            ws << "{\"folder\":\"file:///home/dev/code/web-" + std::to_string(random.range(1, 12)) + "\"}";
-        }
-        const std::string name(slice(random, 24));
-        insert(kv, {"composerData:" + id, "{\"name\":\"" + name + "\",\"modelConfig\":{\"modelName\":\"claude-4.5-sonnet\"}}"});
-        double t = corpusStart + double(random.next() % uint64_t(corpusSpan));
-        const int bubbles = int(random.range(2, 50));
-        for (int b = 0; b < bubbles; ++b) {
-            t += double(random.range(5, 200));
-            insert(kv, {"bubbleId:" + id + ":" + uuid(random),
-                        "{\"createdAt\":\"" + isoTime(t) + "\",\"tokenCount\":{\"inputTokens\":"
-                            + std::to_string(random.range(0, 9000)) + ",\"outputTokens\":"
-                            + std::to_string(random.range(0, 2000)) + "},\"text\":\""
-                            + std::string(slice(random, 300)) + "\"}"});
-        }
-        insert(header, {id, workspace, std::to_string(int64_t(t * 1000)), name});
-    }
-    sqlite3_finalize(kv);
-    sqlite3_finalize(header);
-    exec(db, "COMMIT;");
-    sqlite3_close(db);
 }
 
 } // namespace
@@ -582,8 +460,10 @@ AICorpusTotals generateAICorpus(const AICorpusOptions& options)
     uint64_t others = 0;
     writeCodex(options.home, options.codexFiles, options.seed + 1, others);
     writeGemini(options.home, options.geminiChats, options.seed + 2, others);
-    writeOpencode(options.home, options.opencodeSessions, options.seed + 3);
-    writeCursor(options.home, options.cursorComposers, options.seed + 4);
+    buildOpencodeDatabase(QString::fromStdString(options.home + "/.local/share/opencode/opencode.db"),
+                          std::max(1, options.opencodeSessions / 4), 3, 20, options.seed + 3);
+    buildCursorDatabase(QString::fromStdString(options.home + "/.config/Cursor/User/globalStorage/state.vscdb"),
+                        options.cursorComposers, 25, options.seed + 4);
     result.allBytes = written + others;
     result.allFiles = files + options.codexFiles + options.geminiChats;
     return result;

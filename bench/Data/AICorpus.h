@@ -18,7 +18,7 @@ struct AICorpusOptions {
     uint64_t largeFileBytes = uint64_t(120) << 20;
     int codexFiles = 300;
     int geminiChats = 150;
-    int opencodeSessions = 200;
+    int opencodeSessions = 200; // root sessions and their children
     int cursorComposers = 200;
     uint64_t seed = 20251001;
     unsigned threads = 8;
