@@ -156,14 +156,46 @@ QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Per
     QHash<int, double> byHour;
     std::map<AITool, QHash<int, double>> byTool;
     QList<std::pair<double, double>> byDay; // (day start, seconds), in order of first use
-    const auto addDay = [&byDay](double day, double seconds) {
-        for (auto& entry : byDay) {
-            if (entry.first == day) {
-                entry.second += seconds;
-                return;
-            }
+    QHash<double, qsizetype> dayIndex;
+    const auto addDay = [&byDay, &dayIndex](double day, double seconds) {
+        const auto found = dayIndex.constFind(day);
+        if (found != dayIndex.constEnd()) {
+            byDay[*found].second += seconds;
+            return;
         }
+        dayIndex.insert(day, byDay.size());
         byDay.append({day, seconds});
+    };
+    // The clock hour around an instant, remembered by the hour since 1970 it
+    // falls in: a year of spans meets the same few thousand hours again and
+    // again, and working each out from the calendar is the costly part. An
+    // entry is used only when it really holds the instant, so zones whose
+    // hours do not start on the hour of UTC stay right.
+    struct ClockHour {
+        double start = 0;
+        double end = 0;
+        int hour = 0;
+        double day = 0; // the logical day start, the same all through the hour
+    };
+    QHash<qint64, ClockHour> clockHours;
+    const auto clockHourAt = [&clockHours, h](double cursor) -> std::optional<ClockHour> {
+        const qint64 slot = static_cast<qint64>(std::floor(cursor / 3600.0));
+        const auto known = clockHours.constFind(slot);
+        if (known != clockHours.constEnd() && known->start <= cursor && cursor < known->end)
+            return *known;
+        // The hour began as long ago as the local clock shows past the full
+        // hour; asking for "02:00" instead would name the wrong instant on
+        // the night the clocks go back, when 02:00 comes twice.
+        const qint64 ms = static_cast<qint64>(std::floor(cursor * 1000.0));
+        const QTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).time();
+        const double start =
+            static_cast<double>(ms - (local.minute() * 60 + local.second()) * 1000 - local.msec()) / 1000.0;
+        const ClockHour found{start, start + 3600, local.hour(), LogicalDay::startOf(cursor, h)};
+        if (!(found.end > cursor))
+            return std::nullopt;
+        if (found.start <= cursor)
+            clockHours.insert(slot, found);
+        return found;
     };
     QList<int> hourOrder; // clock hours in order of first use
     for (const AISession& session : sessions) {
@@ -176,22 +208,19 @@ QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Per
                 continue;
             double cursor = s;
             while (e > cursor) {
-                const QDateTime local =
-                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(cursor * 1000.0)), Qt::LocalTime);
-                const QDateTime hourStart(local.date(), QTime(local.time().hour(), 0), Qt::LocalTime);
-                const double hourEnd = static_cast<double>(hourStart.addSecs(3600).toMSecsSinceEpoch()) / 1000.0;
-                if (!(hourEnd > cursor)) {
+                const std::optional<ClockHour> clockHour = clockHourAt(cursor);
+                if (!clockHour) {
                     cursor += 60;
                     continue;
                 }
-                const double piece = std::min(hourEnd, e) - cursor;
-                const int hour = local.time().hour();
+                const double piece = std::min(clockHour->end, e) - cursor;
+                const int hour = clockHour->hour;
                 if (!byHour.contains(hour))
                     hourOrder << hour;
                 byHour[hour] += piece;
                 byTool[session.tool][hour] += piece;
-                addDay(LogicalDay::startOf(cursor, h), piece);
-                cursor = std::min(hourEnd, e);
+                addDay(clockHour->day, piece);
+                cursor = std::min(clockHour->end, e);
             }
         }
     }

@@ -273,3 +273,26 @@ TEST_F(MCPAnswersTest, AgentHoursListEightHours)
     EXPECT_EQ(list.count(":00 "), 8) << text.toStdString();
     EXPECT_TRUE(list.endsWith("15:00 43m."));
 }
+
+TEST_F(MCPAnswersTest, AgentHoursFollowTheLocalClock)
+{
+    // The night the clocks go back: 02:00 comes twice.
+    const double start = localTime(2025, 10, 26, 1, 30);
+    AISession night = aiSession("claude-1", AITool::claude, "q", start, 0, 0);
+    night.spans = {{start, start + 3 * 3600}};
+    const Period sunday{LogicalDay::startOfDate(QDate(2025, 10, 26), 0), 1};
+    EXPECT_EQ(answers.agentHours({night}, sunday).toStdString(),
+              "Busiest agent hour: 02:00 with 2h 00m. Busiest agent day: Sun 26 Oct with 3h 00m. "
+              "Peak hour by tool: Claude Code 02:00 (2h 00m). "
+              "By hour, overlapping agents counted separately: 02:00 2h 00m, 01:00 30m, 03:00 30m.");
+
+    // A zone half an hour off the hours of UTC.
+    FixedTimeZone india("Asia/Kolkata");
+    const double from = localTime(2025, 5, 12, 9, 50);
+    AISession one = aiSession("claude-2", AITool::claude, "q", from, 0, 0);
+    one.spans = {{from, from + 80 * 60}, {from + 24 * 3600, from + 24 * 3600 + 5 * 60}};
+    EXPECT_EQ(answers.agentHours({one}, {LogicalDay::startOfDate(QDate(2025, 5, 12), 0), 2}).toStdString(),
+              "Busiest agent hour: 10:00 with 1h 00m. Busiest agent day: Mon 12 May with 1h 20m. "
+              "Peak hour by tool: Claude Code 10:00 (1h 00m). "
+              "By hour, overlapping agents counted separately: 10:00 1h 00m, 09:00 15m, 11:00 10m.");
+}
