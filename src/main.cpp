@@ -51,7 +51,7 @@ int runWindowedApp(int argc, char** argv)
     }
 
     Database::shared();
-    std::printf("Quorlane is recording into %s\n", Database::path().toUtf8().constData());
+    std::printf("Quorlane keeps its record in %s\n", Database::path().toUtf8().constData());
     return 0;
 }
 

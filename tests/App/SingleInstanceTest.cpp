@@ -44,7 +44,7 @@ TEST(SingleInstance, ASecondWindowedStartAsksTheFirstToShowAndExits)
     EXPECT_EQ(second.exitCode(), 0);
     const QByteArray out = second.readAllStandardOutput();
     EXPECT_TRUE(out.contains("already running")) << out.constData();
-    EXPECT_FALSE(out.contains("recording into")) << "the second start must not open the store";
+    EXPECT_FALSE(out.contains("keeps its record in")) << "the second start must not open the store";
 
     EXPECT_TRUE(shows.wait(5000));
     EXPECT_EQ(shows.count(), 1);
