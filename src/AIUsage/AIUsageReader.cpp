@@ -10,12 +10,14 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -312,16 +314,80 @@ bool claudeFileOrder(const QString& a, const QString& b)
 
 namespace {
 
-std::optional<Cache> readCache(const QString& path)
+// The cache as this process last read or wrote it, with the file's text and
+// the result built from it. An unchanged rescan then needs neither the JSON
+// parser nor the merge: it only proves that the file still holds exactly that
+// text. The MCP server may rewrite the file at any moment, so nothing less
+// than the same bytes counts; a name, a size or a time can all stay the same
+// across another writer's rewrite.
+struct Remembered {
+    QString path;
+    std::shared_ptr<const void> textOwner;
+    std::string_view text;
+    Cache cache;
+    QList<AISession> result;
+    bool valid = false;
+};
+
+// Scans within one process take turns on the remembered cache; the store
+// starts no refresh while one runs, so the lock is never contended there.
+std::mutex scanMutex;
+Remembered remembered; // guarded by scanMutex
+
+// Whether the open file holds exactly these bytes.
+bool holdsText(int fd, std::string_view text)
 {
+    char chunk[1 << 16];
+    size_t done = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return done == text.size();
+        if (size_t(n) > text.size() - done || std::memcmp(chunk, text.data() + done, size_t(n)) != 0)
+            return false;
+        done += size_t(n);
+    }
+}
+
+struct LoadedCache {
+    Cache cache;
+    std::shared_ptr<const void> textOwner;
+    std::string_view text;
+    QList<AISession> result; // when reused: the result built from the cache
+    bool decoded = false;
+    bool reused = false; // the remembered cache and result still stand
+};
+
+QList<AISession> buildResult(const QHash<QString, FileDigest>& files);
+
+// Call with scanMutex held.
+LoadedCache loadCache(const QString& path)
+{
+    LoadedCache loaded;
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return loaded;
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return loaded;
+    }
+    if (remembered.valid && remembered.path == path && size_t(info.st_size) == remembered.text.size()
+        && holdsText(fd, remembered.text)) {
+        ::close(fd);
+        loaded.cache = std::move(remembered.cache);
+        loaded.result = std::move(remembered.result);
+        loaded.textOwner = std::move(remembered.textOwner);
+        loaded.text = remembered.text;
+        loaded.decoded = true;
+        loaded.reused = true;
+        remembered.valid = false;
+        return loaded;
     }
     auto buffer = std::make_shared<TextBuffer>(size_t(info.st_size));
     size_t filled = 0;
@@ -335,23 +401,80 @@ std::optional<Cache> readCache(const QString& path)
     }
     ::close(fd);
     if (!buffer->data())
-        return std::nullopt;
+        return loaded;
     // Cut short under us: whatever was read fails to decode, as it should.
     buffer->setLength(filled);
-    return decodeBuffer(std::move(buffer));
+    if (auto decoded = decodeBuffer(buffer)) {
+        loaded.cache = std::move(*decoded);
+        loaded.text = std::string_view(buffer->data(), filled);
+        loaded.textOwner = std::move(buffer);
+        loaded.decoded = true;
+    }
+    return loaded;
 }
 
-void writeCache(const QString& path, const Cache& cache)
+// The bytes written, or none when nothing reached the file.
+std::shared_ptr<const std::string> writeCache(const QString& path, const Cache& cache)
 {
-    const std::string bytes = encodeCache(cache);
+    auto bytes = std::make_shared<const std::string>(encodeCache(cache));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return;
+        return nullptr;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-        return;
-    file.commit();
+    if (file.write(bytes->data(), qint64(bytes->size())) != qint64(bytes->size()))
+        return nullptr;
+    if (!file.commit())
+        return nullptr;
+    return bytes;
 }
+
+// A history file's size and modification time. Files come grouped by folder,
+// so each is looked up relative to its open folder, with the path encoded
+// into a reused buffer: thousands of unchanged files cost one system call
+// each and no allocation.
+class Attributes {
+public:
+    Attributes() : encoder_(QStringEncoder::Utf8) { }
+    ~Attributes() { closeFolder(); }
+    Attributes(const Attributes&) = delete;
+    Attributes& operator=(const Attributes&) = delete;
+
+    bool read(const QString& path, struct stat& info)
+    {
+        name_.resize(size_t(encoder_.requiredSpace(path.size())) + 1);
+        char* const end = encoder_.appendToBuffer(name_.data(), path);
+        *end = '\0';
+        const std::string_view full(name_.data(), size_t(end - name_.data()));
+        const size_t slash = full.rfind('/');
+        if (slash == std::string_view::npos || slash == 0)
+            return ::stat(name_.data(), &info) == 0;
+        const std::string_view folder = full.substr(0, slash);
+        if (!hasFolder_ || folder != folderPath_) {
+            closeFolder();
+            folderPath_.assign(folder);
+            folder_ = ::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            hasFolder_ = true;
+        }
+        if (folder_ < 0)
+            return ::stat(name_.data(), &info) == 0;
+        return ::fstatat(folder_, name_.data() + slash + 1, &info, 0) == 0;
+    }
+
+private:
+    void closeFolder()
+    {
+        if (folder_ >= 0)
+            ::close(folder_);
+        folder_ = -1;
+        hasFolder_ = false;
+    }
+
+    QStringEncoder encoder_;
+    std::vector<char> name_;
+    std::string folderPath_;
+    int folder_ = -1;
+    bool hasFolder_ = false;
+};
 
 struct Changed {
     AITool tool;
@@ -460,11 +583,13 @@ QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, 
 {
     ScanReport localReport;
     ScanReport& done = report ? *report : localReport;
+    const std::lock_guard lock(scanMutex);
 
     // 1. The cache; anything unreadable starts it afresh.
-    Cache cache;
-    if (auto decoded = readCache(cachePath))
-        cache = std::move(*decoded);
+    LoadedCache loaded = loadCache(cachePath);
+    remembered = Remembered();
+    done.cacheRemembered = loaded.reused;
+    Cache& cache = loaded.cache;
     QHash<QString, FileDigest>& files = cache.files;
 
     // 2. Which history files changed.
@@ -472,13 +597,13 @@ QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, 
     std::vector<Changed> changed;
     const std::vector<HistoryFile> history = sources.historyFiles ? sources.historyFiles() : std::vector<HistoryFile>();
     seenSources.reserve(qsizetype(history.size()) + 64);
+    Attributes attributes;
     for (const HistoryFile& file : history) {
         seenSources.insert(file.path);
         if (!readerFor(sources, file.tool))
             continue; // no reader for it here: leave its entry as it is
         struct stat info;
-        const QByteArray native = QFile::encodeName(file.path);
-        if (::stat(native.constData(), &info) != 0)
+        if (!attributes.read(file.path, info))
             continue;
         const int64_t size = int64_t(info.st_size);
         const double mtime = double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;
@@ -611,12 +736,47 @@ QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, 
     }
 
     // 8. Write only when something changed.
+    std::shared_ptr<const std::string> written;
     if (dirty) {
-        writeCache(cachePath, cache);
+        written = writeCache(cachePath, cache);
         done.cacheWritten = true;
     }
 
-    // 9. One session per id, a subagent's merged into its parent's.
+    // 9. Nothing changed in a cache this process already built a result from:
+    // that result stands.
+    if (loaded.reused && !dirty) {
+        remembered.path = cachePath;
+        remembered.textOwner = std::move(loaded.textOwner);
+        remembered.text = loaded.text;
+        remembered.cache = std::move(cache);
+        remembered.result = std::move(loaded.result);
+        remembered.valid = true;
+        return remembered.result;
+    }
+    QList<AISession> result = buildResult(files);
+    // Remember what the file now holds; after a failed write it holds
+    // something else, and the next scan reads it afresh.
+    if (written) {
+        remembered.textOwner = written;
+        remembered.text = *written;
+    } else if (!dirty && loaded.decoded) {
+        remembered.textOwner = std::move(loaded.textOwner);
+        remembered.text = loaded.text;
+    }
+    if (remembered.textOwner) {
+        remembered.path = cachePath;
+        remembered.cache = std::move(cache);
+        remembered.result = result;
+        remembered.valid = true;
+    }
+    return result;
+}
+
+namespace {
+
+// One session per id, a subagent's merged into its parent's.
+QList<AISession> buildResult(const QHash<QString, FileDigest>& files)
+{
     QSet<QString> liveIds;
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         if (it->gone)
@@ -653,5 +813,7 @@ QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, 
     std::stable_sort(result.begin(), result.end(), [](const AISession& a, const AISession& b) { return a.end > b.end; });
     return result;
 }
+
+} // namespace
 
 } // namespace AIUsageReader

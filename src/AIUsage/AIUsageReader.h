@@ -94,10 +94,13 @@ struct ScanReport {
     size_t entriesLoaded = 0;
     size_t rereadForDuplicates = 0;
     bool cacheWritten = false;
+    bool cacheRemembered = false; // the file held what this process last read or wrote: not decoded again
 };
 
 // All sessions of all tools, latest end first. Never fails: whatever cannot
-// be read yields fewer or older sessions.
+// be read yields fewer or older sessions. Scans in one process take turns:
+// the process keeps the cache it last read or wrote in memory, and uses it
+// while the cache file still holds exactly that text.
 QList<AISession> sessions();
 QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, ScanReport* report = nullptr);
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <atomic>
 #include <mutex>
@@ -349,6 +350,127 @@ TEST_F(Scan, UnreadableCachesAreRebuilt)
         EXPECT_EQ(result[0].tokens(), 100);
         EXPECT_TRUE(cacheOnDisk());
     }
+}
+
+namespace {
+
+// Every field of every session, in order.
+std::string sessionsText(const QList<AISession>& sessions)
+{
+    std::string out;
+    for (const AISession& session : sessions) {
+        appendJson(out, session);
+        out.push_back('\n');
+    }
+    return out;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool replaceFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+TEST_F(Scan, CacheRewrittenByAnotherWriterIsReadAgain)
+{
+    // Another process (the MCP server) replaces the cache between two scans of
+    // this one, either atomically or in place, with text of the same length:
+    // the second scan must use what the file holds now.
+    ASSERT_TRUE(writeTextFile(claudePath("-p/a.jsonl"), usageLine("m1", "2025-03-01T10:00:00Z")));
+    const std::function<bool(const QString&, const QByteArray&)> writers[] = {replaceFile, writeTextFile};
+    int round = 0;
+    for (const auto& write : writers) {
+        SCOPED_TRACE(round);
+        const QByteArray from = "\"input\":" + QByteArray::number(100 + round * 111);
+        const QByteArray to = "\"input\":" + QByteArray::number(211 + round * 111);
+        ASSERT_EQ(scan()[0].buckets[0].input, 100 + round * 111);
+        QByteArray other = readAll(cachePath);
+        ASSERT_TRUE(other.contains(from));
+        other.replace(from, to);
+        ASSERT_TRUE(write(cachePath, other));
+
+        const QList<AISession> result = scan();
+        EXPECT_FALSE(report.cacheRemembered);
+        EXPECT_EQ(report.filesRead, 0u);
+        EXPECT_FALSE(report.cacheWritten);
+        ASSERT_EQ(result.size(), 1);
+        EXPECT_EQ(result[0].buckets[0].input, 211 + round * 111);
+        ++round;
+    }
+    // A cache removed by someone else is rebuilt from the histories.
+    ASSERT_TRUE(QFile::remove(cachePath));
+    const QList<AISession> rebuilt = scan();
+    EXPECT_EQ(report.filesRead, 1u);
+    ASSERT_EQ(rebuilt.size(), 1);
+    EXPECT_EQ(rebuilt[0].buckets[0].input, 100);
+}
+
+TEST_F(Scan, RememberedCacheGivesWhatAFreshDecodeGives)
+{
+    const QString parent = claudePath("-home-me-app/conv.jsonl");
+    ASSERT_TRUE(writeTextFile(parent, R"({"type":"custom-title","customTitle":"Parent"})" "\n"
+                                          + usageLine("m1", "2025-03-01T10:00:00Z")));
+    ASSERT_TRUE(writeTextFile(claudePath("-home-me-app/conv/subagents/agent-1.jsonl"),
+                              usageLine("m1", "2025-03-01T10:00:00Z") + usageLine("a1", "2025-03-01T12:00:00Z", 50)));
+    ASSERT_TRUE(writeTextFile(claudePath("-p/gone.jsonl"), usageLine("g1", "2025-03-01T08:00:00Z", 3)));
+    ASSERT_TRUE(writeTextFile(home.path() + "/.codex/sessions/2025/x.jsonl", "{}\n"));
+    sources.readOpencode = [] {
+        DBEntry entry;
+        entry.key = "opencode:root";
+        entry.version = 7;
+        entry.load = [] {
+            AISession s;
+            s.id = "opencode-root";
+            s.tool = AITool::opencode;
+            s.project = "db";
+            s.title = QString("T\u00e9st \"quoted\"");
+            s.start = 1.25;
+            s.end = 1740823200.123456789;
+            s.buckets.append(AIBucket{483562, "m", 1, 2, 3, 4, 0.1 + 0.2, 1e-7});
+            return QList<AISession>{s};
+        };
+        return std::vector<DBEntry>{entry};
+    };
+    scan();
+    ASSERT_TRUE(QFile::remove(claudePath("-p/gone.jsonl")));
+
+    // The cache kept in memory after a scan that wrote it, and after one that
+    // only read it, gives what decoding the file in a fresh scan gives.
+    const QString freshPath = home.dataHome() + "/Quorlane/copy.json";
+    const auto compare = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const std::string remembered = sessionsText(scan());
+        EXPECT_TRUE(report.cacheRemembered);
+        EXPECT_EQ(report.filesRead, 0u);
+        EXPECT_FALSE(report.cacheWritten);
+        QFile::remove(freshPath);
+        ASSERT_TRUE(QFile::copy(cachePath, freshPath));
+        ScanReport freshReport;
+        const std::string fresh = sessionsText(sessions(freshPath, sources, &freshReport));
+        EXPECT_FALSE(freshReport.cacheRemembered);
+        EXPECT_FALSE(freshReport.cacheWritten);
+        EXPECT_EQ(remembered, fresh);
+    };
+    scan(); // marks the file gone and writes
+    EXPECT_TRUE(report.cacheWritten);
+    compare("after writing");
+    scan(); // the other path was scanned last: this one is decoded again
+    EXPECT_FALSE(report.cacheRemembered);
+    compare("after reading");
+    scan();
+    ASSERT_TRUE(append(parent, usageLine("m2", "2025-03-01T13:00:00Z", 9)));
+    scan();
+    EXPECT_EQ(report.filesRead, 1u);
+    EXPECT_TRUE(report.cacheRemembered);
+    compare("after growing");
 }
 
 TEST(ScanCache, EncodeDecodeKeepsKeysAndNumbersExact)
