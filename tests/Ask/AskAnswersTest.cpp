@@ -202,3 +202,34 @@ TEST(AnswerPartsTest, UsageAndLimitLines)
     EXPECT_EQ(lines[1], "Cursor Monthly: 100% used");
     EXPECT_EQ(lines[2], "Claude Code Odd: 0% used");
 }
+
+TEST_F(AskAnswersTest, AIUsageAgentsLine)
+{
+    use("org.kde.kate", "Kate", at(8, 0), at(9, 0));
+    const auto agentsLine = [this]() {
+        for (const QString& line : AIUsageTool::answer("today", context()).split('\n')) {
+            if (line.startsWith("Agents worked "))
+                return line;
+        }
+        return QString();
+    };
+    sessions = {aiSession("claude-1", AITool::claude, at(10, 0), 59, 100)};
+    EXPECT_EQ(agentsLine(), "");
+    sessions = {aiSession("claude-1", AITool::claude, at(8, 30), 3600, 100)};
+    EXPECT_EQ(agentsLine().toStdString(), "Agents worked 1h 00m in total; 30m of it while the user was away from the "
+                                          "keyboard. The user was on screen 1h 00m.");
+}
+
+TEST_F(AskAnswersTest, AIUsageCostAndPlan)
+{
+    sessions = {aiSession("claude-1", AITool::claude, at(10, 0), 600, 100, 100)};
+    plans = {AIPlan{AITool::claude, "Max", 100.0}};
+    const QStringList lines = AIUsageTool::answer("today", context()).split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0].toStdString(),
+              "AI coding today: 100 tokens, 10m with AI over 1 sessions, worth $100 at API prices. Streak 1 days.");
+    EXPECT_TRUE(lines[1].startsWith("That is ") && lines[1].contains(" times what the Max plan costs for the period ($"))
+        << lines[1].toStdString();
+    plans = {AIPlan{AITool::claude, "Pro", std::nullopt}};
+    EXPECT_FALSE(AIUsageTool::answer("today", context()).contains("That is "));
+}
