@@ -132,10 +132,7 @@ void AppModel::setMainWindowOpen(bool value)
 
 int AppModel::dayEndsAt() const
 {
-    // An hour outside the day would move every day start by days, or
-    // overflow; such a value counts as absent.
-    const std::optional<qint64> hour = settings_.intValue(dayEndsAtKey);
-    return hour && *hour >= 0 && *hour <= 23 ? static_cast<int>(*hour) : 0;
+    return LogicalDay::dayEndsAtSetting(settings_);
 }
 
 void AppModel::setDayEndsAt(int hour)

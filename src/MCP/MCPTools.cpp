@@ -1,6 +1,7 @@
 #include "MCP/MCPTools.h"
 
 #include "DayModel/LogicalDay.h"
+#include "Interface/Formatters.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -175,7 +176,7 @@ std::optional<double> parseDay(const QString& text, int dayEndsAt)
         trimmed.remove(0, 1);
     while (!trimmed.isEmpty() && (trimmed.back() == QLatin1Char(' ') || trimmed.back() == QLatin1Char('\t')))
         trimmed.chop(1);
-    const QDate date = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
+    const QDate date = dateOfDayKey(trimmed);
     if (!date.isValid())
         return std::nullopt;
     // Noon exists on every calendar day in practice; where a zone skips it,

@@ -248,10 +248,6 @@ public:
     void setBudget(const QString& key, qint64 minutes);
     void clearBudget(const QString& key);
 
-    // Removes every row of every table and compacts the file.
-    void deleteAll();
-    static const char* const deleteAllScript;
-
     sqlite3* db = nullptr;
 
     static const char* const schemaScript;

@@ -23,9 +23,6 @@ bool CardRecord::operator==(const CardRecord& other) const
     return day == other.day && number == other.number && printedAt == other.printedAt && summary == other.summary;
 }
 
-const char* const Database::deleteAllScript
-    = "DELETE FROM session; DELETE FROM item; DELETE FROM card; DELETE FROM budget; VACUUM;";
-
 namespace {
 
 QList<Session> readSessions(Statement st)
@@ -285,7 +282,3 @@ void Database::clearBudget(const QString& key)
     prepare("DELETE FROM budget WHERE target = ?", {key}).step();
 }
 
-void Database::deleteAll()
-{
-    exec(deleteAllScript);
-}

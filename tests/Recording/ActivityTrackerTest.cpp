@@ -1,3 +1,4 @@
+#include "App/DeleteAll.h"
 #include "TrackerTestSupport.h"
 
 #include <QSignalSpy>
@@ -380,7 +381,7 @@ TEST_F(Tracker, ForgetSessionsAfterDeleteAllWritesNothing)
     desk.workspace.setFront(alpha);
     tracker->start();
     run(10, true);
-    db.deleteAll();
+    ASSERT_TRUE(eraseRecordedData(db).rowsDeleted());
     tracker->forgetSessions();
     tracker->track(desk.workspace.frontmostApplication());
     const QList<StoredRow> stored = rows();

@@ -1,3 +1,4 @@
+#include "App/DeleteAll.h"
 #include "Recording/Database.h"
 
 #include "TestSupport.h"
@@ -220,7 +221,7 @@ TEST_F(DatabaseStatements, DeleteAllEmptiesEveryTable)
     db->ensureItem("a", "A");
     db->saveCard(summary("2026-03-02", 1), std::nullopt);
     db->setBudget("a", 5);
-    db->deleteAll();
+    ASSERT_TRUE(eraseRecordedData(*db).rowsDeleted());
     EXPECT_TRUE(db->sessions(-1e12, 1e12).isEmpty());
     EXPECT_TRUE(db->items().isEmpty());
     EXPECT_TRUE(db->cards().isEmpty());
