@@ -1,5 +1,6 @@
 #include "App/Relaunch.h"
 #include "App/SingleInstance.h"
+#include "Ask/AnswerParts.h"
 #include "MCP/MCPServer.h"
 #include "Platform/DataFolder.h"
 #include "Platform/Diagnostics.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -43,6 +45,10 @@ int runWindowedApp(int argc, char** argv)
     SingleInstance instance(dataFolder());
     const int waitMs = takeRelaunchMarker() ? 15000 : 0;
     if (!instance.acquire(waitMs)) {
+        if (const auto failure = instance.failure()) {
+            writeDiagnosticLine(failure->toUtf8());
+            return EXIT_FAILURE;
+        }
         if (instance.askRunningToShow())
             writeDiagnosticLine("Quorlane is already running; its window was brought forward.");
         else
@@ -50,8 +56,10 @@ int runWindowedApp(int argc, char** argv)
         return 0;
     }
 
-    Database::shared();
+    const Database& store = Database::shared();
     std::printf("Quorlane keeps its record in %s\n", Database::path().toUtf8().constData());
+    if (const auto unreadable = storeUnreadable(store))
+        writeDiagnosticLine(unreadable->toUtf8());
     return 0;
 }
 

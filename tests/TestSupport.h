@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 // A private HOME with its own XDG folders for the life of the object; the
@@ -41,3 +42,10 @@ bool writeTextFile(const QString& path, const QByteArray& contents);
 
 // Unix seconds of a local wall-clock time in the current zone.
 double localTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// Runs `body` in a child process that permission bits bind: run as root, the
+// child first becomes the user "nobody" (the paths it uses must let others
+// through). Yields what body returned; none when no such user can be taken
+// on, so the caller can skip. A child that ends abnormally yields a text
+// saying so.
+std::optional<QByteArray> runUnprivileged(const std::function<QByteArray()>& body);

@@ -22,9 +22,11 @@ namespace ScreenTimeImporter {
 namespace {
 
 // The system counts seconds from 2001-01-01 00:00:00 UTC.
-const char* const historyQuery =
-    "SELECT ZVALUESTRING, ZSTARTDATE + 978307200, ZENDDATE + 978307200\n"
-    "FROM ZOBJECT WHERE ZSTREAMNAME = '/app/usage' AND ZVALUESTRING IS NOT NULL ORDER BY ZSTARTDATE";
+constexpr double systemEpoch = 978307200;
+
+const char* const historyQuery
+    = "SELECT ZVALUESTRING, ZSTARTDATE, ZENDDATE\n"
+      "FROM ZOBJECT WHERE ZSTREAMNAME = '/app/usage' AND ZVALUESTRING IS NOT NULL ORDER BY ZSTARTDATE";
 
 struct Row {
     QString bundleID;
@@ -97,8 +99,14 @@ Result run(Database& db, const Clock& clock, const Workspace* workspace)
     while (query.next()) {
         if (query.isNull(0))
             continue;
-        const double start = query.real(1);
-        const double end = std::min(query.real(2), cutoff);
+        // A row without a usable start or end would read as 1970 (or as
+        // infinity) and become a session spanning decades.
+        const std::optional<double> rawStart = query.finiteReal(1);
+        const std::optional<double> rawEnd = query.finiteReal(2);
+        if (!rawStart || !rawEnd)
+            continue;
+        const double start = *rawStart + systemEpoch;
+        const double end = std::min(*rawEnd + systemEpoch, cutoff);
         if (end - start >= 1)
             rows.push_back(Row{query.text(0), start, end});
     }

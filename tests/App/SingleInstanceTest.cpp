@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,4 +125,40 @@ TEST(SingleInstance, ARelaunchWaitsForTheProcessItReplaces)
     EXPECT_EQ(relaunched.exitCode(), 0);
     const QByteArray out = relaunched.readAllStandardOutput();
     EXPECT_FALSE(out.contains("already running")) << out.constData();
+}
+
+TEST(SingleInstance, ALockFileThatCannotBeMadeIsNotAnotherInstance)
+{
+    TemporaryHome home;
+    // Others may pass through to a folder that nobody may write.
+    ::chmod(QFile::encodeName(home.path()).constData(), 0711);
+    const QString folder = home.path() + "/locked";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ::chmod(QFile::encodeName(folder).constData(), 0555);
+    const std::optional<QByteArray> seen = runUnprivileged([&folder] {
+        SingleInstance instance(folder);
+        const bool acquired = instance.acquire();
+        return QByteArray(acquired ? "acquired" : "refused") + '\n'
+            + (instance.failure() ? instance.failure()->toUtf8() : QByteArray("no failure"));
+    });
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    if (!seen)
+        GTEST_SKIP() << "no user whom permission bits bind to run as";
+    EXPECT_EQ(*seen,
+        "refused\nQuorlane cannot create its lock file " + QFile::encodeName(folder)
+            + "/quorlane.lock: permission denied.");
+
+    // A lock held by another instance is no failure.
+    SingleInstance first(home.path());
+    ASSERT_TRUE(first.acquire());
+    EXPECT_EQ(first.failure(), std::nullopt);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SingleInstance second(home.path());
+        _exit(!second.acquire() && !second.failure() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
