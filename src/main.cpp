@@ -1,14 +1,13 @@
 #include "App/Relaunch.h"
 #include "App/SingleInstance.h"
+#include "App/Widgets/QuorlaneApp.h"
 #include "MCP/MCPServer.h"
 #include "Platform/DataFolder.h"
 #include "Platform/Diagnostics.h"
-#include "Recording/Database.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -37,6 +36,11 @@ int runWindowedApp(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorlane"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORLANE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("quorlane"));
+    // Closing the window leaves the recorder running in the tray; the app
+    // ends from its Quit command or on SIGTERM and SIGINT.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // One recorder per user. A relaunch waits for the process it replaces to
     // end; any other second start hands over to the running one and leaves.
@@ -50,9 +54,10 @@ int runWindowedApp(int argc, char** argv)
         return 0;
     }
 
-    Database::shared();
-    std::printf("Quorlane keeps its record in %s\n", Database::path().toUtf8().constData());
-    return 0;
+    QuorlaneApp quorlane;
+    QObject::connect(&instance, &SingleInstance::showRequested, &quorlane, &QuorlaneApp::showMainWindow);
+    quorlane.start();
+    return QApplication::exec();
 }
 
 } // namespace

@@ -7,8 +7,9 @@ namespace Commands {
 
 bool canPrintToday(const AppModel& model)
 {
-    // The total is at hand; the setting is read only when it matters.
-    return model.today().total >= AppModel::printableTotal && model.onboarded();
+    // The total is at hand; the setting is read only when it matters. With
+    // no printer installed there is nothing that could print.
+    return model.today().total >= AppModel::printableTotal && model.onboarded() && model.printer();
 }
 
 void printToday(AppModel& model)

@@ -11,7 +11,7 @@ class AppModel;
 namespace Commands {
 
 // "Print Today’s Card" is offered once onboarding is done and today holds a
-// printable minute.
+// printable minute, while a printer is installed.
 bool canPrintToday(const AppModel& model);
 // Prints the card of the logical day that holds this moment.
 void printToday(AppModel& model);

@@ -1,0 +1,122 @@
+#include "App/Widgets/QuorlaneApp.h"
+
+#include "AIUsage/AIUsageStore.h"
+#include "App/AppModel.h"
+#include "App/Notifier.h"
+#include "App/Updater.h"
+#include "App/Widgets/AppActions.h"
+#include "App/Widgets/MainWindow.h"
+#include "App/Widgets/TrayItem.h"
+#include "Interface/Widgets/AppearanceFollower.h"
+#include "Interface/Widgets/Fonts.h"
+#include "MCP/MCPLauncher.h"
+#include "Platform/Clock.h"
+#include "Platform/Diagnostics.h"
+#include "Platform/Linux/DBusNotifications.h"
+#include "Platform/Linux/HttpUpdateFeed.h"
+#include "Platform/Linux/LinuxDesktop.h"
+#include "Platform/Linux/LinuxMachineInfo.h"
+#include "Platform/Linux/PortalAppearance.h"
+#include "Platform/Linux/X11Connection.h"
+#include "Platform/Linux/X11TaskbarEntry.h"
+#include "Platform/Settings.h"
+#include "Platform/Timers.h"
+#include "Recording/Database.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QThreadPool>
+
+// Members in the order they are made; they end in the reverse order, so
+// the window goes before the model and the model before what it works on.
+struct QuorlaneApp::Parts {
+    SystemClock clock;
+    QtTimers timers;
+    FileSettings settings { FileSettings::defaultPath() };
+    // A database that cannot be opened ends the process here.
+    Database db { Database::path() };
+    LinuxDesktop desktop;
+    LinuxMachineInfo machine;
+    DBusNotifications notifications;
+    Notifier notifier { nullptr, settings, clock };
+    HttpUpdateFeed feed;
+    Updater updater { feed, settings, QCoreApplication::applicationVersion() };
+    AIUsageStore aiUsage { { &AIUsageStore::readAll, notifier, settings, clock, *QThreadPool::globalInstance() } };
+    std::unique_ptr<AppModel> model;
+    PortalAppearance portal;
+    std::unique_ptr<AppearanceFollower> appearance;
+    X11Connection windowX;
+    std::unique_ptr<AppActions> actions;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<X11TaskbarEntry> taskbar;
+    std::unique_ptr<TrayItem> tray;
+    std::unique_ptr<MainWindowWatcher> watcher;
+};
+
+QuorlaneApp::QuorlaneApp()
+    : d(std::make_unique<Parts>())
+{
+    // The code that has not been handed its settings yet reads the same
+    // file through this one object.
+    Settings::setShared(&d->settings);
+
+    AppModel::Services services;
+    services.db = &d->db;
+    services.settings = &d->settings;
+    services.clock = &d->clock;
+    services.desktop = d->desktop.desktop();
+    services.machine = &d->machine;
+    services.notifier = &d->notifier;
+    d->model = std::make_unique<AppModel>(services);
+
+    d->appearance = std::make_unique<AppearanceFollower>(d->portal);
+    const QString fonts = missingFontsNote();
+    if (!fonts.isEmpty())
+        writeDiagnosticLine(fonts.toUtf8());
+
+    d->actions = std::make_unique<AppActions>(
+        *d->model, d->updater, [this] { showMainWindow(); }, [this]() -> QWidget* { return d->window.get(); });
+    d->window = std::make_unique<MainWindow>(*d->model, d->clock, *d->actions);
+    MainWindow* window = d->window.get();
+    d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });
+    X11TaskbarEntry* taskbar = d->taskbar.get();
+    window->setBeforeMap([taskbar] { taskbar->apply(); });
+    d->tray = std::make_unique<TrayItem>(*d->model, *d->actions);
+    d->watcher = std::make_unique<MainWindowWatcher>(*d->model);
+    qApp->installEventFilter(d->watcher.get());
+}
+
+QuorlaneApp::~QuorlaneApp() = default;
+
+void QuorlaneApp::start()
+{
+    AppModel::Launch launch;
+    launch.timers = &d->timers;
+    launch.taskbar = d->taskbar.get();
+    launch.updater = &d->updater;
+    launch.aiUsage = &d->aiUsage;
+    launch.notifications = &d->notifications;
+    launch.writeLauncher = [] { MCPServer::installLauncher(); };
+    d->model->start(launch);
+    showMainWindow();
+}
+
+void QuorlaneApp::showMainWindow()
+{
+    d->window->bringForward();
+}
+
+AppModel& QuorlaneApp::model() const
+{
+    return *d->model;
+}
+
+MainWindow& QuorlaneApp::mainWindow() const
+{
+    return *d->window;
+}
+
+TrayItem& QuorlaneApp::trayItem() const
+{
+    return *d->tray;
+}
