@@ -6,6 +6,7 @@
 #include "Interface/Widgets/Theme.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -141,6 +142,24 @@ bool AdaptiveButton::event(QEvent* event)
     return QAbstractButton::event(event);
 }
 
+bool cameByKeyboard(const QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
+void AdaptiveButton::focusInEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = cameByKeyboard(event);
+    QAbstractButton::focusInEvent(event);
+}
+
+void AdaptiveButton::focusOutEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
 void AdaptiveButton::paintEvent(QPaintEvent*)
 {
     const ButtonGeometry g = geometryFor(qreal(width()));
@@ -155,7 +174,7 @@ void AdaptiveButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(fillColor(prominent_, hovered_ && isEnabled(), isDown()));
     painter.drawPath(continuousRoundedRect(g.background, m.radius));
-    if (hasFocus() && isEnabled()) {
+    if (hasFocus() && keyboardFocus_ && isEnabled()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Theme::color(ThemeColor::accentText, 0.6), 2));
         painter.drawPath(continuousRoundedRect(g.background.adjusted(1, 1, -1, -1), std::max(m.radius - 1, qreal(0))));
