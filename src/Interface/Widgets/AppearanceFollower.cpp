@@ -1,6 +1,8 @@
 #include "Interface/Widgets/AppearanceFollower.h"
 
+#include "Interface/Animation.h"
 #include "Interface/Widgets/Theme.h"
+#include "Platform/Settings.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,9 +20,25 @@ Appearance resolveAppearance(ColorSchemePreference preference, const QColor& sys
     return systemWindowColor.lightnessF() < 0.5 ? Appearance::dark : Appearance::light;
 }
 
-AppearanceFollower::AppearanceFollower(DesktopAppearance& desktop, QObject* parent)
+namespace {
+
+const QString reduceMotionKey = QStringLiteral("reduceMotion");
+
+} // namespace
+
+bool reduceMotionWanted(std::optional<bool> desktopAnimations, const Settings* settings)
+{
+    if (desktopAnimations)
+        return !*desktopAnimations;
+    return settings && settings->boolOr(reduceMotionKey, false);
+}
+
+AppearanceFollower::AppearanceFollower(
+    DesktopAppearance& desktop, AnimationDriver* driver, const Settings* settings, QObject* parent)
     : QObject(parent)
     , desktop_(&desktop)
+    , driver_(driver)
+    , settings_(settings)
     , systemPalette_(QGuiApplication::palette())
 {
     connect(&desktop, &DesktopAppearance::changed, this, &AppearanceFollower::follow);
@@ -53,4 +71,6 @@ void AppearanceFollower::follow()
         && QGuiApplication::palette() != Theme::palette(appearance))
         QApplication::setPalette(Theme::palette(appearance));
     applying_ = false;
+    if (driver_)
+        driver_->setReduceMotion(reduceMotionWanted(desktop_->animationsEnabled(), settings_));
 }

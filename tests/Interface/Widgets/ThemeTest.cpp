@@ -1,7 +1,10 @@
 #include "Interface/Widgets/Theme.h"
 #include "Interface/Widgets/AppearanceFollower.h"
 
+#include "Interface/Animation.h"
+#include "Platform/Clock.h"
 #include "Platform/Fake/FakeDesktopAppearance.h"
+#include "Platform/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +158,41 @@ TEST_F(AppearanceTest, FollowerTracksTheDesktopPreferenceAndItsPalette)
 
     desktop.setColorScheme(ColorSchemePreference::light);
     EXPECT_EQ(Theme::appearance(), Appearance::light);
+}
+
+TEST_F(AppearanceTest, MotionIsReducedByTheDesktopElseByTheSetting)
+{
+    const struct {
+        std::optional<bool> desktopAnimations;
+        std::optional<bool> setting;
+        bool reduced;
+    } cases[] = {
+        { false, std::nullopt, true },
+        { true, true, false },
+        { false, false, true },
+        { std::nullopt, true, true },
+        { std::nullopt, false, false },
+        { std::nullopt, std::nullopt, false },
+    };
+    for (const auto& c : cases) {
+        MemorySettings settings;
+        if (c.setting)
+            settings.setValue("reduceMotion", *c.setting);
+        EXPECT_EQ(reduceMotionWanted(c.desktopAnimations, &settings), c.reduced);
+    }
+    EXPECT_FALSE(reduceMotionWanted(std::nullopt, nullptr));
+
+    FakeClock clock;
+    AnimationDriver driver(clock);
+    MemorySettings settings;
+    FakeDesktopAppearance desktop;
+    AppearanceFollower follower(desktop, &driver, &settings);
+    EXPECT_FALSE(driver.reduceMotion());
+    desktop.setAnimationsEnabled(false);
+    EXPECT_TRUE(driver.reduceMotion());
+    desktop.setAnimationsEnabled(std::nullopt);
+    EXPECT_FALSE(driver.reduceMotion());
+    settings.setValue("reduceMotion", true);
+    follower.follow();
+    EXPECT_TRUE(driver.reduceMotion());
 }
