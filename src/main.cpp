@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -30,6 +31,24 @@ int runMcpServer(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorlane"));
     return MCPServer::run();
+}
+
+// "--appearance dark" or "--appearance=light" draws the app in that
+// appearance whatever the desktop prefers (for pictures of it).
+std::optional<Appearance> appearanceArgument(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* value = nullptr;
+        if (std::strcmp(argv[i], "--appearance") == 0 && i + 1 < argc)
+            value = argv[i + 1];
+        else if (std::strncmp(argv[i], "--appearance=", 13) == 0)
+            value = argv[i] + 13;
+        if (value && std::strcmp(value, "dark") == 0)
+            return Appearance::dark;
+        if (value && std::strcmp(value, "light") == 0)
+            return Appearance::light;
+    }
+    return std::nullopt;
 }
 
 int runWindowedApp(int argc, char** argv)
@@ -54,7 +73,7 @@ int runWindowedApp(int argc, char** argv)
         return 0;
     }
 
-    QuorlaneApp quorlane;
+    QuorlaneApp quorlane(appearanceArgument(argc, argv));
     QObject::connect(&instance, &SingleInstance::showRequested, &quorlane, &QuorlaneApp::showMainWindow);
     quorlane.start();
     return QApplication::exec();

@@ -3,12 +3,15 @@
 #include "App/AppModel.h"
 #include "Interface/Widgets/BrandMarks.h"
 #include "Interface/Widgets/Fonts.h"
+#include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Symbols.h"
 #include "Interface/Widgets/Theme.h"
+#include "Screens/ScreenServices.h"
 #include "Screens/ScreenViews.h"
 #include "Screens/SidebarFooter.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -19,12 +22,13 @@ constexpr qreal brandSize = 14;
 
 } // namespace
 
-RootView::RootView(AppModel& model, const Clock& clock, QWidget* parent)
+RootView::RootView(const ScreenServices& services, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , services_(services)
+    , model_(services.model)
 {
     setMouseTracking(true);
-    footer_ = new SidebarFooter(model, clock, this);
+    footer_ = new SidebarFooter(services, this);
     askSlot_ = new QWidget(this);
     askSlot_->setObjectName(QStringLiteral("askButtonSlot"));
     connect(&model_, &AppModel::screenChanged, this, [this] {
@@ -81,7 +85,7 @@ void RootView::showScreen()
     if (!wanted)
         return;
     // Built anew, so the screen starts from its defaults.
-    detail_ = makeScreenView(*wanted, model_, this);
+    detail_ = makeScreenView(*wanted, services_, this);
     detail_->setGeometry(layout_.content.toAlignedRect());
     detail_->show();
     askSlot_->raise();
@@ -92,22 +96,32 @@ void RootView::resizeEvent(QResizeEvent*)
     relayout();
 }
 
-void RootView::paintEvent(QPaintEvent*)
+void RootView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::color(ThemeColor::bloomBase));
-    if (layout_.onboarding)
+    if (layout_.onboarding) {
+        painter.fillRect(rect(), Theme::color(ThemeColor::bloomBase));
         return;
-    paintSidebar(painter);
+    }
+    // The live dot in the footer repaints a few points of the sidebar many
+    // times a second: only what lies under the exposed part is drawn.
+    const QRect exposed = event->rect();
+    if (exposed.intersects(layout_.detail.toAlignedRect()))
+        paintScreenBloom(painter, layout_.detail);
+    if (exposed.intersects(layout_.sidebar.toAlignedRect()))
+        paintSidebar(painter, exposed);
 }
 
-void RootView::paintSidebar(QPainter& painter)
+void RootView::paintSidebar(QPainter& painter, const QRect& exposed)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.fillRect(layout_.sidebar, Theme::color(ThemeColor::surface));
     painter.fillRect(
         QRectF(layout_.sidebar.right() - 0.5, 0, 0.5, layout_.sidebar.height()), Theme::color(ThemeColor::hairline));
+    const QRectF list = layout_.logo.united(layout_.rows.last().rect);
+    if (!exposed.intersects(list.toAlignedRect()))
+        return;
 
     drawLogo(painter, layout_.logo);
     QFont brand = monoDigitFont(brandSize, QFont::DemiBold);
@@ -120,7 +134,7 @@ void RootView::paintSidebar(QPainter& painter)
             painter.setPen(Qt::NoPen);
             painter.setBrush(
                 row.selected ? Theme::color(ThemeColor::accentSoft) : Theme::color(ThemeColor::track, 0.7));
-            painter.drawRoundedRect(row.rect, rowRadius, rowRadius);
+            painter.drawPath(continuousRoundedRect(row.rect, rowRadius));
         }
         const QColor iconColor = row.selected ? Theme::color(ThemeColor::accentText) : Theme::color(ThemeColor::muted);
         if (row.screen == Screen::ai)

@@ -7,8 +7,8 @@
 #include <optional>
 
 class AppModel;
-class Clock;
 class SidebarFooter;
+struct ScreenServices;
 
 // The main window's content: the onboarding flow until the user is
 // onboarded, then the sidebar of six screens with the status footer at its
@@ -18,7 +18,7 @@ class SidebarFooter;
 class RootView : public QWidget {
     Q_OBJECT
 public:
-    RootView(AppModel& model, const Clock& clock, QWidget* parent = nullptr);
+    explicit RootView(const ScreenServices& services, QWidget* parent = nullptr);
 
     // Whether the onboarding flow exists; until it does, the gate lets every
     // user through to the screens.
@@ -49,8 +49,9 @@ protected:
 private:
     void relayout();
     void showScreen();
-    void paintSidebar(QPainter& painter);
+    void paintSidebar(QPainter& painter, const QRect& exposed);
 
+    const ScreenServices& services_;
     AppModel& model_;
     RootLayout layout_;
     SidebarFooter* footer_ = nullptr;

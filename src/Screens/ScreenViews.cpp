@@ -2,7 +2,7 @@
 
 #include "Screens/PlaceholderScreen.h"
 
-QWidget* makeScreenView(Screen screen, AppModel&, QWidget* parent)
+QWidget* makeScreenView(Screen screen, const ScreenServices&, QWidget* parent)
 {
     return new PlaceholderScreen(screen, parent);
 }

@@ -2,9 +2,9 @@
 
 #include "App/Screen.h"
 
-class AppModel;
 class QWidget;
+struct ScreenServices;
 
 // The view of a screen, built anew every time the screen is chosen so it
 // starts from its defaults.
-QWidget* makeScreenView(Screen screen, AppModel& model, QWidget* parent);
+QWidget* makeScreenView(Screen screen, const ScreenServices& services, QWidget* parent);

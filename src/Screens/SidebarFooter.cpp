@@ -2,11 +2,13 @@
 
 #include "App/AppModel.h"
 #include "Interface/Widgets/Fonts.h"
+#include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Symbols.h"
 #include "Interface/Widgets/Theme.h"
 #include "Platform/Clock.h"
 #include "Recording/ActivityTracker.h"
 #include "Screens/LiveDot.h"
+#include "Screens/ScreenServices.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -35,41 +37,22 @@ QFont subtitleFont()
     return systemFont(10.5);
 }
 
-// The panel's glass: a veil of the window's base tone over the sidebar with
-// a bright rim along its top.
-void paintGlass(QPainter& painter, const QRectF& rect, qreal radius)
-{
-    QPainterPath shape;
-    shape.addRoundedRect(rect, radius, radius);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::color(ThemeColor::bloomBase, 0.55));
-    painter.drawPath(shape);
-    QLinearGradient rim(rect.topLeft(), rect.bottomLeft());
-    rim.setColorAt(0, QColor(255, 255, 255, int(0.45 * 255)));
-    rim.setColorAt(0.5, QColor(255, 255, 255, int(0.06 * 255)));
-    rim.setColorAt(1, QColor(255, 255, 255, int(0.02 * 255)));
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Theme::color(ThemeColor::hairline), 0.5));
-    painter.drawPath(shape);
-    painter.setPen(QPen(QBrush(rim), 1));
-    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-}
-
 } // namespace
 
-SidebarFooter::SidebarFooter(AppModel& model, const Clock& clock, QWidget* parent)
+SidebarFooter::SidebarFooter(const ScreenServices& services, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
-    , clock_(clock)
+    , model_(services.model)
+    , clock_(services.clock)
 {
     setMouseTracking(true);
-    dot_ = new LiveDot(this);
+    dot_ = new LiveDot(services.animation, this);
     connect(&model_, &AppModel::todayChanged, this, &SidebarFooter::refresh);
     connect(&model_, &AppModel::revisionChanged, this, &SidebarFooter::refresh);
     ActivityTracker& tracker = model_.tracker();
     connect(&tracker, &ActivityTracker::pausedChanged, this, &SidebarFooter::refresh);
     connect(&tracker, &ActivityTracker::isIdleChanged, this, &SidebarFooter::refresh);
     connect(&tracker, &ActivityTracker::frontNameChanged, this, &SidebarFooter::refresh);
+    connect(&Theme::notifier(), &AppearanceNotifier::appearanceChanged, this, &SidebarFooter::refresh);
     refresh();
 }
 
@@ -117,6 +100,7 @@ void SidebarFooter::refresh()
     const SidebarFooterLayout layout = footerLayout();
     dot_->setActive(layout.dotActive);
     dot_->setGeometry(layout.dot.toAlignedRect());
+    picture_ = QPixmap();
     update();
 }
 
@@ -127,37 +111,50 @@ void SidebarFooter::resizeEvent(QResizeEvent*)
 
 void SidebarFooter::paintEvent(QPaintEvent*)
 {
-    const SidebarFooterLayout layout = footerLayout();
+    const qreal ratio = devicePixelRatioF();
+    if (picture_.isNull() || picture_.size() != size() * ratio) {
+        picture_ = QPixmap(size() * ratio);
+        picture_.setDevicePixelRatio(ratio);
+        picture_.fill(Qt::transparent);
+        QPainter painter(&picture_);
+        paintPanel(painter);
+    }
     QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+}
+
+void SidebarFooter::paintPanel(QPainter& painter) const
+{
+    const SidebarFooterLayout layout = footerLayout();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    paintGlass(painter, layout.panel, SidebarFooterLayout::radius);
+    paintGlassPanel(painter, layout.panel, SidebarFooterLayout::radius);
+    paintGlassRim(painter, layout.panel, SidebarFooterLayout::radius);
 
     const QColor ink = Theme::color(ThemeColor::ink);
     painter.setFont(statusFont());
     painter.setPen(ink);
     painter.drawText(layout.statusWordBox, Qt::AlignLeft | Qt::AlignVCenter, layout.statusWord);
 
-    painter.setPen(QPen(Theme::color(ThemeColor::hairline), 0.5));
-    painter.setBrush(Theme::color(ThemeColor::bloomBase, 0.7));
-    painter.drawEllipse(layout.button);
+    QPainterPath circle;
+    circle.addEllipse(layout.button);
+    paintGlassBackground(painter, circle);
     drawSymbol(painter, layout.button, layout.buttonSymbol, 9, ink, QFont::Bold);
 
     painter.setFont(totalFont());
     painter.setPen(ink);
     painter.drawText(layout.totalBox, Qt::AlignLeft | Qt::AlignVCenter, layout.total);
 
-    const qreal capsule = layout.progressTrack.height() / 2;
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::color(ThemeColor::track));
-    painter.drawRoundedRect(layout.progressTrack, capsule, capsule);
+    painter.drawPath(capsulePath(layout.progressTrack));
     if (layout.progressFill.width() > 0) {
         QLinearGradient fill(layout.progressFill.topLeft(), layout.progressFill.bottomLeft());
         const QColor accent = Theme::color(ThemeColor::accent);
         fill.setColorAt(0, accent.lighter(118));
         fill.setColorAt(1, accent);
         painter.setBrush(fill);
-        painter.drawRoundedRect(layout.progressFill, capsule, capsule);
+        painter.drawPath(capsulePath(layout.progressFill));
     }
 
     painter.setFont(subtitleFont());

@@ -2,11 +2,13 @@
 
 #include "Screens/SidebarFooterLayout.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class AppModel;
 class Clock;
 class LiveDot;
+struct ScreenServices;
 
 // The status panel pinned at the foot of the sidebar: whether the recorder
 // is running, today's time on screen, how far the logical day has run and
@@ -15,7 +17,7 @@ class LiveDot;
 class SidebarFooter : public QWidget {
     Q_OBJECT
 public:
-    SidebarFooter(AppModel& model, const Clock& clock, QWidget* parent = nullptr);
+    explicit SidebarFooter(const ScreenServices& services, QWidget* parent = nullptr);
 
     SidebarFooterState state() const;
     SidebarFooterLayout footerLayout() const;
@@ -35,8 +37,12 @@ protected:
 
 private:
     void refresh();
+    void paintPanel(QPainter& painter) const;
 
     AppModel& model_;
     const Clock& clock_;
     LiveDot* dot_ = nullptr;
+    // The panel as last drawn: the live dot pulses over it many times a
+    // second, and each of its frames repaints what lies beneath.
+    QPixmap picture_;
 };

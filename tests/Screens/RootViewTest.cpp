@@ -1,8 +1,10 @@
 #include "Screens/RootView.h"
 
 #include "App/AppModelTestSupport.h"
+#include "Interface/Animation.h"
 #include "Interface/Widgets/Theme.h"
 #include "Screens/PlaceholderScreen.h"
+#include "Screens/ScreenServices.h"
 #include "Screens/SidebarFooter.h"
 
 #include <QPointer>
@@ -29,7 +31,9 @@ protected:
     }
     Screen shown() const { return static_cast<PlaceholderScreen*>(view.detailView())->screen(); }
 
-    RootView view { *model, desk.clock };
+    AnimationDriver animation { desk.clock };
+    ScreenServices services { *model, desk.clock, animation };
+    RootView view { services };
 };
 
 TEST_F(RootViewTest, TheSidebarChoosesTheScreenAndTheTitleAndAskPlaceFollow)
@@ -107,7 +111,6 @@ TEST_F(RootViewTest, TheChosenRowIsHighlightedInBothAppearances)
         const QPointF other(layout.rows[2].rect.right() - 6, layout.rows[2].rect.center().y());
         EXPECT_EQ(pixel(selected), Theme::color(ThemeColor::accentSoft, appearance));
         EXPECT_EQ(pixel(other), Theme::color(ThemeColor::surface, appearance));
-        EXPECT_EQ(pixel(QPointF(700, 30)), Theme::color(ThemeColor::bloomBase, appearance));
     }
 }
 

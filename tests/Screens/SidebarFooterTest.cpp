@@ -1,8 +1,10 @@
 #include "Screens/SidebarFooter.h"
 
 #include "App/AppModelTestSupport.h"
+#include "Interface/Animation.h"
 #include "Recording/ActivityTracker.h"
 #include "Screens/LiveDot.h"
+#include "Screens/ScreenServices.h"
 
 #include <QTest>
 
@@ -19,7 +21,9 @@ protected:
         footer.show();
     }
 
-    SidebarFooter footer { *model, desk.clock };
+    AnimationDriver animation { desk.clock };
+    ScreenServices services { *model, desk.clock, animation };
+    SidebarFooter footer { services };
 };
 
 TEST_F(SidebarFooterTest, ThePauseButtonPausesAndResumesTheRecorder)

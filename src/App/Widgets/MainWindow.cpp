@@ -9,7 +9,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-MainWindow::MainWindow(AppModel& model, const Clock& clock, const AppActions& actions, QWidget* parent)
+MainWindow::MainWindow(const ScreenServices& services, const AppActions& actions, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QString::fromLatin1(identifier));
@@ -23,7 +23,7 @@ MainWindow::MainWindow(AppModel& model, const Clock& clock, const AppActions& ac
     // The menus' shortcuts work wherever the focus is in the window.
     addActions(menuBar_->actions());
 
-    root_ = new RootView(model, clock, this);
+    root_ = new RootView(services, this);
     layout->addWidget(root_);
     setWindowTitle(root_->rootLayout().windowTitle);
     connect(root_, &RootView::titleChanged, this, &QWidget::setWindowTitle);

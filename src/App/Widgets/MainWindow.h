@@ -6,9 +6,9 @@
 
 class AppActions;
 class AppModel;
-class Clock;
 class QMenuBar;
 class RootView;
+struct ScreenServices;
 
 // The one main window: its identifier is "main" (the object name, and the
 // window role the window manager sees), it shows the root view under the
@@ -17,7 +17,7 @@ class RootView;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    MainWindow(AppModel& model, const Clock& clock, const AppActions& actions, QWidget* parent = nullptr);
+    MainWindow(const ScreenServices& services, const AppActions& actions, QWidget* parent = nullptr);
 
     RootView* root() const { return root_; }
     QMenuBar* menuBar() const { return menuBar_; }

@@ -7,11 +7,13 @@
 #include "App/Widgets/AppActions.h"
 #include "App/Widgets/MainWindow.h"
 #include "App/Widgets/TrayItem.h"
+#include "Interface/Animation.h"
 #include "Interface/Widgets/AppearanceFollower.h"
 #include "Interface/Widgets/Fonts.h"
 #include "MCP/MCPLauncher.h"
 #include "Platform/Clock.h"
 #include "Platform/Diagnostics.h"
+#include "Platform/Fake/FakeDesktopAppearance.h"
 #include "Platform/Linux/DBusNotifications.h"
 #include "Platform/Linux/HttpUpdateFeed.h"
 #include "Platform/Linux/LinuxDesktop.h"
@@ -22,10 +24,14 @@
 #include "Platform/Settings.h"
 #include "Platform/Timers.h"
 #include "Recording/Database.h"
+#include "Screens/RootView.h"
+#include "Screens/ScreenServices.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThreadPool>
+#include <QTimer>
 
 // Members in the order they are made; they end in the reverse order, so
 // the window goes before the model and the model before what it works on.
@@ -43,17 +49,18 @@ struct QuorlaneApp::Parts {
     Updater updater { feed, settings, QCoreApplication::applicationVersion() };
     AIUsageStore aiUsage { { &AIUsageStore::readAll, notifier, settings, clock, *QThreadPool::globalInstance() } };
     std::unique_ptr<AppModel> model;
-    PortalAppearance portal;
+    std::unique_ptr<DesktopAppearance> desktopLook;
     std::unique_ptr<AppearanceFollower> appearance;
     X11Connection windowX;
     std::unique_ptr<AppActions> actions;
+    std::unique_ptr<ScreenServices> screens;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<X11TaskbarEntry> taskbar;
     std::unique_ptr<TrayItem> tray;
     std::unique_ptr<MainWindowWatcher> watcher;
 };
 
-QuorlaneApp::QuorlaneApp()
+QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     : d(std::make_unique<Parts>())
 {
     // The code that has not been handed its settings yet reads the same
@@ -69,14 +76,26 @@ QuorlaneApp::QuorlaneApp()
     services.notifier = &d->notifier;
     d->model = std::make_unique<AppModel>(services);
 
-    d->appearance = std::make_unique<AppearanceFollower>(d->portal);
+    if (appearance) {
+        auto fixed = std::make_unique<FakeDesktopAppearance>();
+        fixed->setColorScheme(
+            *appearance == Appearance::dark ? ColorSchemePreference::dark : ColorSchemePreference::light);
+        d->desktopLook = std::move(fixed);
+    } else {
+        d->desktopLook = std::make_unique<PortalAppearance>();
+    }
+    // One animation driver for every view of the process, the kit's own
+    // widgets included.
+    AnimationDriver& animation = AnimationDriver::shared();
+    d->appearance = std::make_unique<AppearanceFollower>(*d->desktopLook, &animation, &d->settings);
     const QString fonts = missingFontsNote();
     if (!fonts.isEmpty())
         writeDiagnosticLine(fonts.toUtf8());
 
     d->actions = std::make_unique<AppActions>(
         *d->model, d->updater, [this] { showMainWindow(); }, [this]() -> QWidget* { return d->window.get(); });
-    d->window = std::make_unique<MainWindow>(*d->model, d->clock, *d->actions);
+    d->screens = std::make_unique<ScreenServices>(ScreenServices { *d->model, d->clock, animation });
+    d->window = std::make_unique<MainWindow>(*d->screens, *d->actions);
     MainWindow* window = d->window.get();
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });
     X11TaskbarEntry* taskbar = d->taskbar.get();
@@ -90,6 +109,29 @@ QuorlaneApp::~QuorlaneApp() = default;
 
 void QuorlaneApp::start()
 {
+    // The window comes first, so it is on screen while the model makes its
+    // first (and slowest) refresh: the model starts once the window has
+    // painted, or after a second when nothing paints (no display).
+    d->taskbar->setShown(false); // as the start will: no entry before the window is open
+    d->window->root()->installEventFilter(this);
+    showMainWindow();
+    QTimer::singleShot(1000, this, &QuorlaneApp::startModel);
+}
+
+bool QuorlaneApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == d->window->root()) {
+        watched->removeEventFilter(this);
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, &QuorlaneApp::startModel);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QuorlaneApp::startModel()
+{
+    if (d->model->started())
+        return;
     AppModel::Launch launch;
     launch.timers = &d->timers;
     launch.taskbar = d->taskbar.get();
@@ -98,7 +140,6 @@ void QuorlaneApp::start()
     launch.notifications = &d->notifications;
     launch.writeLauncher = [] { MCPServer::installLauncher(); };
     d->model->start(launch);
-    showMainWindow();
 }
 
 void QuorlaneApp::showMainWindow()

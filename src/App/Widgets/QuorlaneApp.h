@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Interface/ThemePalette.h"
+
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class AppModel;
 class MainWindow;
@@ -16,11 +19,13 @@ class TrayItem;
 class QuorlaneApp : public QObject {
     Q_OBJECT
 public:
-    QuorlaneApp();
+    // appearance: drawn in this appearance whatever the desktop prefers
+    // (for pictures of the app); none follows the desktop.
+    explicit QuorlaneApp(std::optional<Appearance> appearance = std::nullopt);
     ~QuorlaneApp() override;
 
-    // Starts the model (recorder, timers, updater) and opens the main
-    // window. Called once.
+    // Opens the main window and then starts the model (recorder, timers,
+    // updater). Called once.
     void start();
     // Opens the main window, or brings it forward.
     void showMainWindow();
@@ -29,7 +34,12 @@ public:
     MainWindow& mainWindow() const;
     TrayItem& trayItem() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void startModel();
+
     struct Parts;
     std::unique_ptr<Parts> d;
 };

@@ -3,8 +3,10 @@
 #include "App/AppModelTestSupport.h"
 #include "App/Updater.h"
 #include "App/Widgets/AppActions.h"
+#include "Interface/Animation.h"
 #include "Platform/UpdateFeed.h"
 #include "Screens/RootView.h"
+#include "Screens/ScreenServices.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -52,7 +54,9 @@ protected:
     int shows = 0;
     AppActions actions { *model, updater, [this] { ++shows; }, [] { return nullptr; } };
     MainWindowWatcher watcher { *model };
-    MainWindow window { *model, desk.clock, actions };
+    AnimationDriver animation { desk.clock };
+    ScreenServices services { *model, desk.clock, animation };
+    MainWindow window { services, actions };
 };
 
 TEST_F(MainWindowTest, ActivationAndClosingOfTheMainWindowAloneMoveMainWindowOpen)
