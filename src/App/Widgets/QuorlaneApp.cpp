@@ -105,7 +105,11 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     qApp->installEventFilter(d->watcher.get());
 }
 
-QuorlaneApp::~QuorlaneApp() = default;
+QuorlaneApp::~QuorlaneApp()
+{
+    // The settings end with the app.
+    Settings::setShared(nullptr);
+}
 
 void QuorlaneApp::start()
 {
