@@ -24,6 +24,8 @@ QPainterPath capsulePath(const QRectF& rect);
 // opacity at the top edge to clear 60 points down, clipped to the panel.
 inline constexpr qreal sheenHeight = 60;
 void paintSheen(QPainter& painter, const QRectF& panel, qreal radius);
+// The same over a shape already made for the panel.
+void paintSheen(QPainter& painter, const QRectF& panel, const QPainterPath& shape);
 
 // The opaque card of the screens: surface fill, sheen, and a half-point
 // hairline stroked inside the edge, so the panel is exactly `rect`.

@@ -68,8 +68,22 @@ TEST_P(PaperPanelPixels, FillSheenBorderAndCorners)
         // Nothing outside the panel.
         EXPECT_EQ(at(image, 9, 60).alpha(), 0);
         EXPECT_EQ(at(image, 110, 131).alpha(), 0);
-        // Square corners at radius 0, cut corners otherwise.
+        // Square corners at radius 0, cut corners otherwise; in the corner
+        // nothing lies outside the panel's shape and the border shows all
+        // along the curve.
         EXPECT_EQ(at(image, 10, 10).alpha() > 0, radius == 0);
+        const QPainterPath shape = continuousRoundedRect(QRectF(10, 10, 200, 120), radius);
+        int curve = 0;
+        for (int y = 10; y < 45; ++y)
+            for (int x = 10; x < 45; ++x) {
+                const bool touches = shape.intersects(QRectF(x, y, 1, 1));
+                if (!touches)
+                    EXPECT_EQ(at(image, x, y).alpha(), 0) << x << "," << y;
+                else if (!shape.contains(QRectF(x, y, 1, 1)))
+                    curve += at(image, x, y).alpha() > 0 && at(image, x, y).rgb() != surface.rgb();
+            }
+        if (radius > 0)
+            EXPECT_GT(curve, 20);
     }
 }
 
@@ -174,6 +188,27 @@ TEST(SurfaceWidgets, PaperPanelPadsItsContent)
     EXPECT_EQ(content->geometry(), QRect(10, 10, 280, 180));
     EXPECT_EQ(paperPanelContent(QRectF(0, 0, 300, 200), 10), QRectF(10, 10, 280, 180));
     EXPECT_EQ(paperPanelSize(QSizeF(280, 180), 10), QSizeF(300, 200));
+}
+
+TEST(SurfaceWidgets, BloomKeepsItsPictureUntilTheAppearanceOrSizeChanges)
+{
+    ScreenBloom bloom;
+    const auto same = [&bloom](QSize size) {
+        QImage widget = canvas(size.width(), size.height());
+        bloom.render(&widget);
+        QImage direct = canvas(size.width(), size.height());
+        QPainter p(&direct);
+        paintScreenBloom(p, QRectF(QPointF(0, 0), QSizeF(size)));
+        p.end();
+        return widget == direct;
+    };
+    bloom.resize(400, 300);
+    for (Appearance appearance : { Appearance::light, Appearance::dark, Appearance::light }) {
+        ScopedAppearance scoped(appearance);
+        EXPECT_TRUE(same(QSize(400, 300)));
+    }
+    bloom.resize(500, 320);
+    EXPECT_TRUE(same(QSize(500, 320)));
 }
 
 TEST(SurfaceWidgets, TheRimLetsClicksThroughToTheContent)
