@@ -11,6 +11,7 @@
 
 #include "Data/BenchMain.h"
 #include "Data/YearData.h"
+#include "Platform/DesktopServers.h"
 
 #include "Interface/Formatters.h"
 #include "Platform/Settings.h"
@@ -44,17 +45,6 @@ namespace {
 #define QUORLANE_BINARY "quorlane"
 #endif
 
-QByteArray firstLine(QProcess& process)
-{
-    QByteArray out;
-    while (!out.contains('\n')) {
-        if (!process.waitForReadyRead(20000))
-            return {};
-        out += process.readAllStandardOutput();
-    }
-    return out.left(out.indexOf('\n')).trimmed();
-}
-
 void end(QProcess& process)
 {
     if (process.state() == QProcess::NotRunning)
@@ -68,23 +58,22 @@ void end(QProcess& process)
 
 // Xvfb, openbox and a session bus, for the whole program.
 struct Desktop {
-    QProcess xvfb;
-    QProcess openbox;
-    QProcess bus;
+    XvfbServer xvfb { "1600x1000x24" };
+    PrivateBus bus;
     QByteArray display;
     QString busAddress;
     Display* x = nullptr;
 
     Desktop()
     {
-        xvfb.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1600x1000x24" });
-        display = ":" + firstLine(xvfb);
-        bus.start(QStringLiteral("dbus-daemon"), { "--session", "--nofork", "--print-address=1" });
-        busAddress = QString::fromLatin1(firstLine(bus));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", QString::fromLatin1(display));
-        openbox.setProcessEnvironment(env);
-        openbox.start(QStringLiteral("openbox"), {});
+        display = xvfb.display;
+        busAddress = bus.address;
+        if (display.isEmpty() || busAddress.isEmpty()) {
+            std::fprintf(
+                stderr, "no Xvfb or no dbus-daemon: %s %s\n", qPrintable(xvfb.skipReason), qPrintable(bus.skipReason));
+            std::exit(1);
+        }
+        xvfb.startClient(QStringLiteral("openbox"), {});
         x = XOpenDisplay(display.constData());
         if (!x) {
             std::fprintf(stderr, "no X display\n");
@@ -92,13 +81,7 @@ struct Desktop {
         }
         QThread::msleep(500);
     }
-    ~Desktop()
-    {
-        XCloseDisplay(x);
-        end(openbox);
-        end(bus);
-        end(xvfb);
-    }
+    ~Desktop() { XCloseDisplay(x); }
 
     static Desktop& shared()
     {
