@@ -3,12 +3,12 @@
 // window, record the applications the user switches to, write their sessions
 // when SIGTERM ends it, hand a second start over to the running one, and
 // keep the main window out of the taskbar when asked to.
+#include "Platform/Clock.h"
 #include "Platform/DesktopServers.h"
 #include "Platform/Linux/X11TestClient.h"
 #include "Recording/Database.h"
 #include "TestSupport.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -23,7 +23,7 @@ namespace {
 
 double wallClock()
 {
-    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    return Clock::system().now();
 }
 
 struct Row {
