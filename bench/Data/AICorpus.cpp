@@ -22,7 +22,10 @@ namespace {
 
 struct Random {
     uint64_t state;
-    explicit Random(uint64_t seed) : state(seed * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL) { }
+    explicit Random(uint64_t seed)
+        : state(seed * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL)
+    {
+    }
     uint64_t next()
     {
         state ^= state << 13;
@@ -35,10 +38,9 @@ struct Random {
 };
 
 // Words for message text; none of them is a key the readers look for.
-const char* const words[]
-    = {"the",     "function", "returns", "value",  "file",     "test",  "build", "error", "line",   "change",
-       "module",  "request",  "parse",   "string", "number",   "check", "fix",   "read",  "write",  "folder",
-       "session", "result",   "output",  "input",  "compiler", "merge", "index", "table", "column", "query"};
+const char* const words[] = { "the", "function", "returns", "value", "file", "test", "build", "error", "line", "change",
+    "module", "request", "parse", "string", "number", "check", "fix", "read", "write", "folder", "session", "result",
+    "output", "input", "compiler", "merge", "index", "table", "column", "query" };
 
 // A megabyte of plain text to slice tool results and messages from.
 const std::string& textPool()
@@ -99,17 +101,21 @@ std::string isoTime(double t)
     gmtime_r(&whole, &parts);
     char text[64];
     snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900, parts.tm_mon + 1,
-             parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, millis);
+        parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, millis);
     return text;
 }
 
-const char* const claudeModels[] = {"claude-sonnet-4-5-20250929", "claude-sonnet-4-5-20250929",
-                                    "claude-opus-4-1-20250805", "claude-haiku-4-5-20251001",
-                                    "claude-opus-4-5-20251101"};
+const char* const claudeModels[] = { "claude-sonnet-4-5-20250929", "claude-sonnet-4-5-20250929",
+    "claude-opus-4-1-20250805", "claude-haiku-4-5-20251001", "claude-opus-4-5-20251101" };
 
-// 2025-08-01 to 2025-10-01, UTC.
+// 2025-08-01 to 2025-10-01, UTC, unless the options give a window.
 constexpr double corpusStart = 1754006400;
 constexpr double corpusSpan = 61 * 86400;
+
+double startIn(Random& random, const HistoryWindow& window)
+{
+    return window.start + double(random.next() % uint64_t(std::max(1.0, window.span)));
+}
 
 class Writer {
 public:
@@ -175,11 +181,10 @@ std::string usageJson(const Request& r)
 {
     char text[400];
     snprintf(text, sizeof text,
-             "{\"input_tokens\":%" PRId64 ",\"cache_creation_input_tokens\":%" PRId64
-             ",\"cache_read_input_tokens\":%" PRId64 ",\"cache_creation\":{\"ephemeral_5m_input_tokens\":%" PRId64
-             ",\"ephemeral_1h_input_tokens\":%" PRId64 "},\"output_tokens\":%" PRId64
-             ",\"service_tier\":\"standard\"}",
-             r.input, r.cacheCreation, r.cacheRead, r.cacheCreation - r.oneHour, r.oneHour, r.output);
+        "{\"input_tokens\":%" PRId64 ",\"cache_creation_input_tokens\":%" PRId64 ",\"cache_read_input_tokens\":%" PRId64
+        ",\"cache_creation\":{\"ephemeral_5m_input_tokens\":%" PRId64 ",\"ephemeral_1h_input_tokens\":%" PRId64
+        "},\"output_tokens\":%" PRId64 ",\"service_tier\":\"standard\"}",
+        r.input, r.cacheCreation, r.cacheRead, r.cacheCreation - r.oneHour, r.oneHour, r.output);
     return text;
 }
 
@@ -200,19 +205,21 @@ void writeRequest(Writer& out, Random& random, const Conversation& c, const Requ
         const std::string id = uuid(random);
         std::string content;
         if (b + 1 < blocks && b == 0 && random.chance(50))
-            content = "[{\"type\":\"thinking\",\"thinking\":\"" + std::string(slice(random, size_t(random.range(200, 1500))))
-                + "\",\"signature\":\"" + base58(random, 120) + "\"}]";
+            content = "[{\"type\":\"thinking\",\"thinking\":\""
+                + std::string(slice(random, size_t(random.range(200, 1500)))) + "\",\"signature\":\""
+                + base58(random, 120) + "\"}]";
         else if (b + 1 < blocks)
-            content = "[{\"type\":\"text\",\"text\":\"" + std::string(slice(random, size_t(random.range(80, 700)))) + "\"}]";
+            content = "[{\"type\":\"text\",\"text\":\"" + std::string(slice(random, size_t(random.range(80, 700))))
+                + "\"}]";
         else
             content = "[{\"type\":\"tool_use\",\"id\":\"toolu_" + base58(random, 24)
-                + "\",\"name\":\"Bash\",\"input\":{\"command\":\"" + std::string(slice(random, size_t(random.range(20, 200))))
-                + "\",\"description\":\"" + std::string(slice(random, 40)) + "\"}}]";
+                + "\",\"name\":\"Bash\",\"input\":{\"command\":\""
+                + std::string(slice(random, size_t(random.range(20, 200)))) + "\",\"description\":\""
+                + std::string(slice(random, 40)) + "\"}}]";
         out << lineHead(c, parent) + "\"message\":{\"id\":\"" + r.messageId
                 + "\",\"type\":\"message\",\"role\":\"assistant\",\"model\":\"" + r.model + "\",\"content\":" + content
-                + ",\"stop_reason\":null,\"stop_sequence\":null,\"usage\":" + usage + "},\"requestId\":\""
-                + r.requestId + "\",\"type\":\"assistant\",\"uuid\":\"" + id + "\",\"timestamp\":\"" + isoTime(t)
-                + "\"}\n";
+                + ",\"stop_reason\":null,\"stop_sequence\":null,\"usage\":" + usage + "},\"requestId\":\"" + r.requestId
+                + "\",\"type\":\"assistant\",\"uuid\":\"" + id + "\",\"timestamp\":\"" + isoTime(t) + "\"}\n";
         parent = id;
         t += double(random.range(1, 4)) + 0.25;
     }
@@ -220,7 +227,8 @@ void writeRequest(Writer& out, Random& random, const Conversation& c, const Requ
     // (in the message and in toolUseResult).
     const std::string result(slice(random, size_t(random.range(1500, 6000))));
     const std::string id = uuid(random);
-    out << lineHead(c, parent) + "\"type\":\"user\",\"message\":{\"role\":\"user\",\"content\":[{\"tool_use_id\":\"toolu_"
+    out << lineHead(c, parent)
+            + "\"type\":\"user\",\"message\":{\"role\":\"user\",\"content\":[{\"tool_use_id\":\"toolu_"
             + base58(random, 24) + "\",\"type\":\"tool_result\",\"content\":\"" + result
             + "\",\"is_error\":false}]},\"uuid\":\"" + id + "\",\"timestamp\":\"" + isoTime(t)
             + "\",\"toolUseResult\":{\"stdout\":\"" + result + "\",\"stderr\":\"\",\"interrupted\":false}}\n";
@@ -263,21 +271,21 @@ std::string projectFolderName(const std::string& cwd)
 
 // One conversation file of about `bytes`, and sometimes subagent files.
 Totals writeConversation(const std::string& projects, const std::string& cwd, uint64_t seed, uint64_t bytes,
-                         uint64_t& written, int64_t& files)
+    uint64_t& written, int64_t& files, const HistoryWindow& window)
 {
     Random random(seed);
     Totals totals;
-    Conversation c{uuid(random), cwd, projectFolderName(cwd), false};
+    Conversation c { uuid(random), cwd, projectFolderName(cwd), false };
     const std::string folder = projects + "/" + c.project;
     const std::string path = folder + "/" + c.sessionId + ".jsonl";
     std::vector<Request> shared;
-    double t = corpusStart + double(random.next() % uint64_t(corpusSpan));
+    double t = startIn(random, window);
     {
         Writer out(path);
         std::string parent;
         if (random.chance(30))
-            out << "{\"type\":\"custom-title\",\"customTitle\":\"" + std::string(slice(random, 30)) + "\",\"sessionId\":\""
-                    + c.sessionId + "\"}\n";
+            out << "{\"type\":\"custom-title\",\"customTitle\":\"" + std::string(slice(random, 30))
+                    + "\",\"sessionId\":\"" + c.sessionId + "\"}\n";
         const std::string model = claudeModels[random.next() % std::size(claudeModels)];
         while (out.written() < bytes) {
             // A prompt, then a few requests.
@@ -325,17 +333,19 @@ Totals writeConversation(const std::string& projects, const std::string& cwd, ui
 }
 
 // A long session of prompts and tool output with no model request in it.
-void writeLargeFileWithoutUsage(const std::string& projects, uint64_t seed, uint64_t bytes, uint64_t& written)
+void writeLargeFileWithoutUsage(
+    const std::string& projects, uint64_t seed, uint64_t bytes, uint64_t& written, const HistoryWindow& window)
 {
     Random random(seed);
-    Conversation c{uuid(random), "/home/dev/work/logs", "-home-dev-work-logs", false};
+    Conversation c { uuid(random), "/home/dev/work/logs", "-home-dev-work-logs", false };
     Writer out(projects + "/" + c.project + "/" + c.sessionId + ".jsonl");
     std::string parent;
-    double t = corpusStart;
+    double t = window.start;
     while (out.written() < bytes) {
         const std::string id = uuid(random);
         const std::string result(slice(random, size_t(random.range(4000, 60000))));
-        out << lineHead(c, parent) + "\"type\":\"user\",\"message\":{\"role\":\"user\",\"content\":[{\"type\":\"text\",\"text\":\""
+        out << lineHead(c, parent)
+                + "\"type\":\"user\",\"message\":{\"role\":\"user\",\"content\":[{\"type\":\"text\",\"text\":\""
                 + result + "\"}]},\"uuid\":\"" + id + "\",\"timestamp\":\"" + isoTime(t) + "\"}\n";
         parent = id;
         t += 7;
@@ -344,19 +354,23 @@ void writeLargeFileWithoutUsage(const std::string& projects, uint64_t seed, uint
 }
 
 // Codex rollouts in their dated folders, written by the shared Codex writer.
-void writeCodex(const std::string& home, int files, uint64_t seed, uint64_t& written)
+// With contentAtFileTime, each session starts when its file name says;
+// otherwise its lines keep the Codex writer's own dates.
+void writeCodex(const std::string& home, int files, uint64_t seed, uint64_t& written, const HistoryWindow& window,
+    bool contentAtFileTime)
 {
     Random random(seed);
     for (int f = 0; f < files; ++f) {
-        const double t = corpusStart + double(random.next() % uint64_t(corpusSpan));
+        const double t = startIn(random, window);
         const std::string when = isoTime(t);
         const std::string path = home + "/.codex/sessions/" + when.substr(0, 4) + "/" + when.substr(5, 2) + "/"
             + when.substr(8, 2) + "/rollout-" + when.substr(0, 19) + "-" + uuid(random) + ".jsonl";
-        written += uint64_t(writeCodexSession(QString::fromStdString(path), int(random.range(5, 120)), seed + uint64_t(f)));
+        written += uint64_t(writeCodexSession(QString::fromStdString(path), int(random.range(5, 120)),
+            seed + uint64_t(f), contentAtFileTime ? HistoryWindow { t, 1 } : HistoryWindow {}));
     }
 }
 
-void writeGemini(const std::string& home, int chats, uint64_t seed, uint64_t& written)
+void writeGemini(const std::string& home, int chats, uint64_t seed, uint64_t& written, const HistoryWindow& window)
 {
     Random random(seed);
     for (int f = 0; f < chats; ++f) {
@@ -367,7 +381,7 @@ void writeGemini(const std::string& home, int chats, uint64_t seed, uint64_t& wr
             root << "/home/dev/code/app-" + std::to_string(random.range(1, 20)) + "\n";
         }
         const std::string id = uuid(random);
-        double t = corpusStart + double(random.next() % uint64_t(corpusSpan));
+        double t = startIn(random, window);
         Writer out(folder + "/chats/session-" + isoTime(t).substr(0, 16) + "-" + id.substr(0, 8) + ".json");
         out << "{\"sessionId\":\"" + id + "\",\"projectHash\":\"" + hash + "\",\"startTime\":\"" + isoTime(t)
                 + "\",\"messages\":[";
@@ -380,12 +394,13 @@ void writeGemini(const std::string& home, int chats, uint64_t seed, uint64_t& wr
                 out << "{\"id\":\"" + uuid(random) + "\",\"timestamp\":\"" + isoTime(t)
                         + "\",\"type\":\"user\",\"content\":\"" + std::string(slice(random, 200)) + "\"}";
             } else {
-                const int64_t input = random.range(1000, 60000), cached = random.range(0, input), output = random.range(10, 2000);
+                const int64_t input = random.range(1000, 60000), cached = random.range(0, input),
+                              output = random.range(10, 2000);
                 char tokens[200];
                 snprintf(tokens, sizeof tokens,
-                         "{\"input\":%" PRId64 ",\"output\":%" PRId64 ",\"cached\":%" PRId64
-                         ",\"thoughts\":%d,\"tool\":0,\"total\":%" PRId64 "}",
-                         input, output, cached, 120, input + output + 120);
+                    "{\"input\":%" PRId64 ",\"output\":%" PRId64 ",\"cached\":%" PRId64
+                    ",\"thoughts\":%d,\"tool\":0,\"total\":%" PRId64 "}",
+                    input, output, cached, 120, input + output + 120);
                 out << "{\"id\":\"" + uuid(random) + "\",\"timestamp\":\"" + isoTime(t)
                         + "\",\"type\":\"gemini\",\"content\":\"" + std::string(slice(random, 800))
                         + "\",\"thoughts\":[],\"tokens\":" + tokens + ",\"model\":\"gemini-2.5-pro\"}";
@@ -400,6 +415,9 @@ void writeGemini(const std::string& home, int chats, uint64_t seed, uint64_t& wr
 
 AICorpusTotals generateAICorpus(const AICorpusOptions& options)
 {
+    const HistoryWindow window = options.window.value_or(HistoryWindow { corpusStart, corpusSpan });
+    const HistoryWindow toolWindow = options.window.value_or(HistoryWindow {});
+    const bool codexAtFileTime = options.window.has_value();
     const std::string projects = options.home + "/.claude/projects";
     fs::create_directories(projects);
     AICorpusTotals result;
@@ -407,7 +425,8 @@ AICorpusTotals generateAICorpus(const AICorpusOptions& options)
     // Very large files without a single usage line first.
     uint64_t largeBytes = 0;
     for (int i = 0; i < options.largeFilesWithoutUsage; ++i)
-        writeLargeFileWithoutUsage(projects, options.seed + 1000 + uint64_t(i), options.largeFileBytes, largeBytes);
+        writeLargeFileWithoutUsage(
+            projects, options.seed + 1000 + uint64_t(i), options.largeFileBytes, largeBytes, window);
     result.claudeFiles += options.largeFilesWithoutUsage;
 
     // Conversation sizes: most small, some large (a skewed spread as real
@@ -425,7 +444,7 @@ AICorpusTotals generateAICorpus(const AICorpusOptions& options)
     for (int p = 0; p < options.claudeProjects; ++p)
         folders.push_back("/home/dev/" + std::string(p % 3 == 0 ? "work" : "src") + "/project-" + std::to_string(p));
 
-    std::atomic<size_t> next{0};
+    std::atomic<size_t> next { 0 };
     std::mutex mutex;
     Totals totals;
     uint64_t written = largeBytes;
@@ -436,8 +455,8 @@ AICorpusTotals generateAICorpus(const AICorpusOptions& options)
         int64_t myFiles = 0;
         for (size_t i = next++; i < weights.size(); i = next++) {
             const uint64_t bytes = uint64_t(double(budget) * weights[i] / weightSum);
-            mine.add(writeConversation(projects, folders[i % folders.size()], options.seed * 7919 + i, bytes, myBytes,
-                                       myFiles));
+            mine.add(writeConversation(
+                projects, folders[i % folders.size()], options.seed * 7919 + i, bytes, myBytes, myFiles, window));
         }
         std::lock_guard lock(mutex);
         totals.add(mine);
@@ -458,12 +477,12 @@ AICorpusTotals generateAICorpus(const AICorpusOptions& options)
     result.claudeFiles = files;
 
     uint64_t others = 0;
-    writeCodex(options.home, options.codexFiles, options.seed + 1, others);
-    writeGemini(options.home, options.geminiChats, options.seed + 2, others);
+    writeCodex(options.home, options.codexFiles, options.seed + 1, others, window, codexAtFileTime);
+    writeGemini(options.home, options.geminiChats, options.seed + 2, others, window);
     buildOpencodeDatabase(QString::fromStdString(options.home + "/.local/share/opencode/opencode.db"),
-                          std::max(1, options.opencodeSessions / 4), 3, 20, options.seed + 3);
+        std::max(1, options.opencodeSessions / 4), 3, 20, options.seed + 3, toolWindow);
     buildCursorDatabase(QString::fromStdString(options.home + "/.config/Cursor/User/globalStorage/state.vscdb"),
-                        options.cursorComposers, 25, options.seed + 4);
+        options.cursorComposers, 25, options.seed + 4, toolWindow);
     result.allBytes = written + others;
     result.allFiles = files + options.codexFiles + options.geminiChats;
     return result;
@@ -472,7 +491,7 @@ AICorpusTotals generateAICorpus(const AICorpusOptions& options)
 void appendClaudeRequest(const std::string& path, uint64_t seed)
 {
     Random random(seed);
-    Conversation c{uuid(random), "/home/dev/src/appended", "", false};
+    Conversation c { uuid(random), "/home/dev/src/appended", "", false };
     std::string text;
     {
         // Write into memory first, then append in one go.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Data/AIToolData.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // A synthetic but realistic set of AI tool histories under a home folder, for
@@ -22,6 +25,9 @@ struct AICorpusOptions {
     int cursorComposers = 200;
     uint64_t seed = 20251001;
     unsigned threads = 8;
+    // When every tool's sessions happen; none keeps each generator's own
+    // fixed dates (the measured corpus).
+    std::optional<HistoryWindow> window;
 };
 
 // What the generator wrote into the Claude Code part, counted once per request

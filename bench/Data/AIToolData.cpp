@@ -1,5 +1,7 @@
 #include "Data/AIToolData.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -56,18 +58,16 @@ void finish(sqlite3* db)
     sqlite3_close(db);
 }
 
-const double startOfData = 1767225600; // 2026-01-01T00:00:00Z
-
 } // namespace
 
-int64_t writeCodexSession(const QString& path, int turns, uint64_t seed)
+int64_t writeCodexSession(const QString& path, int turns, uint64_t seed, const HistoryWindow& window)
 {
     Random random { seed * 2654435761u + 1 };
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;
-    double t = startOfData + random.below(300 * 86400);
+    double t = window.start + random.below(std::max(1, int(window.span)));
     const QByteArray filler(2000 + random.below(2000), 'x');
     QByteArray out = R"({"timestamp":")" + isoTime(t) + R"(","type":"session_meta","payload":{"id":"s)"
         + QByteArray::number(seed) + R"(","cwd":"/home/user/projects/app)" + QByteArray::number(seed % 40)
@@ -105,7 +105,8 @@ int64_t writeCodexSession(const QString& path, int turns, uint64_t seed)
     return out.size();
 }
 
-void buildOpencodeDatabase(const QString& path, int roots, int children, int messages, uint64_t seed)
+void buildOpencodeDatabase(
+    const QString& path, int roots, int children, int messages, uint64_t seed, const HistoryWindow& window)
 {
     Random random { seed * 2654435761u + 7 };
     sqlite3* db = openFresh(path);
@@ -119,7 +120,7 @@ void buildOpencodeDatabase(const QString& path, int roots, int children, int mes
     int messageNumber = 0;
     for (int r = 0; r < roots; ++r) {
         const QByteArray root = "ses_" + QByteArray::number(r);
-        double t = startOfData + random.below(300 * 86400);
+        double t = window.start + random.below(std::max(1, int(window.span)));
         for (int c = -1; c < children; ++c) {
             const QByteArray id = c < 0 ? root : root + "_" + QByteArray::number(c);
             const QByteArray parent = c < 0 ? QByteArray() : root;
@@ -146,7 +147,7 @@ void buildOpencodeDatabase(const QString& path, int roots, int children, int mes
     finish(db);
 }
 
-void buildCursorDatabase(const QString& path, int composers, int bubbles, uint64_t seed)
+void buildCursorDatabase(const QString& path, int composers, int bubbles, uint64_t seed, const HistoryWindow& window)
 {
     Random random { seed * 2654435761u + 11 };
     sqlite3* db = openFresh(path);
@@ -159,7 +160,7 @@ void buildCursorDatabase(const QString& path, int composers, int bubbles, uint64
     const QByteArray text(1500, 'y');
     for (int c = 0; c < composers; ++c) {
         const QByteArray id = QByteArray::number(qulonglong(random.next()), 16);
-        double t = startOfData + random.below(300 * 86400);
+        double t = window.start + random.below(std::max(1, int(window.span)));
         insert(db, "INSERT INTO cursorDiskKV VALUES (?, ?)",
             { "composerData:" + id,
                 R"({"composerId":")" + id + R"(","name":"Composer )" + QByteArray::number(c)

@@ -1,6 +1,7 @@
 #include "AIUsage/AIFormat.h"
 
 #include "Interface/Formatters.h"
+#include "Interface/ThemePalette.h"
 
 #include <cmath>
 
@@ -40,17 +41,6 @@ QString formatTimeUntil(double target, double now)
 
 ToolColor toolColor(AITool tool)
 {
-    switch (tool) {
-    case AITool::claude:
-        return {0xFF8A5C, 0xD9643A};
-    case AITool::codex:
-        return {0x7D96FF, 0x1F3FE0};
-    case AITool::cursor:
-        return {0xC4C8D4, 0x4A4F5C};
-    case AITool::opencode:
-        return {0x3FD6C0, 0x0F9D8A};
-    case AITool::gemini:
-        return {0x8AA0FF, 0x4F6BED};
-    }
-    return {0x7D96FF, 0x1F3FE0};
+    const ColorPair pair = themeColorPair(toolThemeColor(tool));
+    return { pair.dark, pair.light };
 }

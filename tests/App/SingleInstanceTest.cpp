@@ -13,6 +13,9 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,7 +66,7 @@ TEST(SingleInstance, McpProcessesAreNotCounted)
 
     QProcess mcp;
     mcp.setProcessEnvironment(childEnvironment(home));
-    mcp.start(QUORLANE_BINARY, {"--mcp"});
+    mcp.start(QUORLANE_BINARY, { "--mcp" });
     mcp.closeWriteChannel();
     ASSERT_TRUE(mcp.waitForFinished(30000));
     EXPECT_EQ(mcp.exitCode(), 0);
@@ -121,6 +124,18 @@ TEST(SingleInstance, ARelaunchWaitsForTheProcessItReplaces)
     // Still waiting while the first holds the lock.
     EXPECT_FALSE(relaunched.waitForFinished(300));
     first.reset();
+    // Once the first has let go, the relaunched process takes the lock and
+    // runs as the one instance.
+    const QString lock = SingleInstance(dataFolder()).lockPath();
+    const auto holder = [&] {
+        QFile file(lock);
+        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return holder() == relaunched.processId(); }, 30000));
+    // Started: the launcher script is written once the recorder runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(home.path() + "/.quorlane/mcp"); }, 30000));
+    EXPECT_EQ(relaunched.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(relaunched.processId()), SIGTERM);
     ASSERT_TRUE(relaunched.waitForFinished(30000));
     EXPECT_EQ(relaunched.exitCode(), 0);
     const QByteArray out = relaunched.readAllStandardOutput();

@@ -17,14 +17,28 @@ TEST(Formatters, DurationTexts)
         const char* card;
     };
     const Case cases[] = {
-        {0, "0m", "0:00"},          {0.4, "<1m", "0:00"},         {0.5, "<1m", "0:00"},
-        {59, "<1m", "0:00"},        {59.999, "<1m", "0:00"},      {60, "1m", "0:01"},
-        {119.9, "1m", "0:01"},      {599, "9m", "0:09"},          {3599, "59m", "0:59"},
-        {3600, "1h 00m", "1:00"},   {3659, "1h 00m", "1:00"},     {3660, "1h 01m", "1:01"},
-        {3900, "1h 05m", "1:05"},   {5400, "1h 30m", "1:30"},     {86399, "23h 59m", "23:59"},
-        {90000, "25h 00m", "25:00"}, {360000, "100h 00m", "100:00"}, {-0.5, "0m", "0:00"},
-        {-59.9, "0m", "0:00"},      {-60, "0m", "-0:01"},         {-119, "0m", "-0:01"},
-        {-3660, "0m", "-1:01"},
+        { 0, "0m", "0:00" },
+        { 0.4, "<1m", "0:00" },
+        { 0.5, "<1m", "0:00" },
+        { 59, "<1m", "0:00" },
+        { 59.999, "<1m", "0:00" },
+        { 60, "1m", "0:01" },
+        { 119.9, "1m", "0:01" },
+        { 599, "9m", "0:09" },
+        { 3599, "59m", "0:59" },
+        { 3600, "1h 00m", "1:00" },
+        { 3659, "1h 00m", "1:00" },
+        { 3660, "1h 01m", "1:01" },
+        { 3900, "1h 05m", "1:05" },
+        { 5400, "1h 30m", "1:30" },
+        { 86399, "23h 59m", "23:59" },
+        { 90000, "25h 00m", "25:00" },
+        { 360000, "100h 00m", "100:00" },
+        { -0.5, "0m", "0:00" },
+        { -59.9, "0m", "0:00" },
+        { -60, "0m", "-0:01" },
+        { -119, "0m", "-0:01" },
+        { -3660, "0m", "-1:01" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(formatDuration(c.seconds), c.duration) << c.seconds;
@@ -34,8 +48,8 @@ TEST(Formatters, DurationTexts)
 
 TEST(Formatters, NonFiniteAndHugeDurationsNeverFail)
 {
-    for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity()}) {
+    for (double v : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+             -std::numeric_limits<double>::infinity() }) {
         EXPECT_EQ(formatDuration(v), "0m") << v;
         EXPECT_EQ(formatCardDuration(v), "0:00") << v;
     }

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Pictures of what a person sees, for checking the views by eye.
+#
+#   scripts/screenshots.sh [output folder]      (default: build/screenshots)
+#
+# Builds the app, the kit gallery and the home seeder; seeds a private home
+# with a realistic week (sessions with apps and web hosts up to now, a card
+# for each earlier day, the AI tools' histories of the same week, onboarding
+# done); starts Xvfb with openbox and a tray (trayer) and a private session
+# bus; then photographs, through the X server, the window of every program
+# in the shot list below:
+#
+#   gallery-light.png, gallery-dark.png   the interface kit in both appearances
+#   app-<n>.png                           each window the app shows on start
+#
+# Later views add their shots to the list at the end of this file.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=${1:-$root/build/screenshots}
+build=${QUORLANE_BUILD_DIR:-$root/build}
+screen=${QUORLANE_SCREEN:-1760x1760x24}
+
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j4 --target quorlane quorlane_gallery SeedHome
+
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A home of its own, so nothing of the user's is read or written.
+home=$work/home
+export HOME=$home
+export XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+"$build/bench/SeedHome" "$home"
+
+# The display: Xvfb picks a free number and writes it to fd 3.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$work/display")
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+# A private session bus (no desktop portal on it: the app goes by the palette).
+eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | {
+  read -r address
+  read -r pid
+  echo "export DBUS_SESSION_BUS_ADDRESS='$address'; bus_pid=$pid"
+})"
+pids+=("$bus_pid")
+
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+trayer --edge top --align right --widthtype request --height 22 --transparent false >"$work/trayer.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+# The visible windows of a process, one id a line.
+windows_of() {
+  xdotool search --onlyvisible --pid "$1" 2>/dev/null || true
+}
+
+# Starts a program, waits for its first visible window, lets it paint and
+# photographs each of its windows as <name>.png (or <name>-<n>.png when it
+# shows several). A program that shows no window in time is reported.
+shoot() {
+  local name=$1
+  shift
+  "$@" >"$work/$name.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  local ids=""
+  for _ in $(seq 100); do
+    ids=$(windows_of "$pid")
+    [ -n "$ids" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$ids" ]; then
+    echo "$name: no window (the program $(kill -0 "$pid" 2>/dev/null && echo 'is running' || echo 'ended'))"
+    sed 's/^/  | /' "$work/$name.log"
+    kill "$pid" 2>/dev/null || true
+    return 0
+  fi
+  sleep 1.5 # the first paint, and the portal's or palette's answer
+  local n=0 id file
+  for id in $(windows_of "$pid"); do
+    n=$((n + 1))
+    file=$out/$name.png
+    [ "$(windows_of "$pid" | wc -l)" -gt 1 ] && file=$out/$name-$n.png
+    import -window "$id" "$file"
+    echo "wrote $file ($(xdotool getwindowname "$id" 2>/dev/null || echo untitled))"
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+# --- The shot list ----------------------------------------------------------
+shoot gallery-light "$build/src/quorlane_gallery" --appearance light
+shoot gallery-dark "$build/src/quorlane_gallery" --appearance dark
+shoot app "$build/src/quorlane"
+
+# --- The app shell: the main window and the tray item ----------------------
+#   main-light.png, main-dark.png                 the main window as it opens
+#   tray.png                                      the item in the (light) tray, 4 times up
+#   tray-label-light.png, tray-label-dark.png     the label pictures, 4 times up
+cmake --build "$build" -j4 --target TrayLabelViewsBench >/dev/null
+shoot_shell() {
+  local appearance=$1
+  "$build/src/quorlane" --appearance "$appearance" >"$work/shell-$appearance.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  # The main window is the one whose role is "main"; the other is the tray
+  # item's.
+  local main="" id
+  for _ in $(seq 100); do
+    for id in $(windows_of "$pid"); do
+      xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"main"' && main=$id
+    done
+    [ -n "$main" ] && break
+    sleep 0.1
+  done
+  if [ -z "$main" ]; then
+    echo "main-$appearance: no main window"
+    sed 's/^/  | /' "$work/shell-$appearance.log"
+  else
+    sleep 1.5
+    import -window "$main" "$out/main-$appearance.png"
+    echo "wrote $out/main-$appearance.png"
+    # The tray host is light whatever the app's appearance.
+    if [ "$appearance" = light ]; then
+      for id in $(windows_of "$pid"); do
+        [ "$id" = "$main" ] && continue
+        import -window "$id" "$work/tray.png"
+        /usr/bin/convert "$work/tray.png" -scale 400% "$out/tray.png"
+        echo "wrote $out/tray.png"
+      done
+    fi
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+shoot_shell light
+shoot_shell dark
+"$build/bench/TrayLabelViewsBench" --pictures "$out"

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// The app's type. Sizes are points of the design, used as logical pixels:
+// every font here gets a pixel size, never a point size that the screen's
+// DPI would scale. Text is Inter; monospaced text is JetBrains Mono without
+// shaping (its ligatures would turn "--" into one glyph).
+
+inline constexpr const char* systemFamily = "Inter";
+inline constexpr const char* monospacedFamily = "JetBrains Mono";
+
+// Sets a font's size in logical pixels. Qt's font engines draw whole pixel
+// sizes only (a fractional size, however it is asked for, is rounded when
+// the glyphs are made), so a design size of 12.5 is set as 13: rounding up
+// keeps it apart from the 12s and 11s beside it.
+void setLogicalPixelSize(QFont& font, qreal pixels);
+
+// The system font at a size and weight.
+QFont systemFont(qreal size, QFont::Weight weight = QFont::Normal);
+// The monospaced design with monospaced digits, at a size and weight.
+QFont monoDigitFont(qreal size, QFont::Weight weight = QFont::Normal);
+
+// Whether the family a font asks for is the one the font system found.
+bool familyResolved(const QFont& font);
+// A line for the start-up diagnostics when one of the two families is not
+// installed (the text would fall back to another face); empty when both are.
+QString missingFontsNote();
+
+namespace Theme {
+
+const QFont& titleFont(); // 22 bold: screen titles
+const QFont& headingFont(); // 15 semibold: section and tile titles
+const QFont& bodyFont(); // 13 regular: body text, notes, legends
+const QFont& labelFont(); // 11 semibold: small labels
+const QFont& heroFigureFont(); // 56 medium, monospaced: the week's total
+const QFont& figureFont(); // 20 medium, monospaced: a stat figure's value
+const QFont& numberFont(); // 13 regular, monospaced: durations and counts in rows
+
+} // namespace Theme

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+class QVBoxLayout;
+
+// Containers that give their children the screens' surfaces.
+
+// An opaque card: the surface fill with its sheen and a hairline border.
+// Its content goes in contentLayout(), a vertical stack with the padding on
+// every edge and no spacing of its own.
+class PaperPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaperPanel(qreal radius = 20, int padding = 20, QWidget* parent = nullptr);
+
+    qreal radius() const { return radius_; }
+    QVBoxLayout* contentLayout() const { return content_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal radius_;
+    QVBoxLayout* content_;
+};
+
+// A floating glass panel with its highlight rim. The rim lies over the
+// children and lets every click through to them.
+class GlassPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit GlassPanel(qreal radius, QColor tint = Qt::transparent, QWidget* parent = nullptr);
+
+    qreal radius() const { return radius_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+
+private:
+    qreal radius_;
+    QColor tint_;
+    QWidget* rim_ = nullptr;
+};
+
+// The window's background glow, behind a screen's content. Its picture is
+// kept until the size, the pixel ratio or the appearance changes: the
+// gradients cost milliseconds, copying the picture a fraction of that.
+class ScreenBloom : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScreenBloom(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage picture_;
+    int pictureAppearance_ = -1;
+};
