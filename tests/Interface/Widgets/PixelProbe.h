@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+// The colour of one pixel of a rendered image, with its alpha undone from
+// the premultiplied form views are drawn in.
+QColor pixelAt(const QImage& image, int x, int y);
