@@ -7,8 +7,13 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,4 +81,27 @@ double localTime(int year, int month, int day, int hour, int minute, int second)
 {
     const QDateTime dt(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
     return static_cast<double>(dt.toSecsSinceEpoch());
+}
+
+bool makeFifo(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool finishesWithoutWaitingOn(const QStringList& fifos, const std::function<void()>& read)
+{
+    std::future<void> done = std::async(std::launch::async, read);
+    if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+        return true;
+    // A reader blocked in open() on a FIFO goes on once a writer opens it, and
+    // sees the end of the file once the writer closes it again.
+    do {
+        for (const QString& fifo : fifos) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+    return false;
 }
