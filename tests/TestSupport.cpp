@@ -8,10 +8,14 @@
 #include <QTime>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <future>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,4 +139,27 @@ std::optional<QByteArray> runUnprivileged(const std::function<QByteArray()>& bod
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return QByteArray("the child process ended abnormally (status ") + QByteArray::number(status) + ")";
     return out;
+}
+
+bool makeFifo(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool finishesWithoutWaitingOn(const QStringList& fifos, const std::function<void()>& read)
+{
+    std::future<void> done = std::async(std::launch::async, read);
+    if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+        return true;
+    // A reader blocked in open() on a FIFO goes on once a writer opens it, and
+    // sees the end of the file once the writer closes it again.
+    do {
+        for (const QString& fifo : fifos) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+    return false;
 }

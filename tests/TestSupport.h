@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -49,3 +50,13 @@ double localTime(int year, int month, int day, int hour = 0, int minute = 0, int
 // on, so the caller can skip. A child that ends abnormally yields a text
 // saying so.
 std::optional<QByteArray> runUnprivileged(const std::function<QByteArray()>& body);
+
+// Makes a FIFO at the path (creating its folder); returns false on failure.
+bool makeFifo(const QString& path);
+
+// Runs a read on a thread of its own and waits for it with a generous
+// deadline: a detector for a read that waits forever on a FIFO, not a
+// measure of speed. When the deadline passes, each of the FIFOs is opened
+// for writing until the stuck read has ended, so the test fails instead of
+// hanging. True when the read finished before the deadline.
+bool finishesWithoutWaitingOn(const QStringList& fifos, const std::function<void()>& read);

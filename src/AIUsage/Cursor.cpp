@@ -3,8 +3,8 @@
 #include "AIUsage/HistoryFiles.h"
 #include "AIUsage/Json.h"
 #include "AIUsage/SessionBuilder.h"
+#include "Platform/RegularFile.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -169,10 +169,11 @@ std::optional<QString> cursorWorkspaceFolder(
     if (const auto cached = folders.constFind(*workspaceId); cached != folders.constEnd())
         return *cached;
 
-    QFile file(workspaceStorage + QLatin1Char('/') + *workspaceId + QStringLiteral("/workspace.json"));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> json
+        = readRegularFile(workspaceStorage + QLatin1Char('/') + *workspaceId + QStringLiteral("/workspace.json"));
+    if (!json)
         return std::nullopt;
-    const std::optional<QString> urlText = workspaceUrl(file.readAll());
+    const std::optional<QString> urlText = workspaceUrl(*json);
     if (!urlText)
         return std::nullopt;
     const std::optional<QUrl> url = parseUrl(*urlText);

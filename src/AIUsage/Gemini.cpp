@@ -3,9 +3,9 @@
 #include "AIUsage/HistoryFiles.h"
 #include "AIUsage/Json.h"
 #include "AIUsage/SessionBuilder.h"
+#include "Platform/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -67,20 +67,20 @@ namespace {
     QString projectOf(const QString& chatPath)
     {
         const QString projectFolder = QFileInfo(QFileInfo(chatPath).absolutePath()).absolutePath();
-        QFile file(projectFolder + QStringLiteral("/.project_root"));
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> root = readRegularFile(projectFolder + QStringLiteral("/.project_root"));
+        if (!root)
             return QStringLiteral("Gemini");
-        return projectName(QString::fromUtf8(file.readAll()).trimmed());
+        return projectName(QString::fromUtf8(*root).trimmed());
     }
 
 } // namespace
 
 QList<AISession> readGemini(const QString& chatPath)
 {
-    QFile file(chatPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> contents = readRegularFile(chatPath);
+    if (!contents)
         return {};
-    const QByteArray json = file.readAll();
+    const QByteArray& json = *contents;
 
     std::optional<QString> sessionId;
     std::vector<GeminiMessage> messages;

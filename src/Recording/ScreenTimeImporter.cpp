@@ -3,6 +3,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
 #include "Platform/FolderOpener.h"
+#include "Platform/RegularFile.h"
 #include "Recording/Database.h"
 
 #include <sqlite3.h>
@@ -79,7 +80,9 @@ Result run(Database& db, const Clock& clock, const Workspace* workspace)
     for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (!suffix.isEmpty() && !QFileInfo::exists(source + suffix))
             continue;
-        if (!QFile::copy(source + suffix, copy + suffix))
+        // Anything but a regular file cannot be copied (QFile::copy would wait
+        // for good on a FIFO).
+        if (!isRegularFileOrAbsent(source + suffix) || !QFile::copy(source + suffix, copy + suffix))
             return {Result::needsFullDiskAccess};
     }
 

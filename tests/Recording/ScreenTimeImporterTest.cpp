@@ -246,6 +246,22 @@ TEST_F(ScreenTimeImport, CompanionFilesTravelWithTheCopy)
               ScreenTimeImporter::Result{ScreenTimeImporter::Result::needsFullDiskAccess});
     EXPECT_TRUE(copiesLeft().isEmpty());
     ASSERT_TRUE(QDir().rmdir(source + "-wal"));
+
+    // Nor can a FIFO, which copying would wait on for good, in the place of
+    // a companion or of the history itself.
+    const ScreenTimeImporter::Result noAccess { ScreenTimeImporter::Result::needsFullDiskAccess };
+    for (const QString& fifo : { source + "-wal", source }) {
+        SCOPED_TRACE(fifo.toStdString());
+        if (fifo == source)
+            ASSERT_TRUE(QFile::remove(source));
+        ASSERT_TRUE(makeFifo(fifo));
+        ScreenTimeImporter::Result result;
+        EXPECT_TRUE(finishesWithoutWaitingOn({ fifo }, [&] { result = ScreenTimeImporter::run(db, clock); }));
+        EXPECT_EQ(result, noAccess);
+        EXPECT_TRUE(copiesLeft().isEmpty());
+        ASSERT_TRUE(QFile::remove(fifo));
+    }
+    ASSERT_TRUE(writeHistory(source, { { "/app/usage", "com.example.a", now - 900, now - 600 } }));
     EXPECT_EQ(ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result::importedRows(1));
 }
 
