@@ -148,10 +148,7 @@ QList<AISession> cursorComposer(const ReadOnlyDB& db, const QString& composerId,
             = parseTimestamp(std::string_view(createdAt.constData(), static_cast<size_t>(createdAt.size())));
         if (!time)
             continue;
-        builder.addEvent(*time, model);
-        AIBucket& bucket = builder.bucket(*time, model);
-        bucket.input += decimalInteger(bubble[1]);
-        bucket.output += decimalInteger(bubble[2]);
+        builder.addRecord(*time, model, { decimalInteger(bubble[1]), decimalInteger(bubble[2]), 0, 0 }, 0);
     }
 
     const std::optional<QString> folder

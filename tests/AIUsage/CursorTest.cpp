@@ -252,6 +252,21 @@ TEST_F(CursorTest, NoDatabaseOrAnotherShape)
     EXPECT_TRUE(entries[0].load().empty());
 }
 
+TEST_F(CursorTest, ABubbleThatWouldOverflowItsBucketIsLeftOut)
+{
+    addComposer("c", nullptr, "1");
+    put("bubbleId:c:1",
+        R"({"createdAt":"2025-03-01T09:30:15Z","tokenCount":{"inputTokens":5000000000000000000,"outputTokens":1}})");
+    put("bubbleId:c:2", R"({"createdAt":"2025-03-01T09:31:15Z","tokenCount":{"inputTokens":5000000000000000000}})");
+    put("bubbleId:c:3",
+        R"({"createdAt":"2025-03-01T09:32:15Z","tokenCount":{"inputTokens":1,"outputTokens":9223372036854775807}})");
+    put("bubbleId:c:4", R"({"createdAt":"2025-03-01T09:33:15Z","tokenCount":{"inputTokens":10,"outputTokens":20}})");
+    const AISession s = loadOne("cursor:c");
+    ASSERT_EQ(s.buckets.size(), 1);
+    EXPECT_EQ(s.buckets[0].input, 5000000000000000010);
+    EXPECT_EQ(s.buckets[0].output, 21);
+}
+
 TEST_F(CursorTest, AMalformedRecordTakesNothingFromTheOthers)
 {
     addComposer("c", nullptr, "1");
