@@ -218,6 +218,12 @@ bool JsonArray::forEach(const std::function<bool(JsonValue value)>& f) const
 
 static_assert(JsonParser::padding >= simdjson::SIMDJSON_PADDING);
 
+namespace {
+
+constexpr size_t keptCheckerCapacity = size_t(4) << 20;
+
+} // namespace
+
 struct JsonParser::Impl {
     // The lazy parser skips what a reader never asks for, so on its own it
     // never sees most faults in a text: a bad literal, number or escape, a
@@ -250,8 +256,13 @@ bool JsonParser::parsePaddedObject(const char* data, size_t length, const std::f
     // Also turns away a line cut short by a writer, two lines run together and
     // anything after the object but white space.
     simdjson::dom::element whole;
-    if (impl_->checker.parse(data, length, false).get(whole) != simdjson::SUCCESS
-        || whole.type() != simdjson::dom::element_type::OBJECT)
+    const bool valid = impl_->checker.parse(data, length, false).get(whole) == simdjson::SUCCESS
+        && whole.type() == simdjson::dom::element_type::OBJECT;
+    // The full parser keeps buffers many times the size of the longest text it
+    // met, and a line reader's parser lives as long as its thread.
+    if (length > keptCheckerCapacity)
+        impl_->checker = simdjson::dom::parser();
+    if (!valid)
         return false;
     auto& document = impl_->document;
     ondemand::object object;
