@@ -3,6 +3,7 @@
 // down. Each format's realistic records are put where its reader looks, then
 // read with one record spoiled and compared with a reading without it.
 
+#include "AIUsage/AIUsageReader.h"
 #include "AIUsage/ClaudeCode.h"
 #include "AIUsage/Codex.h"
 #include "AIUsage/Cursor.h"
@@ -416,6 +417,21 @@ std::string printable(const QByteArray& text)
     return out;
 }
 
+// The record with a member spoilt in the ways a structural check alone lets
+// through (brackets and quotes stay balanced), put first in the record, first
+// in its last nested object, and last.
+std::vector<QByteArray> balancedButNotJson(const QByteArray& record)
+{
+    const char* const members[] = { R"("bad": )", R"("x" 1)", R"("flag": tru)", R"("n": 01)", R"("s": "\q")" };
+    std::vector<QByteArray> out;
+    for (const char* member : members) {
+        out.push_back(QByteArray(record).insert(record.indexOf('{') + 1, QByteArray(member) + ","));
+        out.push_back(QByteArray(record).insert(record.lastIndexOf('{') + 1, QByteArray(member) + ","));
+        out.push_back(QByteArray(record).insert(record.lastIndexOf('}'), "," + QByteArray(member)));
+    }
+    return out;
+}
+
 // Checks one spoiled record of a format: nothing breaks, and when the record
 // is no JSON object the reading equals the one without it.
 class Checker {
@@ -469,27 +485,40 @@ TEST(MalformedHistory, RecordsThatAreBalancedButNotJsonCountForNothing)
 {
     FixedTimeZone zone("UTC");
     Histories histories;
-    // Brackets and quotes stay balanced, so only a full check of the text finds them.
-    const char* const members[] = { R"("bad": )", R"("x" 1)", R"("flag": tru)", R"("n": 01)", R"("s": "\q")" };
     for (const Format& format : histories.formats) {
         const Checker checker(format);
         for (size_t at = 0; at < format.records.size(); ++at) {
-            const QByteArray& record = format.records[at];
-            // First in the record, first in its last nested object, and last.
-            const qsizetype places[]
-                = { record.indexOf('{') + 1, record.lastIndexOf('{') + 1, record.lastIndexOf('}') };
-            for (const char* member : members) {
-                for (size_t place = 0; place < std::size(places); ++place) {
-                    QByteArray spoiled = record;
-                    if (place < 2)
-                        spoiled.insert(places[place], QByteArray(member) + ",");
-                    else
-                        spoiled.insert(places[place], "," + QByteArray(member));
-                    checker.expectNothingFrom(at, spoiled);
-                }
-            }
+            for (const QByteArray& spoiled : balancedButNotJson(format.records[at]))
+                checker.expectNothingFrom(at, spoiled);
         }
     }
+}
+
+// Our own cache file goes through the same parser: a spoiled one is no cache
+// (the next scan reads everything again), never a half-read one.
+TEST(MalformedHistory, ACacheFileThatIsNotJsonIsNotUsed)
+{
+    AIBucket bucket;
+    bucket.hour = 483561;
+    bucket.model = "claude-opus-4-5";
+    bucket.input = 12;
+    bucket.cost = 0.5;
+    AISession session;
+    session.id = "claude-s1";
+    session.buckets.append(bucket);
+    session.spans.append({ 1740821385, 1740821415 });
+    FileDigest digest;
+    digest.size = 2048;
+    digest.mtime = 1740823200.5;
+    digest.sessions.append(session);
+    digest.keys = DigestKeys({ dedupKey("msg_01|req_01") });
+    digest.offset = 2048;
+    Cache cache;
+    cache.files.insert("/home/me/.claude/projects/-work-app/s1.jsonl", digest);
+    const QByteArray text = QByteArray::fromStdString(encodeCache(cache));
+    ASSERT_TRUE(decodeCache(text.toStdString()));
+    for (const QByteArray& spoiled : balancedButNotJson(text))
+        EXPECT_FALSE(decodeCache(spoiled.toStdString())) << spoiled.constData();
 }
 
 // Seeded, so every run tries the same texts: bytes replaced, inserted and
