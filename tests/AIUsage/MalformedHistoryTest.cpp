@@ -237,17 +237,18 @@ public:
             } });
 
         formats.push_back({ "Gemini CLI chat", false, Store::file, { R"({
-  "sessionId": "1a2b3c4d-0000-4000-8000-000000000001",
-  "projectHash": "9f86d081884c7d659a2feaa0c55ad015",
-  "startTime": "2025-03-01T09:30:15.000Z",
+  "sessionId": "7e0c55aa-1111-4b2c-9d3e-5f6a7b8c9d0e",
+  "projectHash": "c0ffee00c0ffee00c0ffee00c0ffee00",
+  "startTime": "2025-05-20T14:00:00.000Z",
+  "lastUpdated": "2025-05-20T14:03:30.000Z",
   "messages": [
-    {"id": "m1", "timestamp": "2025-03-01T09:30:15.000Z", "type": "user", "content": "fix the footer"},
-    {"id": "m2", "timestamp": "2025-03-01T09:31:15.000Z", "type": "gemini", "content": "Done.",
-     "model": "gemini-2.5-pro",
-     "tokens": {"input": 1000, "output": 200, "cached": 300, "thoughts": 50, "tool": 7, "total": 1557}},
-    {"id": "m3", "timestamp": "2025-03-01T09:32:15Z", "type": "gemini", "model": "gemini-2.5-flash",
-     "thoughts": [{"subject": "Plan", "description": "a \"quoted\" step", "timestamp": "2025-03-01T09:32:10Z"}],
-     "tokens": {"input": 10, "output": 1, "cached": 40, "thoughts": 2}}
+    {"id": "u1", "type": "user", "timestamp": "2025-05-20T14:00:00.000Z", "content": "why does \"make\" fail?"},
+    {"id": "g1", "type": "gemini", "timestamp": "2025-05-20T14:01:10.500Z", "model": "gemini-2.5-pro",
+     "content": "The linker cannot find -lm.", "toolCalls": [{"name": "run_shell", "args": {"command": "make"}}],
+     "tokens": {"input": 4200, "output": 310, "cached": 1200, "thoughts": 95, "tool": 0, "total": 5805}},
+    {"id": "g2", "type": "gemini", "timestamp": "2025-05-20T14:03:30Z", "model": "gemini-2.5-flash",
+     "thoughts": [{"subject": "Check", "description": "look at the \"LDLIBS\" line", "timestamp": "2025-05-20T14:03:20Z"}],
+     "tokens": {"input": 64, "output": 8, "cached": 0, "thoughts": 3}}
   ]
 })" },
             [this](const Records& records) {
