@@ -100,9 +100,12 @@ void AIUsageStore::refresh()
         watcher->deleteLater();
         publish(std::move(snapshot));
     });
+    // Started before the watcher sees it: a watcher handed a future that
+    // has not started yet may report it finished with no result, and an empty
+    // snapshot would be published in between.
+    promise->start();
     watcher->setFuture(promise->future());
     deps_.pool.start([promise, reader = deps_.reader] {
-        promise->start();
         promise->addResult(reader ? reader() : AIUsageSnapshot());
         promise->finish();
     });

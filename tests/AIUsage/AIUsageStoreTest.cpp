@@ -42,11 +42,13 @@ struct AIUsageStoreTest : testing::Test {
     MemorySettings settings;
     FakeClock clock{start};
     Notifier notifier{&sink, settings, clock};
-    QThreadPool pool;
-
+    // What the reads use is declared before the pool, so it outlives the
+    // pool's wait for a read still running when the test ends.
     std::mutex mutex;
     AIUsageSnapshot next; // what the next read finds
     std::atomic<int> reads{0};
+
+    QThreadPool pool;
 
     AIUsageStore::Reader reader()
     {
