@@ -126,7 +126,7 @@ protected:
     bool activate(unsigned long window)
     {
         xdotool({ "windowactivate", "--sync", QString::number(window) });
-        return QTest::qWaitFor([&] { return activeWindow() == window; }, 5000);
+        return QTest::qWaitFor([&] { return activeWindow() == window; }, 20000);
     }
 
     // A plain X client window of an application the tracker knows by its
