@@ -10,13 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-const QString pausedKey = QStringLiteral("paused");
-const QString websiteNamesKey = QStringLiteral("websiteNames");
-
-} // namespace
-
 ActivityTracker::ActivityTracker(Database& db, const Desktop& desktop, Settings& settings, const Clock& clock,
                                  QObject* parent)
     : QObject(parent),
@@ -24,7 +17,7 @@ ActivityTracker::ActivityTracker(Database& db, const Desktop& desktop, Settings&
       desktop_(desktop),
       settings_(settings),
       clock_(clock),
-      paused_(settings.boolOr(pausedKey, false)),
+      paused_(settings.get(SettingKeys::paused)),
       probe_(std::make_unique<BrowserHostProbe>(desktop.tabs))
 {
     timer_.setInterval(static_cast<int>(tickInterval * 1000));
@@ -79,7 +72,7 @@ void ActivityTracker::setPaused(bool value)
         paused_ = value;
         Q_EMIT pausedChanged();
     }
-    settings_.setValue(pausedKey, value);
+    settings_.set(SettingKeys::paused, value);
     if (value)
         close(clock_.now());
     else
@@ -273,7 +266,7 @@ void ActivityTracker::probeIfWanted()
 {
     if (!current_ || probing_ || !BrowserHostProbe::isBrowser(current_->bundleID))
         return;
-    if (!settings_.boolOr(websiteNamesKey, false))
+    if (!settings_.get(SettingKeys::websiteNames))
         return;
     startProbe(current_->bundleID);
 }

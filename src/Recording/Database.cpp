@@ -126,12 +126,6 @@ std::optional<double> Statement::finiteReal(int column) const
     return value;
 }
 
-Database& Database::shared()
-{
-    static Database* instance = new Database(path()); // never destroyed, never closed
-    return *instance;
-}
-
 QString Database::folder()
 {
     return dataFolder();

@@ -155,8 +155,6 @@ struct TotalAndCount {
 // Everything here runs on the main thread.
 class Database {
 public:
-    // The process-wide instance, opened on first use at path().
-    static Database& shared();
     // The data folder, created on first use.
     static QString folder();
     // folder() + "/quorlane.sqlite".

@@ -3,6 +3,7 @@
 #include "AnswerFixture.h"
 #include "Ask/AnswerParts.h"
 #include "DayModel/LogicalDay.h"
+#include "Platform/Settings.h"
 
 #include <QDate>
 
@@ -28,9 +29,10 @@ AISession aiSession(const QString& id, AITool tool, double at, double active, in
 struct AskAnswersTest : AnswerFixture {
     AskContext context() const
     {
-        AskContext c{db, db.items(), dayEndsAt, at(18, 0), sessions, plans, limits};
+        AskContext c{db, settings, db.items(), dayEndsAt, at(18, 0), sessions, plans, limits};
         return c;
     }
+    MemorySettings settings;
     int dayEndsAt = 0;
     QList<AISession> sessions;
     QList<AIPlan> plans;

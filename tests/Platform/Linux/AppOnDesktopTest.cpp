@@ -23,7 +23,7 @@ namespace {
 
 double wallClock()
 {
-    return Clock::system().now();
+    return SystemClock().now();
 }
 
 struct Row {
