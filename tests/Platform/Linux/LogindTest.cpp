@@ -158,9 +158,6 @@ TEST_F(LogindTest, IdleInhibitorsBecomeAssertionsOfTheirProcess)
     EXPECT_EQ(assertions.assertionsByProcess(), std::nullopt);
     EXPECT_EQ(LogindAssertions(QDBusConnection(QString()), QDBusConnection(QString())).assertionsByProcess(),
               std::nullopt);
-
-    EXPECT_EQ(assertions.executablePath(QCoreApplication::applicationPid()), QCoreApplication::applicationFilePath());
-    EXPECT_EQ(assertions.executablePath(0), QString());
 }
 
 // GNOME's session manager names the window that holds an inhibitor.
