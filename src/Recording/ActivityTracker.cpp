@@ -32,23 +32,6 @@ ActivityTracker::ActivityTracker(Database& db, const Desktop& desktop, Settings&
 
 ActivityTracker::~ActivityTracker() = default;
 
-const QSet<QString>& ActivityTracker::ignoredBundleIDs()
-{
-    static const QSet<QString> set{
-        QStringLiteral("com.apple.loginwindow"),
-        QStringLiteral("com.apple.ScreenSaver.Engine"),
-        QStringLiteral("com.apple.UserNotificationCenter"),
-        QStringLiteral("com.apple.notificationcenterui"),
-        QStringLiteral("com.apple.controlcenter"),
-        QStringLiteral("com.apple.dock"),
-        QStringLiteral("com.apple.systemuiserver"),
-        QStringLiteral("com.apple.SecurityAgent"),
-        QStringLiteral("com.apple.coreservices.uiagent"),
-        QStringLiteral("com.apple.WindowManager"),
-    };
-    return set;
-}
-
 void ActivityTracker::start()
 {
     if (started_)
@@ -85,7 +68,7 @@ void ActivityTracker::track(const std::optional<RunningApplication>& app)
     Q_ASSERT(QThread::currentThread() == thread());
     const double now = clock_.now();
     close(now);
-    if (paused_ || !app || asleep_ || app->bundleID.isEmpty() || ignoredBundleIDs().contains(app->bundleID)) {
+    if (paused_ || !app || asleep_ || app->bundleID.isEmpty()) {
         setFrontName(std::nullopt);
         return;
     }
@@ -201,27 +184,16 @@ void ActivityTracker::onTerminate()
 bool ActivityTracker::mediaKeepsAwake() const
 {
     const std::optional<RunningApplication> front = frontmost();
-    if (!front || !desktop_.assertions)
+    // An unknown front process id (0) never matches.
+    if (!front || front->pid <= 0 || !desktop_.assertions)
         return false;
     const auto byProcess = desktop_.assertions->assertionsByProcess();
-    if (!byProcess || byProcess->isEmpty())
+    if (!byProcess)
         return false;
-    static const QSet<QString> wanted{QStringLiteral("PreventUserIdleDisplaySleep"),
-                                      QStringLiteral("NoDisplaySleepAssertion")};
-    const bool frontIsSafari = front->bundleID.startsWith(QLatin1String("com.apple.Safari"));
-    for (auto it = byProcess->constBegin(); it != byProcess->constEnd(); ++it) {
-        for (const QVariantMap& assertion : it.value()) {
-            const QVariant type = assertion.value(QStringLiteral("AssertType"));
-            const QString text = type.typeId() == QMetaType::QString ? type.toString() : QString();
-            if (!wanted.contains(text))
-                continue;
-            // An unknown front process id (0) never matches.
-            if (front->pid > 0 && it.key() == front->pid)
-                return true;
-            if (frontIsSafari && desktop_.assertions->executablePath(it.key()).contains(QLatin1String("WebKit")))
-                return true;
-            break;
-        }
+    for (const QVariantMap& assertion : byProcess->value(front->pid)) {
+        const QVariant type = assertion.value(QStringLiteral("AssertType"));
+        if (type.typeId() == QMetaType::QString && type.toString() == QLatin1String("PreventUserIdleDisplaySleep"))
+            return true;
     }
     return false;
 }

@@ -6,6 +6,7 @@
 #include "Platform/Settings.h"
 
 #include <QDate>
+#include <QLocale>
 
 namespace {
 
@@ -60,6 +61,14 @@ TEST(AskPeriodTest, Words)
         EXPECT_EQ(p.start, c.period.start) << c.word.toStdString();
         EXPECT_EQ(p.days, c.period.days) << c.word.toStdString();
     }
+
+    // The week begins on the first day of the user's week: Sunday in the US.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const Period week = AskPeriod::parse("this week", 4, now);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(week.start, day(11));
+    EXPECT_EQ(week.days, 3);
 }
 
 TEST_F(AskAnswersTest, ScreenTime)
