@@ -146,17 +146,22 @@ void ActivityTracker::moveStartBack(double lastInput)
     // at or after the new start.
     if (!(start < current_->start))
         return;
+    // The open row in memory follows the store: a refused update leaves both
+    // as they were.
+    if (!db_.setStart(current_->id, start))
+        return;
     current_->start = start;
     current_->end = start;
-    db_.setStart(current_->id, start);
 }
 
 void ActivityTracker::flushIfDue(double now)
 {
     if (!current_ || now - lastFlush_ < flushInterval)
         return;
+    // A refused update is tried again at the next tick.
+    if (!db_.setEnd(current_->id, now))
+        return;
     current_->end = now;
-    db_.setEnd(current_->id, now);
     lastFlush_ = now;
     changed();
 }
@@ -276,8 +281,10 @@ void ActivityTracker::applyHost(const std::optional<QString>& host, const QStrin
         return;
     const double now = clock_.now();
     if (now - current_->start < hostRelabelWindow) {
+        // A refused relabel keeps the old host, so the next probe tries again.
+        if (!db_.setDomain(current_->id, host))
+            return;
         current_->domain = host;
-        db_.setDomain(current_->id, host);
     } else {
         close(now);
         open(bundleID, host, now);
