@@ -48,10 +48,6 @@ public:
     static QStringList standardDataDirs();
     // LC_ALL, else LC_MESSAGES, else LANG.
     static QByteArray messagesLocale();
-    // The reverse-DNS identifier of a well-known application under its Linux
-    // name (desktop-file id, Flatpak id or window class, any case); empty
-    // when the application is not a well-known one.
-    static QString wellKnownIdentifier(const QString& linuxName);
 
 private:
     struct Entry {
