@@ -1,15 +1,15 @@
 #include "App/Relaunch.h"
 #include "App/SingleInstance.h"
+#include "App/Widgets/QuorlaneApp.h"
 #include "MCP/MCPServer.h"
 #include "Platform/DataFolder.h"
 #include "Platform/Diagnostics.h"
-#include "Recording/Database.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -33,10 +33,33 @@ int runMcpServer(int argc, char** argv)
     return MCPServer::run();
 }
 
+// "--appearance dark" or "--appearance=light" draws the app in that
+// appearance whatever the desktop prefers (for pictures of it).
+std::optional<Appearance> appearanceArgument(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* value = nullptr;
+        if (std::strcmp(argv[i], "--appearance") == 0 && i + 1 < argc)
+            value = argv[i + 1];
+        else if (std::strncmp(argv[i], "--appearance=", 13) == 0)
+            value = argv[i] + 13;
+        if (value && std::strcmp(value, "dark") == 0)
+            return Appearance::dark;
+        if (value && std::strcmp(value, "light") == 0)
+            return Appearance::light;
+    }
+    return std::nullopt;
+}
+
 int runWindowedApp(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorlane"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORLANE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("quorlane"));
+    // Closing the window leaves the recorder running in the tray; the app
+    // ends from its Quit command or on SIGTERM and SIGINT.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // One recorder per user. A relaunch waits for the process it replaces to
     // end; any other second start hands over to the running one and leaves.
@@ -50,9 +73,10 @@ int runWindowedApp(int argc, char** argv)
         return 0;
     }
 
-    Database::shared();
-    std::printf("Quorlane keeps its record in %s\n", Database::path().toUtf8().constData());
-    return 0;
+    QuorlaneApp quorlane(appearanceArgument(argc, argv));
+    QObject::connect(&instance, &SingleInstance::showRequested, &quorlane, &QuorlaneApp::showMainWindow);
+    quorlane.start();
+    return QApplication::exec();
 }
 
 } // namespace

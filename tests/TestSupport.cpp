@@ -7,8 +7,17 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <future>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,4 +85,81 @@ double localTime(int year, int month, int day, int hour, int minute, int second)
 {
     const QDateTime dt(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
     return static_cast<double>(dt.toSecsSinceEpoch());
+}
+
+std::optional<QByteArray> runUnprivileged(const std::function<QByteArray()>& body)
+{
+    // Looked up before the fork: name lookups may take locks that another
+    // thread holds at that moment.
+    const passwd* nobody = ::getpwnam("nobody");
+    const bool drop = ::geteuid() == 0;
+    if (drop && !nobody)
+        return std::nullopt;
+    const uid_t uid = nobody ? nobody->pw_uid : 0;
+    const gid_t gid = nobody ? nobody->pw_gid : 0;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            ::_exit(3);
+        const QByteArray out = body();
+        qsizetype done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::write(fds[1], out.constData() + done, static_cast<size_t>(out.size() - done));
+            if (n <= 0)
+                ::_exit(4);
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        out.append(buffer, static_cast<qsizetype>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QByteArray("the child process ended abnormally (status ") + QByteArray::number(status) + ")";
+    return out;
+}
+
+bool makeFifo(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool finishesWithoutWaitingOn(const QStringList& fifos, const std::function<void()>& read)
+{
+    std::future<void> done = std::async(std::launch::async, read);
+    if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+        return true;
+    // A reader blocked in open() on a FIFO goes on once a writer opens it, and
+    // sees the end of the file once the writer closes it again.
+    do {
+        for (const QString& fifo : fifos) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+    return false;
 }

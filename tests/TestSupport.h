@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 // A private HOME with its own XDG folders for the life of the object; the
@@ -41,3 +43,20 @@ bool writeTextFile(const QString& path, const QByteArray& contents);
 
 // Unix seconds of a local wall-clock time in the current zone.
 double localTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// Runs `body` in a child process that permission bits bind: run as root, the
+// child first becomes the user "nobody" (the paths it uses must let others
+// through). Yields what body returned; none when no such user can be taken
+// on, so the caller can skip. A child that ends abnormally yields a text
+// saying so.
+std::optional<QByteArray> runUnprivileged(const std::function<QByteArray()>& body);
+
+// Makes a FIFO at the path (creating its folder); returns false on failure.
+bool makeFifo(const QString& path);
+
+// Runs a read on a thread of its own and waits for it with a generous
+// deadline: a detector for a read that waits forever on a FIFO, not a
+// measure of speed. When the deadline passes, each of the FIFOs is opened
+// for writing until the stuck read has ended, so the test fails instead of
+// hanging. True when the read finished before the deadline.
+bool finishesWithoutWaitingOn(const QStringList& fifos, const std::function<void()>& read);

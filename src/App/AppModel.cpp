@@ -32,8 +32,7 @@ constexpr int defaultPrintMinutes = 1080;
 Desktop sharedDesktop;
 const MachineInfo* sharedMachine = nullptr;
 
-template <typename T, typename Signal>
-void assign(AppModel* model, T& field, const T& value, Signal signal)
+template <typename T, typename Signal> void assign(AppModel* model, T& field, const T& value, Signal signal)
 {
     if (field == value)
         return;
@@ -44,7 +43,7 @@ void assign(AppModel* model, T& field, const T& value, Signal signal)
 // Stores a setting and announces it when what the model reads changed.
 template <typename Getter>
 void writeSetting(AppModel* model, Settings& settings, const QString& key, const QVariant& value, Getter read,
-                  void (AppModel::*signal)())
+    void (AppModel::*signal)())
 {
     const auto before = (model->*read)();
     settings.setValue(key, value);
@@ -55,14 +54,14 @@ void writeSetting(AppModel* model, Settings& settings, const QString& key, const
 } // namespace
 
 AppModel::AppModel(const Services& services, QObject* parent)
-    : QObject(parent),
-      db_(*services.db),
-      settings_(*services.settings),
-      clock_(*services.clock),
-      desktop_(services.desktop),
-      machine_(services.machine),
-      notifier_(services.notifier),
-      tracker_(std::make_unique<ActivityTracker>(db_, desktop_, settings_, clock_))
+    : QObject(parent)
+    , db_(*services.db)
+    , settings_(*services.settings)
+    , clock_(*services.clock)
+    , desktop_(services.desktop)
+    , machine_(services.machine)
+    , notifier_(services.notifier)
+    , tracker_(std::make_unique<ActivityTracker>(db_, desktop_, settings_, clock_))
 {
     watchCards();
     const double now = clock_.now();
@@ -125,7 +124,11 @@ void AppModel::setCards(const CardList& value)
 
 void AppModel::setMainWindowOpen(bool value)
 {
-    assign(this, mainWindowOpen_, value, &AppModel::mainWindowOpenChanged);
+    if (value == mainWindowOpen_)
+        return;
+    mainWindowOpen_ = value;
+    applyDockPolicy();
+    Q_EMIT mainWindowOpenChanged();
 }
 
 // --- Settings ---------------------------------------------------------------
@@ -178,6 +181,7 @@ bool AppModel::showInDock() const
 void AppModel::setShowInDock(bool value)
 {
     writeSetting(this, settings_, showInDockKey, value, &AppModel::showInDock, &AppModel::showInDockChanged);
+    applyDockPolicy();
 }
 
 bool AppModel::onboarded() const
@@ -282,8 +286,8 @@ void AppModel::reloadCards()
         row.number = st.integer(1);
         row.printedAt = st.optionalReal(2);
         const auto cached = cardRows_.constFind(day);
-        if (cached != cardRows_.constEnd() && cached->json.size() == size &&
-            std::memcmp(cached->json.constData(), text, static_cast<size_t>(size)) == 0) {
+        if (cached != cardRows_.constEnd() && cached->json.size() == size
+            && std::memcmp(cached->json.constData(), text, static_cast<size_t>(size)) == 0) {
             row.json = cached->json;
             row.summary = cached->summary;
         } else {
@@ -317,7 +321,8 @@ void AppModel::watchCards()
                           "CREATE TEMP TRIGGER IF NOT EXISTS card_updated AFTER UPDATE ON main.card "
                           "BEGIN UPDATE card_writes SET n = n + 1; END;"
                           "CREATE TEMP TRIGGER IF NOT EXISTS card_deleted AFTER DELETE ON main.card "
-                          "BEGIN UPDATE card_writes SET n = n + 1; END;") == SQLITE_OK;
+                          "BEGIN UPDATE card_writes SET n = n + 1; END;")
+        == SQLITE_OK;
 }
 
 std::optional<AppModel::StoreVersion> AppModel::storeVersion() const
@@ -353,8 +358,8 @@ QList<Session> AppModel::sessions(double day) const
     return db_.sessions(day, addDays(day, 1));
 }
 
-DaySummary AppModel::build(const QString& key, double day, const QList<Session>& sessions, qint64 number,
-                           int streak, double now) const
+DaySummary AppModel::build(
+    const QString& key, double day, const QList<Session>& sessions, qint64 number, int streak, double now) const
 {
     return DaySummary::build(key, day, sessions, items_, number, streak, now, userName(), machineName());
 }
@@ -395,8 +400,9 @@ bool AppModel::relaunch(QString* error)
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
         arguments.removeFirst();
-    return relaunchApp(Settings::shared(), ProcessStarter::system(), QCoreApplication::applicationFilePath(), arguments,
-                       [] { QCoreApplication::quit(); }, error);
+    return relaunchApp(
+        Settings::shared(), ProcessStarter::system(), QCoreApplication::applicationFilePath(), arguments,
+        [] { QCoreApplication::quit(); }, error);
 }
 
 bool AppModel::moveToApplications()

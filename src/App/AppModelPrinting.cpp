@@ -70,11 +70,14 @@ void AppModel::reprint(const CardRecord& card)
 {
     if (!printer_)
         return;
+    // The card is often one of cards_, which the refresh below replaces:
+    // what prints is copied first.
+    const DaySummary summary = card.summary;
     if (!card.printedAt) {
         db_.markPrinted(card.day, clock_.now());
         refresh();
     }
-    printer_->print(card.summary, paper());
+    printer_->print(summary, paper());
 }
 
 void AppModel::printOpeningCard()

@@ -12,6 +12,30 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+QString cannotReadStore(const QString& failure)
+{
+    QString text = QStringLiteral("Quorlane cannot read its database: ") + failure;
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
+} // namespace
+
+std::optional<QString> storeUnreadable(const Database& db)
+{
+    const std::optional<QString> failure = db.checkReadable();
+    return failure ? std::optional<QString>(cannotReadStore(*failure)) : std::nullopt;
+}
+
+std::optional<QString> storeReadFailed(const Database& db)
+{
+    const std::optional<QString> failure = db.failure();
+    return failure ? std::optional<QString>(cannotReadStore(*failure)) : std::nullopt;
+}
+
 void sortHourTotals(HourTotals& totals)
 {
     std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -175,7 +199,12 @@ std::optional<QString> byToolLine(const AIStats& stats)
 std::optional<QString> agentsLine(const QList<AISession>& sessions, const Period& period, int dayEndsAt,
                                   const Database& db)
 {
+    db.forgetFailure();
     const auto agents = AgentQuorlane::compute(sessions, period, dayEndsAt, db);
+    // Without the store the user's own time reads as none, and every agent
+    // minute as time away.
+    if (const auto failed = storeReadFailed(db))
+        return failed;
     if (!agents || !(agents->agentHours >= 60))
         return std::nullopt;
     return QStringLiteral("Agents worked ") + formatDuration(agents->agentHours) + QStringLiteral(" in total; ") +

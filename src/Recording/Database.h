@@ -17,6 +17,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+class Database;
+
 // One bound value of a statement's parameter list. Whole numbers, doubles,
 // Booleans and texts bind as themselves; anything else (none, or a type the
 // store has no binding for) binds SQL NULL.
@@ -56,12 +58,22 @@ private:
 
 using SqlParams = std::vector<SqlValue>;
 
-// Owns a prepared statement and finalizes it when it goes out of scope.
+// Owns a prepared statement and finalizes it when it goes out of scope. A
+// statement of the store's own connection reports a failed step to it.
 class Statement {
 public:
     Statement() = default;
-    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
-    Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    explicit Statement(sqlite3_stmt* stmt, const Database* owner = nullptr)
+        : stmt_(stmt)
+        , owner_(owner)
+    {
+    }
+    Statement(Statement&& other) noexcept
+        : stmt_(other.stmt_)
+        , owner_(other.owner_)
+    {
+        other.stmt_ = nullptr;
+    }
     Statement& operator=(Statement&& other) noexcept;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -84,9 +96,13 @@ public:
     QByteArray utf8(int column) const;
     std::optional<QString> optionalText(int column) const;
     std::optional<double> optionalReal(int column) const;
+    // The column as a finite number: none for NULL, text, a blob or an
+    // infinite value, which would otherwise read as 0 or as infinity.
+    std::optional<double> finiteReal(int column) const;
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
+    const Database* owner_ = nullptr;
 };
 
 // One recorded stretch as read back, clipped to the query window.
@@ -148,8 +164,11 @@ public:
 
     // Opens (creating when missing, 0600) the file, switches it to WAL and
     // creates the schema. A file that cannot be opened ends the process with
-    // "Cannot open database at <path>".
-    explicit Database(const QString& path);
+    // "Cannot open database at <path>". A file that opens but cannot be read
+    // (not a database, damaged, locked by another process for longer than
+    // busyTimeoutMs, in a folder where its companions cannot be made) is
+    // left exactly as it is, and the failure is kept.
+    explicit Database(const QString& path, int busyTimeoutMs = defaultBusyTimeoutMs);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -161,6 +180,20 @@ public:
 
     // Runs a script with sqlite3_exec; returns SQLite's result code.
     int exec(const char* sql) const;
+
+    // How long a statement waits for another process to let go of the file
+    // before it fails with "database is locked".
+    static constexpr int defaultBusyTimeoutMs = 5000;
+
+    // --- Failures. Reads that fail come back empty, which looks just like an
+    // empty record; so the first statement that fails to prepare or to step
+    // leaves SQLite's message here (from the opening on), until
+    // forgetFailure().
+    std::optional<QString> failure() const { return failure_; }
+    void forgetFailure() const { failure_.reset(); }
+    // Forgets earlier failures and makes one small read of the file; the
+    // failure when even that does not succeed.
+    std::optional<QString> checkReadable() const;
 
     // --- Session reads. A window is [from, to): a row belongs to it when
     // end > from and start < to, and comes back clipped to it.
@@ -251,4 +284,10 @@ public:
     sqlite3* db = nullptr;
 
     static const char* const schemaScript;
+
+private:
+    friend class Statement;
+    void noteFailure() const;
+
+    mutable std::optional<QString> failure_;
 };

@@ -3,6 +3,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
 #include "Platform/FolderOpener.h"
+#include "Platform/RegularFile.h"
 #include "Recording/Database.h"
 
 #include <sqlite3.h>
@@ -22,9 +23,11 @@ namespace ScreenTimeImporter {
 namespace {
 
 // The system counts seconds from 2001-01-01 00:00:00 UTC.
-const char* const historyQuery =
-    "SELECT ZVALUESTRING, ZSTARTDATE + 978307200, ZENDDATE + 978307200\n"
-    "FROM ZOBJECT WHERE ZSTREAMNAME = '/app/usage' AND ZVALUESTRING IS NOT NULL ORDER BY ZSTARTDATE";
+constexpr double systemEpoch = 978307200;
+
+const char* const historyQuery
+    = "SELECT ZVALUESTRING, ZSTARTDATE, ZENDDATE\n"
+      "FROM ZOBJECT WHERE ZSTREAMNAME = '/app/usage' AND ZVALUESTRING IS NOT NULL ORDER BY ZSTARTDATE";
 
 struct Row {
     QString bundleID;
@@ -77,7 +80,9 @@ Result run(Database& db, const Clock& clock, const Workspace* workspace)
     for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (!suffix.isEmpty() && !QFileInfo::exists(source + suffix))
             continue;
-        if (!QFile::copy(source + suffix, copy + suffix))
+        // Anything but a regular file cannot be copied (QFile::copy would wait
+        // for good on a FIFO).
+        if (!isRegularFileOrAbsent(source + suffix) || !QFile::copy(source + suffix, copy + suffix))
             return {Result::needsFullDiskAccess};
     }
 
@@ -97,8 +102,14 @@ Result run(Database& db, const Clock& clock, const Workspace* workspace)
     while (query.next()) {
         if (query.isNull(0))
             continue;
-        const double start = query.real(1);
-        const double end = std::min(query.real(2), cutoff);
+        // A row without a usable start or end would read as 1970 (or as
+        // infinity) and become a session spanning decades.
+        const std::optional<double> rawStart = query.finiteReal(1);
+        const std::optional<double> rawEnd = query.finiteReal(2);
+        if (!rawStart || !rawEnd)
+            continue;
+        const double start = *rawStart + systemEpoch;
+        const double end = std::min(*rawEnd + systemEpoch, cutoff);
         if (end - start >= 1)
             rows.push_back(Row{query.text(0), start, end});
     }

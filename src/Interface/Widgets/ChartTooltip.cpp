@@ -208,9 +208,9 @@ void paintChartTooltip(
     painter.setPen(Qt::NoPen);
     painter.setBrush(surface);
     painter.drawPath(cardShape);
-    paintSheen(painter, card, M::cornerRadius, sheenOpacity, tipSheenHeight);
+    paintSheen(painter, card, cardShape, sheenOpacity, tipSheenHeight);
     painter.setBrush(outline);
-    painter.drawPath(insideEdgeBand(card, M::cornerRadius, outlineWidth));
+    fillInsideEdgeBand(painter, card, M::cornerRadius, outlineWidth);
 
     // The caret: a turned square whose two outer sides carry the outline,
     // while its inner corner covers the border where it joins the card.

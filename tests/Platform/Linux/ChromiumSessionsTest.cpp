@@ -236,4 +236,27 @@ TEST(ChromiumSessions, ReadsTheProfileInUse)
         EXPECT_EQ(sessions.frontTabHost(QStringLiteral("com.vivaldi.Vivaldi")), std::nullopt);
 }
 
+TEST(ChromiumSessions, ALogThatIsNoFileIsPassedOver)
+{
+    TemporaryHome home;
+    const QString config = home.configHome();
+    ChromiumSessions sessions(config, home.path());
+    const QString profile = config + "/chromium/Default";
+    writeLog(profile + "/Sessions/Session_13300000000000000", logShowing("https://regular.example/"), 600);
+    // The newest "log" is a link to a FIFO; a FIFO in the older single-file
+    // place is no log either.
+    const QString fifo = home.path() + "/fifo";
+    ASSERT_TRUE(makeFifo(fifo));
+    ASSERT_TRUE(QFile::link(fifo, profile + "/Sessions/Session_13400000000000000"));
+    ASSERT_TRUE(makeFifo(profile + "/Current Session"));
+
+    std::optional<QString> host;
+    EXPECT_TRUE(finishesWithoutWaitingOn({ fifo, profile + "/Current Session" },
+        [&] { host = sessions.frontTabHost(QStringLiteral("org.chromium.Chromium")); }));
+    EXPECT_EQ(host, QStringLiteral("regular.example"));
+    std::optional<QString> direct = QStringLiteral("unset");
+    EXPECT_TRUE(finishesWithoutWaitingOn({ fifo }, [&] { direct = ChromiumSessions::frontTabHostInFile(fifo); }));
+    EXPECT_EQ(direct, std::nullopt);
+}
+
 } // namespace
