@@ -13,7 +13,9 @@
 
 #include "Data/BenchMain.h"
 #include "Interface/ItemBrands.h"
+#include "Interface/Widgets/ChartTooltip.h"
 #include "Interface/Widgets/ItemIcon.h"
+#include "Interface/Widgets/Theme.h"
 #include "Platform/Linux/DesktopEntries.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +36,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -167,7 +170,7 @@ void TintWarmUpAll(benchmark::State& state)
 {
     const QStringList keys = items(static_cast<int>(state.range(0)));
     state.SetLabel(kindNames[state.range(0)]);
-    double slowest = 0;
+    std::vector<double> costs; // per item, in ms, over all iterations
     for (auto _ : state) {
         state.PauseTiming();
         QPixmapCache::clear();
@@ -177,13 +180,16 @@ void TintWarmUpAll(benchmark::State& state)
         for (const QString& key : keys) {
             item.start();
             benchmark::DoNotOptimize(store->tint(key));
-            slowest = std::max(slowest, item.nsecsElapsed() / 1e6);
+            costs.push_back(item.nsecsElapsed() / 1e6);
         }
     }
+    std::sort(costs.begin(), costs.end());
     state.counters["items"] = static_cast<double>(keys.size());
     state.counters["perItem"] = benchmark::Counter(
         static_cast<double>(keys.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["slowestItemMs"] = slowest;
+    // The slowest items: a busy machine's preemption shows in the very last.
+    state.counters["p99ItemMs"] = costs[costs.size() * 99 / 100];
+    state.counters["maxItemMs"] = costs.back();
 }
 BENCHMARK(TintWarmUpAll)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -232,6 +238,69 @@ void TintCached(benchmark::State& state)
     }
 }
 BENCHMARK(TintCached);
+
+// A tooltip card as a chart makes one on every hover change: six rows with
+// item icons, as the treemap's "more" tile has, or four category swatches.
+ChartTooltip benchTooltip(bool icons)
+{
+    ChartTooltip tip;
+    tip.title = QStringLiteral("Other apps");
+    tip.value = QStringLiteral("2h 10m");
+    tip.accent = Theme::color(ThemeColor::accent);
+    const QStringList keys
+        = { QStringLiteral("github.com"), QStringLiteral("youtube.com"), QStringLiteral("org.example.App1"),
+              QStringLiteral("reddit.com"), QStringLiteral("site1.example"), QStringLiteral("x.com") };
+    for (const QString& key : keys.mid(0, icons ? 6 : 4)) {
+        TipRow row;
+        if (icons)
+            row.icon = key;
+        else
+            row.color = Theme::color(ThemeColor::makeColor);
+        row.label = key;
+        row.value = QStringLiteral("42m");
+        tip.rows << row;
+    }
+    return tip;
+}
+
+void TooltipLayout(benchmark::State& state)
+{
+    const ChartTooltip tip = benchTooltip(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(layoutChartTooltip(tip));
+}
+BENCHMARK(TooltipLayout)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A new card's first drawing (its picture with both shadows), then its
+// drawing while it stays up; at the pixel ratio of the argument.
+void TooltipPaint(benchmark::State& state)
+{
+    const qreal ratio = static_cast<qreal>(state.range(1));
+    ItemIconStore::shared(); // icons looked up before, as after the warm-up
+    const ChartTooltip tip = benchTooltip(state.range(0));
+    QImage window(QSize(400, 400) * ratio, QImage::Format_ARGB32_Premultiplied);
+    window.setDevicePixelRatio(ratio);
+    const bool cached = state.range(2) != 0;
+    TipViewPtr view = makeTipView(tip);
+    for (auto _ : state) {
+        if (!cached) {
+            state.PauseTiming();
+            view = makeTipView(tip);
+            state.ResumeTiming();
+        }
+        QPainter p(&window);
+        view->paint(p, QPointF(100, 100));
+    }
+    state.SetLabel(cached ? "kept picture" : "new card");
+}
+BENCHMARK(TooltipPaint)
+    ->ArgNames({ "icons", "ratio", "kept" })
+    ->Args({ 0, 1, 0 })
+    ->Args({ 1, 1, 0 })
+    ->Args({ 1, 2, 0 })
+    ->Args({ 1, 1, 1 })
+    ->Args({ 1, 2, 1 })
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

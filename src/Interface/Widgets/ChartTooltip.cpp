@@ -200,8 +200,11 @@ void paintChartTooltip(
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
-    // The card and its pointer cast one shadow, as one layer.
-    const QPainterPath silhouette = cardShape.united(caretShape);
+    // The card and its pointer cast one shadow, as one layer (filled
+    // together, without working out their union).
+    QPainterPath silhouette = cardShape;
+    silhouette.addPath(caretShape);
+    silhouette.setFillRule(Qt::WindingFill);
     for (const Shadow& s : shadows)
         paintShadow(painter, silhouette, QColor(0, 0, 0, qRound(255 * s.opacity)), s.radius, s.offset);
 
