@@ -81,10 +81,11 @@ template <int Channels> void blurBytes(QImage& image, qreal sigma)
 
 // How much smaller to blur: a Gaussian of several pixels looks the same
 // worked out on a coarser grid and scaled back smoothly, at a fraction of
-// the cost (the area shrinks with the square of the factor).
+// the cost (the area shrinks with the square of the factor). Below about
+// 3.5 pixels the coarse grid starts to show at sharp corners.
 int coarseness(qreal sigmaPixels)
 {
-    return std::clamp(static_cast<int>(std::floor(sigmaPixels / 2.5)), 1, 8);
+    return std::clamp(static_cast<int>(std::floor(sigmaPixels / 3.5)), 1, 8);
 }
 
 // Draws into a layer made for `bounds` plus the blur's reach, blurs it and
