@@ -11,6 +11,7 @@
 # in the shot list below:
 #
 #   gallery-light.png, gallery-dark.png   the interface kit in both appearances
+#   icons-light.png, icons-dark.png       item icons and tooltips
 #   app-<n>.png                           each window the app shows on start
 #
 # Later views add their shots to the list at the end of this file.
@@ -118,6 +119,8 @@ shoot() {
 # --- The shot list ----------------------------------------------------------
 shoot gallery-light "$build/src/quorlane_gallery" --appearance light
 shoot gallery-dark "$build/src/quorlane_gallery" --appearance dark
+shoot icons-light "$build/src/quorlane_gallery" --page icons --appearance light
+shoot icons-dark "$build/src/quorlane_gallery" --page icons --appearance dark
 shoot app "$build/src/quorlane"
 
 # --- The app shell: the main window and the tray item ----------------------

@@ -2,14 +2,16 @@
 // surface and button of the kit, for looking at the kit as a person does
 // (scripts/screenshots.sh photographs it in both appearances).
 //
-//   quorlane_gallery [--appearance light|dark] [--output file.png]
+//   quorlane_gallery [--appearance light|dark] [--page kit|icons] [--output file.png]
 //
+// The icons page shows item icons and tooltips.
 // Without --appearance the gallery follows the desktop like the app does.
 // With --output it writes its own picture of the window and quits.
 
 #include "Interface/Animation.h"
 #include "Interface/Widgets/AppearanceFollower.h"
 #include "Interface/Widgets/Fonts.h"
+#include "Interface/Widgets/IconGallery.h"
 #include "Interface/Widgets/KitGallery.h"
 #include "Interface/Widgets/Theme.h"
 #include "Platform/Fake/FakeDesktopAppearance.h"
@@ -33,7 +35,9 @@ int main(int argc, char** argv)
         QStringLiteral("appearance"), QStringLiteral("light or dark"), QStringLiteral("appearance"));
     const QCommandLineOption outputOption(
         QStringLiteral("output"), QStringLiteral("write a PNG and quit"), QStringLiteral("file"));
+    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("kit or icons"), QStringLiteral("page"));
     parser.addOption(appearanceOption);
+    parser.addOption(pageOption);
     parser.addOption(outputOption);
     parser.process(app);
 
@@ -52,7 +56,12 @@ int main(int argc, char** argv)
     if (!missing.isEmpty())
         std::fprintf(stderr, "%s\n", missing.toUtf8().constData());
 
-    KitGallery gallery;
+    std::unique_ptr<QWidget> page;
+    if (parser.value(pageOption) == QLatin1String("icons"))
+        page = std::make_unique<IconGallery>();
+    else
+        page = std::make_unique<KitGallery>();
+    QWidget& gallery = *page;
     const QString suffix = Theme::appearance() == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
     gallery.setWindowTitle(QStringLiteral("Quorlane kit gallery (%1)").arg(suffix));
     gallery.resize(gallery.sizeHint());

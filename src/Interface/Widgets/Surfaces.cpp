@@ -70,11 +70,12 @@ QPainterPath cornerOfBand(QPointF corner, QPointF across, QPointF down, qreal r,
     return piece;
 }
 
-// Fills the band inside a continuous rounded rectangle's edge with the
-// painter's brush. The whole band as one path costs the antialiasing
-// rasterizer the panel's full area (most of a millisecond for a card);
-// four small corner pieces and four straight strips cost a few percent.
-void fillInsideBand(QPainter& painter, const QRectF& rect, qreal radius, qreal width)
+} // namespace
+
+// The whole band as one path costs the antialiasing rasterizer the panel's
+// full area (most of a millisecond for a card); four small corner pieces
+// and four straight strips cost a few percent.
+void fillInsideEdgeBand(QPainter& painter, const QRectF& rect, qreal radius, qreal width)
 {
     const qreal half = std::min(rect.width(), rect.height()) / 2;
     const qreal r = std::clamp(radius, qreal(0), half);
@@ -101,8 +102,6 @@ void fillInsideBand(QPainter& painter, const QRectF& rect, qreal radius, qreal w
         painter.fillRect(QRectF(rt - width, t + width, width, rect.height() - 2 * width), brush);
     }
 }
-
-} // namespace
 
 QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
 {
@@ -145,11 +144,11 @@ void paintSheen(QPainter& painter, const QRectF& panel, qreal radius)
     paintSheen(painter, panel, continuousRoundedRect(panel, radius));
 }
 
-void paintSheen(QPainter& painter, const QRectF& panel, const QPainterPath& shape)
+void paintSheen(QPainter& painter, const QRectF& panel, const QPainterPath& shape, qreal opacity, qreal height)
 {
-    const QRectF band(panel.left(), panel.top(), panel.width(), std::min(sheenHeight, panel.height()));
-    QLinearGradient light(band.topLeft(), QPointF(band.left(), panel.top() + sheenHeight));
-    light.setColorAt(0, QColor(255, 255, 255, qRound(255 * 0.045)));
+    const QRectF band(panel.left(), panel.top(), panel.width(), std::min(height, panel.height()));
+    QLinearGradient light(band.topLeft(), QPointF(band.left(), panel.top() + height));
+    light.setColorAt(0, QColor(255, 255, 255, qRound(255 * std::clamp(opacity, 0.0, 1.0))));
     light.setColorAt(1, QColor(255, 255, 255, 0));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -183,7 +182,7 @@ void paintPaperPanel(QPainter& painter, const QRectF& rect, qreal radius)
     paintSheen(painter, rect, shape);
     // The border lies inside the edge, so the panel is exactly its rect.
     painter.setBrush(Theme::color(ThemeColor::hairline, 0.9));
-    fillInsideBand(painter, rect, radius, 0.5);
+    fillInsideEdgeBand(painter, rect, radius, 0.5);
     painter.restore();
 }
 
@@ -251,6 +250,6 @@ void paintGlassRim(QPainter& painter, const QRectF& rect, qreal radius)
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     painter.setPen(Qt::NoPen);
     painter.setBrush(rim);
-    fillInsideBand(painter, rect, radius, width);
+    fillInsideEdgeBand(painter, rect, radius, width);
     painter.restore();
 }

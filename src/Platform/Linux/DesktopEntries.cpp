@@ -176,6 +176,7 @@ void DesktopEntries::scan()
             QString localizedName;
             int localizedRank = localeKeys_.size();
             QString wmClass;
+            QString icon;
             while (!file.atEnd()) {
                 const QString line = QString::fromUtf8(file.readLine()).trimmed();
                 if (line.startsWith(QLatin1Char('['))) {
@@ -199,6 +200,8 @@ void DesktopEntries::scan()
                     name = value;
                 else if (key == QLatin1String("StartupWMClass"))
                     wmClass = value;
+                else if (key == QLatin1String("Icon"))
+                    icon = value;
                 else if (key.startsWith(QLatin1String("Name["))) {
                     const qsizetype rank = localeKeys_.indexOf(key);
                     if (rank >= 0 && rank < localizedRank) {
@@ -211,7 +214,7 @@ void DesktopEntries::scan()
             // the folders of lower priority (already marked as seen).
             if (hidden || !application)
                 continue;
-            Entry entry{localizedName.isEmpty() ? name : localizedName, wmClass};
+            Entry entry { localizedName.isEmpty() ? name : localizedName, wmClass, icon };
             entries_.insert(id, entry);
             byIdFolded_.insert(id.toLower(), id);
             if (!wmClass.isEmpty()) {
@@ -298,22 +301,39 @@ ApplicationIdentity DesktopEntries::identify(const WindowFacts& facts)
     return identity;
 }
 
-std::optional<QString> DesktopEntries::applicationName(const QString& bundleID)
+const DesktopEntries::Entry* DesktopEntries::findEntry(const QString& bundleID)
 {
     if (bundleID.isEmpty())
-        return std::nullopt;
+        return nullptr;
     scanIfChanged();
-    const auto named = [](const Entry& entry) -> std::optional<QString> {
-        if (entry.name.isEmpty())
-            return std::nullopt;
-        return entry.name;
-    };
     if (const auto it = entries_.constFind(bundleID); it != entries_.constEnd())
-        return named(*it);
+        return &*it;
     // A well-known application: any of its Linux names that is installed.
     for (const QString& linuxName : DesktopAliases::linuxNames(bundleID)) {
         if (const auto id = byIdFolded_.constFind(linuxName); id != byIdFolded_.constEnd())
-            return named(entries_[*id]);
+            return &*entries_.constFind(*id);
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<QString> DesktopEntries::applicationName(const QString& bundleID)
+{
+    const Entry* entry = findEntry(bundleID);
+    if (!entry || entry->name.isEmpty())
+        return std::nullopt;
+    return entry->name;
+}
+
+std::optional<QString> DesktopEntries::applicationIcon(const QString& bundleID)
+{
+    const Entry* entry = findEntry(bundleID);
+    if (!entry || entry->icon.isEmpty())
+        return std::nullopt;
+    return entry->icon;
+}
+
+DesktopEntries& DesktopEntries::shared()
+{
+    static DesktopEntries entries;
+    return entries;
 }

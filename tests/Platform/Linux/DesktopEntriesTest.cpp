@@ -96,6 +96,37 @@ TEST_F(DesktopEntriesTest, AnApplicationInstalledLaterIsFound)
               (ApplicationIdentity{QStringLiteral("org.example.NewApp"), QStringLiteral("New App")}));
 }
 
+// The icon an application's desktop file names, by the identifier the
+// application is recorded under, exactly as written (the interface resolves
+// names through the icon theme and takes paths as they are).
+TEST_F(DesktopEntriesTest, IconsOfInstalledApplications)
+{
+    write(system(), QStringLiteral("chromium.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Chromium\nIcon=chromium\n"
+        "[Desktop Action incognito]\nIcon=chromium-private\n");
+    write(system(), QStringLiteral("org.example.Paths.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Paths\nIcon = /opt/paths/icon\\sfile.png\n");
+    write(system(), QStringLiteral("plain.desktop"), "[Desktop Entry]\nType=Application\nName=Plain\n");
+    write(system(), QStringLiteral("masked.desktop"), "[Desktop Entry]\nType=Application\nName=Masked\nIcon=masked\n");
+    write(user(), QStringLiteral("masked.desktop"), "[Desktop Entry]\nType=Application\nName=Masked\nHidden=true\n");
+
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        // Through the alias of a well-known application; the action's icon is not the app's.
+        { "org.chromium.Chromium", QStringLiteral("chromium") },
+        { "chromium", QStringLiteral("chromium") },
+        { "org.example.Paths", QStringLiteral("/opt/paths/icon file.png") },
+        { "plain", std::nullopt },
+        { "masked", std::nullopt },
+        { "github.com", std::nullopt },
+        { "", std::nullopt },
+    };
+    DesktopEntries entries({ user(), system() }, "C");
+    for (const auto& [key, icon] : cases) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(entries.applicationIcon(QString::fromLatin1(key)), icon);
+    }
+}
+
 TEST_F(DesktopEntriesTest, OnlyRegularFilesAreRead)
 {
     // A FIFO named like a desktop file, directly or behind a link, would hold
