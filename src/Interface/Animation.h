@@ -45,6 +45,8 @@ struct Animation {
     Curve curve = Curve::easeInOut;
     double duration = 0.35;
     Spring spring;
+    // Seconds the value waits at where it was before it sets out.
+    double delay = 0;
 
     static Animation linear(double duration) { return { Kind::timing, Curve::linear, duration, {} }; }
     static Animation easeIn(double duration) { return { Kind::timing, Curve::easeIn, duration, {} }; }
@@ -54,6 +56,8 @@ struct Animation {
     {
         return { Kind::spring, Curve::linear, 0, Spring { response, dampingFraction } };
     }
+    // The same motion, setting out after a wait.
+    Animation delayed(double seconds) const;
 };
 
 class AnimationDriver;
