@@ -1,0 +1,202 @@
+#include "Interface/Widgets/DayStrip.h"
+
+#include "Interface/Widgets/FlowLayout.h"
+#include "Interface/Widgets/Fonts.h"
+#include "Interface/Widgets/Surfaces.h"
+#include "Interface/Widgets/Theme.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+
+constexpr double legendItemSpacing = 14;
+constexpr double legendLineSpacing = 8;
+
+} // namespace
+
+DayStrip::DayStrip(QWidget* parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void DayStrip::setSummary(const DaySummary& summary)
+{
+    summary_ = summary;
+    legend_ = stripLegend(summary_);
+    // The hover stays as it was until the pointer moves again.
+    changed();
+}
+
+void DayStrip::setRowHeight(double height)
+{
+    rowHeight_ = clampedFinite(height, 0, 1024);
+    changed();
+}
+
+void DayStrip::setShowsLegend(bool shows)
+{
+    showsLegend_ = shows;
+    changed();
+}
+
+void DayStrip::setShowsHours(bool shows)
+{
+    showsHours_ = shows;
+    changed();
+}
+
+void DayStrip::setTooltipBelow(bool below)
+{
+    tooltipBelow_ = below;
+}
+
+void DayStrip::changed()
+{
+    updateGeometry();
+    update();
+}
+
+DayStrip::Parts DayStrip::parts(double width) const
+{
+    Parts parts;
+    const double w = nonNegative(width);
+    parts.row = QRectF(0, 0, w, rowHeight_);
+    double bottom = parts.row.bottom();
+    if (showsHours_ && stripAxis(summary_)) {
+        parts.hours = QRectF(0, bottom + stripRowSpacing, w, stripHourRowHeight);
+        bottom = parts.hours.bottom();
+    }
+    if (showsLegend_ && !legend_.isEmpty()) {
+        QList<QSizeF> sizes;
+        for (const StripLegendEntry& entry : legend_)
+            sizes.append(legendItemSize(entry));
+        const FlowPlacement flow = flowLayout(sizes, w, legendItemSpacing, legendLineSpacing);
+        for (const QRectF& frame : flow.frames)
+            parts.legend.append(frame.translated(0, bottom + stripRowSpacing));
+    }
+    return parts;
+}
+
+bool DayStrip::hasHeightForWidth() const
+{
+    return true;
+}
+
+int DayStrip::heightForWidth(int width) const
+{
+    const Parts p = parts(width);
+    double bottom = std::max(p.row.bottom(), p.hours.bottom());
+    for (const QRectF& frame : p.legend)
+        bottom = std::max(bottom, frame.bottom());
+    return static_cast<int>(std::ceil(bottom));
+}
+
+QSize DayStrip::sizeHint() const
+{
+    return { 360, heightForWidth(360) };
+}
+
+QSize DayStrip::minimumSizeHint() const
+{
+    return { 120, heightForWidth(120) };
+}
+
+void DayStrip::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    const Parts p = parts(width());
+    if (!stripAxis(summary_))
+        return;
+    if (!p.row.contains(at)) {
+        if (hover_) {
+            hover_.reset();
+            update();
+        }
+        return;
+    }
+    pointerX_ = at.x();
+    const std::optional<Stretch> hover = stripStretchAt(summary_, p.row.width(), at.x());
+    if (hover != hover_) {
+        hover_ = hover;
+        update();
+    }
+}
+
+void DayStrip::leaveEvent(QEvent* event)
+{
+    if (hover_) {
+        hover_.reset();
+        update();
+    }
+    QWidget::leaveEvent(event);
+}
+
+bool DayStrip::event(QEvent* event)
+{
+    // A legend entry's help tag says what its category holds.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const Parts p = parts(width());
+        for (qsizetype i = 0; i < p.legend.size() && i < legend_.size(); ++i) {
+            if (p.legend[i].contains(help->pos()) && !legend_[i].help.isEmpty()) {
+                QToolTip::showText(help->globalPos(), legend_[i].help.toHtmlEscaped(), this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void DayStrip::paintEvent(QPaintEvent*)
+{
+    const Parts p = parts(width());
+    const DayStripLayout layout = layoutDayStrip(summary_, p.row.width(), p.row.height());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    painter.save();
+    painter.setClipPath(continuousRoundedRect(p.row, 4));
+    paintHatch(painter, p.row);
+    painter.restore();
+
+    if (layout.axis) {
+        painter.setPen(Qt::NoPen);
+        for (const StripBar& bar : layout.bars) {
+            painter.setOpacity(hover_ && bar.start != hover_->start ? 0.45 : 1);
+            painter.setBrush(Theme::color(categoryThemeColor(bar.category)));
+            painter.drawPath(continuousRoundedRect(bar.rect, 2));
+        }
+        painter.setOpacity(1);
+        if (hover_) {
+            // Stroked inside its edge: the pen runs half a width in.
+            const QRectF outline = stripOutline(*layout.axis, p.row.width(), p.row.height(), *hover_);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Theme::color(ThemeColor::ink, 0.8), 1.5));
+            painter.drawPath(continuousRoundedRect(outline.adjusted(0.75, 0.75, -0.75, -0.75), 3 - 0.75));
+        }
+    }
+
+    if (!p.hours.isEmpty()) {
+        painter.setFont(monoDigitFont(10));
+        painter.setPen(Theme::color(ThemeColor::muted));
+        for (const StripTick& tick : layout.ticks) {
+            const QRectF box(tick.x - 30, p.hours.top(), 60, p.hours.height());
+            painter.drawText(box, Qt::AlignCenter, tick.text);
+        }
+    }
+    for (qsizetype i = 0; i < p.legend.size() && i < legend_.size(); ++i)
+        paintLegendItem(painter, p.legend[i].topLeft(), legend_[i]);
+}
