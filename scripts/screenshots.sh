@@ -11,6 +11,8 @@
 # in the shot list below:
 #
 #   gallery-light.png, gallery-dark.png   the interface kit in both appearances
+#   charts-light.png, charts-dark.png     every chart and small figure on the
+#                                         busiest finished day of the week
 #   app-<n>.png                           each window the app shows on start
 #
 # Later views add their shots to the list at the end of this file.
@@ -102,7 +104,7 @@ shoot() {
     kill "$pid" 2>/dev/null || true
     return 0
   fi
-  sleep 1.5 # the first paint, and the portal's or palette's answer
+  sleep "${SETTLE:-1.5}" # the first paint (and any entrance), the portal's or palette's answer
   local n=0 id file
   for id in $(windows_of "$pid"); do
     n=$((n + 1))
@@ -118,4 +120,7 @@ shoot() {
 # --- The shot list ----------------------------------------------------------
 shoot gallery-light "$build/src/quorlane_gallery" --appearance light
 shoot gallery-dark "$build/src/quorlane_gallery" --appearance dark
+# The dial sweeps in and the hourly bars rise: let them finish.
+SETTLE=3 shoot charts-light "$build/src/quorlane_gallery" --page charts --appearance light
+SETTLE=3 shoot charts-dark "$build/src/quorlane_gallery" --page charts --appearance dark
 shoot app "$build/src/quorlane"

@@ -57,6 +57,16 @@ int boundedInt(double value, int low, int high)
     return static_cast<int>(clampedFinite(value, low, high));
 }
 
+QRectF labelBox(QPointF centre, QSizeF size, double left, double right)
+{
+    QRectF box(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
+    if (box.right() > right)
+        box.moveRight(right);
+    if (box.left() < left)
+        box.moveLeft(left);
+    return box;
+}
+
 QLinearGradient colourGradient(const QColor& colour, QPointF from, QPointF to)
 {
     QLinearGradient gradient(from, to);

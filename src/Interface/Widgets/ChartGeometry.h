@@ -46,6 +46,12 @@ double clampedFinite(double value, double low, double high);
 // gives low.
 int boundedInt(double value, int low, int high);
 
+// A label's box of a size centred on a point, moved sideways as little as
+// needed to stay between `left` and `right`: a widget cannot draw past its
+// edges, so the first and last labels of an axis are pulled in instead of
+// being cut.
+QRectF labelBox(QPointF centre, QSizeF size, double left, double right);
+
 // The platform's "gradient of a colour" that bars and rings are filled
 // with: the colour a little lighter at the start, the colour itself at the
 // end, so a flat colour reads as lit from above.

@@ -5,6 +5,7 @@
 #include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Theme.h"
 
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -190,11 +191,14 @@ void DayStrip::paintEvent(QPaintEvent*)
     }
 
     if (!p.hours.isEmpty()) {
-        painter.setFont(monoDigitFont(10));
+        const QFont tickFont = monoDigitFont(10);
+        const QFontMetricsF metrics(tickFont);
+        painter.setFont(tickFont);
         painter.setPen(Theme::color(ThemeColor::muted));
         for (const StripTick& tick : layout.ticks) {
-            const QRectF box(tick.x - 30, p.hours.top(), 60, p.hours.height());
-            painter.drawText(box, Qt::AlignCenter, tick.text);
+            const QSizeF size(metrics.horizontalAdvance(tick.text) + 1, p.hours.height());
+            painter.drawText(
+                labelBox(QPointF(tick.x, p.hours.center().y()), size, 0, width()), Qt::AlignCenter, tick.text);
         }
     }
     for (qsizetype i = 0; i < p.legend.size() && i < legend_.size(); ++i)

@@ -5,6 +5,7 @@
 #include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Theme.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -144,10 +145,12 @@ void HourlyChart::paintEvent(QPaintEvent*)
     p.setBrush(Theme::color(ThemeColor::hairline));
     p.drawRect(layout.baseline);
 
-    p.setFont(monoDigitFont(9.5));
+    const QFont labelFont = monoDigitFont(9.5);
+    const QFontMetricsF metrics(labelFont);
+    p.setFont(labelFont);
     for (const HourLabel& label : layout.labels) {
         p.setPen(Theme::color(label.current ? ThemeColor::accentText : ThemeColor::muted));
-        const QRectF box(label.centre.x() - 30, label.centre.y() - hourlyLabelHeight / 2, 60, hourlyLabelHeight);
-        p.drawText(box, Qt::AlignCenter, label.text);
+        const QSizeF size(metrics.horizontalAdvance(label.text) + 1, hourlyLabelHeight);
+        p.drawText(labelBox(label.centre, size, 0, width()), Qt::AlignCenter, label.text);
     }
 }
