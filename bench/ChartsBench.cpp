@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cstdlib>
@@ -61,6 +62,13 @@ DaySummary alternatingDay(int segments)
     for (int i = 0; i < segments; ++i)
         day.segments.append({ from + i * step, from + (i + 0.8) * step, ItemCategory::allCases[i % 4] });
     return day;
+}
+
+// A pointer move, as the window system delivers it.
+void movePointer(QWidget& widget, QPointF at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &move);
 }
 
 QImage canvas(const QWidget& widget)
@@ -127,13 +135,14 @@ void DialHoverRepaint(benchmark::State& state)
     for (auto _ : state) {
         const double angle = (i++ % 360) * std::numbers::pi / 180;
         const QPointF at(160 + 116 * std::cos(angle), 160 + 116 * std::sin(angle));
-        benchmark::DoNotOptimize(dialStretchAt(day, 320, at));
+        movePointer(dial, at);
         dial.render(&image);
     }
     counters(state, day);
 }
 BENCHMARK(DialHoverRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A pointer move over the columns, then the chart drawn again.
 void HourlyRepaint(benchmark::State& state)
 {
     const DaySummary& day = BusyDay::shared().summary;
@@ -144,8 +153,11 @@ void HourlyRepaint(benchmark::State& state)
     chart.resize(560, chart.sizeHint().height());
     chart.show();
     QImage image = canvas(chart);
-    for (auto _ : state)
+    int i = 0;
+    for (auto _ : state) {
+        movePointer(chart, QPointF((i++ * 13) % 560, 70));
         chart.render(&image);
+    }
 }
 BENCHMARK(HourlyRepaint)->Unit(benchmark::kMillisecond);
 
@@ -178,7 +190,7 @@ void StripHoverRepaint(benchmark::State& state)
     QImage image = canvas(strip);
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(stripStretchAt(day, 360, (i++ * 7) % 360));
+        movePointer(strip, QPointF((i++ * 7) % 360, 7));
         strip.render(&image);
     }
     counters(state, day);

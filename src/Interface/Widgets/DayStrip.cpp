@@ -63,6 +63,7 @@ void DayStrip::setTooltipBelow(bool below)
 
 void DayStrip::changed()
 {
+    ++generation_;
     updateGeometry();
     update();
 }
@@ -161,33 +162,70 @@ bool DayStrip::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void DayStrip::paintRow(QPainter& painter, const QRectF& row, bool dimmed) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(continuousRoundedRect(row, 4));
+    paintHatch(painter, row);
+    painter.restore();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setOpacity(dimmed ? 0.45 : 1);
+    for (const StripBar& bar : row_.layout.bars) {
+        painter.setBrush(Theme::color(categoryThemeColor(bar.category)));
+        painter.drawPath(continuousRoundedRect(bar.rect, 2));
+    }
+    painter.setOpacity(1);
+}
+
+void DayStrip::refreshRow(const QRectF& row)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (row_.generation == generation_ && row_.size == row.size() && row_.appearance == Theme::appearance()
+        && row_.pixelRatio == ratio)
+        return;
+    row_.generation = generation_;
+    row_.size = row.size();
+    row_.appearance = Theme::appearance();
+    row_.pixelRatio = ratio;
+    row_.layout = layoutDayStrip(summary_, row.width(), row.height());
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(row.width() * ratio))),
+        std::max(1, static_cast<int>(std::ceil(row.height() * ratio))));
+    for (const bool dimmed : { false, true }) {
+        QPixmap& picture = dimmed ? row_.dimmed : row_.plain;
+        picture = QPixmap(pixels);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        paintRow(painter, QRectF(QPointF(0, 0), row.size()), dimmed);
+    }
+}
+
 void DayStrip::paintEvent(QPaintEvent*)
 {
     const Parts p = parts(width());
-    const DayStripLayout layout = layoutDayStrip(summary_, p.row.width(), p.row.height());
+    refreshRow(p.row);
+    const DayStripLayout& layout = row_.layout;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    painter.save();
-    painter.setClipPath(continuousRoundedRect(p.row, 4));
-    paintHatch(painter, p.row);
-    painter.restore();
-
-    if (layout.axis) {
+    const bool pointed = layout.axis && hover_;
+    painter.drawPixmap(p.row.topLeft(), pointed ? row_.dimmed : row_.plain);
+    if (pointed) {
+        // The pointed segment's bars stand out whole over the dimmed row.
         painter.setPen(Qt::NoPen);
         for (const StripBar& bar : layout.bars) {
-            painter.setOpacity(hover_ && bar.start != hover_->start ? 0.45 : 1);
+            if (bar.start != hover_->start)
+                continue;
             painter.setBrush(Theme::color(categoryThemeColor(bar.category)));
-            painter.drawPath(continuousRoundedRect(bar.rect, 2));
+            painter.drawPath(continuousRoundedRect(bar.rect.translated(p.row.topLeft()), 2));
         }
-        painter.setOpacity(1);
-        if (hover_) {
-            // Stroked inside its edge: the pen runs half a width in.
-            const QRectF outline = stripOutline(*layout.axis, p.row.width(), p.row.height(), *hover_);
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(Theme::color(ThemeColor::ink, 0.8), 1.5));
-            painter.drawPath(continuousRoundedRect(outline.adjusted(0.75, 0.75, -0.75, -0.75), 3 - 0.75));
-        }
+        // Stroked inside its edge: the pen runs half a width in.
+        const QRectF outline = stripOutline(*layout.axis, p.row.width(), p.row.height(), *hover_);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Theme::color(ThemeColor::ink, 0.8), 1.5));
+        painter.drawPath(continuousRoundedRect(outline.adjusted(0.75, 0.75, -0.75, -0.75), 3 - 0.75));
     }
 
     if (!p.hours.isEmpty()) {

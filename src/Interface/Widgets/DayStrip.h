@@ -3,6 +3,7 @@
 #include "DayModel/DaySummary.h"
 #include "Interface/Widgets/DayStripLayout.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -50,6 +51,11 @@ protected:
 
 private:
     void changed();
+    // The bar row's layout and its two pictures (bars over the hatch, whole
+    // and dimmed), made again only when the summary, the size or the
+    // appearance changes: a pointer move repaints from them.
+    void refreshRow(const QRectF& row);
+    void paintRow(QPainter& painter, const QRectF& row, bool dimmed) const;
 
     DaySummary summary_;
     QList<StripLegendEntry> legend_;
@@ -60,4 +66,15 @@ private:
 
     std::optional<Stretch> hover_;
     double pointerX_ = 0;
+
+    quint64 generation_ = 0;
+    struct RowCache {
+        quint64 generation = ~quint64(0);
+        QSizeF size;
+        Appearance appearance = Appearance::light;
+        qreal pixelRatio = 0;
+        DayStripLayout layout;
+        QPixmap plain;
+        QPixmap dimmed;
+    } row_;
 };
