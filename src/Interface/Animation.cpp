@@ -236,3 +236,15 @@ void AnimationDriver::tick()
     if (!isRunning())
         timer_.stop();
 }
+
+void repaintWhileMoving(
+    AnimationDriver& driver, QObject* context, std::function<bool()> moving, std::function<void()> repaint)
+{
+    QObject::connect(&driver, &AnimationDriver::frame, context,
+        [moving = std::move(moving), repaint = std::move(repaint), wasMoving = false]() mutable {
+            const bool now = moving();
+            if (now || wasMoving)
+                repaint();
+            wasMoving = now;
+        });
+}

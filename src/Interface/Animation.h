@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 class Clock;
 
 // Motion for the views: timing curves, a spring, and one driver that reads
@@ -135,3 +137,10 @@ private:
     bool reduceMotion_ = false;
     double runningUntil_ = 0;
 };
+
+// Keeps a view's picture in step with its animations: on each of the
+// driver's frames, `repaint` runs while `moving` says something of the view
+// moves, and once more on the frame after it stops (its end state). The
+// connection ends with `context`.
+void repaintWhileMoving(
+    AnimationDriver& driver, QObject* context, std::function<bool()> moving, std::function<void()> repaint);

@@ -170,6 +170,30 @@ TEST(Animation, FramesComeWhileAnythingMovesAndEndWithALastOne)
     EXPECT_DOUBLE_EQ(b.value(), 1);
 }
 
+TEST(Animation, AViewRepaintsWhileItsValuesMoveAndOnceAtTheEnd)
+{
+    FakeClock clock(0);
+    AnimationDriver driver(clock);
+    QObject view;
+    AnimatedValue mine, other;
+    int repaints = 0;
+    repaintWhileMoving(
+        driver, &view, [&] { return mine.isAnimating(); }, [&] { ++repaints; });
+    driver.animate(other, 1, Animation::linear(1)); // someone else's: no repaint
+    EXPECT_EQ(repaints, 0);
+    driver.animate(mine, 1, Animation::linear(0.2));
+    EXPECT_EQ(repaints, 1);
+    clock.advance(0.1);
+    driver.tick();
+    EXPECT_EQ(repaints, 2);
+    clock.advance(0.2);
+    driver.tick(); // the end state
+    EXPECT_EQ(repaints, 3);
+    clock.advance(0.2);
+    driver.tick(); // still running for `other`, nothing left for the view
+    EXPECT_EQ(repaints, 3);
+}
+
 TEST(Animation, ReducedMotionShowsEveryEndStateAtOnce)
 {
     FakeClock clock(0);

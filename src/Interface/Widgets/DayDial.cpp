@@ -57,12 +57,9 @@ DayDial::DayDial(QWidget* parent, AnimationDriver* driver)
     updateLayout();
     // Repaint on the driver's frames while something of the dial moves, and
     // once more when it has come to rest.
-    connect(&driver_, &AnimationDriver::frame, this, [this] {
-        const bool moving = reveal_.isAnimating() || highlight_.isAnimating() || total_.isAnimating();
-        if (moving || animating_)
-            update();
-        animating_ = moving;
-    });
+    repaintWhileMoving(
+        driver_, this, [this] { return reveal_.isAnimating() || highlight_.isAnimating() || total_.isAnimating(); },
+        [this] { update(); });
     now_ = driver_.now();
     timeline_.setInterval(30'000);
     connect(&timeline_, &QTimer::timeout, this, &DayDial::advanceTimeline);

@@ -80,7 +80,6 @@ private:
     AnimatedValue reveal_;
     AnimatedValue total_;
     bool drawn_ = false;
-    bool animating_ = false;
 
     QTimer timeline_;
     double now_ = 0;

@@ -18,12 +18,8 @@ HourlyChart::HourlyChart(QWidget* parent, AnimationDriver* driver)
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&driver_, &AnimationDriver::frame, this, [this] {
-        const bool moving = grown_.isAnimating() || shade_.isAnimating();
-        if (moving || animating_)
-            update();
-        animating_ = moving;
-    });
+    repaintWhileMoving(
+        driver_, this, [this] { return grown_.isAnimating() || shade_.isAnimating(); }, [this] { update(); });
 }
 
 QSize HourlyChart::sizeHint() const

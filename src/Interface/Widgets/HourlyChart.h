@@ -60,5 +60,4 @@ private:
     AnimatedValue shade_;
     AnimatedValue grown_;
     bool shown_ = false;
-    bool animating_ = false;
 };

@@ -57,12 +57,8 @@ ProgressRing::ProgressRing(QWidget* parent, AnimationDriver* driver)
     : QWidget(parent)
     , driver_(driver ? *driver : AnimationDriver::shared())
 {
-    connect(&driver_, &AnimationDriver::frame, this, [this] {
-        const bool moving = shown_.isAnimating();
-        if (moving || animating_)
-            update();
-        animating_ = moving;
-    });
+    repaintWhileMoving(
+        driver_, this, [this] { return shown_.isAnimating(); }, [this] { update(); });
 }
 
 QSize ProgressRing::sizeHint() const

@@ -49,7 +49,6 @@ private:
     AnimatedValue shown_;
     DynamicColor color_ { ThemeColor::accent };
     double lineWidth_ = 6;
-    bool animating_ = false;
 };
 
 // "HH:mm" of an instant, "--:--" without one.

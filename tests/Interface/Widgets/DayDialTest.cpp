@@ -232,6 +232,15 @@ protected:
     ScopedAppearance appearance { GetParam() };
 
     QColor colour(ThemeColor c) const { return Theme::color(c); }
+
+    // The late day on a 320 pt dial, shown.
+    void place(DayDial& dial, bool today)
+    {
+        dial.setDialSize(size);
+        dial.setSummary(lateDay());
+        dial.setToday(today);
+        dial.show();
+    }
 };
 
 } // namespace
@@ -240,10 +249,7 @@ TEST_P(DialPixels, RingBandSegmentsNowMarkerAndChip)
 {
     driver.setReduceMotion(true);
     DayDial dial(nullptr, &driver);
-    dial.setDialSize(size);
-    dial.setSummary(lateDay());
-    dial.setToday(true);
-    dial.show();
+    place(dial, true);
     const QColor ground = colour(ThemeColor::surface);
     const QImage image = renderOnto(dial, ground);
 
@@ -282,9 +288,7 @@ TEST_P(DialPixels, PointingHighlightsTheStretchUntilThePointerLeaves)
 {
     driver.setReduceMotion(true);
     DayDial dial(nullptr, &driver);
-    dial.setDialSize(size);
-    dial.setSummary(lateDay());
-    dial.show();
+    place(dial, false);
     const QColor ground = colour(ThemeColor::surface);
     const QPointF wide = onRing(size, at(10, 30), 13); // inside the hover width only
 
@@ -312,9 +316,7 @@ TEST_P(DialPixels, SweepsInClockwiseUnlessMotionIsReduced)
 {
     const QColor ground = colour(ThemeColor::surface);
     DayDial dial(nullptr, &driver);
-    dial.setDialSize(size);
-    dial.setSummary(lateDay());
-    dial.show();
+    place(dial, false);
     EXPECT_EQ(dial.revealed(), 0);
     const QPointF early = onRing(size, at(2, 0, 0, 8)); // near the top, uncovered first
     const QPointF late = onRing(size, at(10, 30));
@@ -346,10 +348,7 @@ TEST_P(DialPixels, NowMarkerMovesWithTheThirtySecondTimeline)
 {
     driver.setReduceMotion(true);
     DayDial dial(nullptr, &driver);
-    dial.setDialSize(size);
-    dial.setSummary(lateDay());
-    dial.setToday(true);
-    dial.show();
+    place(dial, true);
     const QColor ground = colour(ThemeColor::surface);
     const QColor white = colour(ThemeColor::white);
     clock.advance(30 * 60);
