@@ -14,9 +14,11 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -121,6 +123,19 @@ public:
         }
     }
 
+    // The server's peak resident memory so far (VmHWM), in KiB.
+    long peakResidentKiB() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid_));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+        return -1;
+    }
+
 private:
     pid_t pid_ = -1;
     int toServer_ = -1;
@@ -178,6 +193,32 @@ void ThousandToolCalls(benchmark::State& state)
     state.counters["reply_bytes"] = benchmark::Counter(static_cast<double>(bytes) / state.iterations() / 1000);
 }
 BENCHMARK(ThousandToolCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A client that sends one huge line (range(0) MiB, no line feed inside)
+// and then a ping: the time until the ping is answered, and how much memory
+// the server held meanwhile. The huge line is passed over as it arrives.
+void HugeLineThenPing(benchmark::State& state)
+{
+    const QByteArray huge(state.range(0) * 1024 * 1024, 'x');
+    const QByteArray ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Server server(home().dir.path());
+        server.send(initialize);
+        server.receive();
+        state.ResumeTiming();
+        server.send(huge);
+        server.send(ping);
+        benchmark::DoNotOptimize(server.receive());
+        state.PauseTiming();
+        peak = std::max(peak, server.peakResidentKiB());
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * huge.size());
+    state.counters["server_peak_MiB"] = static_cast<double>(peak) / 1024;
+}
+BENCHMARK(HugeLineThenPing)->Arg(25)->Arg(200)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The protocol alone, in-process: parsing a line and building the reply.
 class NoAnswers final : public MCPAnswers {

@@ -48,8 +48,17 @@ case "$mode" in
     exec "$build_dir/src/quorlane" "$@"
     ;;
   test)
-    cd "$build_dir"
-    exec ctest --output-on-failure -j "$jobs" --timeout 600 "$@"
+    (cd "$build_dir" && ctest --output-on-failure -j "$jobs" --timeout 600 "$@")
+    # The core and its tests once more under AddressSanitizer and
+    # UndefinedBehaviorSanitizer: a malformed history file or a stale
+    # reference shows up here even when the release build passes by luck.
+    san_dir=${QUORLANE_SANITIZE_BUILD_DIR:-$root/build-sanitize}
+    cmake -S "$root" -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON \
+      -DQUORLANE_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$san_dir" -j "$jobs" --target quorlane_core_tests
+    echo "Core tests under AddressSanitizer and UndefinedBehaviorSanitizer:"
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "$san_dir/tests/quorlane_core_tests" --gtest_brief=1
     ;;
   build)
     ;;

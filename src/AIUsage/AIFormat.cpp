@@ -1,5 +1,6 @@
 #include "AIUsage/AIFormat.h"
 
+#include "Interface/Formatters.h"
 #include "Interface/ThemePalette.h"
 
 #include <cmath>
@@ -10,17 +11,17 @@ QString formatTokens(int64_t tokens)
     if (tokens < 1'000)
         return QString::number(tokens);
     if (tokens < 1'000'000)
-        return QString::asprintf("%.1fK", n / 1e3);
+        return formatPattern("%.1fK", n / 1e3);
     if (tokens < 1'000'000'000)
-        return QString::asprintf("%.1fM", n / 1e6);
-    return QString::asprintf("%.2fB", n / 1e9);
+        return formatPattern("%.1fM", n / 1e6);
+    return formatPattern("%.2fB", n / 1e9);
 }
 
 QString formatUSD(double dollars)
 {
     if (dollars >= 100)
-        return QString::asprintf("$%.0f", dollars);
-    return QString::asprintf("$%.2f", dollars);
+        return formatPattern("$%.0f", dollars);
+    return formatPattern("$%.2f", dollars);
 }
 
 QString formatTimeUntil(double target, double now)

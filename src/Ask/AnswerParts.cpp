@@ -25,7 +25,7 @@ void sortToolStatsByActive(ToolStatsList& list)
 
 QString hourLabel(int hour)
 {
-    return QString::asprintf("%02d:00", hour);
+    return formatPattern("%02d:00", hour);
 }
 
 std::optional<QString> hourLine(int index, const CategorySeconds& bucket, int dayEndsAt)
@@ -153,7 +153,7 @@ std::optional<QString> planValueLine(const AIStats& stats, const QList<AIPlan>& 
     const PlanValue value = PlanValue::compute(stats, plans, days);
     if (!value.multiple || !value.planUSD || !std::isfinite(*value.multiple))
         return std::nullopt;
-    return QStringLiteral("That is ") + QString::asprintf("%.1f", *value.multiple) + QStringLiteral(" times what the ") +
+    return QStringLiteral("That is ") + formatPattern("%.1f", *value.multiple) + QStringLiteral(" times what the ") +
            value.planNames + QStringLiteral(" plan costs for the period (") + formatUSD(*value.planUSD) +
            QStringLiteral(").");
 }

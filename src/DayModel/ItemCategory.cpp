@@ -122,9 +122,9 @@ QHash<QString, ItemCategory> buildTable()
 
 bool hasUpperCase(const QString& text)
 {
-    // A cased letter that upper-casing leaves unchanged.
-    for (const QChar c : text) {
-        if (c.isUpper())
+    // By code point, so an upper-case letter outside the BMP counts too.
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::isUpper(c))
             return true;
     }
     return false;
@@ -186,13 +186,17 @@ ItemCategory ItemCategory::defaultFor(const QString& key)
         if (key.startsWith(QLatin1String(prefix)))
             return make;
     }
-    const QStringList labels = key.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    if (labels.size() < 3)
-        return other;
-    if (hasUpperCase(key))
-        return other;
-    const QString lastTwo = labels[labels.size() - 2] + QLatin1Char('.') + labels.last();
-    if (const auto it = table.constFind(lastTwo); it != table.constEnd())
-        return *it;
+    if (const std::optional<QString> lastTwo = lastTwoLabelsKey(key)) {
+        if (const auto it = table.constFind(*lastTwo); it != table.constEnd())
+            return *it;
+    }
     return other;
+}
+
+std::optional<QString> lastTwoLabelsKey(const QString& key)
+{
+    const QStringList labels = key.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (labels.size() < 3 || hasUpperCase(key))
+        return std::nullopt;
+    return labels[labels.size() - 2] + QLatin1Char('.') + labels.last();
 }

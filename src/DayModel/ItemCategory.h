@@ -45,6 +45,13 @@ inline size_t qHash(ItemCategory category, size_t seed = 0)
     return qHash(category.rawValue(), seed);
 }
 
+// The key a lookup by item key retries with when the key itself is not
+// known: the last two labels of a lower-case host of three or more labels
+// ("mail.google.com" → "google.com"). None for anything else: a key with an
+// upper-case letter, as most bundle identifiers have, is only ever looked
+// up whole.
+std::optional<QString> lastTwoLabelsKey(const QString& key);
+
 // The item key of a session: its web host when it has one, else the
 // application's bundle identifier (COALESCE(domain, bundle_id) in SQL).
 inline QString itemKey(const QString& bundleID, const std::optional<QString>& domain)

@@ -6,7 +6,11 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+
+#include <locale.h>
 
 namespace {
 
@@ -34,7 +38,39 @@ QString userDate(const QDate& date, const char* pattern)
     return QLocale().toString(date, QLatin1String(pattern));
 }
 
+// The C locale as a handle, made once; using it for one call leaves the
+// process's own locale (which Qt sets from the environment) untouched.
+locale_t cLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
 } // namespace
+
+QString formatPattern(const char* pattern, ...)
+{
+    const locale_t previous = uselocale(cLocale());
+    char small[128];
+    va_list arguments;
+    va_start(arguments, pattern);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(small, sizeof small, pattern, arguments);
+    va_end(arguments);
+    QByteArray text;
+    if (length < 0) {
+        // Only a broken pattern gets here: nothing to show.
+    } else if (static_cast<size_t>(length) < sizeof small) {
+        text = QByteArray(small, length);
+    } else {
+        text.resize(length);
+        std::vsnprintf(text.data(), static_cast<size_t>(length) + 1, pattern, again);
+    }
+    va_end(again);
+    uselocale(previous);
+    return QString::fromUtf8(text);
+}
 
 QString formatDuration(double seconds)
 {
@@ -45,7 +81,7 @@ QString formatDuration(double seconds)
         m = 0;
     if (m < 60)
         return QString::number(m) + QLatin1Char('m');
-    return QString::asprintf("%lldh %02lldm", static_cast<long long>(m / 60), static_cast<long long>(m % 60));
+    return formatPattern("%lldh %02lldm", static_cast<long long>(m / 60), static_cast<long long>(m % 60));
 }
 
 QString formatCardDuration(double seconds)
@@ -54,7 +90,7 @@ QString formatCardDuration(double seconds)
         seconds = 0;
     const qint64 m = wholeMinutes(std::fabs(seconds));
     const char* sign = seconds < 0 && m > 0 ? "-" : "";
-    return QString::asprintf("%s%lld:%02lld", sign, static_cast<long long>(m / 60), static_cast<long long>(m % 60));
+    return formatPattern("%s%lld:%02lld", sign, static_cast<long long>(m / 60), static_cast<long long>(m % 60));
 }
 
 QString formatClock(double unixSeconds)

@@ -8,6 +8,13 @@
 // clock time or a day reads the same everywhere. Instants are Unix seconds,
 // shown in the local time zone.
 
+// A C-style format pattern applied without a locale: "." as the decimal
+// separator, no grouping, and C's rounding of the exact binary value. A value
+// exactly halfway goes to the even digit (1.25 with "%.1f" is "1.2", 0.125
+// with "%.2f" is "0.12"); any other goes to the side where it truly lies.
+// Every pattern the app formats goes through here.
+QString formatPattern(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
 // "<1m" above zero and under a minute; whole minutes ("0m" … "59m"); from an
 // hour on "1h 05m". Negative values read "0m"; non-finite ones as zero.
 QString formatDuration(double seconds);

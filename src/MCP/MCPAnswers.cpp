@@ -10,6 +10,7 @@
 #include "DayModel/Period.h"
 #include "DayModel/RangeData.h"
 #include "Interface/Formatters.h"
+#include "MCP/MCPTools.h"
 #include "Platform/Clock.h"
 #include "Platform/Settings.h"
 #include "Recording/Database.h"
@@ -100,7 +101,7 @@ QString MCPScreenAnswers::appTime(const QString& query, const Period& period, co
     QString text;
     bool used = false;
     if (matches.isEmpty()) {
-        text = QStringLiteral("No app or website matching ") + query +
+        text = QStringLiteral("No app or website matching ") + MCPServer::echoed(query) +
                QStringLiteral(" has been recorded. Reason: Quorlane has never seen that name.");
     } else {
         const ItemTime time = itemTime(matches, period.start, period.end(h), db_);
@@ -310,10 +311,10 @@ QString MCPScreenAnswers::aiUsage(const Period& period, const QString& label, co
             found << text;
         }
         if (found.isEmpty())
-            lines << QStringLiteral("No project matching ") + wanted +
+            lines << QStringLiteral("No project matching ") + MCPServer::echoed(wanted) +
                          QStringLiteral(". Reason: no AI session in this period used that name.");
         else
-            lines << QStringLiteral("Projects matching ") + wanted + QStringLiteral(": ") +
+            lines << QStringLiteral("Projects matching ") + MCPServer::echoed(wanted) + QStringLiteral(": ") +
                          found.join(QStringLiteral("; "));
     } else if (!stats.projects.isEmpty()) {
         QStringList listed;

@@ -1,5 +1,7 @@
 #include "MCP/MCPLauncher.h"
 
+#include "Interface/Formatters.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -127,7 +129,7 @@ QString tomlString(const QString& text)
         case '\r': quoted += QStringLiteral("\\r"); break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-                quoted += QString::asprintf("\\u%04X", c.unicode());
+                quoted += formatPattern("\\u%04X", static_cast<unsigned>(c.unicode()));
             else
                 quoted += c;
         }

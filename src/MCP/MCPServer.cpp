@@ -18,7 +18,6 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <utility>
 
 #include <unistd.h>
 
@@ -134,18 +133,51 @@ std::optional<QByteArray> rawMember(const QByteArray& text, const QString& name)
     }
 }
 
-// The id as it goes back out: numbers exactly as they came in (64-bit and
-// larger integers, fractions, exponents), anything else re-serialised.
-QByteArray idText(const QJsonValue& id, const QByteArray& line)
+// A number exactly as JSON writes one: an optional minus, an integer part
+// without leading zeros, an optional fraction with digits on both sides of the
+// point, an optional exponent. The parser takes more (".5", "1."), and such
+// text echoed back would make the reply unreadable.
+bool isStrictJsonNumber(const QByteArray& text)
 {
-    if (id.isDouble()) {
-        if (const std::optional<QByteArray> raw = rawMember(line, QStringLiteral("id"))) {
-            const QJsonValue check = QJsonDocument::fromJson('[' + *raw + ']').array().at(0);
-            if (check.isDouble() && check.toDouble() == id.toDouble())
-                return *raw;
-        }
+    const auto digits = [&](qsizetype& i) {
+        const qsizetype start = i;
+        while (i < text.size() && text.at(i) >= '0' && text.at(i) <= '9')
+            ++i;
+        return i > start;
+    };
+    qsizetype i = 0;
+    if (i < text.size() && text.at(i) == '-')
+        ++i;
+    if (i < text.size() && text.at(i) == '0')
+        ++i;
+    else if (!digits(i))
+        return false;
+    if (i < text.size() && text.at(i) == '.') {
+        ++i;
+        if (!digits(i))
+            return false;
     }
-    return compactValue(id);
+    if (i < text.size() && (text.at(i) == 'e' || text.at(i) == 'E')) {
+        ++i;
+        if (i < text.size() && (text.at(i) == '+' || text.at(i) == '-'))
+            ++i;
+        if (!digits(i))
+            return false;
+    }
+    return i == text.size();
+}
+
+// The id as it goes back out: numbers exactly as they came in (64-bit and
+// larger integers, fractions, exponents), anything else re-serialised. A
+// number whose text is not JSON gives nothing: the line was no valid request.
+std::optional<QByteArray> idText(const QJsonValue& id, const QByteArray& line)
+{
+    if (!id.isDouble())
+        return compactValue(id);
+    const std::optional<QByteArray> raw = rawMember(line, QStringLiteral("id"));
+    if (!raw || !isStrictJsonNumber(*raw))
+        return std::nullopt;
+    return raw;
 }
 
 QByteArray envelope(const QByteArray& id, const char* member, const QByteArray& body)
@@ -249,6 +281,12 @@ std::optional<QByteArray> handleLine(const QByteArray& rawLine, const Environmen
 
     const QJsonValue id = request.value(QStringLiteral("id"));
     const bool answers = !id.isUndefined() && !id.isNull();
+    std::optional<QByteArray> idBytes;
+    if (answers) {
+        idBytes = idText(id, line);
+        if (!idBytes)
+            return std::nullopt;
+    }
     const QJsonValue paramsValue = request.value(QStringLiteral("params"));
     const QJsonObject params = paramsValue.isObject() ? paramsValue.toObject() : QJsonObject();
 
@@ -257,10 +295,9 @@ std::optional<QByteArray> handleLine(const QByteArray& rawLine, const Environmen
         const std::optional<QJsonObject> result = resultFor(method, params, environment);
         if (!answers)
             return std::nullopt;
-        const QByteArray idBytes = idText(id, line);
         if (!result)
-            return errorLine(idBytes, methodNotFound, QStringLiteral("Method not found"));
-        return envelope(idBytes, "result", compact(*result));
+            return errorLine(*idBytes, methodNotFound, QStringLiteral("Method not found"));
+        return envelope(*idBytes, "result", compact(*result));
     } catch (const std::exception& failure) {
         writeDiagnosticLine(QByteArrayLiteral("MCP request failed: ") + failure.what());
     } catch (...) {
@@ -268,43 +305,73 @@ std::optional<QByteArray> handleLine(const QByteArray& rawLine, const Environmen
     }
     if (!answers)
         return std::nullopt;
-    return errorLine(compactValue(id), internalError, QStringLiteral("Internal error"));
+    return errorLine(*idBytes, internalError, QStringLiteral("Internal error"));
+}
+
+LineReader::LineReader(qsizetype maximumLine) : maximum_(maximumLine) {}
+
+void LineReader::feed(const char* data, qsizetype size, const std::function<void(const QByteArray&)>& line)
+{
+    const char* const end = data + size;
+    while (data < end) {
+        // Only the bytes just read are searched: a long line costs one pass.
+        const char* const feedAt = static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
+        const char* const pieceEnd = feedAt ? feedAt : end;
+        const qsizetype piece = pieceEnd - data;
+        if (!skipping_) {
+            if (piece > maximum_ - pending_.size()) {
+                // Too long to be a request: nothing of it is kept, and the
+                // rest up to its line feed is passed over as it arrives.
+                skipping_ = true;
+                pending_ = QByteArray();
+                ++dropped_;
+            } else {
+                pending_.append(data, piece);
+            }
+        }
+        if (!feedAt)
+            return;
+        if (!skipping_)
+            line(pending_);
+        pending_.clear();
+        skipping_ = false;
+        data = feedAt + 1;
+    }
+}
+
+void LineReader::finish(const std::function<void(const QByteArray&)>& line)
+{
+    // A last line without its line feed is still a line.
+    if (!skipping_ && !pending_.isEmpty())
+        line(pending_);
+    pending_ = QByteArray();
+    skipping_ = false;
 }
 
 void serve(int inputFd, int outputFd, const Environment& environment)
 {
-    QByteArray pending;
-    qsizetype from = 0; // start of the unread part of pending
-    char chunk[65536];
-    bool ended = false;
-    while (!ended) {
-        const qsizetype newline = pending.indexOf('\n', from);
-        QByteArray line;
-        if (newline >= 0) {
-            line = pending.mid(from, newline - from);
-            from = newline + 1;
-        } else {
-            pending.remove(0, from);
-            from = 0;
-            const ssize_t got = ::read(inputFd, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got > 0) {
-                pending.append(chunk, got);
-                continue;
-            }
-            // End of input (or an unreadable input): a last line without its
-            // line feed is still a request.
-            ended = true;
-            if (pending.isEmpty())
-                break;
-            line = std::exchange(pending, QByteArray());
-        }
+    LineReader reader;
+    const auto answer = [&](QByteArray line) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (const std::optional<QByteArray> reply = handleLine(line, environment))
             writeAll(outputFd, *reply + '\n');
+    };
+    char chunk[65536];
+    while (true) {
+        const ssize_t got = ::read(inputFd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        // End of input, or an input that cannot be read.
+        if (got <= 0)
+            break;
+        const qsizetype droppedBefore = reader.droppedLines();
+        reader.feed(chunk, got, answer);
+        if (reader.droppedLines() != droppedBefore)
+            writeDiagnosticLine(QByteArrayLiteral("MCP request line longer than ") +
+                                QByteArray::number(maximumLineBytes) + QByteArrayLiteral(" bytes passed over"));
     }
+    reader.finish(answer);
 }
 
 int run()

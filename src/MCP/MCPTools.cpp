@@ -29,13 +29,20 @@ QJsonObject stringProperty(const QString& description)
     return QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}, {QStringLiteral("description"), description}};
 }
 
-double startOfCalendarDay(const QDate& date)
-{
-    return static_cast<double>(date.startOfDay(Qt::LocalTime).toMSecsSinceEpoch()) / 1000.0;
-}
-
 
 } // namespace
+
+QString echoed(const QString& argument)
+{
+    // Long enough for any app, project or period name a person would type.
+    constexpr qsizetype longest = 80;
+    if (argument.size() <= longest)
+        return argument;
+    qsizetype cut = longest;
+    if (argument.at(cut - 1).isHighSurrogate())
+        --cut;
+    return argument.left(cut) + QChar(0x2026);
+}
 
 QJsonObject tool(const QString& name, const QString& description, const QList<Property>& required,
                  const QList<Property>& optional)
@@ -106,7 +113,7 @@ ToolResult callTool(const QString& name, const QJsonObject& arguments, MCPAnswer
         answer = answers.aiUsage(when.period, when.label,
                                  project.isString() ? std::optional<QString>(project.toString()) : std::nullopt);
     } else {
-        return {QStringLiteral("Quorlane has no tool named ") + name + QLatin1Char('.'), true};
+        return {QStringLiteral("Quorlane has no tool named ") + echoed(name) + QLatin1Char('.'), true};
     }
     return {answer + QLatin1Char('\n') + closingLine, false};
 }
@@ -140,7 +147,7 @@ When parsePeriod(const QString& raw, const Moment& moment)
 
     if (const std::optional<double> day = parseDay(text, moment.dayEndsAt))
         return When::good({*day, 1}, dayLabel(*day));
-    return When::bad(QLatin1Char('"') + raw + QStringLiteral("\" isn't a period Quorlane knows. Reason: ") +
+    return When::bad(QLatin1Char('"') + echoed(raw) + QStringLiteral("\" isn't a period Quorlane knows. Reason: ") +
                      periodListText + QLatin1Char('.'));
 }
 

@@ -40,6 +40,10 @@ struct ToolResult {
 extern const QString periodListText;
 extern const QString closingLine;
 
+// An argument as a reply quotes it back: whole when short, else its first
+// characters and "…", so that a client's stray megabyte is not sent back to it.
+QString echoed(const QString& argument);
+
 // The four tool descriptors, in the order screen_time, app_time, hours, ai_usage.
 QJsonArray tools();
 

@@ -21,6 +21,12 @@ TEST(AIFormat, Tokens)
         {2'500'000, "2.5M"},
         {999'999'999, "1000.0M"},
         {1'234'567'890, "1.23B"},
+        // Exactly halfway after the division: C rounds to the even digit.
+        {1'250, "1.2K"},
+        {1'750, "1.8K"},
+        {1'250'000, "1.2M"},
+        {1'125'000'000, "1.12B"},
+        {1'375'000'000, "1.38B"},
         {-5, "-5"},
     };
     for (const auto& c : cases)
@@ -34,6 +40,8 @@ TEST(AIFormat, Dollars)
         const char* text;
     } cases[] = {
         {100, "$100"}, {99.5, "$99.50"}, {0, "$0.00"}, {1'234.4, "$1234"}, {-3.5, "$-3.50"}, {0.004, "$0.00"},
+        // Exactly halfway: to the even digit.
+        {0.125, "$0.12"}, {0.375, "$0.38"}, {100.5, "$100"}, {101.5, "$102"}, {-0.125, "$-0.12"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatUSD(c.amount), c.text) << c.amount;

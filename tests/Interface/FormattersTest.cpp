@@ -57,6 +57,38 @@ TEST(Formatters, NonFiniteAndHugeDurationsNeverFail)
     EXPECT_TRUE(formatCardDuration(-1e300).startsWith("-"));
 }
 
+TEST(Formatters, PatternsRoundTheExactBinaryValue)
+{
+    const struct {
+        const char* pattern;
+        double value;
+        const char* text;
+    } cases[] = {
+        // Exactly halfway: to the even digit.
+        {"%.1f", 1.25, "1.2"},
+        {"%.1f", 1.75, "1.8"},
+        {"%.2f", 0.125, "0.12"},
+        {"%.2f", -0.125, "-0.12"},
+        {"%.0f", 100.5, "100"},
+        {"%.0f", 101.5, "102"},
+        {"%.0f", 0.5, "0"},
+        // Not halfway once stored: to the side where the value lies.
+        {"%.2f", 2.675, "2.67"},
+        {"%.2f", 0.005, "0.01"},
+        {"%.1f", 999.95, "1000.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatPattern(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
+
+    EXPECT_EQ(formatPattern("%02d:00", 7), "07:00");
+    EXPECT_EQ(formatPattern("$%.0f", 1e20), "$100000000000000000000");
+    // Longer than any short buffer: every digit of the double nearest 1e200.
+    const QString huge = formatPattern("%.0f", 1e200);
+    EXPECT_EQ(huge.size(), 200);
+    EXPECT_TRUE(huge.startsWith("99999999999999996973312221")) << huge.toStdString();
+    EXPECT_EQ(formatPattern("%s|%s", QByteArray(300, 'a').constData(), "\xc3\xa9"), QString(300, 'a') + "|\u00e9");
+}
+
 TEST(Formatters, ClockAndDayKeyUsePosixDigits)
 {
     FixedTimeZone zone("Europe/Berlin");

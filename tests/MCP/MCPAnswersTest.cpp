@@ -106,6 +106,9 @@ TEST_F(MCPAnswersTest, AppTime)
         {"Nothing Like It", "No app or website matching Nothing Like It has been recorded. "
                             "Reason: Quorlane has never seen that name."},
         {"   ", "Name the app or website."},
+        // A huge name is quoted back only in part.
+        {QString(5000, 'q'), "No app or website matching " + QString(80, 'q') + QChar(0x2026) +
+                                 " has been recorded. Reason: Quorlane has never seen that name."},
         {"", "Name the app or website."},
     };
     for (const auto& c : cases)
@@ -235,6 +238,8 @@ TEST_F(MCPAnswersTest, AIUsageProjects)
     EXPECT_EQ(matching.count("; ") + 1, 8);
     EXPECT_EQ(projectLine(QString("PROJECT 3")), "Projects matching PROJECT 3: Project 3 7m, 1.0K tokens");
     EXPECT_EQ(projectLine(QString("zzz")), "No project matching zzz. Reason: no AI session in this period used that name.");
+    EXPECT_EQ(projectLine(QString(5000, 'z')), "No project matching " + QString(80, 'z') + QChar(0x2026) +
+                                                   ". Reason: no AI session in this period used that name.");
 }
 
 TEST_F(MCPAnswersTest, AgentHours)

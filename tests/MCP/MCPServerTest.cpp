@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
@@ -124,6 +125,23 @@ TEST_F(MCPServerLines, IdIsFoundAtTheTopLevelOnly)
     }
 }
 
+TEST_F(MCPServerLines, NumericIdsThatAreNoJsonNumbersAreDropped)
+{
+    // The parser reads these as numbers, but echoed as written they would
+    // make the reply unreadable: the line is no request.
+    for (const QByteArray id : {".5", "1.", "-.5", "1.e5", "-.0", ".5e1"}) {
+        EXPECT_FALSE(handle(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})")) << id.toStdString();
+        EXPECT_FALSE(handle(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"no/such"})")) << id.toStdString();
+    }
+    // Their neighbours in the JSON grammar are echoed digit for digit.
+    for (const QByteArray id : {"0.5", "1", "-0.5", "1e5", "-0", "1E+5", "2.50e-1"}) {
+        const std::optional<QByteArray> reply = handle(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})");
+        ASSERT_TRUE(reply) << id.toStdString();
+        EXPECT_EQ(*reply, expectedPing(id));
+        EXPECT_FALSE(parsed(*reply).isEmpty()) << reply->toStdString();
+    }
+}
+
 TEST_F(MCPServerLines, ToolsCallParamsAndFailures)
 {
     std::optional<QByteArray> reply =
@@ -183,6 +201,77 @@ TEST_F(MCPServerLines, InitializeAnswersAKnownVersion)
         EXPECT_EQ(result.value("serverInfo").toObject().value("name").toString(), "Quorlane");
         EXPECT_EQ(result.value("instructions").toString(), MCPServer::instructionsText);
     }
+}
+
+// The server loop on a file of input lines, in this process.
+struct MCPServerStream : MCPServerLines {
+    QList<QByteArray> serve(const QByteArray& input)
+    {
+        QTemporaryFile in;
+        QTemporaryFile out;
+        EXPECT_TRUE(in.open() && out.open());
+        in.write(input);
+        in.flush();
+        in.seek(0);
+        MCPServer::serve(in.handle(), out.handle(), environment);
+        out.seek(0);
+        QList<QByteArray> lines = out.readAll().split('\n');
+        EXPECT_TRUE(lines.takeLast().isEmpty());
+        return lines;
+    }
+};
+
+TEST_F(MCPServerStream, ALineOverTheMaximumIsPassedOverAndTheNextOneServed)
+{
+    // Well-formed requests, so that only their length decides: each tool
+    // name is sized to bring its line to the given length.
+    QByteArray input;
+    input.reserve(5 * MCPServer::maximumLineBytes);
+    const auto appendRequest = [&](qsizetype length, const QByteArray& id, const QByteArray& end) {
+        const QByteArray head = R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"tools/call","params":{"name":")";
+        const QByteArray tail = R"("}})";
+        input.append(head).append(length - head.size() - tail.size(), 'x').append(tail).append(end);
+    };
+    appendRequest(MCPServer::maximumLineBytes, "1", "\n");
+    appendRequest(MCPServer::maximumLineBytes + 1, "2", "\n");
+    input.append(ping("4"));
+    appendRequest(MCPServer::maximumLineBytes + 200000, "3", "\r\n");
+    input.append(ping("5"));
+    // The input ends inside an over-long line.
+    appendRequest(MCPServer::maximumLineBytes + 200000, "6", "");
+
+    const QList<QByteArray> lines = serve(input);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(parsed(lines.at(0)).value("id").toInt(), 1);
+    // Even the tool name is quoted back only in part.
+    EXPECT_LT(lines.at(0).size(), 1000);
+    EXPECT_EQ(lines.at(1), expectedPing("4"));
+    EXPECT_EQ(lines.at(2), expectedPing("5"));
+}
+
+TEST(MCPLineReader, LinesAreTheSameHoweverTheReadsCutThem)
+{
+    const QByteArray stream =
+        "first\n\nsecond line\r\n0123456789\n0123456789012\nafter\nabcdefghijklmnopqrstuvwxyz\nlast";
+    const QList<QByteArray> expected{"first", "", "second line\r", "0123456789", "after", "last"};
+    const qsizetype maximum = 12; // "second line\r" is at the limit, the thirteen digits are over it
+    for (qsizetype cut = 1; cut <= stream.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        MCPServer::LineReader reader(maximum);
+        QList<QByteArray> lines;
+        const auto collect = [&](const QByteArray& line) { lines << line; };
+        for (qsizetype at = 0; at < stream.size(); at += cut)
+            reader.feed(stream.constData() + at, std::min(cut, stream.size() - at), collect);
+        reader.finish(collect);
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(reader.droppedLines(), 2);
+    }
+    // A stream that ends inside an over-long line yields nothing for it.
+    MCPServer::LineReader reader(4);
+    QList<QByteArray> lines;
+    reader.feed("ok\ntoo long", 11, [&](const QByteArray& line) { lines << line; });
+    reader.finish([&](const QByteArray& line) { lines << line; });
+    EXPECT_EQ(lines, QList<QByteArray>{"ok"});
 }
 
 // The binary itself, through a pipe.

@@ -260,3 +260,34 @@ TEST(MCPTools, UnknownToolsAndUnreadablePeriods)
     EXPECT_TRUE(result.text.endsWith('\n' + MCPServer::closingLine));
     EXPECT_TRUE(answers.tool.isEmpty());
 }
+
+TEST(MCPTools, LongArgumentsAreQuotedBackInPart)
+{
+    const QString longest(80, 'a');
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    const struct {
+        QString argument;
+        QString echoed;
+    } cases[] = {
+        {"", ""},
+        {"Slack", "Slack"},
+        {longest, longest},
+        {longest + 'b', longest + QChar(0x2026)},
+        {QString(79, 'a') + emoji, QString(79, 'a') + QChar(0x2026)}, // never half a character
+        {QString(78, 'a') + emoji + "zz", QString(78, 'a') + emoji + QChar(0x2026)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MCPServer::echoed(c.argument), c.echoed) << c.argument.toStdString();
+
+    // The refusals of a huge period or tool name stay short.
+    FixedTimeZone zone("Europe/Berlin");
+    const Moment moment{localTime(2025, 3, 12, 15, 30), 0};
+    RecordingAnswers answers;
+    const QString huge(1'000'000, 'z');
+    const MCPServer::ToolResult period = MCPServer::callTool("hours", object({{"period", huge}}), answers, moment);
+    EXPECT_TRUE(period.text.startsWith('"' + QString(80, 'z') + QChar(0x2026) + "\" isn't a period Quorlane knows."))
+        << period.text.left(200).toStdString();
+    EXPECT_LT(period.text.size(), 400);
+    const MCPServer::ToolResult name = MCPServer::callTool(huge, {}, answers, moment);
+    EXPECT_EQ(name.text, "Quorlane has no tool named " + QString(80, 'z') + QChar(0x2026) + '.');
+}

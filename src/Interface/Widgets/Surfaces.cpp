@@ -36,11 +36,7 @@ void addCorner(QPainterPath& path, QPointF corner, QPointF across, QPointF down,
 
 } // namespace
 
-namespace {
-
-// A band of a width just inside a shape's edge, as an area to fill: a
-// thin pen would be antialiased past the edge, a filled band never is.
-QPainterPath insideBand(const QRectF& rect, qreal radius, qreal width)
+QPainterPath insideEdgeBand(const QRectF& rect, qreal radius, qreal width)
 {
     QPainterPath band = continuousRoundedRect(rect, radius);
     band.addPath(
@@ -48,8 +44,6 @@ QPainterPath insideBand(const QRectF& rect, qreal radius, qreal width)
     band.setFillRule(Qt::OddEvenFill);
     return band;
 }
-
-} // namespace
 
 QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
 {
@@ -89,9 +83,14 @@ QPainterPath capsulePath(const QRectF& rect)
 
 void paintSheen(QPainter& painter, const QRectF& panel, qreal radius)
 {
-    const QRectF band(panel.left(), panel.top(), panel.width(), std::min(sheenHeight, panel.height()));
-    QLinearGradient light(band.topLeft(), QPointF(band.left(), panel.top() + sheenHeight));
-    light.setColorAt(0, QColor(255, 255, 255, qRound(255 * 0.045)));
+    paintSheen(painter, panel, radius, 0.045, sheenHeight);
+}
+
+void paintSheen(QPainter& painter, const QRectF& panel, qreal radius, qreal opacity, qreal height)
+{
+    const QRectF band(panel.left(), panel.top(), panel.width(), std::min(height, panel.height()));
+    QLinearGradient light(band.topLeft(), QPointF(band.left(), panel.top() + height));
+    light.setColorAt(0, QColor(255, 255, 255, qRound(255 * std::clamp(opacity, 0.0, 1.0))));
     light.setColorAt(1, QColor(255, 255, 255, 0));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -123,7 +122,7 @@ void paintPaperPanel(QPainter& painter, const QRectF& rect, qreal radius)
     paintSheen(painter, rect, radius);
     // The border lies inside the edge, so the panel is exactly its rect.
     painter.setBrush(Theme::color(ThemeColor::hairline, 0.9));
-    painter.drawPath(insideBand(rect, radius, 0.5));
+    painter.drawPath(insideEdgeBand(rect, radius, 0.5));
     painter.restore();
 }
 
@@ -191,6 +190,6 @@ void paintGlassRim(QPainter& painter, const QRectF& rect, qreal radius)
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     painter.setPen(Qt::NoPen);
     painter.setBrush(rim);
-    painter.drawPath(insideBand(rect, radius, width));
+    painter.drawPath(insideEdgeBand(rect, radius, width));
     painter.restore();
 }

@@ -1,5 +1,7 @@
 #include "Platform/Linux/DesktopEntries.h"
 
+#include "Platform/Linux/DesktopAliases.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,132 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Well-known applications under their Linux names (desktop-file ids, Flatpak
-// ids, window classes; compared without case) → the reverse-DNS identifiers
-// the built-in tables use, so that categories, browsers and icons work the
-// same as for those applications anywhere else.
-const char* const wellKnown[][2] = {
-    // browsers
-    {"google-chrome", "com.google.Chrome"},
-    {"google-chrome-stable", "com.google.Chrome"},
-    {"com.google.chrome", "com.google.Chrome"},
-    {"google-chrome-beta", "com.google.Chrome.beta"},
-    {"google-chrome-unstable", "com.google.Chrome.dev"},
-    {"chromium", "org.chromium.Chromium"},
-    {"chromium-browser", "org.chromium.Chromium"},
-    {"org.chromium.chromium", "org.chromium.Chromium"},
-    {"brave-browser", "com.brave.Browser"},
-    {"com.brave.browser", "com.brave.Browser"},
-    {"microsoft-edge", "com.microsoft.edgemac"},
-    {"microsoft-edge-stable", "com.microsoft.edgemac"},
-    {"com.microsoft.edge", "com.microsoft.edgemac"},
-    {"vivaldi", "com.vivaldi.Vivaldi"},
-    {"vivaldi-stable", "com.vivaldi.Vivaldi"},
-    {"com.vivaldi.vivaldi", "com.vivaldi.Vivaldi"},
-    {"opera", "com.operasoftware.Opera"},
-    {"com.opera.opera", "com.operasoftware.Opera"},
-    {"firefox", "org.mozilla.firefox"},
-    {"firefox-esr", "org.mozilla.firefox"},
-    {"org.mozilla.firefox", "org.mozilla.firefox"},
-    // editors and IDEs
-    {"code", "com.microsoft.VSCode"},
-    {"code-url-handler", "com.microsoft.VSCode"},
-    {"com.visualstudio.code", "com.microsoft.VSCode"},
-    {"code-insiders", "com.microsoft.VSCodeInsiders"},
-    {"codium", "com.vscodium"},
-    {"com.vscodium.codium", "com.vscodium"},
-    {"cursor", "com.todesktop.230313mzl4w4u92"},
-    {"windsurf", "com.exafunction.windsurf"},
-    {"zed", "dev.zed.Zed"},
-    {"dev.zed.zed", "dev.zed.Zed"},
-    {"sublime_text", "com.sublimetext.4"},
-    {"sublime-text", "com.sublimetext.4"},
-    {"com.sublimetext.three", "com.sublimetext.4"},
-    {"emacs", "org.gnu.Emacs"},
-    {"org.gnu.emacs", "org.gnu.Emacs"},
-    {"jetbrains-idea", "com.jetbrains.intellij"},
-    {"jetbrains-idea-ce", "com.jetbrains.intellij.ce"},
-    {"jetbrains-pycharm", "com.jetbrains.pycharm"},
-    {"jetbrains-pycharm-ce", "com.jetbrains.pycharm.ce"},
-    {"jetbrains-clion", "com.jetbrains.CLion"},
-    {"jetbrains-goland", "com.jetbrains.goland"},
-    {"jetbrains-webstorm", "com.jetbrains.WebStorm"},
-    {"jetbrains-rider", "com.jetbrains.rider"},
-    {"jetbrains-rustrover", "com.jetbrains.rustrover"},
-    // design
-    {"inkscape", "org.inkscape.Inkscape"},
-    {"org.inkscape.inkscape", "org.inkscape.Inkscape"},
-    {"gimp", "org.gimp.gimp-2.10"},
-    {"gimp-2.10", "org.gimp.gimp-2.10"},
-    {"org.gimp.gimp", "org.gimp.gimp-2.10"},
-    {"blender", "org.blenderfoundation.blender"},
-    {"org.blender.blender", "org.blenderfoundation.blender"},
-    // office
-    {"libreoffice", "org.libreoffice.script"},
-    {"libreoffice-startcenter", "org.libreoffice.script"},
-    {"libreoffice-writer", "org.libreoffice.script"},
-    {"libreoffice-calc", "org.libreoffice.script"},
-    {"libreoffice-impress", "org.libreoffice.script"},
-    {"libreoffice-draw", "org.libreoffice.script"},
-    {"org.libreoffice.libreoffice", "org.libreoffice.script"},
-    // terminals
-    {"kitty", "net.kovidgoyal.kitty"},
-    {"alacritty", "org.alacritty"},
-    {"com.mitchellh.ghostty", "com.mitchellh.ghostty"},
-    {"ghostty", "com.mitchellh.ghostty"},
-    {"dev.warp.warp", "dev.warp.Warp-Stable"},
-    {"warp-terminal", "dev.warp.Warp-Stable"},
-    // notes and developer tools
-    {"obsidian", "md.obsidian"},
-    {"md.obsidian.obsidian", "md.obsidian"},
-    {"docker-desktop", "com.docker.docker"},
-    {"postman", "com.postmanlabs.mac"},
-    {"com.getpostman.postman", "com.postmanlabs.mac"},
-    {"github-desktop", "com.github.GitHubClient"},
-    {"io.github.shiftey.desktop", "com.github.GitHubClient"},
-    {"resolve", "com.blackmagic-design.DaVinciResolve"},
-    {"com.blackmagicdesign.resolve", "com.blackmagic-design.DaVinciResolve"},
-    // chat, mail and meetings
-    {"slack", "com.tinyspeck.slackmacgap"},
-    {"com.slack.slack", "com.tinyspeck.slackmacgap"},
-    {"discord", "com.hnc.Discord"},
-    {"com.discordapp.discord", "com.hnc.Discord"},
-    {"telegram-desktop", "ru.keepcoder.Telegram"},
-    {"telegramdesktop", "ru.keepcoder.Telegram"},
-    {"org.telegram.desktop", "ru.keepcoder.Telegram"},
-    {"signal", "org.whispersystems.signal-desktop"},
-    {"signal-desktop", "org.whispersystems.signal-desktop"},
-    {"org.signal.signal", "org.whispersystems.signal-desktop"},
-    {"element", "im.riot.app"},
-    {"element-desktop", "im.riot.app"},
-    {"im.riot.riot", "im.riot.app"},
-    {"thunderbird", "org.mozilla.thunderbird"},
-    {"thunderbird-esr", "org.mozilla.thunderbird"},
-    {"org.mozilla.thunderbird", "org.mozilla.thunderbird"},
-    {"zoom", "us.zoom.xos"},
-    {"us.zoom.zoom", "us.zoom.xos"},
-    {"skypeforlinux", "com.skype.skype"},
-    {"com.skype.client", "com.skype.skype"},
-    // media and games
-    {"spotify", "com.spotify.client"},
-    {"com.spotify.client", "com.spotify.client"},
-    {"vlc", "org.videolan.vlc"},
-    {"org.videolan.vlc", "org.videolan.vlc"},
-    {"steam", "com.valvesoftware.steam"},
-    {"com.valvesoftware.steam", "com.valvesoftware.steam"},
-};
-
-const QHash<QString, QString>& wellKnownTable()
-{
-    static const QHash<QString, QString> table = [] {
-        QHash<QString, QString> t;
-        for (const auto& row : wellKnown)
-            t.insert(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
-        return t;
-    }();
-    return table;
-}
 
 // The escapes a desktop-entry value may hold.
 QString unescapeValue(const QString& value)
@@ -245,11 +121,6 @@ QByteArray DesktopEntries::messagesLocale()
     return "C";
 }
 
-QString DesktopEntries::wellKnownIdentifier(const QString& linuxName)
-{
-    return wellKnownTable().value(linuxName.toLower());
-}
-
 QList<QDateTime> DesktopEntries::folderTimes() const
 {
     QList<QDateTime> times;
@@ -301,6 +172,7 @@ void DesktopEntries::scan()
             QString localizedName;
             int localizedRank = localeKeys_.size();
             QString wmClass;
+            QString icon;
             while (!file.atEnd()) {
                 const QString line = QString::fromUtf8(file.readLine()).trimmed();
                 if (line.startsWith(QLatin1Char('['))) {
@@ -324,6 +196,8 @@ void DesktopEntries::scan()
                     name = value;
                 else if (key == QLatin1String("StartupWMClass"))
                     wmClass = value;
+                else if (key == QLatin1String("Icon"))
+                    icon = value;
                 else if (key.startsWith(QLatin1String("Name["))) {
                     const qsizetype rank = localeKeys_.indexOf(key);
                     if (rank >= 0 && rank < localizedRank) {
@@ -336,7 +210,7 @@ void DesktopEntries::scan()
             // the folders of lower priority (already marked as seen).
             if (hidden || !application)
                 continue;
-            Entry entry{localizedName.isEmpty() ? name : localizedName, wmClass};
+            Entry entry { localizedName.isEmpty() ? name : localizedName, wmClass, icon };
             entries_.insert(id, entry);
             byIdFolded_.insert(id.toLower(), id);
             if (!wmClass.isEmpty()) {
@@ -408,7 +282,7 @@ ApplicationIdentity DesktopEntries::identify(const WindowFacts& facts)
     for (const QString& name : {linuxId, facts.wmClass, facts.wmInstance}) {
         if (name.isEmpty())
             continue;
-        if (const QString known = wellKnownIdentifier(name); !known.isEmpty()) {
+        if (const QString known = DesktopAliases::wellKnownIdentifier(name); !known.isEmpty()) {
             identity.bundleID = known;
             break;
         }
@@ -423,24 +297,39 @@ ApplicationIdentity DesktopEntries::identify(const WindowFacts& facts)
     return identity;
 }
 
-std::optional<QString> DesktopEntries::applicationName(const QString& bundleID)
+const DesktopEntries::Entry* DesktopEntries::findEntry(const QString& bundleID)
 {
     if (bundleID.isEmpty())
-        return std::nullopt;
+        return nullptr;
     scanIfChanged();
-    const auto named = [](const Entry& entry) -> std::optional<QString> {
-        if (entry.name.isEmpty())
-            return std::nullopt;
-        return entry.name;
-    };
     if (const auto it = entries_.constFind(bundleID); it != entries_.constEnd())
-        return named(*it);
+        return &*it;
     // A well-known application: any of its Linux names that is installed.
-    for (const auto& row : wellKnown) {
-        if (QLatin1String(row[1]) != bundleID)
-            continue;
-        if (const auto id = byIdFolded_.constFind(QString::fromLatin1(row[0])); id != byIdFolded_.constEnd())
-            return named(entries_[*id]);
+    for (const QString& linuxName : DesktopAliases::linuxNames(bundleID)) {
+        if (const auto id = byIdFolded_.constFind(linuxName); id != byIdFolded_.constEnd())
+            return &*entries_.constFind(*id);
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<QString> DesktopEntries::applicationName(const QString& bundleID)
+{
+    const Entry* entry = findEntry(bundleID);
+    if (!entry || entry->name.isEmpty())
+        return std::nullopt;
+    return entry->name;
+}
+
+std::optional<QString> DesktopEntries::applicationIcon(const QString& bundleID)
+{
+    const Entry* entry = findEntry(bundleID);
+    if (!entry || entry->icon.isEmpty())
+        return std::nullopt;
+    return entry->icon;
+}
+
+DesktopEntries& DesktopEntries::shared()
+{
+    static DesktopEntries entries;
+    return entries;
 }

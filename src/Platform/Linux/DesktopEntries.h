@@ -43,26 +43,34 @@ public:
     // is recorded with (a desktop-file id, or the reverse-DNS identifier of a
     // well-known application); none when no such application is installed.
     std::optional<QString> applicationName(const QString& bundleID);
+    // The Icon= value of that application's desktop file, as written there:
+    // an icon name for the icon theme, or an absolute path. None when no
+    // such application is installed or its file names no icon.
+    std::optional<QString> applicationIcon(const QString& bundleID);
+
+    // The index of this process, on the standard folders, built on first
+    // use: the recorder identifies windows with it and the interface finds
+    // application icons in it, so the folders are read once for both. Main
+    // thread only.
+    static DesktopEntries& shared();
 
     // $XDG_DATA_HOME, then $XDG_DATA_DIRS (with their documented defaults).
     static QStringList standardDataDirs();
     // LC_ALL, else LC_MESSAGES, else LANG.
     static QByteArray messagesLocale();
-    // The reverse-DNS identifier of a well-known application under its Linux
-    // name (desktop-file id, Flatpak id or window class, any case); empty
-    // when the application is not a well-known one.
-    static QString wellKnownIdentifier(const QString& linuxName);
 
 private:
     struct Entry {
         QString name;
         QString startupWMClass;
+        QString icon;
     };
 
     void scanIfChanged();
     void scan();
     QList<QDateTime> folderTimes() const;
     std::optional<QString> findDesktopId(const WindowFacts& facts) const;
+    const Entry* findEntry(const QString& bundleID);
 
     QStringList dataDirs_;
     QStringList localeKeys_; // Name[...] keys to try, best first

@@ -13,8 +13,8 @@
 
 LinuxDesktop::LinuxDesktop(const QByteArray& displayName)
     : x_(std::make_unique<X11Connection>(displayName))
-    , entries_(std::make_unique<DesktopEntries>())
-    , workspace_(std::make_unique<X11Workspace>(*x_, *entries_))
+    , entries_(DesktopEntries::shared())
+    , workspace_(std::make_unique<X11Workspace>(*x_, entries_))
     , idle_(std::make_unique<X11IdleTime>(*x_))
 {
     if (!x_->isOpen())

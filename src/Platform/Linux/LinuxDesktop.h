@@ -35,7 +35,7 @@ public:
 
 private:
     std::unique_ptr<X11Connection> x_;
-    std::unique_ptr<DesktopEntries> entries_;
+    DesktopEntries& entries_;
     std::unique_ptr<X11Workspace> workspace_;
     std::unique_ptr<X11IdleTime> idle_;
     std::unique_ptr<LogindAssertions> assertions_;

@@ -1,3 +1,5 @@
+#include "DayModel/ItemCategory.h"
+#include "Platform/Linux/DesktopAliases.h"
 #include "Platform/Linux/DesktopEntries.h"
 #include "TestSupport.h"
 
@@ -24,8 +26,8 @@ TEST_F(DesktopEntriesTest, WindowsMapOntoIdentifiersAndNames)
     write(system(), QStringLiteral("google-chrome.desktop"),
           "[Desktop Entry]\nType=Application\nName=Google Chrome\nName[fr]=Chrome de Google\n"
           "[Desktop Action new-window]\nName=New Window\n");
-    write(system(), QStringLiteral("org.gnome.TextEditor.desktop"),
-          "[Desktop Entry]\nType=Application\nName=Text Editor\nName[de]=Texteditor\nName[de_AT]=Texteditor AT\n");
+    write(system(), QStringLiteral("org.example.Notepad.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Notepad\nName[de]=Notizblock\nName[de_AT]=Notizblock AT\n");
     write(system(), QStringLiteral("tool.desktop"),
           "[Desktop Entry]\nType=Application\nName=Some\\sTool\nStartupWMClass=WeirdClass\n");
     write(system(), QStringLiteral("vendor/suite.desktop"), "[Desktop Entry]\nType=Application\nName=Suite\n");
@@ -49,8 +51,8 @@ TEST_F(DesktopEntriesTest, WindowsMapOntoIdentifiersAndNames)
         {"fr_FR.UTF-8", {QStringLiteral("google-chrome"), QStringLiteral("Google-chrome")}, id("com.google.Chrome", "Chrome de Google")},
         {"C", {QStringLiteral("google-chrome"), QStringLiteral("Google-chrome")}, id("com.google.Chrome", "Google Chrome")},
         // GTK's application id; the most specific locale wins.
-        {"de_AT.UTF-8@euro", {QStringLiteral("gnome-text-editor"), QStringLiteral("Gnome-text-editor"), QStringLiteral("org.gnome.TextEditor")}, id("org.gnome.TextEditor", "Texteditor AT")},
-        {"de_DE", {QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("org.gnome.TextEditor")}, id("org.gnome.TextEditor", "Texteditor")},
+        {"de_AT.UTF-8@euro", {QStringLiteral("notepad"), QStringLiteral("Notepad"), QStringLiteral("org.example.Notepad")}, id("org.example.Notepad", "Notizblock AT")},
+        {"de_DE", {QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("org.example.Notepad")}, id("org.example.Notepad", "Notizblock")},
         // StartupWMClass, in the folder of higher priority; escapes.
         {"C", {QStringLiteral("weird"), QStringLiteral("WeirdClass")}, id("tool", "My Tool")},
         // An id in a subfolder: vendor-suite.
@@ -92,14 +94,138 @@ TEST_F(DesktopEntriesTest, AnApplicationInstalledLaterIsFound)
               (ApplicationIdentity{QStringLiteral("org.example.NewApp"), QStringLiteral("New App")}));
 }
 
+// The icon an application's desktop file names, by the identifier the
+// application is recorded under, exactly as written (the interface resolves
+// names through the icon theme and takes paths as they are).
+TEST_F(DesktopEntriesTest, IconsOfInstalledApplications)
+{
+    write(system(), QStringLiteral("chromium.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Chromium\nIcon=chromium\n"
+        "[Desktop Action incognito]\nIcon=chromium-private\n");
+    write(system(), QStringLiteral("org.example.Paths.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Paths\nIcon = /opt/paths/icon\\sfile.png\n");
+    write(system(), QStringLiteral("plain.desktop"), "[Desktop Entry]\nType=Application\nName=Plain\n");
+    write(system(), QStringLiteral("masked.desktop"), "[Desktop Entry]\nType=Application\nName=Masked\nIcon=masked\n");
+    write(user(), QStringLiteral("masked.desktop"), "[Desktop Entry]\nType=Application\nName=Masked\nHidden=true\n");
+
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        // Through the alias of a well-known application; the action's icon is not the app's.
+        { "org.chromium.Chromium", QStringLiteral("chromium") },
+        { "chromium", QStringLiteral("chromium") },
+        { "org.example.Paths", QStringLiteral("/opt/paths/icon file.png") },
+        { "plain", std::nullopt },
+        { "masked", std::nullopt },
+        { "github.com", std::nullopt },
+        { "", std::nullopt },
+    };
+    DesktopEntries entries({ user(), system() }, "C");
+    for (const auto& [key, icon] : cases) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(entries.applicationIcon(QString::fromLatin1(key)), icon);
+    }
+}
+
 TEST(WellKnownIdentifiers, MapLinuxNamesOntoTheBuiltInTables)
 {
-    EXPECT_EQ(DesktopEntries::wellKnownIdentifier(QStringLiteral("google-chrome")), QStringLiteral("com.google.Chrome"));
-    EXPECT_EQ(DesktopEntries::wellKnownIdentifier(QStringLiteral("chromium")), QStringLiteral("org.chromium.Chromium"));
-    EXPECT_EQ(DesktopEntries::wellKnownIdentifier(QStringLiteral("Code")), QStringLiteral("com.microsoft.VSCode"));
-    EXPECT_EQ(DesktopEntries::wellKnownIdentifier(QStringLiteral("com.slack.Slack")),
+    EXPECT_EQ(DesktopAliases::wellKnownIdentifier(QStringLiteral("google-chrome")), QStringLiteral("com.google.Chrome"));
+    EXPECT_EQ(DesktopAliases::wellKnownIdentifier(QStringLiteral("chromium")), QStringLiteral("org.chromium.Chromium"));
+    EXPECT_EQ(DesktopAliases::wellKnownIdentifier(QStringLiteral("Code")), QStringLiteral("com.microsoft.VSCode"));
+    EXPECT_EQ(DesktopAliases::wellKnownIdentifier(QStringLiteral("com.slack.Slack")),
               QStringLiteral("com.tinyspeck.slackmacgap"));
-    EXPECT_EQ(DesktopEntries::wellKnownIdentifier(QStringLiteral("org.gnome.Nautilus")), QString());
+    EXPECT_EQ(DesktopAliases::wellKnownIdentifier(QStringLiteral("org.gnome.Nautilus")), QString());
+}
+
+// The stock applications of GNOME, KDE and Xfce on Debian, installed with
+// their real desktop-file ids (and StartupWMClass where the package sets
+// one), seen through the windows they open: each must be recorded in the
+// category of its kind, as the recorder files a new item.
+TEST_F(DesktopEntriesTest, StockApplicationsLandInTheCategoryOfTheirKind)
+{
+    // The window's WM_CLASS (instance, class) and its GTK application id.
+    const auto window = [](const char* instance, const char* wmClass, const char* gtkApplicationId = "") {
+        return WindowFacts{instance, wmClass, gtkApplicationId, {}};
+    };
+    struct Case {
+        const char* desktopId;
+        const char* startupWMClass;
+        WindowFacts facts;
+        ItemCategory category;
+    };
+    const Case cases[] = {
+        // terminals
+        {"org.gnome.Terminal", "Gnome-terminal", window("gnome-terminal-server", "Gnome-terminal", "org.gnome.Terminal"), ItemCategory::make},
+        {"org.gnome.Console", "", window("kgx", "Kgx", "org.gnome.Console"), ItemCategory::make},
+        {"org.kde.konsole", "konsole", window("konsole", "konsole"), ItemCategory::make},
+        {"xfce4-terminal", "", window("xfce4-terminal", "Xfce4-terminal"), ItemCategory::make},
+        {"debian-xterm", "XTerm", window("xterm", "XTerm"), ItemCategory::make},
+        {"debian-uxterm", "UXTerm", window("xterm", "UXTerm"), ItemCategory::make},
+        // editors and IDEs
+        {"org.gnome.TextEditor", "", window("gnome-text-editor", "Gnome-text-editor", "org.gnome.TextEditor"), ItemCategory::make},
+        {"org.gnome.gedit", "", window("gedit", "Gedit", "org.gnome.gedit"), ItemCategory::make},
+        {"org.kde.kate", "kate", window("kate", "kate"), ItemCategory::make},
+        {"org.kde.kwrite", "kwrite", window("kwrite", "kwrite"), ItemCategory::make},
+        {"org.xfce.mousepad", "", window("mousepad", "Mousepad", "org.xfce.mousepad"), ItemCategory::make},
+        {"gvim", "", window("gvim", "Gvim"), ItemCategory::make},
+        {"emacs", "Emacs", window("emacs", "Emacs"), ItemCategory::make},
+        {"org.gnome.Builder", "", window("gnome-builder", "Gnome-builder", "org.gnome.Builder"), ItemCategory::make},
+        {"org.kde.kdevelop", "kdevelop", window("kdevelop", "kdevelop"), ItemCategory::make},
+        {"org.qt-project.qtcreator", "qtcreator", window("qtcreator", "QtCreator"), ItemCategory::make},
+        {"geany", "", window("geany", "Geany"), ItemCategory::make},
+        // office, notes and production
+        {"libreoffice-writer", "libreoffice-writer", window("libreoffice", "libreoffice-writer"), ItemCategory::make},
+        {"libreoffice-calc", "libreoffice-calc", window("libreoffice", "libreoffice-calc"), ItemCategory::make},
+        {"libreoffice-impress", "libreoffice-impress", window("libreoffice", "libreoffice-impress"), ItemCategory::make},
+        {"libreoffice-startcenter", "libreoffice-startcenter", window("libreoffice", "libreoffice-startcenter"), ItemCategory::make},
+        {"abiword", "", window("abiword", "AbiWord"), ItemCategory::make},
+        {"gnumeric", "", window("gnumeric", "Gnumeric"), ItemCategory::make},
+        {"org.kde.knotes", "", window("knotes", "knotes"), ItemCategory::make},
+        {"org.kde.kdenlive", "kdenlive", window("kdenlive", "kdenlive"), ItemCategory::make},
+        {"audacity", "Audacity", window("audacity", "Audacity"), ItemCategory::make},
+        // mail, calendars, contacts and chat
+        {"org.gnome.Evolution", "", window("evolution", "Evolution", "org.gnome.Evolution"), ItemCategory::talk},
+        {"org.gnome.Geary", "", window("geary", "Geary", "org.gnome.Geary"), ItemCategory::talk},
+        {"thunderbird", "thunderbird-default", window("Mail", "thunderbird-default"), ItemCategory::talk},
+        {"org.kde.kmail2", "", window("kmail", "kmail"), ItemCategory::talk},
+        {"org.kde.kontact", "", window("kontact", "kontact"), ItemCategory::talk},
+        {"org.gnome.Calendar", "", window("gnome-calendar", "Gnome-calendar", "org.gnome.Calendar"), ItemCategory::talk},
+        {"org.kde.korganizer", "", window("korganizer", "korganizer"), ItemCategory::talk},
+        {"org.gnome.Contacts", "", window("gnome-contacts", "Gnome-contacts", "org.gnome.Contacts"), ItemCategory::talk},
+        {"org.kde.kaddressbook", "", window("kaddressbook", "kaddressbook"), ItemCategory::talk},
+        {"pidgin", "", window("Pidgin", "Pidgin"), ItemCategory::talk},
+        {"org.gnome.Polari", "", window("polari", "Polari", "org.gnome.Polari"), ItemCategory::talk},
+        {"org.kde.konversation", "konversation", window("konversation", "konversation"), ItemCategory::talk},
+        {"io.github.Hexchat", "Hexchat", window("hexchat", "Hexchat"), ItemCategory::talk},
+        // media players
+        {"org.gnome.Totem", "", window("totem", "Totem", "org.gnome.Totem"), ItemCategory::scroll},
+        {"org.gnome.Rhythmbox3", "", window("rhythmbox", "Rhythmbox", "org.gnome.Rhythmbox3"), ItemCategory::scroll},
+        {"org.gnome.Music", "", window("gnome-music", "Gnome-music", "org.gnome.Music"), ItemCategory::scroll},
+        {"org.kde.dragonplayer", "dragonplayer", window("dragonplayer", "dragonplayer"), ItemCategory::scroll},
+        {"org.kde.elisa", "elisa", window("elisa", "elisa"), ItemCategory::scroll},
+        {"org.kde.juk", "", window("juk", "juk"), ItemCategory::scroll},
+        {"org.xfce.Parole", "", window("parole", "Parole"), ItemCategory::scroll},
+        {"io.github.quodlibet.QuodLibet", "io.github.quodlibet.QuodLibet", window("io.github.quodlibet.QuodLibet", "Io.github.quodlibet.QuodLibet"), ItemCategory::scroll},
+        {"vlc", "", window("vlc", "vlc"), ItemCategory::scroll},
+        // Browsers take the category of the site in front, and a file
+        // manager is no kind the tables place: these stay Other.
+        {"firefox-esr", "firefox-esr", window("Navigator", "firefox-esr"), ItemCategory::other},
+        {"chromium", "chromium", window("chromium", "Chromium"), ItemCategory::other},
+        {"org.gnome.Epiphany", "", window("epiphany", "Epiphany", "org.gnome.Epiphany"), ItemCategory::other},
+        {"org.gnome.Nautilus", "", window("org.gnome.Nautilus", "Org.gnome.Nautilus", "org.gnome.Nautilus"), ItemCategory::other},
+        {"org.kde.dolphin", "dolphin", window("dolphin", "dolphin"), ItemCategory::other},
+        {"thunar", "", window("thunar", "Thunar"), ItemCategory::other},
+    };
+    for (const Case& c : cases) {
+        QByteArray body = "[Desktop Entry]\nType=Application\nName=" + QByteArray(c.desktopId) + '\n';
+        if (*c.startupWMClass)
+            body += "StartupWMClass=" + QByteArray(c.startupWMClass) + '\n';
+        write(system(), QString::fromLatin1(c.desktopId) + QStringLiteral(".desktop"), body);
+    }
+    DesktopEntries entries({user(), system()}, "C");
+    for (const Case& c : cases) {
+        const ApplicationIdentity identity = entries.identify(c.facts);
+        SCOPED_TRACE(std::string(c.desktopId) + " recorded as " + identity.bundleID.toStdString());
+        EXPECT_EQ(ItemCategory::defaultFor(itemKey(identity.bundleID, std::nullopt)), c.category);
+    }
 }
 
 } // namespace

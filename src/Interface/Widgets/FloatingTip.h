@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QWidget>
+
+#include <memory>
+
+class AnimationDriver;
+class QPainter;
+
+// Floating tips: a view that explains itself on hover publishes a tip, and
+// the one host over its window draws it above all other content, where no
+// scroll area, panel or rounded clip of the publisher cuts it off.
+
+// What a tip shows. The host places its frame; the drawing may reach
+// beyond it (shadows, a caret).
+class TipView {
+public:
+    virtual ~TipView() = default;
+    virtual QSizeF size() const = 0;
+    virtual void paint(QPainter& painter, const QPointF& topLeft) const = 0;
+};
+using TipViewPtr = std::shared_ptr<const TipView>;
+
+// One published tip.
+struct FloatingTip {
+    // A point of the publisher, in its own coordinates; the host resolves
+    // it in its own space each time it draws.
+    QPointF anchor;
+    QPointF offset; // added to the resolved point
+    // True: the tip hangs below the point; false: it stands above it.
+    bool below = false;
+    // Nothing is shown while it is null.
+    TipViewPtr view;
+};
+
+// The gap between a tip's point and the near edge of its frame.
+inline constexpr qreal floatingTipGap = 12;
+
+// Where a tip of a size goes for its resolved point: centred across it,
+// 12 points below or above it. The host never moves a tip to keep it in
+// the window; the publisher does that with its offset.
+QRectF floatingTipFrame(const QPointF& point, const QSizeF& size, bool below);
+
+// The host: a layer over a window's root content (one per window, one for
+// the tray panel) that draws every published tip, in the order of their
+// publishers in the widget tree, the later on top. It takes no part in hit
+// testing: the pointer passes through to the views below. A new tip fades
+// in while rising 4 points into place; a withdrawn one fades out.
+class FloatingTipHost : public QWidget {
+    Q_OBJECT
+public:
+    // Puts a host over `root`, sized to it and kept above its children.
+    explicit FloatingTipHost(QWidget* root, AnimationDriver* driver = nullptr);
+
+    // The host that `widget` publishes to: the one over its nearest
+    // ancestor (or itself) that has one; null when there is none.
+    static FloatingTipHost* hostFor(const QWidget* widget);
+
+    // Publishes (or, with a null view, withdraws) the tip of a publisher.
+    // A publisher has one tip; publishing again replaces it.
+    void publish(QWidget* publisher, const FloatingTip& tip);
+
+    // A tip as the host draws it now.
+    struct Placed {
+        QWidget* publisher = nullptr;
+        QRectF frame; // in the host's coordinates, at its final place
+        TipViewPtr view;
+        qreal opacity = 1;
+        qreal rise = 0; // still to go upwards, in points
+    };
+    // Every tip that shows, in drawing order.
+    QList<Placed> placedTips() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Entry;
+    void forget(QObject* publisher);
+    AnimationDriver& driver() const;
+
+    QWidget* root_;
+    AnimationDriver* driver_;
+    QHash<QObject*, std::shared_ptr<Entry>> entries_;
+};
+
+// Publishes a view's tip anchored at the midpoint of its bottom edge (below)
+// or of its top edge (above), with an offset; a null view withdraws it.
+// Does nothing when no host is over the view's window.
+void publishFloatingTip(QWidget* publisher, bool below, const QPointF& offset, TipViewPtr view);
