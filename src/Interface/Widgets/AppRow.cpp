@@ -3,6 +3,7 @@
 #include "Interface/Formatters.h"
 #include "Interface/Widgets/ChartGeometry.h"
 #include "Interface/Widgets/Fonts.h"
+#include "Interface/Widgets/ItemIcon.h"
 #include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Symbols.h"
 #include "Interface/Widgets/Theme.h"
@@ -145,6 +146,7 @@ void AppRow::paintEvent(QPaintEvent*)
         p.drawPath(continuousRoundedRect(QRectF(0, 0, row.width(), row.height()), 6));
     }
 
+    ItemIcon(line_.key, line_.name, appRowIconSize).paint(p, layout.icon.topLeft());
     p.setFont(Theme::bodyFont());
     p.setPen(Theme::color(ThemeColor::ink));
     p.drawText(layout.name.adjusted(0, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter, layout.nameText);

@@ -1,6 +1,9 @@
 #include "Interface/Widgets/ChartGeometry.h"
 
+#include "Interface/Formatters.h"
+#include "Interface/StretchTexts.h"
 #include "Interface/Widgets/Surfaces.h"
+#include "Interface/Widgets/Theme.h"
 
 #include <QColor>
 #include <QLinearGradient>
@@ -38,6 +41,16 @@ std::optional<Stretch> stretchAt(const DaySummary& summary, double t)
 ThemeColor stretchThemeColor(const std::optional<ItemCategory>& category)
 {
     return category ? categoryThemeColor(*category) : ThemeColor::faint;
+}
+
+ChartTooltip stretchTooltip(const Stretch& stretch)
+{
+    ChartTooltip tip;
+    tip.title = formatClockSpan(stretch.start, stretch.end);
+    tip.value = formatDuration(stretch.end - stretch.start);
+    tip.caption = stretchCaption(stretch.category);
+    tip.accent = Theme::color(stretchThemeColor(stretch.category));
+    return tip;
 }
 
 double nonNegative(double value)
@@ -87,36 +100,4 @@ QPainterPath topRoundedRect(const QRectF& rect, qreal radius)
     QPainterPath box;
     box.addRect(rect);
     return extended.intersected(box);
-}
-
-void paintGlow(QPainter& painter, const QPainterPath& shape, const QColor& colour, qreal radius)
-{
-    if (!(radius > 0) || shape.isEmpty() || colour.alpha() == 0)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Only outside the shape: the shape itself is filled once, at the full
-    // colour, as the middle of a blurred shadow is.
-    QPainterPath outside;
-    outside.addRect(shape.boundingRect().adjusted(-radius - 2, -radius - 2, radius + 2, radius + 2));
-    outside = outside.subtracted(shape);
-    painter.setClipPath(outside, Qt::IntersectClip);
-    // Each layer covers a band out to its own reach; where n of them overlap
-    // the opacity adds up to 1 - 0.5^(n / layers): half at the edge, falling
-    // to none at the radius.
-    const int layers = std::clamp(static_cast<int>(std::ceil(radius)), 3, 12);
-    QColor layer = colour;
-    layer.setAlphaF(static_cast<float>(colour.alphaF() * (1 - std::pow(0.5, 1.0 / layers))));
-    painter.setBrush(Qt::NoBrush);
-    for (int i = layers; i >= 1; --i) {
-        painter.setPen(QPen(layer, 2 * radius * i / layers, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPath(shape);
-    }
-    painter.restore();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawPath(shape);
-    painter.restore();
 }

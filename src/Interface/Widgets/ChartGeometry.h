@@ -3,6 +3,7 @@
 #include "DayModel/DaySummary.h"
 #include "DayModel/ItemCategory.h"
 #include "Interface/ThemePalette.h"
+#include "Interface/Widgets/ChartTooltip.h"
 
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -46,6 +47,10 @@ double clampedFinite(double value, double low, double high);
 // gives low.
 int boundedInt(double value, int low, int high);
 
+// The hover card of a stretch: its clock span, its length, and what its
+// category means (or that the time was away), in its colour.
+ChartTooltip stretchTooltip(const Stretch& stretch);
+
 // A label's box of a size centred on a point, moved sideways as little as
 // needed to stay between `left` and `right`: a widget cannot draw past its
 // edges, so the first and last labels of an axis are pulled in instead of
@@ -60,7 +65,3 @@ QLinearGradient colourGradient(const QColor& colour, QPointF from, QPointF to);
 // A rectangle whose two top corners are rounded (continuous) and whose
 // bottom corners are square: the cap of a bar standing on a baseline.
 QPainterPath topRoundedRect(const QRectF& rect, qreal radius);
-
-// A soft glow around a shape, as a blurred shadow of it with no offset: the
-// shape drawn in widening strokes of falling opacity out to `radius`.
-void paintGlow(QPainter& painter, const QPainterPath& shape, const QColor& colour, qreal radius);

@@ -1,6 +1,7 @@
 #include "Interface/Widgets/DayDial.h"
 
 #include "Interface/Formatters.h"
+#include "Interface/Widgets/Blur.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Symbols.h"
@@ -142,13 +143,31 @@ void DayDial::mouseMoveEvent(QMouseEvent* event)
 {
     pointer_ = event->position();
     setHover(dialStretchAt(summary_, size_, pointer_));
+    publishTip();
     QWidget::mouseMoveEvent(event);
 }
 
 void DayDial::leaveEvent(QEvent* event)
 {
     setHover(std::nullopt);
+    publishTip();
     QWidget::leaveEvent(event);
+}
+
+std::optional<ChartTooltip> DayDial::tooltip() const
+{
+    if (!hover_)
+        return std::nullopt;
+    return stretchTooltip(*hover_);
+}
+
+void DayDial::publishTip()
+{
+    if (FloatingTipHost* host = FloatingTipHost::hostFor(this)) {
+        host->publish(this,
+            { QPointF(size_ / 2, 0), QPointF(pointer_.x() - size_ / 2, pointer_.y() - 6), false,
+                hover_ ? tip_ : nullptr });
+    }
 }
 
 void DayDial::setHover(const std::optional<Stretch>& hover)
@@ -157,6 +176,7 @@ void DayDial::setHover(const std::optional<Stretch>& hover)
         return;
     const bool sameStart = hover && hover_ && hover->start == hover_->start;
     hover_ = hover;
+    tip_ = hover ? makeTipView(stretchTooltip(*hover)) : nullptr;
     if (hover) {
         shownHover_ = hover;
         if (!sameStart) {
@@ -242,7 +262,7 @@ void DayDial::paintNowMarker(QPainter& p) const
     const QPointF at = dialNowPoint(size_, now_);
     QPainterPath glow;
     glow.addEllipse(at, 12, 12);
-    paintGlow(p, glow, Theme::color(ThemeColor::accent, 0.9), 7);
+    paintShadow(p, glow, Theme::color(ThemeColor::accent, 0.9), 7, QPointF(0, 0));
     p.setPen(QPen(Theme::color(ThemeColor::accent), 2.5));
     p.setBrush(Theme::color(ThemeColor::white));
     p.drawEllipse(at, 6, 6);

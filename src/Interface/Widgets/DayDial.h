@@ -3,6 +3,7 @@
 #include "DayModel/DaySummary.h"
 #include "Interface/Animation.h"
 #include "Interface/Widgets/DayDialLayout.h"
+#include "Interface/Widgets/FloatingTip.h"
 
 #include <QPixmap>
 #include <QTimer>
@@ -33,6 +34,8 @@ public:
     double dialSize() const { return size_; }
 
     std::optional<Stretch> hover() const { return hover_; }
+    // The hover card of the stretch under the pointer; none off the ring.
+    std::optional<ChartTooltip> tooltip() const;
     QPointF pointer() const { return pointer_; }
     // How much of the face is uncovered, 0 to 1.
     double revealed() const { return reveal_.value(); }
@@ -53,6 +56,9 @@ protected:
 private:
     void updateLayout();
     void setHover(const std::optional<Stretch>& hover);
+    // Hands the hover card to the window's tip host: 6 pt above the
+    // pointer, or nothing when no stretch is pointed at.
+    void publishTip();
     const QPixmap& face();
     void paintHover(QPainter& painter) const;
     void paintNowMarker(QPainter& painter) const;
@@ -76,6 +82,7 @@ private:
     // The stretch the highlight shows, which stays while it fades out.
     std::optional<Stretch> shownHover_;
     QPointF pointer_;
+    TipViewPtr tip_;
     AnimatedValue highlight_;
     AnimatedValue reveal_;
     AnimatedValue total_;

@@ -123,6 +123,7 @@ void DayStrip::mouseMoveEvent(QMouseEvent* event)
         if (hover_) {
             hover_.reset();
             update();
+            publishTip();
         }
         return;
     }
@@ -132,6 +133,8 @@ void DayStrip::mouseMoveEvent(QMouseEvent* event)
         hover_ = hover;
         update();
     }
+    // The card follows the pointer, so it is handed over on every move.
+    publishTip();
 }
 
 void DayStrip::leaveEvent(QEvent* event)
@@ -140,7 +143,28 @@ void DayStrip::leaveEvent(QEvent* event)
         hover_.reset();
         update();
     }
+    publishTip();
     QWidget::leaveEvent(event);
+}
+
+std::optional<ChartTooltip> DayStrip::tooltip() const
+{
+    if (!hover_)
+        return std::nullopt;
+    return stripTooltip(*hover_, stripTipPlacement(width(), pointerX_), tooltipBelow_);
+}
+
+void DayStrip::publishTip()
+{
+    FloatingTipHost* host = FloatingTipHost::hostFor(this);
+    if (!host)
+        return;
+    const QRectF row = parts(width()).row;
+    const StripTipPlacement placement = stripTipPlacement(row.width(), pointerX_);
+    const std::optional<ChartTooltip> tip = tooltip();
+    host->publish(this,
+        { QPointF(row.center().x(), tooltipBelow_ ? row.bottom() : row.top()),
+            QPointF(placement.centre - row.width() / 2, 0), tooltipBelow_, tip ? makeTipView(*tip) : nullptr });
 }
 
 bool DayStrip::event(QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "DayModel/DaySummary.h"
 #include "Interface/Widgets/DayStripLayout.h"
+#include "Interface/Widgets/FloatingTip.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -27,6 +28,8 @@ public:
     void setTooltipBelow(bool below);
 
     std::optional<Stretch> hover() const { return hover_; }
+    // The hover card of the pointed stretch.
+    std::optional<ChartTooltip> tooltip() const;
     double pointerX() const { return pointerX_; }
 
     // Where the parts lie at a width: the bar row, the hour row (empty when
@@ -51,6 +54,9 @@ protected:
 
 private:
     void changed();
+    // Hands the card to the window's tip host, at the bar row's top or
+    // bottom edge, moved along to follow the pointer inside the strip.
+    void publishTip();
     // The bar row's layout and its two pictures (bars over the hatch, whole
     // and dimmed), made again only when the summary, the size or the
     // appearance changes: a pointer move repaints from them.

@@ -124,6 +124,15 @@ StripTipPlacement stripTipPlacement(double width, double pointerX)
     return placement;
 }
 
+ChartTooltip stripTooltip(const Stretch& stretch, const StripTipPlacement& placement, bool below)
+{
+    ChartTooltip tip = stretchTooltip(stretch);
+    tip.caretUp = below;
+    tip.width = placement.cardWidth;
+    tip.caretX = placement.caretX;
+    return tip;
+}
+
 QList<StripLegendEntry> stripLegend(const DaySummary& summary)
 {
     QList<StripLegendEntry> entries;

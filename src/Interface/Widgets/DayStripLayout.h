@@ -91,6 +91,10 @@ struct StripTipPlacement {
 };
 StripTipPlacement stripTipPlacement(double width, double pointerX);
 
+// The hover card of a stretch on a strip: the stretch's card, as wide as
+// the placement says, its caret towards the pointer, on the given side.
+ChartTooltip stripTooltip(const Stretch& stretch, const StripTipPlacement& placement, bool below);
+
 // The legend: each category with at least a minute, in the order make,
 // talk, scroll, other, then away time when it comes to a minute.
 QList<StripLegendEntry> stripLegend(const DaySummary& summary);

@@ -1,5 +1,6 @@
 #include "Interface/Widgets/HourlyChart.h"
 
+#include "Interface/Widgets/Blur.h"
 #include "Interface/Widgets/ChartGeometry.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/Surfaces.h"
@@ -96,11 +97,33 @@ void HourlyChart::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
+std::optional<ChartTooltip> HourlyChart::tooltip() const
+{
+    if (!hover_ || *hover_ < 0 || *hover_ > 23)
+        return std::nullopt;
+    const CategorySeconds& bucket = buckets_[static_cast<std::size_t>(*hover_)];
+    if (hourTotal(bucket) < hourlyShownSeconds)
+        return std::nullopt;
+    return hourlyTooltip(bucket, *hover_, dayStart_, averaged_);
+}
+
+void HourlyChart::publishTip()
+{
+    FloatingTipHost* host = FloatingTipHost::hostFor(this);
+    if (!host)
+        return;
+    const std::optional<ChartTooltip> tip = tooltip();
+    const HourlyChartLayout layout = currentLayout();
+    const double x = hover_ ? layout.columns[*hover_].frame.center().x() : width() / 2.0;
+    host->publish(this, { QPointF(x, 0), QPointF(0, 0), false, tip ? makeTipView(*tip) : nullptr });
+}
+
 void HourlyChart::setHover(std::optional<int> hover)
 {
     if (hover == hover_)
         return;
     hover_ = hover;
+    publishTip();
     if (hover) {
         shade_.set(0);
         driver_.animate(shade_, 1, Animation::easeOut(0.12));
@@ -128,7 +151,7 @@ void HourlyChart::paintEvent(QPaintEvent*)
             continue;
         const QPainterPath cap = topRoundedRect(column.bar, 4);
         if (column.now)
-            paintGlow(p, cap, Theme::color(ThemeColor::accent, 0.6), 8);
+            paintShadow(p, cap, Theme::color(ThemeColor::accent, 0.6), 8, QPointF(0, 0));
         p.save();
         p.setClipPath(cap);
         for (const HourBarPiece& piece : column.pieces) {

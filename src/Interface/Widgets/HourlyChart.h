@@ -2,6 +2,7 @@
 
 #include "DayModel/DaySummary.h"
 #include "Interface/Animation.h"
+#include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/HourlyChartLayout.h"
 
 #include <QWidget>
@@ -31,6 +32,8 @@ public:
     void setColumnHeight(double height);
 
     std::optional<int> hover() const { return hover_; }
+    // The hover card of the pointed hour; none for an hour under 20 s.
+    std::optional<ChartTooltip> tooltip() const;
     // How far the bars have risen, 0 to 1.
     double growth() const { return grown_.value(); }
     // The layout at the widget's width as it is drawn now.
@@ -47,6 +50,9 @@ protected:
 
 private:
     void setHover(std::optional<int> hover);
+    // Hands the pointed hour's card to the window's tip host, over the
+    // middle of the column's top; nothing for an empty hour.
+    void publishTip();
     void changed();
 
     AnimationDriver& driver_;

@@ -1,7 +1,9 @@
 #include "Interface/Widgets/HourlyChartLayout.h"
 
 #include "Interface/Formatters.h"
+#include "Interface/StretchTexts.h"
 #include "Interface/Widgets/ChartGeometry.h"
+#include "Interface/Widgets/Theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,4 +126,23 @@ QString hourlyCaption(double total, bool averaged)
     // divided so 50.5 stays exactly a half.
     const double percent = std::round(nonNegative(total) * 100 / 3600);
     return QString::number(static_cast<qint64>(std::min(percent, 1e15))) + QStringLiteral("% of the hour on screen");
+}
+
+ChartTooltip hourlyTooltip(const CategorySeconds& bucket, int hour, double dayStart, bool averaged)
+{
+    const double total = hourTotal(bucket);
+    ChartTooltip tip;
+    tip.title = formatClockSpan(dayStart + hour * 3600.0, dayStart + (hour + 1) * 3600.0);
+    tip.value = formatDuration(total);
+    tip.caption = hourlyCaption(total, averaged);
+    for (const ItemCategory category : shownCategories(bucket)) {
+        TipRow row;
+        row.color = Theme::color(categoryThemeColor(category));
+        row.label = category.displayName();
+        row.value = formatDuration(bucket.value(category));
+        tip.rows.append(row);
+    }
+    const std::optional<ItemCategory> dominant = dominantCategory(bucket);
+    tip.accent = Theme::color(dominant ? categoryThemeColor(*dominant) : ThemeColor::accentText);
+    return tip;
 }

@@ -2,6 +2,7 @@
 
 #include "DayModel/DaySummary.h"
 #include "DayModel/ItemCategory.h"
+#include "Interface/Widgets/ChartTooltip.h"
 
 #include <QList>
 #include <QPointF>
@@ -87,6 +88,10 @@ std::optional<int> hourlyColumnAt(const HourlyChartLayout& layout, QPointF point
 // The hover card's caption for an hour: the share of the hour on screen,
 // or, for an average day of a period, a note saying so.
 QString hourlyCaption(double total, bool averaged);
+// The hover card of hour k: its clock span, its total, its caption and a
+// row per shown category, in the dominant category's colour.
+ChartTooltip hourlyTooltip(const CategorySeconds& bucket, int hour, double dayStart, bool averaged);
+
 // The category with the most seconds among those shown (the earlier in the
 // order make, talk, scroll, other on a tie); none when none is shown.
 std::optional<ItemCategory> dominantCategory(const CategorySeconds& bucket);

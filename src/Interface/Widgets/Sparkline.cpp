@@ -1,7 +1,9 @@
 #include "Interface/Widgets/Sparkline.h"
 
 #include "Interface/Formatters.h"
+#include "Interface/Widgets/Blur.h"
 #include "Interface/Widgets/ChartGeometry.h"
+#include "Interface/Widgets/FloatingTip.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -96,6 +98,30 @@ std::optional<std::pair<QString, QString>> Sparkline::readOut() const
     return std::pair { labels_->at(*hover_), format_ ? format_(value) : formatDuration(value) };
 }
 
+std::optional<ChartTooltip> Sparkline::tooltip() const
+{
+    const std::optional<std::pair<QString, QString>> read = readOut();
+    if (!read)
+        return std::nullopt;
+    ChartTooltip tip;
+    tip.title = read->first;
+    tip.value = read->second;
+    tip.accent = color_.current();
+    return tip;
+}
+
+void Sparkline::publishTip()
+{
+    FloatingTipHost* host = FloatingTipHost::hostFor(this);
+    if (!host)
+        return;
+    const std::optional<ChartTooltip> tip = tooltip();
+    const QList<QPointF> points = sparklinePoints(values_, QSizeF(width(), height()));
+    const double x = tip ? points[*hover_].x() : width() / 2.0;
+    host->publish(
+        this, { QPointF(width() / 2.0, 0), QPointF(x - width() / 2.0, 0), false, tip ? makeTipView(*tip) : nullptr });
+}
+
 void Sparkline::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -127,6 +153,7 @@ void Sparkline::setHover(std::optional<int> hover)
     if (hover == hover_)
         return;
     hover_ = hover;
+    publishTip();
     update();
 }
 
@@ -166,7 +193,7 @@ void Sparkline::paintEvent(QPaintEvent*)
         dot.addEllipse(point, 3.5, 3.5);
         QColor glow = colour;
         glow.setAlphaF(0.8f * colour.alphaF());
-        paintGlow(p, dot, glow, 4);
+        paintShadow(p, dot, glow, 4, QPointF(0, 0));
         p.setBrush(colour);
         p.setPen(QPen(markerRing.current(), 1.5));
         p.drawEllipse(point, 3.5, 3.5);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Interface/Widgets/ChartTooltip.h"
 #include "Interface/Widgets/Theme.h"
 
 #include <QList>
@@ -46,6 +47,8 @@ public:
     // The read-out of the point under the pointer: its label and its value's
     // text; none without a label for it.
     std::optional<std::pair<QString, QString>> readOut() const;
+    // The read-out as a hover card.
+    std::optional<ChartTooltip> tooltip() const;
 
     QSize sizeHint() const override;
 
@@ -57,6 +60,9 @@ protected:
 
 private:
     void setHover(std::optional<int> hover);
+    // Hands the read-out to the window's tip host, over the pointed point
+    // (it may stand past the chart's ends).
+    void publishTip();
 
     QList<double> values_;
     DynamicColor color_ { ThemeColor::accent };

@@ -97,6 +97,8 @@ TEST_P(AppRowPixels, BackgroundFollowsSelectionThenHover)
 
     QImage image = renderOnto(row, ground);
     EXPECT_COLOUR_NEAR(pixelAt(image, quiet), ground, 0);
+    // The item's icon (here the monogram's tile) in its square.
+    EXPECT_GT(colourDistance(pixelAt(image, layout.icon.topLeft() + QPointF(4, 10)), ground), 4);
     EXPECT_COLOUR_NEAR(pixelAt(image, layout.bar.center()), Theme::color(ThemeColor::talkColor), 1);
     EXPECT_COLOUR_NEAR(pixelAt(image, QPointF(layout.track.right() - 20, layout.track.center().y())),
         Theme::color(ThemeColor::track), 1);

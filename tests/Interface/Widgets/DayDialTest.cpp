@@ -1,5 +1,6 @@
 #include "Interface/Widgets/DayDial.h"
 #include "Interface/Widgets/DayDialLayout.h"
+#include "Interface/Widgets/FloatingTip.h"
 
 #include "ChartTestSupport.h"
 #include "Interface/Formatters.h"
@@ -363,3 +364,68 @@ TEST_P(DialPixels, NowMarkerMovesWithTheThirtySecondTimeline)
 
 INSTANTIATE_TEST_SUITE_P(Appearances, DialPixels, ::testing::Values(Appearance::light, Appearance::dark),
     [](const auto& info) { return appearanceName(info.param); });
+
+TEST_F(DialTest, TooltipsGiveTheSpanItsLengthAndWhatItMeans)
+{
+    const struct {
+        const char* name;
+        Stretch stretch;
+        const char* title;
+        const char* value;
+        const char* caption;
+        ThemeColor accent;
+    } cases[] = {
+        { "segment", { at(8), at(9), ItemCategory::make }, "08:00–09:00", "1h 00m",
+            "Productivity · Coding, design, writing and docs", ThemeColor::makeColor },
+        { "across midnight", { at(23, 30), at(0, 30, 0, 8), ItemCategory::scroll }, "23:30–00:30", "1h 00m",
+            "Entertainment · Video, music, feeds and news", ThemeColor::scrollColor },
+        { "away", { at(9, 20), at(10), std::nullopt }, "09:20–10:00", "40m", "Away from the computer",
+            ThemeColor::faint },
+        { "seconds", { at(12), at(12, 0, 30), ItemCategory::other }, "12:00–12:00", "<1m",
+            "Other · Not sorted yet. File it in Apps & Sites", ThemeColor::otherColor },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChartTooltip tip = stretchTooltip(c.stretch);
+        EXPECT_EQ(tip.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(tip.value, QString::fromUtf8(c.value));
+        EXPECT_EQ(tip.caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(tip.accent, Theme::color(c.accent));
+        EXPECT_TRUE(tip.rows.isEmpty());
+        EXPECT_FALSE(tip.caretUp);
+        EXPECT_FALSE(tip.width);
+        EXPECT_EQ(tip.caretX, 0);
+    }
+}
+
+TEST_F(DialTest, TheCardStandsSixPointsAboveThePointer)
+{
+    FakeClock clock(at(15));
+    AnimationDriver driver(clock);
+    driver.setReduceMotion(true);
+    QWidget window;
+    window.resize(500, 500);
+    auto* dial = new DayDial(&window, &driver);
+    dial->move(40, 60);
+    dial->setDialSize(320);
+    dial->setSummary(lateDay());
+    FloatingTipHost host(&window, &driver);
+    window.show();
+
+    const QPointF pointer = onRing(320, at(8, 30));
+    movePointer(*dial, pointer);
+    ASSERT_TRUE(dial->tooltip());
+    EXPECT_EQ(dial->tooltip()->title, QString::fromUtf8("08:00–09:00"));
+    QList<FloatingTipHost::Placed> tips = host.placedTips();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_NEAR(tips[0].frame.center().x(), 40 + pointer.x(), 0.01);
+    EXPECT_NEAR(tips[0].frame.bottom(), 60 + pointer.y() - 6 - floatingTipGap, 0.01);
+
+    // Off the band: nothing to show.
+    movePointer(*dial, QPointF(160, 160));
+    EXPECT_FALSE(dial->tooltip());
+    EXPECT_TRUE(host.placedTips().isEmpty());
+    movePointer(*dial, pointer);
+    leavePointer(*dial);
+    EXPECT_TRUE(host.placedTips().isEmpty());
+}

@@ -1,8 +1,11 @@
 #include "Interface/Widgets/DayStrip.h"
 #include "Interface/Widgets/DayStripLayout.h"
+#include "Interface/Widgets/FloatingTip.h"
 
 #include "ChartTestSupport.h"
+#include "Interface/Animation.h"
 #include "Interface/Formatters.h"
+#include "Platform/Clock.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -317,3 +320,47 @@ TEST_P(StripPixels, WithoutATimeAxisOnlyHatchAndLegend)
 
 INSTANTIATE_TEST_SUITE_P(Appearances, StripPixels, ::testing::Values(Appearance::light, Appearance::dark),
     [](const auto& info) { return appearanceName(info.param); });
+
+TEST_F(StripTest, TheCardKeepsToTheStripAndItsCaretToThePointer)
+{
+    const Stretch away { at(11), at(12), std::nullopt };
+    const ChartTooltip narrow = stripTooltip(away, stripTipPlacement(200, 30), true);
+    EXPECT_EQ(narrow.title, QString::fromUtf8("11:00–12:00"));
+    EXPECT_EQ(narrow.value, QStringLiteral("1h 00m"));
+    EXPECT_EQ(narrow.caption, QStringLiteral("Away from the computer"));
+    EXPECT_EQ(narrow.accent, Theme::color(ThemeColor::faint));
+    EXPECT_TRUE(narrow.caretUp);
+    EXPECT_EQ(narrow.width, 200);
+    EXPECT_EQ(narrow.caretX, -70);
+    EXPECT_TRUE(narrow.rows.isEmpty());
+    const ChartTooltip wide = stripTooltip({ at(14), at(16), ItemCategory::make }, stripTipPlacement(600, 5), false);
+    EXPECT_FALSE(wide.caretUp);
+    EXPECT_EQ(wide.width, 230);
+    EXPECT_EQ(wide.caretX, -101);
+
+    // Published at the bar row's bottom edge, its centre held inside.
+    QWidget window;
+    window.resize(700, 300);
+    auto* strip = new DayStrip(&window);
+    strip->move(30, 50);
+    strip->setSummary(tenHourDay());
+    strip->setRowHeight(14);
+    strip->setTooltipBelow(true);
+    strip->resize(600, strip->heightForWidth(600));
+    FakeClock clock(0);
+    AnimationDriver driver(clock);
+    driver.setReduceMotion(true); // the card is there at once
+    FloatingTipHost host(&window, &driver);
+    window.show();
+    movePointer(*strip, QPointF(5, 7));
+    ASSERT_TRUE(strip->tooltip());
+    EXPECT_EQ(strip->tooltip()->caretX, -101);
+    QList<FloatingTipHost::Placed> tips = host.placedTips();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_NEAR(tips[0].frame.center().x(), 30 + 115, 0.01);
+    EXPECT_NEAR(tips[0].frame.top(), 50 + 14 + floatingTipGap, 0.01);
+    movePointer(*strip, QPointF(300, 7));
+    tips = host.placedTips();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_NEAR(tips[0].frame.center().x(), 30 + 300, 0.01);
+}

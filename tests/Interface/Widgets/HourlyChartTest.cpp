@@ -1,4 +1,5 @@
 #include "Interface/Widgets/HourlyChart.h"
+#include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/HourlyChartLayout.h"
 
 #include "ChartTestSupport.h"
@@ -287,3 +288,71 @@ TEST_P(HourlyPixels, BarsRiseAfterAShortDelay)
 
 INSTANTIATE_TEST_SUITE_P(Appearances, HourlyPixels, ::testing::Values(Appearance::light, Appearance::dark),
     [](const auto& info) { return appearanceName(info.param); });
+
+TEST_F(HourlyTest, TooltipsSumTheHourAndListItsCategories)
+{
+    const double dayStart = at(4);
+    {
+        const ChartTooltip tip = hourlyTooltip(
+            { { ItemCategory::make, 1200 }, { ItemCategory::scroll, 1500 }, { ItemCategory::talk, 19 } }, 0, dayStart,
+            false);
+        EXPECT_EQ(tip.title, QString::fromUtf8("04:00–05:00"));
+        EXPECT_EQ(tip.value, QStringLiteral("45m"));
+        EXPECT_EQ(tip.caption, QStringLiteral("76% of the hour on screen")); // the 19 s count
+        ASSERT_EQ(tip.rows.size(), 2);
+        EXPECT_EQ(tip.rows[0].label, QStringLiteral("Productivity"));
+        EXPECT_EQ(tip.rows[0].value, QStringLiteral("20m"));
+        EXPECT_EQ(tip.rows[0].color, Theme::color(ThemeColor::makeColor));
+        EXPECT_FALSE(tip.rows[0].icon);
+        EXPECT_EQ(tip.rows[1].label, QStringLiteral("Entertainment"));
+        EXPECT_EQ(tip.accent, Theme::color(ThemeColor::scrollColor));
+        EXPECT_FALSE(tip.caretUp);
+        EXPECT_FALSE(tip.width);
+    }
+    {
+        // 25 s in total, too little in each category for a row.
+        const ChartTooltip tip
+            = hourlyTooltip({ { ItemCategory::make, 15 }, { ItemCategory::talk, 10 } }, 21, dayStart, true);
+        EXPECT_EQ(tip.title, QString::fromUtf8("01:00–02:00"));
+        EXPECT_EQ(tip.value, QStringLiteral("<1m"));
+        EXPECT_EQ(tip.caption, QStringLiteral("On an average day in this period"));
+        EXPECT_TRUE(tip.rows.isEmpty());
+        EXPECT_EQ(tip.accent, Theme::color(ThemeColor::accentText));
+    }
+}
+
+TEST_F(HourlyTest, TheCardStandsOverThePointedColumnOfAnHourWithTime)
+{
+    FakeClock clock(at(10, 30));
+    AnimationDriver driver(clock);
+    driver.setReduceMotion(true);
+    QWidget window;
+    window.resize(400, 300);
+    auto* chart = new HourlyChart(&window, &driver);
+    chart->move(20, 100);
+    HourProfile buckets;
+    buckets[5] = { { ItemCategory::talk, 900 } };
+    buckets[6] = { { ItemCategory::talk, 10 } };
+    chart->setBuckets(buckets);
+    chart->setDayStart(at(4));
+    chart->setColumnHeight(height);
+    chart->resize(static_cast<int>(width), chart->sizeHint().height());
+    FloatingTipHost host(&window, &driver);
+    window.show();
+
+    const QRectF column = chart->currentLayout().columns[5].frame;
+    movePointer(*chart, column.center());
+    ASSERT_EQ(chart->hover(), 5);
+    ASSERT_TRUE(chart->tooltip());
+    EXPECT_EQ(chart->tooltip()->title, QString::fromUtf8("09:00–10:00"));
+    const QList<FloatingTipHost::Placed> tips = host.placedTips();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_NEAR(tips[0].frame.center().x(), 20 + column.center().x(), 0.01);
+    EXPECT_NEAR(tips[0].frame.bottom(), 100 - floatingTipGap, 0.01);
+
+    // An hour under 20 s is shaded but has no card.
+    movePointer(*chart, chart->currentLayout().columns[6].frame.center());
+    EXPECT_EQ(chart->hover(), 6);
+    EXPECT_FALSE(chart->tooltip());
+    EXPECT_TRUE(host.placedTips().isEmpty());
+}

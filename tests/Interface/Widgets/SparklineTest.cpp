@@ -1,6 +1,9 @@
 #include "Interface/Widgets/Sparkline.h"
+#include "Interface/Widgets/FloatingTip.h"
 
 #include "ChartTestSupport.h"
+#include "Interface/Animation.h"
+#include "Platform/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -128,3 +131,33 @@ TEST_P(SparklinePixels, WithoutLabelsOnlyTheInitialMarker)
 
 INSTANTIATE_TEST_SUITE_P(Appearances, SparklinePixels, ::testing::Values(Appearance::light, Appearance::dark),
     [](const auto& info) { return appearanceName(info.param); });
+
+TEST(Sparkline, TheReadOutStandsOverThePointedPoint)
+{
+    QWidget window;
+    window.resize(400, 200);
+    auto* chart = new Sparkline(&window);
+    chart->setGeometry(50, 80, 300, 60);
+    chart->setValues({ 0, 3600, 1800, 7200 });
+    chart->setLabels(QStringList { "Mon", "Tue", "Wed", "Thu" });
+    chart->setColor(ThemeColor::talkColor);
+    FakeClock clock(0);
+    AnimationDriver driver(clock);
+    driver.setReduceMotion(true); // the card is there at once
+    FloatingTipHost host(&window, &driver);
+    window.show();
+    movePointer(*chart, QPointF(290, 30));
+    ASSERT_TRUE(chart->tooltip());
+    EXPECT_EQ(chart->tooltip()->title, QStringLiteral("Thu"));
+    EXPECT_EQ(chart->tooltip()->value, QStringLiteral("2h 00m"));
+    EXPECT_FALSE(chart->tooltip()->caption);
+    EXPECT_EQ(chart->tooltip()->accent, Theme::color(ThemeColor::talkColor));
+    const QList<FloatingTipHost::Placed> tips = host.placedTips();
+    ASSERT_EQ(tips.size(), 1);
+    // Over the last point, past the chart's right end if need be.
+    EXPECT_NEAR(tips[0].frame.center().x(), 50 + 300, 0.01);
+    EXPECT_NEAR(tips[0].frame.bottom(), 80 - floatingTipGap, 0.01);
+
+    chart->setLabels(std::nullopt);
+    EXPECT_FALSE(chart->tooltip());
+}
