@@ -13,6 +13,8 @@
 #   gallery-light.png, gallery-dark.png   the interface kit in both appearances
 #   charts-light.png, charts-dark.png     every chart and small figure on the
 #                                         busiest finished day of the week
+#   charts-pointing-light.png, -dark.png  the same, pointing at the dial, the
+#                                         hourly chart and the strip (hover cards)
 #   app-<n>.png                           each window the app shows on start
 #
 # Later views add their shots to the list at the end of this file.
@@ -123,4 +125,6 @@ shoot gallery-dark "$build/src/quorlane_gallery" --appearance dark
 # The dial sweeps in and the hourly bars rise: let them finish.
 SETTLE=3 shoot charts-light "$build/src/quorlane_gallery" --page charts --appearance light
 SETTLE=3 shoot charts-dark "$build/src/quorlane_gallery" --page charts --appearance dark
+SETTLE=3 shoot charts-pointing-light "$build/src/quorlane_gallery" --page charts --pointing --appearance light
+SETTLE=3 shoot charts-pointing-dark "$build/src/quorlane_gallery" --page charts --pointing --appearance dark
 shoot app "$build/src/quorlane"

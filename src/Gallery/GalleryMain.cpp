@@ -2,7 +2,7 @@
 // surface and button of the kit, for looking at the kit as a person does
 // (scripts/screenshots.sh photographs it in both appearances).
 //
-//   quorlane_gallery [--appearance light|dark] [--page kit|charts] [--output file.png]
+//   quorlane_gallery [--appearance light|dark] [--page kit|charts [--pointing]] [--output file.png]
 //
 // The charts page draws the last seven days of the record in the data
 // folder (the screenshot script seeds one); without a record it is empty.
@@ -64,7 +64,10 @@ int main(int argc, char** argv)
     const QCommandLineOption pageOption(
         QStringLiteral("page"), QStringLiteral("kit or charts"), QStringLiteral("page"));
     parser.addOption(appearanceOption);
+    const QCommandLineOption pointingOption(
+        QStringLiteral("pointing"), QStringLiteral("charts page: point at each chart to show its hover card"));
     parser.addOption(pageOption);
+    parser.addOption(pointingOption);
     parser.addOption(outputOption);
     parser.process(app);
 
@@ -91,7 +94,12 @@ int main(int argc, char** argv)
     std::unique_ptr<QWidget> window;
     if (parser.value(pageOption) == QLatin1String("charts")) {
         const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
-        window = std::make_unique<ChartsGallery>(lastWeek(now), now);
+        auto charts = std::make_unique<ChartsGallery>(lastWeek(now), now);
+        if (parser.isSet(pointingOption)) {
+            // Once the page is laid out and shown.
+            QTimer::singleShot(100, charts.get(), [page = charts.get()] { page->pointAtSamples(); });
+        }
+        window = std::move(charts);
     } else {
         window = std::make_unique<KitGallery>();
     }

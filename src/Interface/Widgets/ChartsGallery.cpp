@@ -5,6 +5,7 @@
 #include "Interface/Widgets/AppRow.h"
 #include "Interface/Widgets/DayDial.h"
 #include "Interface/Widgets/DayStrip.h"
+#include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/HourlyChart.h"
 #include "Interface/Widgets/SettingRows.h"
 #include "Interface/Widgets/SmallFigures.h"
@@ -12,7 +13,9 @@
 #include "Interface/Widgets/SurfaceWidgets.h"
 #include "Interface/Widgets/Surfaces.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -55,7 +58,8 @@ ChartsGallery::ChartsGallery(const RangeData& week, double now, QWidget* parent)
             index = i;
         }
     }
-    const DaySummary day = week.days.isEmpty() ? DaySummary() : week.days[index].second;
+    day_ = week.days.isEmpty() ? DaySummary() : week.days[index].second;
+    const DaySummary& day = day_;
     const bool isToday = !week.days.isEmpty() && week.days[index].first <= now && now < week.days[index].first + 90000;
     const QString dayName = formatLongDay(LogicalDay::dateOfStart(day.dayStart));
 
@@ -67,11 +71,11 @@ ChartsGallery::ChartsGallery(const RangeData& week, double now, QWidget* parent)
         QStringLiteral("%1 · %2 appearance").arg(dayName, Theme::appearance() == Appearance::dark ? "Dark" : "Light"),
         in));
 
-    auto* dial = new DayDial;
+    auto* dial = dial_ = new DayDial;
     dial->setDialSize(320);
     dial->setSummary(day);
     dial->setToday(isToday);
-    auto* hourly = new HourlyChart;
+    auto* hourly = hourly_ = new HourlyChart;
     hourly->setBuckets(day.hourly());
     hourly->setDayStart(day.dayStart);
     hourly->setToday(isToday);
@@ -90,9 +94,10 @@ ChartsGallery::ChartsGallery(const RangeData& week, double now, QWidget* parent)
         1);
     page->addLayout(top);
 
-    auto* strip = new DayStrip;
+    auto* strip = strip_ = new DayStrip;
     strip->setSummary(day);
     strip->setRowHeight(14);
+    strip->setTooltipBelow(true);
     page->addWidget(card(QStringLiteral("calendar"), QStringLiteral("Day strip"),
         QStringLiteral("Punch-in to punch-out, with hours and legend"), strip));
 
@@ -143,6 +148,29 @@ ChartsGallery::ChartsGallery(const RangeData& week, double now, QWidget* parent)
     page->addWidget(card(QStringLiteral("rectangle.stack"), QStringLiteral("Apps and sites"),
         QStringLiteral("The day's top rows; the first selected, the fourth hidden from cards"), rows));
     page->addStretch(1);
+    new FloatingTipHost(this);
+}
+
+void ChartsGallery::pointAtSamples()
+{
+    const auto pointAt = [](QWidget* view, QPointF at) {
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+    };
+    const auto longest = std::max_element(day_.segments.cbegin(), day_.segments.cend(),
+        [](const Segment& a, const Segment& b) { return a.end - a.start < b.end - b.start; });
+    if (longest != day_.segments.cend()) {
+        const double size = dial_->dialSize();
+        pointAt(dial_,
+            pointOnDial(
+                QPointF(size / 2, size / 2), size / 2 - dialRingInset, dialAngle((longest->start + longest->end) / 2)));
+    }
+    const HourlyChartLayout hours = hourly_->currentLayout();
+    const auto busiest = std::max_element(hours.columns.cbegin(), hours.columns.cend(),
+        [](const HourColumn& a, const HourColumn& b) { return a.total < b.total; });
+    if (busiest != hours.columns.cend())
+        pointAt(hourly_, busiest->frame.center());
+    pointAt(strip_, QPointF(strip_->width() / 3.0, strip_->parts(strip_->width()).row.center().y()));
 }
 
 void ChartsGallery::paintEvent(QPaintEvent*)

@@ -2,6 +2,10 @@
 
 #include "DayModel/RangeData.h"
 
+class DayDial;
+class DayStrip;
+class HourlyChart;
+
 #include <QWidget>
 
 // One page with every chart and small figure of the kit drawn from real
@@ -15,6 +19,17 @@ public:
     // that has ended by `now`, or the last when none has.
     ChartsGallery(const RangeData& week, double now, QWidget* parent = nullptr);
 
+    // Points at one spot of the dial, the hourly chart and the strip (the
+    // middle of the day's longest segment, the busiest hour, a third of the
+    // way along), as a pointer would, so a picture shows their hover cards.
+    void pointAtSamples();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    DaySummary day_;
+    DayDial* dial_ = nullptr;
+    HourlyChart* hourly_ = nullptr;
+    DayStrip* strip_ = nullptr;
 };

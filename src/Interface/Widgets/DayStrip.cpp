@@ -245,11 +245,9 @@ void DayStrip::paintEvent(QPaintEvent*)
             painter.setBrush(Theme::color(categoryThemeColor(bar.category)));
             painter.drawPath(continuousRoundedRect(bar.rect.translated(p.row.topLeft()), 2));
         }
-        // Stroked inside its edge: the pen runs half a width in.
         const QRectF outline = stripOutline(*layout.axis, p.row.width(), p.row.height(), *hover_);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Theme::color(ThemeColor::ink, 0.8), 1.5));
-        painter.drawPath(continuousRoundedRect(outline.adjusted(0.75, 0.75, -0.75, -0.75), 3 - 0.75));
+        painter.fillPath(
+            insideEdgeBand(outline.translated(p.row.topLeft()), 3, 1.5), Theme::color(ThemeColor::ink, 0.8));
     }
 
     if (!p.hours.isEmpty()) {
