@@ -51,6 +51,13 @@ void leavePointer(QWidget& widget)
     QCoreApplication::sendEvent(&widget, &leave);
 }
 
+StillMotion::StillMotion(double now)
+    : clock(now)
+    , driver(clock)
+{
+    driver.setReduceMotion(true);
+}
+
 const char* appearanceName(Appearance appearance)
 {
     return appearance == Appearance::dark ? "dark" : "light";

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Interface/Animation.h"
 #include "Interface/Widgets/Theme.h"
+#include "Platform/Clock.h"
 
 #include <QColor>
 #include <QImage>
@@ -22,6 +24,14 @@ QColor blended(const QColor& over, qreal opacity, const QColor& under);
 // Pointer moves and leaves, delivered straight to the widget.
 void movePointer(QWidget& widget, QPointF at);
 void leavePointer(QWidget& widget);
+
+// A driver on a clock of its own with motion reduced: views and tip hosts
+// show their end states at once.
+struct StillMotion {
+    explicit StillMotion(double now = 0);
+    FakeClock clock;
+    AnimationDriver driver;
+};
 
 // Name of a table row by appearance, for TEST_P.
 const char* appearanceName(Appearance appearance);

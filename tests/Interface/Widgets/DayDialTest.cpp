@@ -400,9 +400,8 @@ TEST_F(DialTest, TooltipsGiveTheSpanItsLengthAndWhatItMeans)
 
 TEST_F(DialTest, TheCardStandsSixPointsAboveThePointer)
 {
-    FakeClock clock(at(15));
-    AnimationDriver driver(clock);
-    driver.setReduceMotion(true);
+    StillMotion motion(at(15));
+    AnimationDriver& driver = motion.driver;
     QWidget window;
     window.resize(500, 500);
     auto* dial = new DayDial(&window, &driver);

@@ -347,10 +347,8 @@ TEST_F(StripTest, TheCardKeepsToTheStripAndItsCaretToThePointer)
     strip->setRowHeight(14);
     strip->setTooltipBelow(true);
     strip->resize(600, strip->heightForWidth(600));
-    FakeClock clock(0);
-    AnimationDriver driver(clock);
-    driver.setReduceMotion(true); // the card is there at once
-    FloatingTipHost host(&window, &driver);
+    StillMotion motion; // the card is there at once
+    FloatingTipHost host(&window, &motion.driver);
     window.show();
     movePointer(*strip, QPointF(5, 7));
     ASSERT_TRUE(strip->tooltip());

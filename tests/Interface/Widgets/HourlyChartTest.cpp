@@ -323,9 +323,8 @@ TEST_F(HourlyTest, TooltipsSumTheHourAndListItsCategories)
 
 TEST_F(HourlyTest, TheCardStandsOverThePointedColumnOfAnHourWithTime)
 {
-    FakeClock clock(at(10, 30));
-    AnimationDriver driver(clock);
-    driver.setReduceMotion(true);
+    StillMotion motion(at(10, 30));
+    AnimationDriver& driver = motion.driver;
     QWidget window;
     window.resize(400, 300);
     auto* chart = new HourlyChart(&window, &driver);

@@ -141,10 +141,8 @@ TEST(Sparkline, TheReadOutStandsOverThePointedPoint)
     chart->setValues({ 0, 3600, 1800, 7200 });
     chart->setLabels(QStringList { "Mon", "Tue", "Wed", "Thu" });
     chart->setColor(ThemeColor::talkColor);
-    FakeClock clock(0);
-    AnimationDriver driver(clock);
-    driver.setReduceMotion(true); // the card is there at once
-    FloatingTipHost host(&window, &driver);
+    StillMotion motion; // the card is there at once
+    FloatingTipHost host(&window, &motion.driver);
     window.show();
     movePointer(*chart, QPointF(290, 30));
     ASSERT_TRUE(chart->tooltip());
