@@ -21,6 +21,7 @@
 #include "Interface/Widgets/KitGallery.h"
 #include "Interface/Widgets/Theme.h"
 #include "Platform/Fake/FakeDesktopAppearance.h"
+#include "Platform/SettingKeys.h"
 #include "Platform/Linux/PortalAppearance.h"
 #include "Platform/Settings.h"
 #include "Recording/Database.h"
@@ -44,7 +45,7 @@ RangeData lastWeek(double now)
     if (!QFileInfo::exists(Database::path()))
         return {};
     FileSettings settings(FileSettings::defaultPath());
-    const int dayEndsAt = LogicalDay::dayEndsAtSetting(settings);
+    const int dayEndsAt = settings.get(SettingKeys::dayEndsAt);
     const QDate today = LogicalDay::dateOf(now, dayEndsAt);
     const Period week { LogicalDay::startOfDate(today.addDays(-6), dayEndsAt), 7 };
     Database db(Database::path());
