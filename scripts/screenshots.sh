@@ -12,6 +12,10 @@
 #
 #   gallery-light.png, gallery-dark.png   the interface kit in both appearances
 #   icons-light.png, icons-dark.png       item icons and tooltips
+#   charts-light.png, charts-dark.png     every chart and small figure on the
+#                                         busiest finished day of the week
+#   charts-pointing-light.png, -dark.png  the same, pointing at the dial, the
+#                                         hourly chart and the strip (hover cards)
 #   app-<n>.png                           each window the app shows on start
 #
 # Later views add their shots to the list at the end of this file.
@@ -103,7 +107,7 @@ shoot() {
     kill "$pid" 2>/dev/null || true
     return 0
   fi
-  sleep 1.5 # the first paint, and the portal's or palette's answer
+  sleep "${SETTLE:-1.5}" # the first paint (and any entrance), the portal's or palette's answer
   local n=0 id file
   for id in $(windows_of "$pid"); do
     n=$((n + 1))
@@ -121,6 +125,11 @@ shoot gallery-light "$build/src/quorlane_gallery" --appearance light
 shoot gallery-dark "$build/src/quorlane_gallery" --appearance dark
 shoot icons-light "$build/src/quorlane_gallery" --page icons --appearance light
 shoot icons-dark "$build/src/quorlane_gallery" --page icons --appearance dark
+# The dial sweeps in and the hourly bars rise: let them finish.
+SETTLE=3 shoot charts-light "$build/src/quorlane_gallery" --page charts --appearance light
+SETTLE=3 shoot charts-dark "$build/src/quorlane_gallery" --page charts --appearance dark
+SETTLE=3 shoot charts-pointing-light "$build/src/quorlane_gallery" --page charts --pointing --appearance light
+SETTLE=3 shoot charts-pointing-dark "$build/src/quorlane_gallery" --page charts --pointing --appearance dark
 shoot app "$build/src/quorlane"
 
 # --- The app shell: the main window and the tray item ----------------------

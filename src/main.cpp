@@ -1,9 +1,14 @@
+#include "AIUsage/AIUsageReader.h"
 #include "App/Relaunch.h"
 #include "App/SingleInstance.h"
 #include "App/Widgets/QuorlaneApp.h"
+#include "MCP/MCPAnswers.h"
 #include "MCP/MCPServer.h"
+#include "Platform/Clock.h"
 #include "Platform/DataFolder.h"
 #include "Platform/Diagnostics.h"
+#include "Platform/Settings.h"
+#include "Recording/Database.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,7 +35,20 @@ int runMcpServer(int argc, char** argv)
     setDiagnosticsStream(DiagnosticsStream::StandardError);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorlane"));
-    return MCPServer::run();
+    const int protocolFd = MCPServer::takeStandardOutput();
+
+    // The user's store, settings and AI histories, found from HOME (and the
+    // XDG folders when set).
+    SystemClock clock;
+    FileSettings settings(FileSettings::defaultPath());
+    Database db(Database::path());
+    MCPScreenAnswers answers(
+        db, clock, settings, [] { return AIUsageReader::sessions(); },
+        [](double now) { return AIUsageReader::plansAndLimits(now); });
+    MCPServer::Environment environment;
+    environment.answers = &answers;
+    environment.moment = [&] { return MCPServer::Moment{clock.now(), settings.get(SettingKeys::dayEndsAt)}; };
+    return MCPServer::run(protocolFd, environment);
 }
 
 // "--appearance dark" or "--appearance=light" draws the app in that

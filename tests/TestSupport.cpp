@@ -9,11 +9,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <future>
 #include <grp.h>
+#include <ostream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,6 +30,33 @@ std::optional<QByteArray> readVariable(const char* name)
     if (const char* value = std::getenv(name))
         return QByteArray(value);
     return std::nullopt;
+}
+
+// A byte or a character as a C-style escape: "\n", "\x1b", "\u{d800}".
+void putEscape(std::ostream& out, unsigned value, bool wide)
+{
+    switch (value) {
+    case '\n':
+        out << "\\n";
+        return;
+    case '\r':
+        out << "\\r";
+        return;
+    case '\t':
+        out << "\\t";
+        return;
+    case '"':
+        out << "\\\"";
+        return;
+    case '\\':
+        out << "\\\\";
+        return;
+    default:
+        break;
+    }
+    char escaped[16];
+    std::snprintf(escaped, sizeof escaped, wide ? "\\u{%04x}" : "\\x%02x", value);
+    out << escaped;
 }
 
 void restoreVariable(const char* name, const std::optional<QByteArray>& value)
@@ -162,4 +191,63 @@ bool finishesWithoutWaitingOn(const QStringList& fifos, const std::function<void
         }
     } while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
     return false;
+}
+
+void PrintTo(const QString& text, std::ostream* out)
+{
+    // Printable characters as they are; controls, quotes, backslashes and
+    // unpaired surrogates (which UTF-8 cannot carry) escaped.
+    QString shown;
+    *out << '"';
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pair) {
+            shown += c;
+            shown += text.at(++i);
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QLatin1Char('"') || c == QLatin1Char('\\')
+            || c.isSurrogate()) {
+            *out << shown.toStdString();
+            shown.clear();
+            putEscape(*out, c.unicode(), c.unicode() > 0xff);
+        } else {
+            shown += c;
+        }
+    }
+    *out << shown.toStdString() << '"';
+}
+
+void PrintTo(const QByteArray& bytes, std::ostream* out)
+{
+    // Printable ASCII as it is, every other byte escaped: bytes need not be
+    // text in any encoding.
+    *out << '"';
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x20 && value < 0x7f && value != '"' && value != '\\')
+            *out << byte;
+        else
+            putEscape(*out, value, false);
+    }
+    *out << '"';
+}
+
+std::string testing::internal::FormatForComparison<char*, QString>::Format(const char* text)
+{
+    return ::testing::PrintToString(text);
+}
+
+std::string testing::internal::FormatForComparison<const char*, QString>::Format(const char* text)
+{
+    return ::testing::PrintToString(text);
+}
+
+std::string testing::internal::FormatForComparison<char*, QByteArray>::Format(const char* text)
+{
+    return ::testing::PrintToString(text);
+}
+
+std::string testing::internal::FormatForComparison<const char*, QByteArray>::Format(const char* text)
+{
+    return ::testing::PrintToString(text);
 }

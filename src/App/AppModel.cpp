@@ -20,18 +20,6 @@
 
 namespace {
 
-const QString dayEndsAtKey = QStringLiteral("dayEndsAt");
-const QString printMinutesKey = QStringLiteral("printMinutes");
-const QString paperKey = QStringLiteral("paper");
-const QString showInDockKey = QStringLiteral("showInDock");
-const QString onboardedKey = QStringLiteral("onboarded");
-const QString installedAtKey = QStringLiteral("installedAt");
-
-constexpr int defaultPrintMinutes = 1080;
-
-Desktop sharedDesktop;
-const MachineInfo* sharedMachine = nullptr;
-
 template <typename T, typename Signal> void assign(AppModel* model, T& field, const T& value, Signal signal)
 {
     if (field == value)
@@ -41,12 +29,12 @@ template <typename T, typename Signal> void assign(AppModel* model, T& field, co
 }
 
 // Stores a setting and announces it when what the model reads changed.
-template <typename Getter>
-void writeSetting(AppModel* model, Settings& settings, const QString& key, const QVariant& value, Getter read,
+template <typename T, typename Getter>
+void writeSetting(AppModel* model, Settings& settings, const SettingKey<T>& key, const T& value, Getter read,
     void (AppModel::*signal)())
 {
     const auto before = (model->*read)();
-    settings.setValue(key, value);
+    settings.set(key, value);
     if ((model->*read)() != before)
         Q_EMIT(model->*signal)();
 }
@@ -60,7 +48,7 @@ AppModel::AppModel(const Services& services, QObject* parent)
     , clock_(*services.clock)
     , desktop_(services.desktop)
     , machine_(services.machine)
-    , notifier_(services.notifier)
+    , notifier_(*services.notifier)
     , tracker_(std::make_unique<ActivityTracker>(db_, desktop_, settings_, clock_))
 {
     watchCards();
@@ -69,26 +57,6 @@ AppModel::AppModel(const Services& services, QObject* parent)
 }
 
 AppModel::~AppModel() = default;
-
-void AppModel::setSharedServices(const Desktop& desktop, const MachineInfo* machine)
-{
-    sharedDesktop = desktop;
-    sharedMachine = machine;
-}
-
-AppModel& AppModel::shared()
-{
-    static AppModel* model = [] {
-        Services services;
-        services.db = &Database::shared();
-        services.settings = &Settings::shared();
-        services.clock = &Clock::system();
-        services.desktop = sharedDesktop;
-        services.machine = sharedMachine;
-        return new AppModel(services);
-    }();
-    return *model;
-}
 
 // --- Observed state -------------------------------------------------------
 
@@ -135,12 +103,12 @@ void AppModel::setMainWindowOpen(bool value)
 
 int AppModel::dayEndsAt() const
 {
-    return LogicalDay::dayEndsAtSetting(settings_);
+    return settings_.get(SettingKeys::dayEndsAt);
 }
 
 void AppModel::setDayEndsAt(int hour)
 {
-    writeSetting(this, settings_, dayEndsAtKey, hour, &AppModel::dayEndsAt, &AppModel::dayEndsAtChanged);
+    writeSetting(this, settings_, SettingKeys::dayEndsAt, hour, &AppModel::dayEndsAt, &AppModel::dayEndsAtChanged);
     // Every day key now names another stretch of time.
     streakCache_.clear();
     refresh();
@@ -148,60 +116,58 @@ void AppModel::setDayEndsAt(int hour)
 
 int AppModel::printMinutes() const
 {
-    const std::optional<qint64> minutes = settings_.intValue(printMinutesKey);
-    // Minutes beyond a few days are no print time at all.
-    return minutes && *minutes >= 0 && *minutes <= 7 * 24 * 60 ? static_cast<int>(*minutes) : defaultPrintMinutes;
+    return settings_.get(SettingKeys::printMinutes);
 }
 
 void AppModel::setPrintMinutes(int minutes)
 {
-    writeSetting(this, settings_, printMinutesKey, minutes, &AppModel::printMinutes, &AppModel::printMinutesChanged);
+    writeSetting(this, settings_, SettingKeys::printMinutes, minutes, &AppModel::printMinutes, &AppModel::printMinutesChanged);
 }
 
 void AppModel::storePrintMinutes(int minutes)
 {
-    settings_.setValue(printMinutesKey, minutes);
+    settings_.set(SettingKeys::printMinutes, minutes);
 }
 
 Paper AppModel::paper() const
 {
-    return settings_.stringValue(paperKey) == QStringLiteral("classic") ? Paper::classic : Paper::carbon;
+    return settings_.get(SettingKeys::paper) == QStringLiteral("classic") ? Paper::classic : Paper::carbon;
 }
 
 void AppModel::setPaper(Paper value)
 {
-    writeSetting(this, settings_, paperKey, Papers::rawValue(value), &AppModel::paper, &AppModel::paperChanged);
+    writeSetting(this, settings_, SettingKeys::paper, Papers::rawValue(value), &AppModel::paper, &AppModel::paperChanged);
 }
 
 bool AppModel::showInDock() const
 {
-    return settings_.boolOr(showInDockKey, true);
+    return settings_.get(SettingKeys::showInDock);
 }
 
 void AppModel::setShowInDock(bool value)
 {
-    writeSetting(this, settings_, showInDockKey, value, &AppModel::showInDock, &AppModel::showInDockChanged);
+    writeSetting(this, settings_, SettingKeys::showInDock, value, &AppModel::showInDock, &AppModel::showInDockChanged);
     applyDockPolicy();
 }
 
 bool AppModel::onboarded() const
 {
-    return settings_.boolOr(onboardedKey, false);
+    return settings_.get(SettingKeys::onboarded);
 }
 
 void AppModel::setOnboarded(bool value)
 {
-    writeSetting(this, settings_, onboardedKey, value, &AppModel::onboarded, &AppModel::onboardedChanged);
+    writeSetting(this, settings_, SettingKeys::onboarded, value, &AppModel::onboarded, &AppModel::onboardedChanged);
 }
 
 double AppModel::installedAt() const
 {
-    std::optional<double> stored = settings_.doubleValue(installedAtKey);
-    if (!stored || !std::isfinite(*stored)) {
+    double stored = settings_.get(SettingKeys::installedAt);
+    if (!std::isfinite(stored)) {
         stored = clock_.now();
-        settings_.setValue(installedAtKey, *stored);
+        settings_.set(SettingKeys::installedAt, stored);
     }
-    return dayStart(*stored);
+    return dayStart(stored);
 }
 
 bool AppModel::launchAtLogin() const
@@ -395,13 +361,13 @@ EraseResult AppModel::deleteAll()
     return result;
 }
 
-bool AppModel::relaunch(QString* error)
+bool AppModel::relaunch(QString* error) const
 {
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
         arguments.removeFirst();
     return relaunchApp(
-        Settings::shared(), ProcessStarter::system(), QCoreApplication::applicationFilePath(), arguments,
+        settings_, ProcessStarter::system(), QCoreApplication::applicationFilePath(), arguments,
         [] { QCoreApplication::quit(); }, error);
 }
 

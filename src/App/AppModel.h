@@ -73,18 +73,12 @@ public:
         // Where the card-header names come from; null gives the login name
         // from the environment and a generic machine name.
         const MachineInfo* machine = nullptr;
-        // Null: the process-wide notifier.
+        // Required: posts the daily-limit warnings.
         Notifier* notifier = nullptr;
     };
 
     explicit AppModel(const Services& services, QObject* parent = nullptr);
     ~AppModel() override;
-
-    // The process-wide model, created on first use on the shared store,
-    // settings and clock, with the desktop and machine given to
-    // setSharedServices beforehand (none given: nothing to record from).
-    static AppModel& shared();
-    static void setSharedServices(const Desktop& desktop, const MachineInfo* machine);
 
     Database& db() const { return db_; }
     ActivityTracker& tracker() const { return *tracker_; }
@@ -221,7 +215,7 @@ public:
     EraseResult deleteAll();
     // Restarts the app: false, with the reason, when the new process could
     // not be started (the app then keeps running).
-    static bool relaunch(QString* error = nullptr);
+    bool relaunch(QString* error = nullptr) const;
     // An app bundle is never moved into place on Linux: always false.
     static bool moveToApplications();
 
@@ -259,7 +253,7 @@ private:
     const Clock& clock_;
     Desktop desktop_;
     const MachineInfo* machine_;
-    Notifier* notifier_;
+    Notifier& notifier_;
     std::unique_ptr<ActivityTracker> tracker_;
     CardPrinter* printer_ = nullptr;
     Launch launch_;

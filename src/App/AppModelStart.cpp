@@ -36,9 +36,9 @@ void AppModel::start(const Launch& launch)
     refresh();
 
     // Notifications that were due while the app was not running come now.
-    if (notifier_ && launch_.notifications) {
-        notifier_->setSink(launch_.notifications);
-        notifier_->deliverDue();
+    if (launch_.notifications) {
+        notifier_.setSink(launch_.notifications);
+        notifier_.deliverDue();
     }
     if (launch_.aiUsage)
         launch_.aiUsage->refresh();

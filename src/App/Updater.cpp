@@ -63,7 +63,6 @@ QString firstText(const QJsonObject& object, std::initializer_list<const char*> 
 
 } // namespace
 
-const QString Updater::feedSettingKey = QStringLiteral("updateFeed");
 
 Updater::Updater(UpdateFeed& feed, Settings& settings, QString currentVersion, QObject* parent)
     : QObject(parent)
@@ -92,16 +91,16 @@ void Updater::refreshCanCheck()
 
 QUrl Updater::feedAddress() const
 {
-    const QUrl url(settings_.stringValue(feedSettingKey).value_or(QString()).trimmed(), QUrl::StrictMode);
+    const QUrl url(settings_.get(SettingKeys::updateFeed).trimmed(), QUrl::StrictMode);
     return opensInBrowser(url) ? url : QUrl();
 }
 
 void Updater::setFeedAddress(const QString& address)
 {
     if (address.trimmed().isEmpty())
-        settings_.remove(feedSettingKey);
+        settings_.reset(SettingKeys::updateFeed);
     else
-        settings_.setValue(feedSettingKey, address.trimmed());
+        settings_.set(SettingKeys::updateFeed, address.trimmed());
     refreshCanCheck();
 }
 

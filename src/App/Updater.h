@@ -71,8 +71,6 @@ public:
     // when either is not a version number.
     static std::optional<int> compareVersions(const QString& a, const QString& b);
 
-    static const QString feedSettingKey;
-
 Q_SIGNALS:
     void canCheckChanged();
     void stateChanged();

@@ -172,9 +172,10 @@ QString aiTotalsLine(const AIStats& stats, const QString& label)
            QStringLiteral(" at API prices. Streak ") + QString::number(stats.streak) + QStringLiteral(" days.");
 }
 
-std::optional<QString> planValueLine(const AIStats& stats, const QList<AIPlan>& plans, int days)
+std::optional<QString> planValueLine(const AIStats& stats, const QList<AIPlan>& plans, int days,
+                                     const Settings& settings)
 {
-    const PlanValue value = PlanValue::compute(stats, plans, days);
+    const PlanValue value = PlanValue::compute(stats, plans, days, settings);
     if (!value.multiple || !value.planUSD || !std::isfinite(*value.multiple))
         return std::nullopt;
     return QStringLiteral("That is ") + formatPattern("%.1f", *value.multiple) + QStringLiteral(" times what the ") +

@@ -12,6 +12,7 @@
 #include <utility>
 
 class Database;
+class Settings;
 struct ItemInfo;
 struct Period;
 
@@ -80,7 +81,8 @@ QString usageLine(AITool tool, const AIToolStats& stats);
 QString aiTotalsLine(const AIStats& stats, const QString& label);
 // "That is 3.2 times what the Max plan costs for the period ($40.00)."; none
 // without both a plan price and a multiple.
-std::optional<QString> planValueLine(const AIStats& stats, const QList<AIPlan>& plans, int days);
+std::optional<QString> planValueLine(const AIStats& stats, const QList<AIPlan>& plans, int days,
+                                     const Settings& settings);
 // "By tool: …"; none without tools.
 std::optional<QString> byToolLine(const AIStats& stats);
 // "Agents worked …"; none without figures or under a minute of agent time;

@@ -138,7 +138,7 @@ QString answer(const QString& word, const AskContext& context)
     const AIStats stats = statsFor(period, context);
     QStringList lines;
     lines << aiTotalsLine(stats, word);
-    if (const auto line = planValueLine(stats, context.plans, period.days))
+    if (const auto line = planValueLine(stats, context.plans, period.days, context.settings))
         lines << *line;
     if (const auto line = byToolLine(stats))
         lines << *line;

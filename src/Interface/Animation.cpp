@@ -113,10 +113,19 @@ double springSettleTime(const Spring& spring, double x0, double v0)
     return std::min(settled, limit);
 }
 
+Animation Animation::delayed(double seconds) const
+{
+    Animation copy = *this;
+    copy.delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+    return copy;
+}
+
 double AnimatedValue::valueAt(double t) const
 {
     if (t >= end_)
         return target_;
+    if (t < start_)
+        return from_;
     if (animation_.kind == Animation::Kind::spring)
         return target_ + springState(animation_.spring, displacement_, initialVelocity_, t - start_).displacement;
     const double duration = end_ - start_;
@@ -135,6 +144,8 @@ double AnimatedValue::velocity() const
     if (!isAnimating())
         return 0;
     const double t = driver_->now();
+    if (t < start_)
+        return 0;
     if (animation_.kind == Animation::Kind::spring)
         return springState(animation_.spring, displacement_, initialVelocity_, t - start_).velocity;
     constexpr double h = 1e-4;
@@ -164,7 +175,8 @@ AnimationDriver::AnimationDriver(const Clock& clock, QObject* parent)
 
 AnimationDriver& AnimationDriver::shared()
 {
-    static AnimationDriver driver(Clock::system());
+    static SystemClock clock;
+    static AnimationDriver driver(clock);
     return driver;
 }
 
@@ -187,13 +199,13 @@ void AnimationDriver::animate(AnimatedValue& value, double target, const Animati
     value.animation_ = animation;
     value.from_ = current;
     value.target_ = target;
-    value.start_ = t;
+    value.start_ = t + (std::isfinite(animation.delay) && animation.delay > 0 ? animation.delay : 0);
     if (animation.kind == Animation::Kind::spring) {
         value.displacement_ = current - target;
         value.initialVelocity_ = speed;
-        value.end_ = t + springSettleTime(animation.spring, value.displacement_, speed);
+        value.end_ = value.start_ + springSettleTime(animation.spring, value.displacement_, speed);
     } else {
-        value.end_ = t + std::max(animation.duration, 0.0);
+        value.end_ = value.start_ + std::max(animation.duration, 0.0);
     }
     runningUntil_ = std::max(runningUntil_, value.end_);
     if (!timer_.isActive())
@@ -224,4 +236,16 @@ void AnimationDriver::tick()
     Q_EMIT frame();
     if (!isRunning())
         timer_.stop();
+}
+
+void repaintWhileMoving(
+    AnimationDriver& driver, QObject* context, std::function<bool()> moving, std::function<void()> repaint)
+{
+    QObject::connect(&driver, &AnimationDriver::frame, context,
+        [moving = std::move(moving), repaint = std::move(repaint), wasMoving = false]() mutable {
+            const bool now = moving();
+            if (now || wasMoving)
+                repaint();
+            wasMoving = now;
+        });
 }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 class Clock;
 
 // Motion for the views: timing curves, a spring, and one driver that reads
@@ -45,6 +47,8 @@ struct Animation {
     Curve curve = Curve::easeInOut;
     double duration = 0.35;
     Spring spring;
+    // Seconds the value waits at where it was before it sets out.
+    double delay = 0;
 
     static Animation linear(double duration) { return { Kind::timing, Curve::linear, duration, {} }; }
     static Animation easeIn(double duration) { return { Kind::timing, Curve::easeIn, duration, {} }; }
@@ -54,6 +58,8 @@ struct Animation {
     {
         return { Kind::spring, Curve::linear, 0, Spring { response, dampingFraction } };
     }
+    // The same motion, setting out after a wait.
+    Animation delayed(double seconds) const;
 };
 
 class AnimationDriver;
@@ -131,3 +137,10 @@ private:
     bool reduceMotion_ = false;
     double runningUntil_ = 0;
 };
+
+// Keeps a view's picture in step with its animations: on each of the
+// driver's frames, `repaint` runs while `moving` says something of the view
+// moves, and once more on the frame after it stops (its end state). The
+// connection ends with `context`.
+void repaintWhileMoving(
+    AnimationDriver& driver, QObject* context, std::function<bool()> moving, std::function<void()> repaint);

@@ -14,6 +14,7 @@ constexpr Rewording rewordings[] = {
     { "System Settings", "system settings" },
     { "Apple Intelligence", "the local model" },
     { "this Mac", "this computer" },
+    { "the Mac", "the computer" },
     { "macOS", "the system" },
     { "Finder", "Files" },
     { "menu bar", "tray" },

@@ -35,7 +35,7 @@ MCPScreenAnswers::MCPScreenAnswers(const Database& db, const Clock& clock, const
 
 int MCPScreenAnswers::dayEndsAt() const
 {
-    return LogicalDay::dayEndsAtSetting(settings_);
+    return settings_.get(SettingKeys::dayEndsAt);
 }
 
 QString MCPScreenAnswers::limitLines(const QStringList& keys, const QHash<QString, QString>& names,
@@ -304,7 +304,7 @@ QString MCPScreenAnswers::aiUsage(const Period& period, const QString& label, co
     const AIUsageReader::PlansAndLimits owned = plansAndLimits_(now);
     QStringList lines;
     lines << aiTotalsLine(stats, label);
-    if (const auto line = planValueLine(stats, owned.plans, period.days))
+    if (const auto line = planValueLine(stats, owned.plans, period.days, settings_))
         lines << *line;
     if (const auto line = byToolLine(stats))
         lines << *line;
@@ -351,9 +351,3 @@ QString MCPScreenAnswers::aiUsage(const Period& period, const QString& label, co
     return lines.join(QLatin1Char('\n'));
 }
 
-std::unique_ptr<MCPAnswers> MCPAnswers::forUser()
-{
-    return std::make_unique<MCPScreenAnswers>(
-        Database::shared(), Clock::system(), Settings::shared(), [] { return AIUsageReader::sessions(); },
-        [](double now) { return AIUsageReader::plansAndLimits(now); });
-}

@@ -46,8 +46,6 @@ QSettings::Format jsonFormat()
     return format;
 }
 
-Settings* sharedOverride = nullptr;
-
 } // namespace
 
 std::optional<bool> Settings::boolValue(const QString& key) const
@@ -127,17 +125,30 @@ std::optional<QStringList> Settings::stringListValue(const QString& key) const
     return std::nullopt;
 }
 
-Settings& Settings::shared()
+bool Settings::get(const SettingKey<bool>& key) const
 {
-    if (sharedOverride)
-        return *sharedOverride;
-    static FileSettings settings(FileSettings::defaultPath());
-    return settings;
+    return boolValue(key.name).value_or(key.fallback);
 }
 
-void Settings::setShared(Settings* settings)
+int Settings::get(const SettingKey<int>& key) const
 {
-    sharedOverride = settings;
+    const std::optional<qint64> stored = intValue(key.name);
+    return stored && *stored >= key.lowest && *stored <= key.highest ? static_cast<int>(*stored) : key.fallback;
+}
+
+double Settings::get(const SettingKey<double>& key) const
+{
+    return doubleValue(key.name).value_or(key.fallback);
+}
+
+QString Settings::get(const SettingKey<QString>& key) const
+{
+    return stringValue(key.name).value_or(key.fallback);
+}
+
+QStringList Settings::get(const SettingKey<QStringList>& key) const
+{
+    return stringListValue(key.name).value_or(key.fallback);
 }
 
 struct FileSettings::Impl {

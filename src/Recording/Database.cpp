@@ -13,6 +13,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// The names of the stored format keep the words they were given, although
+// the app runs on Linux: columns and their values (bundle_id, device 'mac'),
+// settings keys, the JSON fields of card summaries and of the AI cache, and
+// the reverse-DNS identifiers that applications are recorded under and that
+// key the built-in category table (Linux terminals as com.apple.Terminal).
+// They name the format, not the platform; renaming them would only break
+// what has been stored.
 const char* const Database::schemaScript =
     "CREATE TABLE IF NOT EXISTS session ("
     "id INTEGER PRIMARY KEY, "
@@ -124,12 +131,6 @@ std::optional<double> Statement::finiteReal(int column) const
     if (!std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-Database& Database::shared()
-{
-    static Database* instance = new Database(path()); // never destroyed, never closed
-    return *instance;
 }
 
 QString Database::folder()

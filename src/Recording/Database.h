@@ -155,8 +155,6 @@ struct TotalAndCount {
 // Everything here runs on the main thread.
 class Database {
 public:
-    // The process-wide instance, opened on first use at path().
-    static Database& shared();
     // The data folder, created on first use.
     static QString folder();
     // folder() + "/quorlane.sqlite".
@@ -232,37 +230,40 @@ public:
     // Number of rows imported from the system's usage history.
     qint64 screenTimeCount() const;
 
-    // --- Session writes.
+    // --- Session writes. Each write returns whether it went through; on
+    // false the store is as it was before.
 
     // Inserts a row; yields its id only when the insert really happened, so
     // a caller that got none can never update or delete an older row by
     // mistake. The live tracker passes end == start.
     std::optional<qint64> insertSession(const QString& bundleID, const std::optional<QString>& domain, double start,
                                         double end, const char* source = liveSource);
-    void setEnd(qint64 id, double end);
-    void setStart(qint64 id, double start);
-    void setDomain(qint64 id, const std::optional<QString>& domain);
-    void deleteSession(qint64 id);
+    bool setEnd(qint64 id, double end);
+    bool setStart(qint64 id, double start);
+    bool setDomain(qint64 id, const std::optional<QString>& domain);
+    bool deleteSession(qint64 id);
     // Removes every imported row; live rows stay.
-    void clearImportedSessions();
+    bool clearImportedSessions();
     // The importer's transaction around its delete and inserts.
-    void beginTransaction();
-    void commitTransaction();
+    bool beginTransaction();
+    bool commitTransaction();
+    // Undoes everything since beginTransaction().
+    void rollbackTransaction();
 
     static constexpr const char* liveSource = "live";
     static constexpr const char* screenTimeSource = "screentime";
 
-    // --- Items.
+    // --- Items. The writes return whether they went through.
 
     // Key → item; a NULL category or any text but the four raw ones reads
     // as other, a NULL name as the key.
     QHash<QString, ItemInfo> items() const;
     // Adds the item with its built-in category; an existing row is kept as is.
-    void ensureItem(const QString& key, const QString& name);
-    void setCategory(ItemCategory category, const QString& key);
-    void setHidden(bool hidden, const QString& key);
+    bool ensureItem(const QString& key, const QString& name);
+    bool setCategory(ItemCategory category, const QString& key);
+    bool setHidden(bool hidden, const QString& key);
 
-    // --- Cards.
+    // --- Cards. The writes return whether they went through.
 
     // Highest number first; a row whose summary does not decode is skipped.
     QList<CardRecord> cards() const;
@@ -271,15 +272,15 @@ public:
     // One more than the highest stored number; 1 for an empty table.
     qint64 nextCardNumber() const;
     // Stores (or replaces) the card of summary.day.
-    void saveCard(const DaySummary& summary, std::optional<double> printedAt);
-    void markPrinted(const QString& day, double now);
+    bool saveCard(const DaySummary& summary, std::optional<double> printedAt);
+    bool markPrinted(const QString& day, double now);
 
-    // --- Daily limits.
+    // --- Daily limits. The writes return whether they went through.
 
     // Item key → minutes.
     QHash<QString, qint64> budgets() const;
-    void setBudget(const QString& key, qint64 minutes);
-    void clearBudget(const QString& key);
+    bool setBudget(const QString& key, qint64 minutes);
+    bool clearBudget(const QString& key);
 
     sqlite3* db = nullptr;
 

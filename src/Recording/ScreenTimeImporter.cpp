@@ -41,16 +41,22 @@ struct CopyConnection {
     ~CopyConnection() { sqlite3_close(db); }
 };
 
-void write(const std::vector<Row>& rows, Database& db, const Workspace* workspace)
+// False at the first write the store refuses.
+bool write(const std::vector<Row>& rows, Database& db, const Workspace* workspace)
 {
-    db.clearImportedSessions();
+    if (!db.clearImportedSessions())
+        return false;
     QSet<QString> seen;
     for (const Row& row : rows) {
-        db.insertSession(row.bundleID, std::nullopt, row.start, row.end, Database::screenTimeSource);
+        if (!db.insertSession(row.bundleID, std::nullopt, row.start, row.end, Database::screenTimeSource))
+            return false;
         seen.insert(row.bundleID);
     }
-    for (const QString& bundleID : std::as_const(seen))
-        db.ensureItem(bundleID, appName(bundleID, workspace));
+    for (const QString& bundleID : std::as_const(seen)) {
+        if (!db.ensureItem(bundleID, appName(bundleID, workspace)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -116,9 +122,13 @@ Result run(Database& db, const Clock& clock, const Workspace* workspace)
     if (rows.empty())
         return {Result::unavailable};
 
-    db.beginTransaction();
-    write(rows, db, workspace);
-    db.commitTransaction();
+    // All or nothing: a half-written import would mix the old and new copies.
+    if (!db.beginTransaction())
+        return {Result::unavailable};
+    if (!write(rows, db, workspace) || !db.commitTransaction()) {
+        db.rollbackTransaction();
+        return {Result::unavailable};
+    }
     return Result::importedRows(static_cast<qint64>(rows.size()));
 }
 

@@ -59,7 +59,7 @@ class StartFixture : public AppModelFixture {
 protected:
     StartFixture()
     {
-        settings.setValue(Updater::feedSettingKey, "https://updates.example.org/quorlane.json");
+        settings.setValue(SettingKeys::updateFeed.name, "https://updates.example.org/quorlane.json");
         desk.workspace.setFront(RunningApplication { "org.example.Editor", QString("Editor"), 4100 });
         QObject::connect(&updater, &Updater::canCheckChanged, [this] { log << "updater"; });
         QObject::connect(&model->tracker(), &ActivityTracker::frontNameChanged, [this] { log << "tracker"; });

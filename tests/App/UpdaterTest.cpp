@@ -64,9 +64,9 @@ TEST_F(UpdaterTest, ChecksOnlyWithAFeedAddressThatIsAWebAddress)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.toString().toStdString());
         if (c.stored.isValid())
-            settings.setValue(Updater::feedSettingKey, c.stored);
+            settings.setValue(SettingKeys::updateFeed.name, c.stored);
         else
-            settings.remove(Updater::feedSettingKey);
+            settings.remove(SettingKeys::updateFeed.name);
         updater.refreshCanCheck();
         EXPECT_EQ(updater.canCheck(), c.usable);
         updater.checkForUpdates();
@@ -110,7 +110,7 @@ TEST_F(UpdaterTest, ACheckEndsInOneOfThreeOutcomes)
         { "unreachable", FeedReply { false, {}, "The update feed answered with status 404." }, Updater::State::failed,
             "The update check failed. The update feed answered with status 404.", "" },
     };
-    settings.setValue(Updater::feedSettingKey, "https://updates.example.org/quorlane.json");
+    settings.setValue(SettingKeys::updateFeed.name, "https://updates.example.org/quorlane.json");
     updater.start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,7 +162,7 @@ TEST_F(UpdaterTest, VersionsCompareByTheirNumbers)
 
 TEST_F(UpdaterTest, StartingTwiceChangesNothing)
 {
-    settings.setValue(Updater::feedSettingKey, "https://updates.example.org/quorlane.json");
+    settings.setValue(SettingKeys::updateFeed.name, "https://updates.example.org/quorlane.json");
     QSignalSpy canCheck(&updater, &Updater::canCheckChanged);
     updater.start();
     updater.start();
@@ -171,7 +171,7 @@ TEST_F(UpdaterTest, StartingTwiceChangesNothing)
 
     updater.setFeedAddress("");
     EXPECT_FALSE(updater.canCheck());
-    EXPECT_FALSE(settings.contains(Updater::feedSettingKey));
+    EXPECT_FALSE(settings.contains(SettingKeys::updateFeed.name));
     EXPECT_EQ(updater.message(), "No update feed is set.");
 }
 

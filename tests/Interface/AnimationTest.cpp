@@ -108,6 +108,28 @@ TEST(Animation, ValuesFollowTheInjectedClock)
     EXPECT_FALSE(value.isAnimating());
 }
 
+TEST(Animation, ADelayedMotionWaitsWhereItWasThenRunsItsWholeCourse)
+{
+    FakeClock clock(0);
+    AnimationDriver driver(clock);
+    for (const Animation& motion : { Animation::linear(0.5), Animation::springy(0.7, 0.8) }) {
+        AnimatedValue value(0);
+        driver.animate(value, 1, motion.delayed(0.15));
+        clock.advance(0.1);
+        EXPECT_DOUBLE_EQ(value.value(), 0);
+        EXPECT_DOUBLE_EQ(value.velocity(), 0);
+        EXPECT_TRUE(value.isAnimating()); // frames keep coming through the wait
+        clock.advance(0.1);
+        EXPECT_GT(value.value(), 0);
+        EXPECT_LT(value.value(), 1);
+        clock.advance(10);
+        EXPECT_DOUBLE_EQ(value.value(), 1);
+    }
+    // A wait that is no number is no wait.
+    EXPECT_DOUBLE_EQ(Animation::linear(1).delayed(std::nan("")).delay, 0);
+    EXPECT_DOUBLE_EQ(Animation::linear(1).delayed(-2).delay, 0);
+}
+
 TEST(Animation, ANewTargetMidwayNeverJumps)
 {
     FakeClock clock(0);
@@ -146,6 +168,30 @@ TEST(Animation, FramesComeWhileAnythingMovesAndEndWithALastOne)
     EXPECT_FALSE(driver.isRunning());
     EXPECT_EQ(frames.count(), 4);
     EXPECT_DOUBLE_EQ(b.value(), 1);
+}
+
+TEST(Animation, AViewRepaintsWhileItsValuesMoveAndOnceAtTheEnd)
+{
+    FakeClock clock(0);
+    AnimationDriver driver(clock);
+    QObject view;
+    AnimatedValue mine, other;
+    int repaints = 0;
+    repaintWhileMoving(
+        driver, &view, [&] { return mine.isAnimating(); }, [&] { ++repaints; });
+    driver.animate(other, 1, Animation::linear(1)); // someone else's: no repaint
+    EXPECT_EQ(repaints, 0);
+    driver.animate(mine, 1, Animation::linear(0.2));
+    EXPECT_EQ(repaints, 1);
+    clock.advance(0.1);
+    driver.tick();
+    EXPECT_EQ(repaints, 2);
+    clock.advance(0.2);
+    driver.tick(); // the end state
+    EXPECT_EQ(repaints, 3);
+    clock.advance(0.2);
+    driver.tick(); // still running for `other`, nothing left for the view
+    EXPECT_EQ(repaints, 3);
 }
 
 TEST(Animation, ReducedMotionShowsEveryEndStateAtOnce)

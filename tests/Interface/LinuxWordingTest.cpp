@@ -16,6 +16,7 @@ TEST(LinuxWording, RewordsMacNamesAsWholeWords)
         { "Quorlane stays on this Mac. Dock icon stays.", "Quorlane stays on this computer. Taskbar icon stays." },
         { "Open System Settings", "Open system settings" },
         { "Needs Apple Intelligence", "Needs the local model" },
+        { "Away from the Mac", "Away from the computer" },
         // Not whole words, or not the names: left alone.
         { "Docker and Findery", "Docker and Findery" },
         { "macOSX", "macOSX" },

@@ -19,7 +19,7 @@ TEST(Settings, TypedReadsOverTheFile)
     {
         FileSettings settings(path);
         EXPECT_FALSE(settings.boolValue("paused"));
-        EXPECT_EQ(settings.intOr("printMinutes", 1080), 1080);
+        EXPECT_EQ(settings.get(SettingKeys::printMinutes), 1080);
         settings.setValue("paused", true);
         settings.setValue("dayEndsAt", 4);
         settings.setValue("paper", "classic");

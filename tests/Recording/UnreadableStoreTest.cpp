@@ -60,7 +60,7 @@ QByteArray answersOver(const QString& path)
     MCPScreenAnswers mcp(
         db, clock, settings, [] { return QList<AISession>(); }, [](double) { return AIUsageReader::PlansAndLimits(); });
     const Period today { LogicalDay::startOfDate(QDate(2025, 5, 12), 0), 1 };
-    const AskContext context { db, {}, 0, clock.now(), {}, {}, {} };
+    const AskContext context { db, settings, {}, 0, clock.now(), {}, {}, {} };
     const QStringList answers {
         mcp.screenTime(today, "today"),
         mcp.hours(today, "today"),

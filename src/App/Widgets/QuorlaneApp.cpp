@@ -49,7 +49,8 @@ struct QuorlaneApp::Parts {
     Notifier notifier { nullptr, settings, clock };
     HttpUpdateFeed feed;
     Updater updater { feed, settings, QCoreApplication::applicationVersion() };
-    AIUsageStore aiUsage { { &AIUsageStore::readAll, notifier, settings, clock, *QThreadPool::globalInstance() } };
+    AIUsageStore aiUsage { { [&clock = clock] { return AIUsageStore::readAll(clock); }, notifier, settings, clock,
+        *QThreadPool::globalInstance() } };
     std::unique_ptr<AppModel> model;
     std::unique_ptr<DesktopAppearance> desktopLook;
     std::unique_ptr<AppearanceFollower> appearance;
@@ -65,10 +66,6 @@ struct QuorlaneApp::Parts {
 QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     : d(std::make_unique<Parts>())
 {
-    // The code that has not been handed its settings yet reads the same
-    // file through this one object.
-    Settings::setShared(&d->settings);
-
     // A store that opened but cannot be read (damaged, locked) is said once
     // here; the answers give the same reason wherever they would read it.
     if (const std::optional<QString> unreadable = storeUnreadable(d->db))
@@ -112,11 +109,7 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     qApp->installEventFilter(d->watcher.get());
 }
 
-QuorlaneApp::~QuorlaneApp()
-{
-    // The settings end with the app.
-    Settings::setShared(nullptr);
-}
+QuorlaneApp::~QuorlaneApp() = default;
 
 void QuorlaneApp::start()
 {

@@ -31,14 +31,8 @@ Switch::Switch(QWidget* parent, AnimationDriver* driver)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // Repaint on the driver's frames only while the knob moves, plus once
-    // when it has come to rest.
-    connect(&driver_, &AnimationDriver::frame, this, [this] {
-        const bool moving = knob_.isAnimating();
-        if (moving || moving_)
-            update();
-        moving_ = moving;
-    });
+    repaintWhileMoving(
+        driver_, this, [this] { return knob_.isAnimating(); }, [this] { update(); });
 }
 
 QSize Switch::sizeHint() const
@@ -61,7 +55,6 @@ void Switch::nextCheckState()
 
 void Switch::moveKnob()
 {
-    moving_ = true;
     driver_.animate(knob_, isChecked() ? 1 : 0, Animation::springy(0.3, 0.85));
     update();
 }

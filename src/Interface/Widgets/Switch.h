@@ -29,6 +29,5 @@ private:
 
     AnimationDriver& driver_;
     AnimatedValue knob_;
-    bool moving_ = false;
     bool keyboardFocus_ = false;
 };

@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, TheCardMenuSwitchesScreensWithoutOpeningTheWindow)
 
     EXPECT_FALSE(actions.printToday()->isEnabled()) << "not onboarded";
     EXPECT_FALSE(actions.checkForUpdates()->isEnabled()) << "no feed address";
-    settings.setValue(Updater::feedSettingKey, "https://updates.example.org/feed.json");
+    settings.setValue(SettingKeys::updateFeed.name, "https://updates.example.org/feed.json");
     updater.start();
     EXPECT_TRUE(actions.checkForUpdates()->isEnabled());
 }

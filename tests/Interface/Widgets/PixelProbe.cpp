@@ -1,5 +1,7 @@
 #include "PixelProbe.h"
 
+#include <cmath>
+
 QColor pixelAt(const QImage& image, int x, int y)
 {
     return QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
@@ -7,6 +9,9 @@ QColor pixelAt(const QImage& image, int x, int y)
 
 QColor pixelAt(const QImage& image, QPointF at)
 {
-    const QPoint p = at.toPoint();
-    return pixelAt(image, p.x(), p.y());
+    const int x = static_cast<int>(std::floor(at.x()));
+    const int y = static_cast<int>(std::floor(at.y()));
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+        return Qt::transparent;
+    return pixelAt(image, x, y);
 }

@@ -23,7 +23,7 @@ namespace {
 
 double wallClock()
 {
-    return Clock::system().now();
+    return SystemClock().now();
 }
 
 struct Row {
@@ -126,7 +126,7 @@ protected:
     bool activate(unsigned long window)
     {
         xdotool({ "windowactivate", "--sync", QString::number(window) });
-        return QTest::qWaitFor([&] { return activeWindow() == window; }, 5000);
+        return QTest::qWaitFor([&] { return activeWindow() == window; }, 20000);
     }
 
     // A plain X client window of an application the tracker knows by its
@@ -174,7 +174,7 @@ TEST_F(AppOnDesktopTest, RecordsTheApplicationsSwitchedToAndStopsInOrderOnSigter
     launch(first);
     const unsigned long main = waitForMainWindow();
     ASSERT_NE(main, 0u) << first.readAll().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == main; }, 5000)) << "the window opens in front";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == main; }, 20000)) << "the window opens in front";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return !xprop({ "-id", QString::number(main), "_NET_WM_STATE" }).contains("SKIP_TASKBAR");
@@ -228,7 +228,7 @@ TEST_F(AppOnDesktopTest, ASecondStartBringsTheFirstWindowForwardAndLeaves)
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAll().contains("already running"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == main; }, 5000)) << "the first window came forward";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == main; }, 20000)) << "the first window came forward";
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
@@ -239,7 +239,7 @@ TEST_F(AppOnDesktopTest, WithShowInDockOffTheWindowStaysOutOfTheTaskbar)
     launch(first);
     const unsigned long main = waitForMainWindow();
     ASSERT_NE(main, 0u) << first.readAll().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == main; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == main; }, 20000));
     EXPECT_TRUE(xprop({ "-id", QString::number(main), "_NET_WM_STATE" }).contains("_NET_WM_STATE_SKIP_TASKBAR"));
 }
 

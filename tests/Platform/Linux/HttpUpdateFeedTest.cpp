@@ -79,7 +79,7 @@ TEST(HttpUpdateFeedTest, AFeedOnLoopbackEndsTheCheckInItsOutcome)
         SCOPED_TRACE(c.name);
         LoopbackFeed server(c.response);
         MemorySettings settings;
-        settings.setValue(Updater::feedSettingKey, server.url());
+        settings.setValue(SettingKeys::updateFeed.name, server.url());
         HttpUpdateFeed feed;
         Updater updater(feed, settings, "0.2.0");
         updater.start();
