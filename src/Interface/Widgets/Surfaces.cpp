@@ -36,7 +36,11 @@ void addCorner(QPainterPath& path, QPointF corner, QPointF across, QPointF down,
 
 } // namespace
 
-QPainterPath insideEdgeBand(const QRectF& rect, qreal radius, qreal width)
+namespace {
+
+// A band of a width just inside a shape's edge, as an area to fill: a
+// thin pen would be antialiased past the edge, a filled band never is.
+QPainterPath insideBand(const QRectF& rect, qreal radius, qreal width)
 {
     QPainterPath band = continuousRoundedRect(rect, radius);
     band.addPath(
@@ -44,8 +48,6 @@ QPainterPath insideEdgeBand(const QRectF& rect, qreal radius, qreal width)
     band.setFillRule(Qt::OddEvenFill);
     return band;
 }
-
-namespace {
 
 // One corner of such a band: the outer corner curve, across to the inner
 // one and back along it.
@@ -80,7 +82,7 @@ void fillInsideEdgeBand(QPainter& painter, const QRectF& rect, qreal radius, qre
     if (width <= 0 || width * 2 > half)
         return;
     if (r > 0 && (r * cornerReach > half || r <= width)) {
-        painter.drawPath(insideEdgeBand(rect, radius, width));
+        painter.drawPath(insideBand(rect, radius, width));
         return;
     }
     const qreal reach = r * cornerReach;

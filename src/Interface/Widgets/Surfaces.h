@@ -30,12 +30,9 @@ void paintSheen(QPainter& painter, const QRectF& panel, qreal radius);
 void paintSheen(QPainter& painter, const QRectF& panel, const QPainterPath& shape, qreal opacity = 0.045,
     qreal height = sheenHeight);
 
-// The band of a width just inside a continuous rounded rectangle's edge,
-// as an area to fill: a border that stays inside the shape, where a thin
-// pen would be antialiased past the edge.
-QPainterPath insideEdgeBand(const QRectF& rect, qreal radius, qreal width);
-// Fills that band with the painter's brush, in pieces that cost a fraction
-// of the whole band's path.
+// Fills the band of a width just inside a continuous rounded rectangle's
+// edge with the painter's brush: a border that stays inside the shape,
+// where a thin pen would be antialiased past the edge.
 void fillInsideEdgeBand(QPainter& painter, const QRectF& rect, qreal radius, qreal width);
 
 // The opaque card of the screens: surface fill, sheen, and a half-point

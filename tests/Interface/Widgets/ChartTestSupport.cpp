@@ -16,6 +16,15 @@ QImage renderOnto(QWidget& widget, const QColor& ground)
     return image;
 }
 
+QColor pixelUnder(const QImage& image, QPointF point)
+{
+    const int x = static_cast<int>(std::floor(point.x()));
+    const int y = static_cast<int>(std::floor(point.y()));
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+        return Qt::transparent;
+    return QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
+}
+
 int colourDistance(const QColor& a, const QColor& b)
 {
     return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()),

@@ -1,7 +1,5 @@
 #include "PixelProbe.h"
 
-#include <cmath>
-
 QColor pixelAt(const QImage& image, int x, int y)
 {
     return QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
@@ -9,9 +7,6 @@ QColor pixelAt(const QImage& image, int x, int y)
 
 QColor pixelAt(const QImage& image, QPointF at)
 {
-    const int x = static_cast<int>(std::floor(at.x()));
-    const int y = static_cast<int>(std::floor(at.y()));
-    if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
-        return Qt::transparent;
-    return pixelAt(image, x, y);
+    const QPoint p = at.toPoint();
+    return pixelAt(image, p.x(), p.y());
 }

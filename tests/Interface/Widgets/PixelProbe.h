@@ -7,5 +7,5 @@
 // The colour of one pixel of a rendered image, with its alpha undone from
 // the premultiplied form views are drawn in.
 QColor pixelAt(const QImage& image, int x, int y);
-// The pixel a point of a drawing falls in; clear outside the image.
+// The pixel under a point of a drawing.
 QColor pixelAt(const QImage& image, QPointF at);
