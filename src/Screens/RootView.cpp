@@ -2,6 +2,7 @@
 
 #include "App/AppModel.h"
 #include "Interface/Widgets/BrandMarks.h"
+#include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Symbols.h"
@@ -31,6 +32,8 @@ RootView::RootView(const ScreenServices& services, QWidget* parent)
     footer_ = new SidebarFooter(services, this);
     askSlot_ = new QWidget(this);
     askSlot_->setObjectName(QStringLiteral("askButtonSlot"));
+    // The window's tips are drawn over everything the screens show.
+    new FloatingTipHost(this, &services.animation);
     connect(&model_, &AppModel::screenChanged, this, [this] {
         relayout();
         update();

@@ -2,6 +2,7 @@
 
 #include "App/AppModelTestSupport.h"
 #include "Interface/Animation.h"
+#include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/Theme.h"
 #include "Screens/PlaceholderScreen.h"
 #include "Screens/ScreenServices.h"
@@ -61,6 +62,20 @@ TEST_F(RootViewTest, TheSidebarChoosesTheScreenAndTheTitleAndAskPlaceFollow)
         EXPECT_EQ(view.askButtonSlot()->isVisible(), s.ask);
         EXPECT_EQ(view.detailView()->geometry(), view.rootLayout().content.toAlignedRect());
     }
+}
+
+// Screens are built anew on every switch; their tips still go to the one
+// host over the window, which stays above them and lets the pointer through.
+TEST_F(RootViewTest, ScreensPublishToTheWindowsTipHostAboveThem)
+{
+    click(Screen::week);
+    QWidget* detail = view.detailView();
+    FloatingTipHost* host = FloatingTipHost::hostFor(detail);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->parentWidget(), &view);
+    EXPECT_EQ(view.children().last(), host);
+    EXPECT_EQ(host->geometry(), view.rect());
+    EXPECT_NE(view.childAt(detail->geometry().center()), host);
 }
 
 TEST_F(RootViewTest, ClickingTheShownRowOrEmptySpaceChangesNothing)

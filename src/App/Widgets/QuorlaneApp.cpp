@@ -11,6 +11,7 @@
 #include "Interface/Animation.h"
 #include "Interface/Widgets/AppearanceFollower.h"
 #include "Interface/Widgets/Fonts.h"
+#include "Interface/Widgets/ItemIcon.h"
 #include "MCP/MCPLauncher.h"
 #include "Platform/Clock.h"
 #include "Platform/Diagnostics.h"
@@ -142,6 +143,7 @@ void QuorlaneApp::startModel()
     launch.aiUsage = &d->aiUsage;
     launch.notifications = &d->notifications;
     launch.writeLauncher = [] { MCPServer::installLauncher(); };
+    launch.warmIcon = [](const QString& key) { ItemIcon::tint(key); };
     d->model->start(launch);
 }
 

@@ -54,6 +54,12 @@ FloatingTipHost::FloatingTipHost(QWidget* root, AnimationDriver* driver)
     setFocusPolicy(Qt::NoFocus);
     connect(&this->driver(), &AnimationDriver::frame, this, qOverload<>(&QWidget::update));
     root->installEventFilter(this);
+    // A sibling raised later would lie over the tips; only the raised
+    // widget hears of it, so the host listens to every sibling.
+    for (QObject* child : root->children()) {
+        if (child != this)
+            child->installEventFilter(this);
+    }
     setGeometry(root->rect());
     raise();
     show();
@@ -166,12 +172,17 @@ bool FloatingTipHost::eventFilter(QObject* watched, QEvent* event)
         case QEvent::ChildAdded:
         case QEvent::ChildPolished:
             // Children added later would lie over the tips.
-            if (static_cast<QChildEvent*>(event)->child() != this)
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child != this) {
+                child->removeEventFilter(this);
+                child->installEventFilter(this);
                 raise();
+            }
             break;
         default:
             break;
         }
+    } else if (event->type() == QEvent::ZOrderChange && watched->parent() == root_) {
+        raise();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -139,6 +139,10 @@ TEST_F(FloatingTipHostTest, TheHostStaysOnTopAndLetsThePointerThrough)
     late->setGeometry(0, 0, 600, 400);
     late->show();
     EXPECT_EQ(root.children().last(), host);
+    // Also when a sibling is raised afterwards.
+    left->raise();
+    EXPECT_EQ(root.children().last(), host);
+    late->raise();
     EXPECT_EQ(host->geometry(), root.rect());
     root.resize(700, 500);
     EXPECT_EQ(host->geometry(), QRect(0, 0, 700, 500));

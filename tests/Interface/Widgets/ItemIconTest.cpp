@@ -5,7 +5,7 @@
 #include "Platform/Linux/DesktopEntries.h"
 #include "TestSupport.h"
 
-#include "PixelProbe.h"
+#include "ChartTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -296,28 +296,29 @@ TEST_P(ItemIconLayoutTest, EachKindDrawsInItsSquare)
         const QPointF origin(10, 10);
         const QColor track = Theme::color(ThemeColor::track, appearance);
         // Nothing outside the square.
-        EXPECT_EQ(pixelAt(image, origin + QPointF(c.size + 3, c.size / 2)).alpha(), 0);
+        EXPECT_EQ(pixelUnder(image, origin + QPointF(c.size + 3, c.size / 2)).alpha(), 0);
         switch (c.kind) {
         case ItemIconKind::appIcon:
             // No tile: the icon itself, stretched to the corners.
             EXPECT_FALSE(layout.tile);
-            EXPECT_EQ(pixelAt(image, origin + QPointF(1, 1)).rgb(), QColor(30, 120, 220).rgb());
+            EXPECT_EQ(pixelUnder(image, origin + QPointF(1, 1)).rgb(), QColor(30, 120, 220).rgb());
             break;
         case ItemIconKind::brand:
             // The mark inside its padding, on a tile with cut corners.
             EXPECT_EQ(layout.tileRadius, c.size * 0.3);
             EXPECT_NEAR(layout.image.left(), c.size * 0.17, 0.01);
             EXPECT_NEAR(layout.image.width(), c.size * 0.66, 0.01);
-            EXPECT_EQ(pixelAt(image, origin + QPointF(c.size * 0.08, c.size / 2)).rgb(), track.rgb());
-            EXPECT_EQ(pixelAt(image, origin).alpha(), 0);
-            EXPECT_NE(pixelAt(image, origin + layout.image.center() + QPointF(0, -layout.image.height() * 0.4)).rgb(),
+            EXPECT_EQ(pixelUnder(image, origin + QPointF(c.size * 0.08, c.size / 2)).rgb(), track.rgb());
+            EXPECT_EQ(pixelUnder(image, origin).alpha(), 0);
+            EXPECT_NE(
+                pixelUnder(image, origin + layout.image.center() + QPointF(0, -layout.image.height() * 0.4)).rgb(),
                 track.rgb());
             break;
         case ItemIconKind::monogram:
             EXPECT_EQ(layout.monogramFont.pixelSize(), std::lround(c.size * 0.55));
             EXPECT_TRUE(familyResolved(layout.monogramFont));
-            EXPECT_EQ(pixelAt(image, origin + QPointF(c.size * 0.08, c.size / 2)).rgb(), track.rgb());
-            EXPECT_EQ(pixelAt(image, origin).alpha(), 0);
+            EXPECT_EQ(pixelUnder(image, origin + QPointF(c.size * 0.08, c.size / 2)).rgb(), track.rgb());
+            EXPECT_EQ(pixelUnder(image, origin).alpha(), 0);
             break;
         }
     }
