@@ -15,6 +15,7 @@
 #                                         busiest finished day of the week
 #   charts-pointing-light.png, -dark.png  the same, pointing at the dial, the
 #                                         hourly chart and the strip (hover cards)
+#   icons-light.png, icons-dark.png       item icons and tooltips
 #   app-<n>.png                           each window the app shows on start
 #
 # Later views add their shots to the list at the end of this file.
@@ -127,4 +128,6 @@ SETTLE=3 shoot charts-light "$build/src/quorlane_gallery" --page charts --appear
 SETTLE=3 shoot charts-dark "$build/src/quorlane_gallery" --page charts --appearance dark
 SETTLE=3 shoot charts-pointing-light "$build/src/quorlane_gallery" --page charts --pointing --appearance light
 SETTLE=3 shoot charts-pointing-dark "$build/src/quorlane_gallery" --page charts --pointing --appearance dark
+shoot icons-light "$build/src/quorlane_gallery" --page icons --appearance light
+shoot icons-dark "$build/src/quorlane_gallery" --page icons --appearance dark
 shoot app "$build/src/quorlane"

@@ -2,11 +2,12 @@
 // surface and button of the kit, for looking at the kit as a person does
 // (scripts/screenshots.sh photographs it in both appearances).
 //
-//   quorlane_gallery [--appearance light|dark] [--page kit|charts [--pointing]] [--output file.png]
+//   quorlane_gallery [--appearance light|dark] [--page kit|icons|charts [--pointing]] [--output file.png]
 //
 // The charts page draws the last seven days of the record in the data
 // folder (the screenshot script seeds one); without a record it is empty.
 //
+// The icons page shows item icons and tooltips.
 // Without --appearance the gallery follows the desktop like the app does.
 // With --output it writes its own picture of the window and quits.
 
@@ -16,6 +17,7 @@
 #include "Interface/Widgets/AppearanceFollower.h"
 #include "Interface/Widgets/ChartsGallery.h"
 #include "Interface/Widgets/Fonts.h"
+#include "Interface/Widgets/IconGallery.h"
 #include "Interface/Widgets/KitGallery.h"
 #include "Interface/Widgets/Theme.h"
 #include "Platform/Fake/FakeDesktopAppearance.h"
@@ -62,10 +64,10 @@ int main(int argc, char** argv)
     const QCommandLineOption outputOption(
         QStringLiteral("output"), QStringLiteral("write a PNG and quit"), QStringLiteral("file"));
     const QCommandLineOption pageOption(
-        QStringLiteral("page"), QStringLiteral("kit or charts"), QStringLiteral("page"));
-    parser.addOption(appearanceOption);
+        QStringLiteral("page"), QStringLiteral("kit, icons or charts"), QStringLiteral("page"));
     const QCommandLineOption pointingOption(
         QStringLiteral("pointing"), QStringLiteral("charts page: point at each chart to show its hover card"));
+    parser.addOption(appearanceOption);
     parser.addOption(pageOption);
     parser.addOption(pointingOption);
     parser.addOption(outputOption);
@@ -91,19 +93,22 @@ int main(int argc, char** argv)
     if (!output.isEmpty())
         AnimationDriver::shared().setReduceMotion(true);
 
-    std::unique_ptr<QWidget> window;
-    if (parser.value(pageOption) == QLatin1String("charts")) {
+    std::unique_ptr<QWidget> page;
+    const QString pageName = parser.value(pageOption);
+    if (pageName == QLatin1String("charts")) {
         const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
         auto charts = std::make_unique<ChartsGallery>(lastWeek(now), now);
         if (parser.isSet(pointingOption)) {
             // Once the page is laid out and shown.
-            QTimer::singleShot(100, charts.get(), [page = charts.get()] { page->pointAtSamples(); });
+            QTimer::singleShot(100, charts.get(), [charts = charts.get()] { charts->pointAtSamples(); });
         }
-        window = std::move(charts);
+        page = std::move(charts);
+    } else if (pageName == QLatin1String("icons")) {
+        page = std::make_unique<IconGallery>();
     } else {
-        window = std::make_unique<KitGallery>();
+        page = std::make_unique<KitGallery>();
     }
-    QWidget& gallery = *window;
+    QWidget& gallery = *page;
     const QString suffix = Theme::appearance() == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
     gallery.setWindowTitle(QStringLiteral("Quorlane kit gallery (%1)").arg(suffix));
     gallery.resize(gallery.sizeHint());

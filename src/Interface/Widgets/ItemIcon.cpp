@@ -351,8 +351,11 @@ QIcon iconFromDesktopValue(const QString& value)
 
 void useDesktopIconFolders(const QStringList& dataDirs)
 {
-    if (!QIcon::themeName().isEmpty() || !QIcon::fallbackThemeName().isEmpty())
+    // Whether the theme is ours: then later calls add their folders to it.
+    static bool ours = false;
+    if (!QIcon::themeName().isEmpty() && !ours)
         return;
+    ours = true;
     QStringList themes = QIcon::themeSearchPaths();
     QStringList pixmaps = QIcon::fallbackSearchPaths();
     for (const QString& dir : dataDirs) {
@@ -365,5 +368,6 @@ void useDesktopIconFolders(const QStringList& dataDirs)
     }
     QIcon::setThemeSearchPaths(themes);
     QIcon::setFallbackSearchPaths(pixmaps);
-    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    // Without a theme name Qt looks in no theme at all, fallback or not.
+    QIcon::setThemeName(QStringLiteral("hicolor"));
 }

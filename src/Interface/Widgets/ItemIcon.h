@@ -146,6 +146,6 @@ private:
 QIcon iconFromDesktopValue(const QString& value);
 // Lets the icon theme find application icons when the platform set up no
 // theme (offscreen runs, bare window managers): the hicolor theme and the
-// pixmaps folders under the given data folders. Does nothing when the
-// platform has a theme.
+// pixmaps folders under the given data folders, added to those already
+// known. Does nothing when the platform has a theme.
 void useDesktopIconFolders(const QStringList& dataDirs);
