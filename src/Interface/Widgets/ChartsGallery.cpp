@@ -127,9 +127,9 @@ ChartsGallery::ChartsGallery(const RangeData& week, double now, QWidget* parent)
                                   QStringLiteral("longest %1").arg(formatDuration(day.longestRun))),
                               new StatFigure(QStringLiteral("Switches"), QString::number(day.switches)) },
         Qt::Horizontal, 28);
-    auto* small = stack({ spark, ring, chips, figures }, Qt::Horizontal, 24);
+    auto* small = stack({ ring, chips, spark, figures }, Qt::Horizontal, 24);
     page->addWidget(card(QStringLiteral("square.grid.2x2"), QStringLiteral("Small figures"),
-        QStringLiteral("The week's daily totals, the day against 8 hours, punch times and figures"), small));
+        QStringLiteral("The day against 8 hours, punch times, the week’s daily totals and figures"), small));
 
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
