@@ -309,17 +309,6 @@ private:
     QString name_;
 };
 
-PaperPanel* card(const QString& symbol, const QString& title, const QString& subtitle, QWidget* body)
-{
-    auto* panel = new PaperPanel(20, 20);
-    panel->contentLayout()->setSpacing(16);
-    panel->contentLayout()->addWidget(
-        new CardTitle(symbol, title, subtitle.isEmpty() ? std::nullopt : std::optional<QString>(subtitle)));
-    if (body)
-        panel->contentLayout()->addWidget(body);
-    return panel;
-}
-
 QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 8)
 {
     auto* holder = new QWidget;
@@ -397,6 +386,17 @@ QWidget* settingsBody()
 
 } // namespace
 
+PaperPanel* galleryCard(const QString& symbol, const QString& title, const QString& subtitle, QWidget* body)
+{
+    auto* panel = new PaperPanel(20, 20);
+    panel->contentLayout()->setSpacing(16);
+    panel->contentLayout()->addWidget(
+        new CardTitle(symbol, title, subtitle.isEmpty() ? std::nullopt : std::optional<QString>(subtitle)));
+    if (body)
+        panel->contentLayout()->addWidget(body);
+    return panel;
+}
+
 KitGallery::KitGallery(QWidget* parent)
     : QWidget(parent)
 {
@@ -421,12 +421,12 @@ KitGallery::KitGallery(QWidget* parent)
     columns->addLayout(right);
     page->addLayout(columns, 1);
 
-    left->addWidget(card(QStringLiteral("circle.hexagongrid.fill"), QStringLiteral("Colours"),
+    left->addWidget(galleryCard(QStringLiteral("circle.hexagongrid.fill"), QStringLiteral("Colours"),
         QStringLiteral("Every theme colour and its value in this appearance"), new SwatchGrid));
-    left->addWidget(card(QStringLiteral("doc.plaintext"), QStringLiteral("Type"),
+    left->addWidget(galleryCard(QStringLiteral("doc.plaintext"), QStringLiteral("Type"),
         QStringLiteral("The seven shared fonts, in logical pixels"), new TypeSamples));
     left->addStretch(1);
-    right->addWidget(card(QStringLiteral("square.grid.2x2"), QStringLiteral("Symbols"),
+    right->addWidget(galleryCard(QStringLiteral("square.grid.2x2"), QStringLiteral("Symbols"),
         QStringLiteral("Every symbol the views draw"), new SymbolGrid));
     auto* surfaces = new QWidget;
     auto* surfacesLayout = new QVBoxLayout(surfaces);
@@ -434,11 +434,12 @@ KitGallery::KitGallery(QWidget* parent)
     surfacesLayout->setSpacing(14);
     surfacesLayout->addWidget(new PaperDemo);
     surfacesLayout->addWidget(new GlassDemo);
-    right->addWidget(card(QStringLiteral("rectangle.stack"), QStringLiteral("Surfaces"),
+    right->addWidget(galleryCard(QStringLiteral("rectangle.stack"), QStringLiteral("Surfaces"),
         QStringLiteral("Paper panels, glass and rim over the bloom"), surfaces));
-    right->addWidget(card(QStringLiteral("hand.raised.fill"), QStringLiteral("Buttons"),
+    right->addWidget(galleryCard(QStringLiteral("hand.raised.fill"), QStringLiteral("Buttons"),
         QStringLiteral("Prominent and plain, three control sizes"), buttonsBody()));
-    right->addWidget(card(QStringLiteral("gearshape.fill"), QStringLiteral("General"), QString(), settingsBody()));
+    right->addWidget(
+        galleryCard(QStringLiteral("gearshape.fill"), QStringLiteral("General"), QString(), settingsBody()));
     right->addStretch(1);
 }
 
