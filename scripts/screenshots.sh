@@ -11,11 +11,11 @@
 # in the shot list below:
 #
 #   gallery-light.png, gallery-dark.png   the interface kit in both appearances
+#   icons-light.png, icons-dark.png       item icons and tooltips
 #   charts-light.png, charts-dark.png     every chart and small figure on the
 #                                         busiest finished day of the week
 #   charts-pointing-light.png, -dark.png  the same, pointing at the dial, the
 #                                         hourly chart and the strip (hover cards)
-#   icons-light.png, icons-dark.png       item icons and tooltips
 #   app-<n>.png                           each window the app shows on start
 #
 # Later views add their shots to the list at the end of this file.
@@ -123,11 +123,55 @@ shoot() {
 # --- The shot list ----------------------------------------------------------
 shoot gallery-light "$build/src/quorlane_gallery" --appearance light
 shoot gallery-dark "$build/src/quorlane_gallery" --appearance dark
+shoot icons-light "$build/src/quorlane_gallery" --page icons --appearance light
+shoot icons-dark "$build/src/quorlane_gallery" --page icons --appearance dark
 # The dial sweeps in and the hourly bars rise: let them finish.
 SETTLE=3 shoot charts-light "$build/src/quorlane_gallery" --page charts --appearance light
 SETTLE=3 shoot charts-dark "$build/src/quorlane_gallery" --page charts --appearance dark
 SETTLE=3 shoot charts-pointing-light "$build/src/quorlane_gallery" --page charts --pointing --appearance light
 SETTLE=3 shoot charts-pointing-dark "$build/src/quorlane_gallery" --page charts --pointing --appearance dark
-shoot icons-light "$build/src/quorlane_gallery" --page icons --appearance light
-shoot icons-dark "$build/src/quorlane_gallery" --page icons --appearance dark
 shoot app "$build/src/quorlane"
+
+# --- The app shell: the main window and the tray item ----------------------
+#   main-light.png, main-dark.png                 the main window as it opens
+#   tray.png                                      the item in the (light) tray, 4 times up
+#   tray-label-light.png, tray-label-dark.png     the label pictures, 4 times up
+cmake --build "$build" -j4 --target TrayLabelViewsBench >/dev/null
+shoot_shell() {
+  local appearance=$1
+  "$build/src/quorlane" --appearance "$appearance" >"$work/shell-$appearance.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  # The main window is the one whose role is "main"; the other is the tray
+  # item's.
+  local main="" id
+  for _ in $(seq 100); do
+    for id in $(windows_of "$pid"); do
+      xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"main"' && main=$id
+    done
+    [ -n "$main" ] && break
+    sleep 0.1
+  done
+  if [ -z "$main" ]; then
+    echo "main-$appearance: no main window"
+    sed 's/^/  | /' "$work/shell-$appearance.log"
+  else
+    sleep 1.5
+    import -window "$main" "$out/main-$appearance.png"
+    echo "wrote $out/main-$appearance.png"
+    # The tray host is light whatever the app's appearance.
+    if [ "$appearance" = light ]; then
+      for id in $(windows_of "$pid"); do
+        [ "$id" = "$main" ] && continue
+        import -window "$id" "$work/tray.png"
+        /usr/bin/convert "$work/tray.png" -scale 400% "$out/tray.png"
+        echo "wrote $out/tray.png"
+      done
+    fi
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+shoot_shell light
+shoot_shell dark
+"$build/bench/TrayLabelViewsBench" --pictures "$out"

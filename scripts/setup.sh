@@ -6,6 +6,7 @@
 #   scripts/setup.sh run    build and start Quorlane (extra arguments go to the app)
 #   scripts/setup.sh test   build and run every test with ctest
 #   scripts/setup.sh build  build only
+#   scripts/setup.sh sanitize  the core tests under ASan and UBSan (build-sanitize)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -48,7 +49,10 @@ case "$mode" in
     exec "$build_dir/src/quorlane" "$@"
     ;;
   test)
-    (cd "$build_dir" && ctest --output-on-failure -j "$jobs" --timeout 600 "$@")
+    cd "$build_dir"
+    exec ctest --output-on-failure -j "$jobs" --timeout 600 "$@"
+    ;;
+  sanitize)
     # The core and its tests once more under AddressSanitizer and
     # UndefinedBehaviorSanitizer: a malformed history file or a stale
     # reference shows up here even when the release build passes by luck.
@@ -63,7 +67,7 @@ case "$mode" in
   build)
     ;;
   *)
-    echo "usage: $0 run|test|build" >&2
+    echo "usage: $0 run|test|build|sanitize" >&2
     exit 2
     ;;
 esac

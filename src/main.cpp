@@ -1,15 +1,20 @@
+#include "AIUsage/AIUsageReader.h"
 #include "App/Relaunch.h"
 #include "App/SingleInstance.h"
+#include "App/Widgets/QuorlaneApp.h"
+#include "MCP/MCPAnswers.h"
 #include "MCP/MCPServer.h"
+#include "Platform/Clock.h"
 #include "Platform/DataFolder.h"
 #include "Platform/Diagnostics.h"
+#include "Platform/Settings.h"
 #include "Recording/Database.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -30,13 +35,49 @@ int runMcpServer(int argc, char** argv)
     setDiagnosticsStream(DiagnosticsStream::StandardError);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorlane"));
-    return MCPServer::run();
+    const int protocolFd = MCPServer::takeStandardOutput();
+
+    // The user's store, settings and AI histories, found from HOME (and the
+    // XDG folders when set).
+    SystemClock clock;
+    FileSettings settings(FileSettings::defaultPath());
+    Database db(Database::path());
+    MCPScreenAnswers answers(
+        db, clock, settings, [] { return AIUsageReader::sessions(); },
+        [](double now) { return AIUsageReader::plansAndLimits(now); });
+    MCPServer::Environment environment;
+    environment.answers = &answers;
+    environment.moment = [&] { return MCPServer::Moment{clock.now(), settings.get(SettingKeys::dayEndsAt)}; };
+    return MCPServer::run(protocolFd, environment);
+}
+
+// "--appearance dark" or "--appearance=light" draws the app in that
+// appearance whatever the desktop prefers (for pictures of it).
+std::optional<Appearance> appearanceArgument(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* value = nullptr;
+        if (std::strcmp(argv[i], "--appearance") == 0 && i + 1 < argc)
+            value = argv[i + 1];
+        else if (std::strncmp(argv[i], "--appearance=", 13) == 0)
+            value = argv[i] + 13;
+        if (value && std::strcmp(value, "dark") == 0)
+            return Appearance::dark;
+        if (value && std::strcmp(value, "light") == 0)
+            return Appearance::light;
+    }
+    return std::nullopt;
 }
 
 int runWindowedApp(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorlane"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORLANE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("quorlane"));
+    // Closing the window leaves the recorder running in the tray; the app
+    // ends from its Quit command or on SIGTERM and SIGINT.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // One recorder per user. A relaunch waits for the process it replaces to
     // end; any other second start hands over to the running one and leaves.
@@ -50,9 +91,10 @@ int runWindowedApp(int argc, char** argv)
         return 0;
     }
 
-    Database::shared();
-    std::printf("Quorlane keeps its record in %s\n", Database::path().toUtf8().constData());
-    return 0;
+    QuorlaneApp quorlane(appearanceArgument(argc, argv));
+    QObject::connect(&instance, &SingleInstance::showRequested, &quorlane, &QuorlaneApp::showMainWindow);
+    quorlane.start();
+    return QApplication::exec();
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 #include "AIUsage/AIModels.h"
 
 #include "AIUsage/Json.h"
+#include "AIUsage/TokenSums.h"
 
 #include <charconv>
 #include <cmath>
 
-const std::array<AITool, 5> AITool::allCases{AITool::claude, AITool::codex, AITool::cursor, AITool::opencode,
-                                              AITool::gemini};
+const std::array<AITool, 5> AITool::allCases { AITool::claude, AITool::codex, AITool::cursor, AITool::opencode,
+    AITool::gemini };
 
 std::string_view AITool::rawValueUtf8() const
 {
@@ -72,11 +73,16 @@ QString AITool::sessionIdPrefix() const
     return rawValue() + QLatin1Char('-');
 }
 
+int64_t AIBucket::tokens() const
+{
+    return saturatingAdd(saturatingAdd(input, output), saturatingAdd(cacheRead, cacheWrite));
+}
+
 int64_t AISession::tokens() const
 {
     int64_t sum = 0;
     for (const AIBucket& bucket : buckets)
-        sum += bucket.input + bucket.output + bucket.cacheRead + bucket.cacheWrite;
+        sum = saturatingAdd(sum, bucket.tokens());
     return sum;
 }
 
@@ -224,8 +230,7 @@ QString qstring(std::string_view utf8)
 // Fields are looked up by name in whatever order they were written; each
 // lookup is a forward search that wraps around once, so reading in the order
 // we write costs a single pass.
-template <class T>
-bool readNumber(const JsonObject& object, std::string_view key, T& out)
+template <class T> bool readNumber(const JsonObject& object, std::string_view key, T& out)
 {
     const auto value = object[key];
     if (!value)
@@ -353,8 +358,6 @@ std::optional<AISession> sessionFromJson(std::string_view json)
 {
     JsonParser parser;
     std::optional<AISession> result;
-    parser.parseObject(json, [&](JsonObject object) {
-        result = sessionFromObject(object);
-    });
+    parser.parseObject(json, [&](JsonObject object) { result = sessionFromObject(object); });
     return result;
 }

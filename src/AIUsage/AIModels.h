@@ -21,7 +21,10 @@ public:
     enum Value : unsigned char { claude, codex, cursor, opencode, gemini };
 
     constexpr AITool() = default;
-    constexpr AITool(Value value) : value_(value) {}
+    constexpr AITool(Value value)
+        : value_(value)
+    {
+    }
     constexpr operator Value() const { return value_; }
 
     // claude, codex, cursor, opencode, gemini.
@@ -61,6 +64,9 @@ struct AIBucket {
     int64_t cacheWrite = 0;
     double active = 0; // seconds of activity credited to this hour and model
     double cost = 0; // US dollars
+
+    // input + output + cacheRead + cacheWrite, held at the 64-bit limits.
+    int64_t tokens() const;
 };
 
 // One stretch of activity, Unix seconds.
@@ -81,7 +87,8 @@ struct AISession {
     QList<AIBucket> buckets;
     QList<AISpan> spans;
 
-    // input + output + cacheRead + cacheWrite over all buckets.
+    // input + output + cacheRead + cacheWrite over all buckets, held at the
+    // 64-bit limits.
     int64_t tokens() const;
 };
 

@@ -1,6 +1,7 @@
 #include "AIUsage/AIStats.h"
 
 #include "AIUsage/ModelNames.h"
+#include "AIUsage/TokenSums.h"
 #include "DayModel/LogicalDay.h"
 
 #include <QDate>
@@ -42,7 +43,7 @@ struct DaySlot {
         int64_t t = 0;
         double a = 0;
         for (int i = 0; i < toolCount; ++i) {
-            t += tokens[i];
+            t = saturatingAdd(t, tokens[i]);
             a += active[i];
         }
         return t > 0 || a > 0;
@@ -54,7 +55,11 @@ struct DaySlot {
 // each distinct hour is placed once per computation.
 class DayTable {
 public:
-    explicit DayTable(int dayEndsAt) : dayEndsAt_(dayEndsAt) { slotOfHour_.reserve(16'384); }
+    explicit DayTable(int dayEndsAt)
+        : dayEndsAt_(dayEndsAt)
+    {
+        slotOfHour_.reserve(16'384);
+    }
 
     DaySlot* forHour(int64_t hour)
     {
@@ -67,7 +72,7 @@ public:
             const int64_t day = LogicalDay::dateOf(static_cast<double>(hour) * 3600.0, dayEndsAt_).toJulianDay();
             auto [dayIt, newDay] = slotOfDay_.try_emplace(day, slots_.size());
             if (newDay)
-                slots_.push_back(DaySlot{day});
+                slots_.push_back(DaySlot { day });
             it->second = dayIt->second;
         }
         lastHour_ = hour;
@@ -103,14 +108,15 @@ public:
         for (int i = 0; i < recentUsed_; ++i) {
             auto& entry = models_[recent_[i]];
             if (same(entry.first, model)) {
-                entry.second += tokens;
+                entry.second = saturatingAdd(entry.second, tokens);
                 return;
             }
         }
         auto [it, added] = index_.try_emplace(model, static_cast<int>(models_.size()));
         if (added)
-            models_.append({model, 0});
-        models_[it->second].second += tokens;
+            models_.append({ model, 0 });
+        auto& entry = models_[it->second];
+        entry.second = saturatingAdd(entry.second, tokens);
         recent_[nextRecent_] = it->second;
         nextRecent_ = (nextRecent_ + 1) % recentSize;
         recentUsed_ = std::min(recentUsed_ + 1, recentSize);
@@ -125,14 +131,13 @@ public:
             const auto it = index.constFind(name);
             if (it == index.cend()) {
                 index.insert(name, out.size());
-                out.append({name, tokens});
+                out.append({ name, tokens });
             } else {
-                out[*it].tokens += tokens;
+                out[*it].tokens = saturatingAdd(out[*it].tokens, tokens);
             }
         }
-        std::stable_sort(out.begin(), out.end(), [](const AIModelTokens& a, const AIModelTokens& b) {
-            return a.tokens > b.tokens;
-        });
+        std::stable_sort(
+            out.begin(), out.end(), [](const AIModelTokens& a, const AIModelTokens& b) { return a.tokens > b.tokens; });
         return out;
     }
 
@@ -142,8 +147,8 @@ private:
     static bool same(const QString& a, const QString& b)
     {
         return a.size() == b.size()
-               && (a.constData() == b.constData()
-                   || std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+            && (a.constData() == b.constData()
+                || std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
     }
 
     static constexpr int recentSize = 4;
@@ -176,7 +181,7 @@ bool AIDay::hasActivity() const
 {
     int64_t t = 0;
     for (const auto& [tool, n] : tokens)
-        t += n;
+        t = saturatingAdd(t, n);
     if (t > 0)
         return true;
     double a = 0;
@@ -209,42 +214,42 @@ AIStats AIStats::compute(const QList<AISession>& sessions, const Period& period,
         double cost = 0;
         bool counted = false;
         for (const AIBucket& bucket : session.buckets) {
-            const int64_t t = bucket.input + bucket.output + bucket.cacheRead + bucket.cacheWrite;
+            const int64_t t = bucket.tokens();
             if (DaySlot* day = dayTable.forHour(bucket.hour)) {
-                day->tokens[tool] += t;
+                day->tokens[tool] = saturatingAdd(day->tokens[tool], t);
                 day->active[tool] += bucket.active;
                 day->present |= 1u << tool;
             }
             if (bucket.hour >= startHour && bucket.hour < endHour) {
-                tokens += t;
+                tokens = saturatingAdd(tokens, t);
                 active += bucket.active;
                 cost += bucket.cost;
                 counted = true;
                 if (t > 0)
                     models.add(bucket.model, t);
             } else if (bucket.hour >= previousHour && bucket.hour < startHour) {
-                stats.previousTokens += t;
+                stats.previousTokens = saturatingAdd(stats.previousTokens, t);
             }
         }
         if (!counted)
             continue;
-        stats.tokens += tokens;
+        stats.tokens = saturatingAdd(stats.tokens, tokens);
         stats.active += active;
         stats.cost += cost;
         ++stats.sessionCount;
         AIToolStats& byTool = stats.byTool[session.tool];
-        byTool.tokens += tokens;
+        byTool.tokens = saturatingAdd(byTool.tokens, tokens);
         byTool.active += active;
         byTool.cost += cost;
         ++byTool.sessions;
         auto project = projectIndex.constFind(session.project);
         if (project == projectIndex.cend()) {
             project = projectIndex.insert(session.project, stats.projects.size());
-            stats.projects.append({session.project, {}, 0, 0});
+            stats.projects.append({ session.project, {}, 0, 0 });
         }
         AIProjectStats& entry = stats.projects[*project];
         entry.tools.insert(session.tool);
-        entry.tokens += tokens;
+        entry.tokens = saturatingAdd(entry.tokens, tokens);
         entry.active += active;
         if (stats.recent.size() < recentCount)
             stats.recent.append(session);
@@ -280,7 +285,7 @@ AIStats AIStats::compute(const QList<AISession>& sessions, const Period& period,
     }
 
     std::stable_sort(stats.projects.begin(), stats.projects.end(),
-                     [](const AIProjectStats& a, const AIProjectStats& b) { return a.active > b.active; });
+        [](const AIProjectStats& a, const AIProjectStats& b) { return a.active > b.active; });
     stats.models = models.byDisplayName();
     return stats;
 }

@@ -6,8 +6,11 @@
 #include "AIUsage/Json.h"
 #include "AIUsage/OpenCode.h"
 #include "Platform/DataFolder.h"
+#include "Platform/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringEncoder>
@@ -18,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -27,7 +31,9 @@ namespace AIUsageReader {
 
 QString cacheURL()
 {
-    return dataFolder() + QStringLiteral("/ai-usage.json");
+    // Only the store makes the data folder; until it has, the cache is not
+    // written.
+    return dataFolderPath() + QStringLiteral("/ai-usage.json");
 }
 
 // MARK: keys
@@ -368,18 +374,13 @@ QList<AISession> buildResult(const QHash<QString, FileDigest>& files);
 LoadedCache loadCache(const QString& path)
 {
     LoadedCache loaded;
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return loaded;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    const FileDescriptor file = openRegularFile(path, &info);
+    if (!file)
         return loaded;
-    }
+    const int fd = file.get();
     if (remembered.valid && remembered.path == path && size_t(info.st_size) == remembered.text.size()
         && holdsText(fd, remembered.text)) {
-        ::close(fd);
         loaded.cache = std::move(remembered.cache);
         loaded.result = std::move(remembered.result);
         loaded.textOwner = std::move(remembered.textOwner);
@@ -399,7 +400,6 @@ LoadedCache loadCache(const QString& path)
             break;
         filled += size_t(n);
     }
-    ::close(fd);
     if (!buffer->data())
         return loaded;
     // Cut short under us: whatever was read fails to decode, as it should.
@@ -413,6 +413,39 @@ LoadedCache loadCache(const QString& path)
     return loaded;
 }
 
+// Whether a name is that of a temporary copy of the file named: its name, a
+// dot and six letters or digits, as QSaveFile names it where the file system
+// cannot make an unnamed one.
+bool isTemporaryCopyName(const QString& name, const QString& fileName)
+{
+    if (name.size() != fileName.size() + 7 || !name.startsWith(fileName) || name.at(fileName.size()) != u'.')
+        return false;
+    for (qsizetype i = fileName.size() + 1; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary copies that writes killed before their commit left
+// beside the file. A write still under way (in the app or the MCP server)
+// holds a lock on its copy, and a dead one's lock went with its process.
+void removeTemporaryCopies(const QString& path)
+{
+    const QFileInfo target(path);
+    const QDir folder = target.absoluteDir();
+    const QString fileName = target.fileName();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!isTemporaryCopyName(name, fileName))
+            continue;
+        const QString copy = folder.filePath(name);
+        const FileDescriptor held = openRegularFile(copy);
+        if (held && ::flock(held.get(), LOCK_EX | LOCK_NB) == 0)
+            QFile::remove(copy);
+    }
+}
+
 // The bytes written, or none when nothing reached the file.
 std::shared_ptr<const std::string> writeCache(const QString& path, const Cache& cache)
 {
@@ -420,11 +453,15 @@ std::shared_ptr<const std::string> writeCache(const QString& path, const Cache& 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return nullptr;
+    // Marks the copy as one being written, for removeTemporaryCopies in
+    // another process.
+    ::flock(file.handle(), LOCK_EX | LOCK_NB);
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(bytes->data(), qint64(bytes->size())) != qint64(bytes->size()))
         return nullptr;
     if (!file.commit())
         return nullptr;
+    removeTemporaryCopies(path);
     return bytes;
 }
 
@@ -739,7 +776,7 @@ QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, 
     std::shared_ptr<const std::string> written;
     if (dirty) {
         written = writeCache(cachePath, cache);
-        done.cacheWritten = true;
+        done.cacheWritten = bool(written);
     }
 
     // 9. Nothing changed in a cache this process already built a result from:

@@ -93,7 +93,7 @@ struct ScanReport {
     size_t filesRead = 0;
     size_t entriesLoaded = 0;
     size_t rereadForDuplicates = 0;
-    bool cacheWritten = false;
+    bool cacheWritten = false; // the new cache reached the file (a failed write leaves it false)
     bool cacheRemembered = false; // the file held what this process last read or wrote: not decoded again
 };
 

@@ -49,19 +49,9 @@ bool nameable(double value)
 
 } // namespace
 
-const QString AIUsageStore::alertsSettingKey = QStringLiteral("aiLimitAlerts");
-
 AIUsageStore::AIUsageStore(const Dependencies& dependencies, QObject* parent) : QObject(parent), deps_(dependencies) {}
 
 AIUsageStore::~AIUsageStore() = default;
-
-AIUsageStore& AIUsageStore::shared()
-{
-    // Lives as long as the process.
-    static AIUsageStore* store = new AIUsageStore(
-        {&AIUsageStore::readAll, Notifier::shared(), Settings::shared(), Clock::system(), *QThreadPool::globalInstance()});
-    return *store;
-}
 
 std::set<AITool> AIUsageStore::installedTools()
 {
@@ -73,12 +63,12 @@ std::set<AITool> AIUsageStore::installedTools()
     return installed;
 }
 
-AIUsageSnapshot AIUsageStore::readAll()
+AIUsageSnapshot AIUsageStore::readAll(const Clock& clock)
 {
     AIUsageSnapshot snapshot;
     snapshot.sessions = AIUsageReader::sessions();
     // One read of each plan and limit source serves both lists.
-    AIUsageReader::PlansAndLimits plansAndLimits = AIUsageReader::plansAndLimits(Clock::system().now());
+    AIUsageReader::PlansAndLimits plansAndLimits = AIUsageReader::plansAndLimits(clock.now());
     snapshot.limits = std::move(plansAndLimits.limits);
     snapshot.installed = installedTools();
     snapshot.plans = std::move(plansAndLimits.plans);
@@ -100,9 +90,12 @@ void AIUsageStore::refresh()
         watcher->deleteLater();
         publish(std::move(snapshot));
     });
+    // Started before the watcher sees it: a watcher handed a future that
+    // has not started yet may report it finished with no result, and an empty
+    // snapshot would be published in between.
+    promise->start();
     watcher->setFuture(promise->future());
     deps_.pool.start([promise, reader = deps_.reader] {
-        promise->start();
         promise->addResult(reader ? reader() : AIUsageSnapshot());
         promise->finish();
     });
@@ -124,7 +117,7 @@ void AIUsageStore::publish(AIUsageSnapshot snapshot)
 
 void AIUsageStore::alertLimits()
 {
-    if (deps_.settings.boolValue(alertsSettingKey) == false)
+    if (!deps_.settings.get(SettingKeys::aiLimitAlerts))
         return;
     const double now = deps_.clock.now();
     for (const AILimit& limit : limits_) {

@@ -54,12 +54,10 @@ public:
     explicit AIUsageStore(const Dependencies& dependencies, QObject* parent = nullptr);
     ~AIUsageStore() override;
 
-    // The one store of the app, created on first use on the main thread; it
-    // posts through Notifier::shared().
-    static AIUsageStore& shared();
-    // What the shared store reads: the AI tools' histories (through the
-    // cache), the limits, the installed tools and the plans.
-    static AIUsageSnapshot readAll();
+    // What the app's store reads: the AI tools' histories (through the
+    // cache), the limits as of the clock's now, the installed tools and the
+    // plans.
+    static AIUsageSnapshot readAll(const Clock& clock);
     // The tools whose history folder or database exists under the home
     // folder.
     static std::set<AITool> installedTools();
@@ -78,9 +76,6 @@ public:
     // Raises the plan-limit alerts for the current limits; runs after each
     // publish.
     void alertLimits();
-
-    // The setting that turns the limit alerts off when stored as false.
-    static const QString alertsSettingKey;
 
 Q_SIGNALS:
     void sessionsChanged();

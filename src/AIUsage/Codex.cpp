@@ -2,6 +2,7 @@
 
 #include "AIUsage/HistoryFiles.h"
 #include "AIUsage/Json.h"
+#include "AIUsage/TokenSums.h"
 
 #include <QFileInfo>
 
@@ -136,17 +137,14 @@ void codexLine(const JsonObject& record, CodexFileState& state)
         return;
     state.largestTotal = usage->total;
 
-    const int64_t uncached = std::max<int64_t>(usage->input - usage->cached, 0);
+    int64_t uncached = usage->input;
+    if (!subtractChecked(uncached, usage->cached))
+        return; // no tool writes such counts; leave the turn out rather than wrap around
+    uncached = std::max<int64_t>(uncached, 0);
     const QByteArray model = state.model.toUtf8();
     const double cost
         = codexCost(std::string_view(model.constData(), size_t(model.size())), uncached, usage->cached, usage->output);
-    state.builder.addEvent(*time, state.model);
-    AIBucket& bucket = state.builder.bucket(*time, state.model);
-    bucket.input += uncached;
-    bucket.output += usage->output;
-    bucket.cacheRead += usage->cached;
-    bucket.cacheWrite += usage->cacheWrite;
-    bucket.cost += cost;
+    state.builder.addRecord(*time, state.model, { uncached, usage->output, usage->cached, usage->cacheWrite }, cost);
 }
 
 QList<AISession> readCodexFile(const QString& path)

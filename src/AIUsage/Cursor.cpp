@@ -3,8 +3,8 @@
 #include "AIUsage/HistoryFiles.h"
 #include "AIUsage/Json.h"
 #include "AIUsage/SessionBuilder.h"
+#include "Platform/RegularFile.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -16,12 +16,16 @@ namespace {
 
     const char* const headerStatement
         = "SELECT composerId, workspaceId, lastUpdatedAt FROM composerHeaders WHERE isSubagent IS NOT 1";
+    // json_extract stops the whole statement at the first value that is not
+    // JSON, so such a value is passed over before it is looked into: it counts
+    // for nothing and takes nothing from the others.
     const char* const composerStatement = "SELECT json_extract(value, '$.name'), json_extract(value, "
-                                          "'$.modelConfig.modelName') FROM cursorDiskKV WHERE key = ?";
+                                          "'$.modelConfig.modelName') FROM cursorDiskKV WHERE key = ? "
+                                          "AND json_valid(value)";
     const char* const bubbleStatement = "SELECT json_extract(value, '$.createdAt'), json_extract(value, "
                                         "'$.tokenCount.inputTokens'),\n"
                                         "       json_extract(value, '$.tokenCount.outputTokens')\n"
-                                        "FROM cursorDiskKV WHERE key >= ? AND key < ?";
+                                        "FROM cursorDiskKV WHERE key >= ? AND key < ? AND json_valid(value)";
 
     bool isPlainFileName(const QString& name)
     {
@@ -49,8 +53,7 @@ namespace {
                     }
                     if (target) {
                         const auto text = value.string();
-                        *target = text ? std::optional(fromUtf8(*text))
-                                       : std::nullopt;
+                        *target = text ? std::optional(fromUtf8(*text)) : std::nullopt;
                     }
                     return true;
                 });
@@ -145,10 +148,7 @@ QList<AISession> cursorComposer(const ReadOnlyDB& db, const QString& composerId,
             = parseTimestamp(std::string_view(createdAt.constData(), static_cast<size_t>(createdAt.size())));
         if (!time)
             continue;
-        builder.addEvent(*time, model);
-        AIBucket& bucket = builder.bucket(*time, model);
-        bucket.input += decimalInteger(bubble[1]);
-        bucket.output += decimalInteger(bubble[2]);
+        builder.addRecord(*time, model, { decimalInteger(bubble[1]), decimalInteger(bubble[2]), 0, 0 }, 0);
     }
 
     const std::optional<QString> folder
@@ -169,10 +169,11 @@ std::optional<QString> cursorWorkspaceFolder(
     if (const auto cached = folders.constFind(*workspaceId); cached != folders.constEnd())
         return *cached;
 
-    QFile file(workspaceStorage + QLatin1Char('/') + *workspaceId + QStringLiteral("/workspace.json"));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> json
+        = readRegularFile(workspaceStorage + QLatin1Char('/') + *workspaceId + QStringLiteral("/workspace.json"));
+    if (!json)
         return std::nullopt;
-    const std::optional<QString> urlText = workspaceUrl(file.readAll());
+    const std::optional<QString> urlText = workspaceUrl(*json);
     if (!urlText)
         return std::nullopt;
     const std::optional<QUrl> url = parseUrl(*urlText);

@@ -3,9 +3,10 @@
 #include "AIUsage/HistoryFiles.h"
 #include "AIUsage/Json.h"
 #include "AIUsage/SessionBuilder.h"
+#include "AIUsage/TokenSums.h"
+#include "Platform/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -67,20 +68,20 @@ namespace {
     QString projectOf(const QString& chatPath)
     {
         const QString projectFolder = QFileInfo(QFileInfo(chatPath).absolutePath()).absolutePath();
-        QFile file(projectFolder + QStringLiteral("/.project_root"));
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> root = readRegularFile(projectFolder + QStringLiteral("/.project_root"));
+        if (!root)
             return QStringLiteral("Gemini");
-        return projectName(QString::fromUtf8(file.readAll()).trimmed());
+        return projectName(QString::fromUtf8(*root).trimmed());
     }
 
 } // namespace
 
 QList<AISession> readGemini(const QString& chatPath)
 {
-    QFile file(chatPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> contents = readRegularFile(chatPath);
+    if (!contents)
         return {};
-    const QByteArray json = file.readAll();
+    const QByteArray& json = *contents;
 
     std::optional<QString> sessionId;
     std::vector<GeminiMessage> messages;
@@ -116,14 +117,18 @@ QList<AISession> readGemini(const QString& chatPath)
     for (const GeminiMessage& message : messages) {
         if (!message.time)
             continue;
-        builder.addEvent(*message.time, message.model);
-        AIBucket& bucket = builder.bucket(*message.time, message.model);
+        RecordTokens counts;
         if (const auto& tokens = message.tokens) {
-            bucket.input += std::max<int64_t>(tokens->input - tokens->cached, 0);
-            // Thinking is billed as output.
-            bucket.output += tokens->output + tokens->thoughts;
-            bucket.cacheRead += tokens->cached;
+            counts.input = tokens->input;
+            counts.output = tokens->output;
+            // Thinking is billed as output. Counts past the 64-bit range are
+            // no real usage: such a message is left out rather than wrapped.
+            if (!subtractChecked(counts.input, tokens->cached) || !addChecked(counts.output, tokens->thoughts))
+                continue;
+            counts.input = std::max<int64_t>(counts.input, 0);
+            counts.cacheRead = tokens->cached;
         }
+        builder.addRecord(*message.time, message.model, counts, 0);
     }
 
     const QString id = sessionId.value_or(QFileInfo(chatPath).completeBaseName());

@@ -1,6 +1,7 @@
 #include "AIUsage/HistoryFiles.h"
 
 #include "AIUsage/Json.h"
+#include "Platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,46 +83,44 @@ void walk(const std::string& folder, const std::function<void(const std::string&
         walk(sub, visit);
 }
 
+void addHistoryFiles(const HistoryRoot& root, std::vector<HistoryFile>& files)
+{
+    const std::string base = QFile::encodeName(home()).toStdString();
+    const std::string_view extension = root.extension;
+    walk(base + root.folder, [&](const std::string& path) {
+        // The extension: the text after the last dot of the last component,
+        // compared exactly; a name that only starts with a dot has none.
+        const size_t slash = path.rfind('/');
+        const size_t dot = path.rfind('.');
+        if (dot == std::string::npos || dot <= slash + 1 || std::string_view(path).substr(dot + 1) != extension)
+            return;
+        if (root.pathMustContain && path.find(root.pathMustContain) == std::string::npos)
+            return;
+        files.push_back(HistoryFile{root.tool, QFile::decodeName(QByteArray::fromStdString(path))});
+    });
+}
+
 } // namespace
 
 std::vector<HistoryFile> historyFiles()
 {
     std::vector<HistoryFile> files;
-    const std::string base = QFile::encodeName(home()).toStdString();
+    for (const HistoryRoot& root : historyRoots)
+        addHistoryFiles(root, files);
+    return files;
+}
+
+std::vector<HistoryFile> historyFiles(AITool tool)
+{
+    std::vector<HistoryFile> files;
     for (const HistoryRoot& root : historyRoots) {
-        const std::string_view extension = root.extension;
-        walk(base + root.folder, [&](const std::string& path) {
-            // The extension: the text after the last dot of the last component,
-            // compared exactly; a name that only starts with a dot has none.
-            const size_t slash = path.rfind('/');
-            const size_t dot = path.rfind('.');
-            if (dot == std::string::npos || dot <= slash + 1 || std::string_view(path).substr(dot + 1) != extension)
-                return;
-            if (root.pathMustContain && path.find(root.pathMustContain) == std::string::npos)
-                return;
-            files.push_back(HistoryFile{root.tool, QFile::decodeName(QByteArray::fromStdString(path))});
-        });
+        if (root.tool == tool)
+            addHistoryFiles(root, files);
     }
     return files;
 }
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) { }
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Per thread, so a scan that reads files on several workers allocates once per
 // worker. Shrunk back after a call that met a very long line.
@@ -201,12 +200,9 @@ ssize_t readAt(int fd, char* into, size_t length, int64_t at)
 int64_t readLines(const QString& path, int64_t offset, const std::vector<std::string_view>& needles,
                   const std::function<void(JsonObject)>& handler)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
-    const FileDescriptor fd(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return offset;
     struct stat info;
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    const FileDescriptor fd = openRegularFile(path, &info);
+    if (!fd)
         return offset;
     int64_t position = std::min<int64_t>(std::max<int64_t>(offset, 0), int64_t(info.st_size));
 

@@ -27,13 +27,17 @@ struct HistoryFile {
 // The history files of Claude Code (~/.claude/projects, *.jsonl), Codex
 // (~/.codex/sessions, *.jsonl) and Gemini CLI (~/.gemini/tmp, *.json inside a
 // "chats" folder), each tool's files together in that order. Extensions are
-// compared exactly, case included. A missing folder contributes nothing.
+// compared exactly, case included. Only regular files (and links to them)
+// are listed. A missing folder contributes nothing.
 std::vector<HistoryFile> historyFiles();
+// The same, for one of those tools.
+std::vector<HistoryFile> historyFiles(AITool tool);
 
 // Reads a JSON Lines file from a byte offset and calls the handler, in file
 // order, with every complete line that contains one of the needles and is a
 // whole JSON object; other lines (malformed, cut short, not objects) are
-// passed over. An empty needle list parses nothing. Returns the offset just
+// passed over. An empty needle list parses nothing. Anything but a regular
+// file reads as one that cannot be read. Returns the offset just
 // after the last complete line: a last line without its line feed is left for
 // the next call, which meets it again once it is complete. A file that cannot
 // be read gives the offset back unchanged; an offset past the end gives the

@@ -12,15 +12,13 @@ namespace ondemand = simdjson::ondemand;
 
 namespace {
 
-template <class T, size_t N>
-T& as(unsigned char (&storage)[N])
+template <class T, size_t N> T& as(unsigned char (&storage)[N])
 {
     static_assert(sizeof(T) <= N && alignof(T) <= 8 && std::is_trivially_copyable_v<T>);
     return *std::launder(reinterpret_cast<T*>(storage));
 }
 
-template <class T, size_t N>
-void put(unsigned char (&storage)[N], const T& value)
+template <class T, size_t N> void put(unsigned char (&storage)[N], const T& value)
 {
     static_assert(sizeof(T) <= N && alignof(T) <= 8 && std::is_trivially_copyable_v<T>);
     new (storage) T(value);
@@ -218,13 +216,30 @@ bool JsonArray::forEach(const std::function<bool(JsonValue value)>& f) const
     return true;
 }
 
+static_assert(JsonParser::padding >= simdjson::SIMDJSON_PADDING);
+
+namespace {
+
+constexpr size_t keptCheckerCapacity = size_t(4) << 20;
+
+} // namespace
+
 struct JsonParser::Impl {
+    // The lazy parser skips what a reader never asks for, so on its own it
+    // never sees most faults in a text: a bad literal, number or escape, a
+    // missing colon or comma. A reader that looks past such a fault is left
+    // with views the parser has already given up, so every text is checked
+    // whole by the full parser first.
+    simdjson::dom::parser checker;
     ondemand::parser parser;
     ondemand::document document;
     std::string padded; // a copy with padding, for texts handed in without it
 };
 
-JsonParser::JsonParser() : impl_(std::make_unique<Impl>()) { }
+JsonParser::JsonParser()
+    : impl_(std::make_unique<Impl>())
+{
+}
 
 JsonParser::~JsonParser() = default;
 
@@ -238,23 +253,21 @@ bool JsonParser::parseObject(std::string_view json, const std::function<void(Jso
 
 bool JsonParser::parsePaddedObject(const char* data, size_t length, const std::function<void(JsonObject)>& handler)
 {
+    // Also turns away a line cut short by a writer, two lines run together and
+    // anything after the object but white space.
+    simdjson::dom::element whole;
+    const bool valid = impl_->checker.parse(data, length, false).get(whole) == simdjson::SUCCESS
+        && whole.type() == simdjson::dom::element_type::OBJECT;
+    // The full parser keeps buffers many times the size of the longest text it
+    // met, and a line reader's parser lives as long as its thread.
+    if (length > keptCheckerCapacity)
+        impl_->checker = simdjson::dom::parser();
+    if (!valid)
+        return false;
     auto& document = impl_->document;
-    if (impl_->parser.iterate(data, length, length + padding).get(document) != simdjson::SUCCESS)
-        return false;
-    // A first pass over the structure only: the text must hold one whole
-    // value with nothing but white space after it. This is what turns away a
-    // line cut short by a writer, or two lines run together.
-    std::string_view whole;
-    if (document.raw_json().get(whole) != simdjson::SUCCESS)
-        return false;
-    const size_t used = size_t(whole.data() - data) + whole.size();
-    for (size_t i = used; i < length; ++i) {
-        if (!isJsonSpace(data[i]))
-            return false;
-    }
-    document.rewind();
     ondemand::object object;
-    if (document.get_object().get(object) != simdjson::SUCCESS)
+    if (impl_->parser.iterate(data, length, length + padding).get(document) != simdjson::SUCCESS
+        || document.get_object().get(object) != simdjson::SUCCESS)
         return false;
     JsonObject view;
     put(view.storage_, object);

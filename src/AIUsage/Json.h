@@ -17,8 +17,10 @@ class JsonArray;
 //   lookup or step in that object or array, or in any object around it;
 // - every view, and every text it hands out, lives until the parser that made
 //   it parses again.
-// Faults inside the text show up as missing values; a text that is not one
-// complete JSON object never reaches the caller at all.
+// A text that is not one valid JSON object never reaches the caller at all;
+// numbers past what a double or a 64-bit integer holds, lone surrogate escapes
+// and nesting deeper than 1024 levels count as not valid. Values of another
+// kind than asked for show up as missing values.
 class JsonValue {
 public:
     enum class Kind : unsigned char { null, boolean, number, string, array, object, invalid };
@@ -89,9 +91,10 @@ public:
     JsonParser(const JsonParser&) = delete;
     JsonParser& operator=(const JsonParser&) = delete;
 
-    // Checks that the text is exactly one complete JSON object (so a half-written
-    // line or two glued lines give false and never reach the handler) and then
-    // calls the handler with it. The handler's views live until the next parse.
+    // Checks that the text is exactly one valid JSON object, all of it (so a
+    // half-written line, two glued lines or a bad value anywhere give false and
+    // never reach the handler), and then calls the handler with it. The
+    // handler's views live until the next parse.
     bool parseObject(std::string_view json, const std::function<void(JsonObject)>& handler);
     // The same without copying: at least `padding` readable bytes follow the text.
     bool parsePaddedObject(const char* data, size_t length, const std::function<void(JsonObject)>& handler);

@@ -3,6 +3,7 @@
 #include "AIUsage/HistoryFiles.h"
 #include "AIUsage/Json.h"
 #include "AIUsage/SessionBuilder.h"
+#include "AIUsage/TokenSums.h"
 
 #include <QSet>
 
@@ -24,6 +25,7 @@ namespace {
         int64_t cacheRead = 0;
         int64_t cacheWrite = 0;
         double cost = 0;
+        bool countsFit = true; // false when output and reasoning together pass the 64-bit range
     };
 
     int64_t count(const JsonValue& value)
@@ -56,7 +58,8 @@ namespace {
             return true;
         });
         // Reasoning is billed as output.
-        message.output = output + reasoning;
+        message.output = output;
+        message.countsFit = addChecked(message.output, reasoning);
     }
 
     OpencodeMessage readMessage(const JsonObject& data)
@@ -181,16 +184,10 @@ QList<AISession> opencodeSessions(
             if (!parser.parseObject(std::string_view(data.constData(), static_cast<size_t>(data.size())),
                     [&](JsonObject object) { message = readMessage(object); }))
                 continue;
-            if (!message.createdMs)
+            if (!message.createdMs || !message.countsFit)
                 continue;
-            const double time = *message.createdMs / 1000;
-            builder.addEvent(time, message.model);
-            AIBucket& bucket = builder.bucket(time, message.model);
-            bucket.input += message.input;
-            bucket.output += message.output;
-            bucket.cacheRead += message.cacheRead;
-            bucket.cacheWrite += message.cacheWrite;
-            bucket.cost += message.cost;
+            builder.addRecord(*message.createdMs / 1000, message.model,
+                { message.input, message.output, message.cacheRead, message.cacheWrite }, message.cost);
         }
     }
 

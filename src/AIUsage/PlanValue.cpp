@@ -7,12 +7,7 @@
 
 QString PlanValue::priceSettingKey(AITool tool)
 {
-    return QStringLiteral("planPrice.") + tool.rawValue();
-}
-
-PlanValue PlanValue::compute(const AIStats& stats, const QList<AIPlan>& plans, int days)
-{
-    return compute(stats, plans, days, Settings::shared());
+    return SettingKeys::planPrice.name + tool.rawValue();
 }
 
 PlanValue PlanValue::compute(const AIStats& stats, const QList<AIPlan>& plans, int days, const Settings& settings)
@@ -27,7 +22,7 @@ PlanValue PlanValue::compute(const AIStats& stats, const QList<AIPlan>& plans, i
         const auto used = stats.byTool.find(plan.tool);
         if (used == stats.byTool.end())
             continue;
-        double price = settings.doubleValue(priceSettingKey(plan.tool)).value_or(0);
+        double price = settings.doubleValue(priceSettingKey(plan.tool)).value_or(SettingKeys::planPrice.fallback);
         if (!(price > 0)) {
             if (!plan.monthlyUSD)
                 continue;

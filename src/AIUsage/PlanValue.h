@@ -22,10 +22,8 @@ struct PlanValue {
     // the user's own "planPrice.<tool>" setting when above 0, else the plan's
     // list price.
     static PlanValue compute(const AIStats& stats, const QList<AIPlan>& plans, int days, const Settings& settings);
-    static PlanValue compute(const AIStats& stats, const QList<AIPlan>& plans, int days);
 
-    // "planPrice." followed by the tool's raw value: the monthly US dollars
-    // the user pays for that tool's plan.
+    // The key of the tool's price setting (SettingKeys::planPrice).
     static QString priceSettingKey(AITool tool);
 
     // The length of a month in days, for prorating monthly prices.

@@ -2,10 +2,9 @@
 
 #include "AIUsage/HistoryFiles.h"
 #include "AIUsage/Json.h"
+#include "Platform/RegularFile.h"
 
 #include <QDateTime>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -129,10 +128,10 @@ QList<AILimit> claudeLimits(const JsonObject& cached)
 ClaudeSettings readClaudeSettings()
 {
     ClaudeSettings found;
-    QFile file(home() + QStringLiteral("/.claude.json"));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> contents = readRegularFile(home() + QStringLiteral("/.claude.json"));
+    if (!contents)
         return found;
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *contents;
     JsonParser parser;
     parser.parseObject(std::string_view(bytes.constData(), size_t(bytes.size())), [&](JsonObject top) {
         if (const auto account = objectOf(top["oauthAccount"])) {
@@ -202,14 +201,11 @@ std::optional<CodexRateLimits> newestCodexRateLimits()
         QDateTime modified;
     };
     std::vector<LogFile> files;
-    QDirIterator it(home() + QStringLiteral("/.codex/sessions"), {QStringLiteral("*.jsonl")},
-                    QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::CaseSensitive,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
+    // The Codex reader's own listing: regular files only, since a FIFO among
+    // the newest would stop the read for good.
+    for (const HistoryFile& log : historyFiles(AITool::codex)) {
         // A date that cannot be read sorts last.
-        files.push_back({info.filePath(), info.lastModified()});
+        files.push_back({ log.path, QFileInfo(log.path).lastModified() });
     }
     std::stable_sort(files.begin(), files.end(), [](const LogFile& a, const LogFile& b) {
         if (!a.modified.isValid() || !b.modified.isValid())

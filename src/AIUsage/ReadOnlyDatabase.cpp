@@ -1,5 +1,6 @@
 #include "AIUsage/ReadOnlyDatabase.h"
 
+#include "Platform/RegularFile.h"
 #include "Recording/Database.h"
 
 #include <sqlite3.h>
@@ -42,6 +43,12 @@ std::shared_ptr<ReadOnlyDB> ReadOnlyDB::open(const QString& path)
     // a mistaken flag from ever creating one in another tool's folder.
     if (path.isEmpty() || !QFileInfo::exists(path))
         return nullptr;
+    // SQLite opens the file and its journals the ordinary way, and a FIFO in
+    // one of those places would hold the open (or the first read) forever.
+    for (const char* suffix : { "", "-journal", "-wal", "-shm" }) {
+        if (!isRegularFileOrAbsent(path + QLatin1String(suffix)))
+            return nullptr;
+    }
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {

@@ -34,7 +34,8 @@ int64_t decimalInteger(const std::optional<QString>& text);
 // go. One thread at a time.
 class ReadOnlyDB {
 public:
-    // The connection, or null when nothing is at the path or it cannot be
+    // The connection, or null when nothing is at the path, it or one of its
+    // journals is something other than a regular file, or it cannot be
     // opened. Waits up to 2000 ms for the other tool's locks.
     static std::shared_ptr<ReadOnlyDB> open(const QString& path);
 

@@ -11,6 +11,14 @@
 
 namespace AIUsageReader {
 
+// One record's tokens, as a reader adds them to a bucket.
+struct RecordTokens {
+    int64_t input = 0;
+    int64_t output = 0;
+    int64_t cacheRead = 0;
+    int64_t cacheWrite = 0;
+};
+
 // Whole hours since 1970 of an instant: Unix seconds / 3600, truncated toward
 // zero (clamped to the 64-bit range; a non-finite time gives hour 0).
 int64_t hourOf(double unixSeconds);
@@ -39,13 +47,19 @@ public:
     // The bucket of the instant's hour and the model, created with zero counts
     // when missing; readers add tokens and cost to it, never active time.
     AIBucket& bucket(double unixSeconds, const QString& model);
+    // One record: its moment as an event, its tokens and cost added to the
+    // bucket of the instant's hour and the model. A record that would take a
+    // count of that bucket past the 64-bit range is left out whole (no event,
+    // nothing added) and gives false: no tool writes such counts, and a
+    // wrapped sum would show garbage.
+    bool addRecord(double unixSeconds, const QString& model, const RecordTokens& tokens, double cost);
 
     bool hasEvents() const { return !events_.empty(); }
 
     // The session, or none when no event was added (a continued session is then
     // kept by the caller as it was).
-    std::optional<AISession> finish(const QString& id, AITool tool, const QString& project,
-                                    const std::optional<QString>& title);
+    std::optional<AISession> finish(
+        const QString& id, AITool tool, const QString& project, const std::optional<QString>& title);
 
 private:
     struct Event {

@@ -20,20 +20,7 @@
 
 namespace {
 
-const QString dayEndsAtKey = QStringLiteral("dayEndsAt");
-const QString printMinutesKey = QStringLiteral("printMinutes");
-const QString paperKey = QStringLiteral("paper");
-const QString showInDockKey = QStringLiteral("showInDock");
-const QString onboardedKey = QStringLiteral("onboarded");
-const QString installedAtKey = QStringLiteral("installedAt");
-
-constexpr int defaultPrintMinutes = 1080;
-
-Desktop sharedDesktop;
-const MachineInfo* sharedMachine = nullptr;
-
-template <typename T, typename Signal>
-void assign(AppModel* model, T& field, const T& value, Signal signal)
+template <typename T, typename Signal> void assign(AppModel* model, T& field, const T& value, Signal signal)
 {
     if (field == value)
         return;
@@ -42,12 +29,12 @@ void assign(AppModel* model, T& field, const T& value, Signal signal)
 }
 
 // Stores a setting and announces it when what the model reads changed.
-template <typename Getter>
-void writeSetting(AppModel* model, Settings& settings, const QString& key, const QVariant& value, Getter read,
-                  void (AppModel::*signal)())
+template <typename T, typename Getter>
+void writeSetting(AppModel* model, Settings& settings, const SettingKey<T>& key, const T& value, Getter read,
+    void (AppModel::*signal)())
 {
     const auto before = (model->*read)();
-    settings.setValue(key, value);
+    settings.set(key, value);
     if ((model->*read)() != before)
         Q_EMIT(model->*signal)();
 }
@@ -55,14 +42,14 @@ void writeSetting(AppModel* model, Settings& settings, const QString& key, const
 } // namespace
 
 AppModel::AppModel(const Services& services, QObject* parent)
-    : QObject(parent),
-      db_(*services.db),
-      settings_(*services.settings),
-      clock_(*services.clock),
-      desktop_(services.desktop),
-      machine_(services.machine),
-      notifier_(services.notifier),
-      tracker_(std::make_unique<ActivityTracker>(db_, desktop_, settings_, clock_))
+    : QObject(parent)
+    , db_(*services.db)
+    , settings_(*services.settings)
+    , clock_(*services.clock)
+    , desktop_(services.desktop)
+    , machine_(services.machine)
+    , notifier_(*services.notifier)
+    , tracker_(std::make_unique<ActivityTracker>(db_, desktop_, settings_, clock_))
 {
     watchCards();
     const double now = clock_.now();
@@ -70,26 +57,6 @@ AppModel::AppModel(const Services& services, QObject* parent)
 }
 
 AppModel::~AppModel() = default;
-
-void AppModel::setSharedServices(const Desktop& desktop, const MachineInfo* machine)
-{
-    sharedDesktop = desktop;
-    sharedMachine = machine;
-}
-
-AppModel& AppModel::shared()
-{
-    static AppModel* model = [] {
-        Services services;
-        services.db = &Database::shared();
-        services.settings = &Settings::shared();
-        services.clock = &Clock::system();
-        services.desktop = sharedDesktop;
-        services.machine = sharedMachine;
-        return new AppModel(services);
-    }();
-    return *model;
-}
 
 // --- Observed state -------------------------------------------------------
 
@@ -125,19 +92,23 @@ void AppModel::setCards(const CardList& value)
 
 void AppModel::setMainWindowOpen(bool value)
 {
-    assign(this, mainWindowOpen_, value, &AppModel::mainWindowOpenChanged);
+    if (value == mainWindowOpen_)
+        return;
+    mainWindowOpen_ = value;
+    applyDockPolicy();
+    Q_EMIT mainWindowOpenChanged();
 }
 
 // --- Settings ---------------------------------------------------------------
 
 int AppModel::dayEndsAt() const
 {
-    return LogicalDay::dayEndsAtSetting(settings_);
+    return settings_.get(SettingKeys::dayEndsAt);
 }
 
 void AppModel::setDayEndsAt(int hour)
 {
-    writeSetting(this, settings_, dayEndsAtKey, hour, &AppModel::dayEndsAt, &AppModel::dayEndsAtChanged);
+    writeSetting(this, settings_, SettingKeys::dayEndsAt, hour, &AppModel::dayEndsAt, &AppModel::dayEndsAtChanged);
     // Every day key now names another stretch of time.
     streakCache_.clear();
     refresh();
@@ -145,59 +116,58 @@ void AppModel::setDayEndsAt(int hour)
 
 int AppModel::printMinutes() const
 {
-    const std::optional<qint64> minutes = settings_.intValue(printMinutesKey);
-    // Minutes beyond a few days are no print time at all.
-    return minutes && *minutes >= 0 && *minutes <= 7 * 24 * 60 ? static_cast<int>(*minutes) : defaultPrintMinutes;
+    return settings_.get(SettingKeys::printMinutes);
 }
 
 void AppModel::setPrintMinutes(int minutes)
 {
-    writeSetting(this, settings_, printMinutesKey, minutes, &AppModel::printMinutes, &AppModel::printMinutesChanged);
+    writeSetting(this, settings_, SettingKeys::printMinutes, minutes, &AppModel::printMinutes, &AppModel::printMinutesChanged);
 }
 
 void AppModel::storePrintMinutes(int minutes)
 {
-    settings_.setValue(printMinutesKey, minutes);
+    settings_.set(SettingKeys::printMinutes, minutes);
 }
 
 Paper AppModel::paper() const
 {
-    return settings_.stringValue(paperKey) == QStringLiteral("classic") ? Paper::classic : Paper::carbon;
+    return settings_.get(SettingKeys::paper) == QStringLiteral("classic") ? Paper::classic : Paper::carbon;
 }
 
 void AppModel::setPaper(Paper value)
 {
-    writeSetting(this, settings_, paperKey, Papers::rawValue(value), &AppModel::paper, &AppModel::paperChanged);
+    writeSetting(this, settings_, SettingKeys::paper, Papers::rawValue(value), &AppModel::paper, &AppModel::paperChanged);
 }
 
 bool AppModel::showInDock() const
 {
-    return settings_.boolOr(showInDockKey, true);
+    return settings_.get(SettingKeys::showInDock);
 }
 
 void AppModel::setShowInDock(bool value)
 {
-    writeSetting(this, settings_, showInDockKey, value, &AppModel::showInDock, &AppModel::showInDockChanged);
+    writeSetting(this, settings_, SettingKeys::showInDock, value, &AppModel::showInDock, &AppModel::showInDockChanged);
+    applyDockPolicy();
 }
 
 bool AppModel::onboarded() const
 {
-    return settings_.boolOr(onboardedKey, false);
+    return settings_.get(SettingKeys::onboarded);
 }
 
 void AppModel::setOnboarded(bool value)
 {
-    writeSetting(this, settings_, onboardedKey, value, &AppModel::onboarded, &AppModel::onboardedChanged);
+    writeSetting(this, settings_, SettingKeys::onboarded, value, &AppModel::onboarded, &AppModel::onboardedChanged);
 }
 
 double AppModel::installedAt() const
 {
-    std::optional<double> stored = settings_.doubleValue(installedAtKey);
-    if (!stored || !std::isfinite(*stored)) {
+    double stored = settings_.get(SettingKeys::installedAt);
+    if (!std::isfinite(stored)) {
         stored = clock_.now();
-        settings_.setValue(installedAtKey, *stored);
+        settings_.set(SettingKeys::installedAt, stored);
     }
-    return dayStart(*stored);
+    return dayStart(stored);
 }
 
 bool AppModel::launchAtLogin() const
@@ -282,8 +252,8 @@ void AppModel::reloadCards()
         row.number = st.integer(1);
         row.printedAt = st.optionalReal(2);
         const auto cached = cardRows_.constFind(day);
-        if (cached != cardRows_.constEnd() && cached->json.size() == size &&
-            std::memcmp(cached->json.constData(), text, static_cast<size_t>(size)) == 0) {
+        if (cached != cardRows_.constEnd() && cached->json.size() == size
+            && std::memcmp(cached->json.constData(), text, static_cast<size_t>(size)) == 0) {
             row.json = cached->json;
             row.summary = cached->summary;
         } else {
@@ -317,7 +287,8 @@ void AppModel::watchCards()
                           "CREATE TEMP TRIGGER IF NOT EXISTS card_updated AFTER UPDATE ON main.card "
                           "BEGIN UPDATE card_writes SET n = n + 1; END;"
                           "CREATE TEMP TRIGGER IF NOT EXISTS card_deleted AFTER DELETE ON main.card "
-                          "BEGIN UPDATE card_writes SET n = n + 1; END;") == SQLITE_OK;
+                          "BEGIN UPDATE card_writes SET n = n + 1; END;")
+        == SQLITE_OK;
 }
 
 std::optional<AppModel::StoreVersion> AppModel::storeVersion() const
@@ -353,8 +324,8 @@ QList<Session> AppModel::sessions(double day) const
     return db_.sessions(day, addDays(day, 1));
 }
 
-DaySummary AppModel::build(const QString& key, double day, const QList<Session>& sessions, qint64 number,
-                           int streak, double now) const
+DaySummary AppModel::build(
+    const QString& key, double day, const QList<Session>& sessions, qint64 number, int streak, double now) const
 {
     return DaySummary::build(key, day, sessions, items_, number, streak, now, userName(), machineName());
 }
@@ -390,13 +361,14 @@ EraseResult AppModel::deleteAll()
     return result;
 }
 
-bool AppModel::relaunch(QString* error)
+bool AppModel::relaunch(QString* error) const
 {
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
         arguments.removeFirst();
-    return relaunchApp(Settings::shared(), ProcessStarter::system(), QCoreApplication::applicationFilePath(), arguments,
-                       [] { QCoreApplication::quit(); }, error);
+    return relaunchApp(
+        settings_, ProcessStarter::system(), QCoreApplication::applicationFilePath(), arguments,
+        [] { QCoreApplication::quit(); }, error);
 }
 
 bool AppModel::moveToApplications()

@@ -13,15 +13,21 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class AIUsageStore;
 class ActivityTracker;
 class CardPrinter;
 class Clock;
 class MachineInfo;
+class Notifications;
 class Notifier;
 class Settings;
+class TaskbarEntry;
+class Timers;
+class Updater;
 
 using ItemTable = QHash<QString, ItemInfo>;
 using BudgetTable = QHash<QString, qint64>;
@@ -67,18 +73,12 @@ public:
         // Where the card-header names come from; null gives the login name
         // from the environment and a generic machine name.
         const MachineInfo* machine = nullptr;
-        // Null: the process-wide notifier.
+        // Required: posts the daily-limit warnings.
         Notifier* notifier = nullptr;
     };
 
     explicit AppModel(const Services& services, QObject* parent = nullptr);
     ~AppModel() override;
-
-    // The process-wide model, created on first use on the shared store,
-    // settings and clock, with the desktop and machine given to
-    // setSharedServices beforehand (none given: nothing to record from).
-    static AppModel& shared();
-    static void setSharedServices(const Desktop& desktop, const MachineInfo* machine);
 
     Database& db() const { return db_; }
     ActivityTracker& tracker() const { return *tracker_; }
@@ -89,6 +89,43 @@ public:
     // printing does nothing without one.
     void setPrinter(CardPrinter* printer) { printer_ = printer; }
     CardPrinter* printer() const { return printer_; }
+
+    // What the windowed app hands the model when it starts it. Everything
+    // here outlives the model; a null seam leaves its step out.
+    struct Launch {
+        // Required: the repeating timers and the delayed jobs run on it.
+        Timers* timers = nullptr;
+        // The main window's taskbar entry, which the showInDock policy sets.
+        TaskbarEntry* taskbar = nullptr;
+        Updater* updater = nullptr;
+        AIUsageStore* aiUsage = nullptr;
+        // The desktop's notification service, installed into the model's
+        // notifier.
+        Notifications* notifications = nullptr;
+        // Writes the MCP launcher script.
+        std::function<void()> writeLauncher;
+        // Works out (and keeps) the tint of one item's icon.
+        std::function<void(const QString& key)> warmIcon;
+    };
+
+    // Brings the model to life in the windowed app, once: the taskbar
+    // policy, the updater, the recorder, the MCP launcher, the first refresh,
+    // the notifications due, the AI usage read and then the timers (a model
+    // refresh and the print check every 30 s, AI usage every 180 s), the
+    // print check on every wake, once after 3 s, and the icon tints after 4 s.
+    void start(const Launch& launch);
+    bool started() const { return started_; }
+    // Shows the main window in the taskbar only while it is open and only
+    // when showInDock is on.
+    void applyDockPolicy();
+    // Works out every known item's icon tint, one item per turn of the event
+    // loop so the window never stalls.
+    void warmIcons();
+
+    static constexpr double refreshInterval = 30;
+    static constexpr double aiRefreshInterval = 180;
+    static constexpr double firstPrintCheckDelay = 3;
+    static constexpr double iconWarmUpDelay = 4;
 
     // --- Observed state.
     Screen screen() const { return screen_; }
@@ -178,7 +215,7 @@ public:
     EraseResult deleteAll();
     // Restarts the app: false, with the reason, when the new process could
     // not be started (the app then keeps running).
-    static bool relaunch(QString* error = nullptr);
+    bool relaunch(QString* error = nullptr) const;
     // An app bundle is never moved into place on Linux: always false.
     static bool moveToApplications();
 
@@ -205,9 +242,10 @@ Q_SIGNALS:
     void launchAtLoginChanged();
 
 private:
-    DaySummary build(const QString& key, double day, const QList<Session>& sessions, qint64 number, int streak,
-                     double now) const;
+    DaySummary build(
+        const QString& key, double day, const QList<Session>& sessions, qint64 number, int streak, double now) const;
     void reloadCards();
+    void warmIconsFrom(std::shared_ptr<const QList<QString>> keys, qsizetype next);
     bool qualifies(double day, const QString& key) const;
 
     Database& db_;
@@ -215,9 +253,11 @@ private:
     const Clock& clock_;
     Desktop desktop_;
     const MachineInfo* machine_;
-    Notifier* notifier_;
+    Notifier& notifier_;
     std::unique_ptr<ActivityTracker> tracker_;
     CardPrinter* printer_ = nullptr;
+    Launch launch_;
+    bool started_ = false;
 
     Screen screen_ = Screen::today;
     std::optional<double> focusDay_;

@@ -16,7 +16,6 @@ void AppModel::checkLimits()
     const double from = dayStart(now);
     const QHash<QString, double> totals = db_.totals(from, now + 60);
     const QString day = dayKey(from);
-    Notifier& notifier = notifier_ ? *notifier_ : Notifier::shared();
 
     for (auto it = budgets_.cbegin(); it != budgets_.cend(); ++it) {
         const QString& key = it.key();
@@ -26,11 +25,11 @@ void AppModel::checkLimits()
         const QString name = item != items_.cend() ? item->name : key;
         const QString prefix = QStringLiteral("limit|") + day + QLatin1Char('|') + key;
         if (used >= limit) {
-            notifier.post(prefix + QStringLiteral("|100"), name + QStringLiteral(": daily limit reached"),
+            notifier_.post(prefix + QStringLiteral("|100"), name + QStringLiteral(": daily limit reached"),
                           formatDuration(used) + QStringLiteral(" today, against your ") + formatDuration(limit) +
                               QStringLiteral(" limit."));
         } else if (used >= warningShare * limit) {
-            notifier.post(prefix + QStringLiteral("|80"),
+            notifier_.post(prefix + QStringLiteral("|80"),
                           name + QStringLiteral(": ") + formatDuration(limit - used) + QStringLiteral(" left today"),
                           formatDuration(used) + QStringLiteral(" of your ") + formatDuration(limit) +
                               QStringLiteral(" daily limit."));

@@ -56,7 +56,10 @@ void AppModel::printCard(double day)
     const DaySummary s = summary(day, clock_.now());
     const std::optional<CardRecord> existing = findCard(cards_, s.day);
     if (!existing || !existing->printedAt) {
-        db_.saveCard(s, clock_.now());
+        // A card the store refused is not printed: the next check finds the
+        // day still without a card and tries again.
+        if (!db_.saveCard(s, clock_.now()))
+            return;
         printer_->print(s, paper());
         refresh();
     } else {
@@ -70,11 +73,16 @@ void AppModel::reprint(const CardRecord& card)
 {
     if (!printer_)
         return;
+    // The card is often one of cards_, which the refresh below replaces:
+    // what prints is copied first.
+    const DaySummary summary = card.summary;
     if (!card.printedAt) {
-        db_.markPrinted(card.day, clock_.now());
+        // Unmarked, the card would still wait to print: nothing prints.
+        if (!db_.markPrinted(card.day, clock_.now()))
+            return;
         refresh();
     }
-    printer_->print(card.summary, paper());
+    printer_->print(summary, paper());
 }
 
 void AppModel::printOpeningCard()
@@ -84,7 +92,8 @@ void AppModel::printOpeningCard()
     const double now = clock_.now();
     const double day = dayStart(now);
     const DaySummary s = build(QStringLiteral("opening"), day, sessions(day), 0, 0, now);
-    db_.saveCard(s, clock_.now());
+    if (!db_.saveCard(s, clock_.now()))
+        return;
     refresh();
     printer_->print(s, paper());
 }

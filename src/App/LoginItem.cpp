@@ -1,5 +1,8 @@
 #include "App/LoginItem.h"
 
+#include "Platform/RegularFile.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,9 +111,12 @@ QByteArray LoginItem::desktopEntry(const QString& executable)
 
 bool LoginItem::isEnabled()
 {
-    QFile file(autostartPath());
-    if (!file.open(QIODevice::ReadOnly))
+    // Regular files only: a FIFO in the autostart folder would wait for good.
+    std::optional<QByteArray> contents = readRegularFile(autostartPath(), 1024 * 1024);
+    if (!contents)
         return false;
+    QBuffer file(&*contents);
+    file.open(QIODevice::ReadOnly);
     bool inMainGroup = false;
     bool hasExec = false;
     while (!file.atEnd()) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-// A kept notification, as stored under the pending key.
+// A kept notification, as stored under SettingKeys::pendingNotifications.
 struct Pending {
     QString id;
     QString title;
@@ -28,10 +28,10 @@ const QString atField = QStringLiteral("at");
 
 // Entries that are not maps of the expected kinds are dropped: a damaged
 // entry must not stop the others from being shown.
-QList<Pending> readPending(const Settings& settings, const QString& key)
+QList<Pending> readPending(const Settings& settings)
 {
     QList<Pending> out;
-    const QVariant stored = settings.value(key);
+    const QVariant stored = settings.value(SettingKeys::pendingNotifications.name);
     if (stored.typeId() != QMetaType::QVariantList)
         return out;
     for (const QVariant& item : stored.toList()) {
@@ -51,16 +51,16 @@ QList<Pending> readPending(const Settings& settings, const QString& key)
     return out;
 }
 
-void writePending(Settings& settings, const QString& key, const QList<Pending>& pending)
+void writePending(Settings& settings, const QList<Pending>& pending)
 {
     if (pending.isEmpty()) {
-        settings.remove(key);
+        settings.reset(SettingKeys::pendingNotifications);
         return;
     }
     QVariantList list;
     for (const Pending& p : pending)
         list.append(QVariantMap{{idField, p.id}, {titleField, p.title}, {bodyField, p.body}, {atField, p.at}});
-    settings.setValue(key, list);
+    settings.set(SettingKeys::pendingNotifications, list);
 }
 
 // A suspended machine does not advance the timer's clock, so a long wait is
@@ -68,9 +68,6 @@ void writePending(Settings& settings, const QString& key, const QList<Pending>& 
 constexpr double longestWaitSeconds = 60;
 
 } // namespace
-
-const QString Notifier::notifiedIDsKey = QStringLiteral("notifiedIDs");
-const QString Notifier::pendingKey = QStringLiteral("pendingNotifications");
 
 Notifier::Notifier(Notifications* sink, Settings& settings, Clock& clock, QObject* parent)
     : QObject(parent), sink_(sink), settings_(settings), clock_(clock)
@@ -81,14 +78,14 @@ Notifier::Notifier(Notifications* sink, Settings& settings, Clock& clock, QObjec
 
 void Notifier::post(const QString& id, const QString& title, const QString& body, std::optional<double> date)
 {
-    QStringList ids = settings_.stringListValue(notifiedIDsKey).value_or(QStringList());
+    QStringList ids = settings_.get(SettingKeys::notifiedIDs);
     if (ids.contains(id))
         return;
     ids.append(id);
     if (ids.size() > keptIdentifiers)
         ids.erase(ids.begin(), ids.end() - keptIdentifiers);
     // Recorded before anything is shown: the identifier is spent from here on.
-    settings_.setValue(notifiedIDsKey, ids);
+    settings_.set(SettingKeys::notifiedIDs, ids);
 
     if (!date) {
         if (sink_)
@@ -97,9 +94,9 @@ void Notifier::post(const QString& id, const QString& title, const QString& body
     }
     const double now = clock_.now();
     const double wait = std::isfinite(*date) ? std::max(1.0, *date - now) : 1.0;
-    QList<Pending> pending = readPending(settings_, pendingKey);
+    QList<Pending> pending = readPending(settings_);
     pending.append({id, title, body, now + wait});
-    writePending(settings_, pendingKey, pending);
+    writePending(settings_, pending);
     armTimer();
 }
 
@@ -110,7 +107,7 @@ void Notifier::deliverDue()
     if (!sink_)
         return;
     const double now = clock_.now();
-    QList<Pending> pending = readPending(settings_, pendingKey);
+    QList<Pending> pending = readPending(settings_);
     QList<Pending> due;
     QList<Pending> later;
     for (const Pending& p : pending)
@@ -118,7 +115,7 @@ void Notifier::deliverDue()
     // Forgotten before showing, so a crash in between loses a notification
     // rather than showing it twice.
     if (!due.isEmpty())
-        writePending(settings_, pendingKey, later);
+        writePending(settings_, later);
     for (const Pending& p : due)
         sink_->show(p.id, p.title, p.body);
     armTimer();
@@ -127,7 +124,7 @@ void Notifier::deliverDue()
 std::optional<double> Notifier::nextDelivery() const
 {
     std::optional<double> next;
-    for (const Pending& p : readPending(settings_, pendingKey)) {
+    for (const Pending& p : readPending(settings_)) {
         if (!next || p.at < *next)
             next = p.at;
     }
@@ -145,9 +142,3 @@ void Notifier::armTimer()
     timer_.start(static_cast<int>(std::ceil(wait * 1000.0)));
 }
 
-Notifier& Notifier::shared()
-{
-    // Lives as long as the process.
-    static Notifier* notifier = new Notifier(nullptr, Settings::shared(), Clock::system());
-    return *notifier;
-}

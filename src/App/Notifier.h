@@ -44,17 +44,7 @@ public:
     // Where notifications are shown from now on; null shows nothing.
     void setSink(Notifications* sink) { sink_ = sink; }
 
-    // The process-wide notifier over the shared settings and the system
-    // clock, created on first use on the main thread. It has no sink until
-    // the app installs the desktop's with setSink at start (the core cannot
-    // make one), and then calls deliverDue.
-    static Notifier& shared();
-
     static constexpr int keptIdentifiers = 400;
-    // The settings keys: the used identifiers, oldest first, and the
-    // notifications still to be shown.
-    static const QString notifiedIDsKey;
-    static const QString pendingKey;
 
 private:
     void armTimer();

@@ -50,12 +50,20 @@ bool SingleInstance::acquire(int waitMs)
 {
     if (isPrimary())
         return true;
+    failure_.reset();
     lock_ = std::make_unique<QLockFile>(lockPath());
     // The lock is held for the life of the process; a lock left behind by a
     // process that is gone is recognised by its process id, never by age.
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(waitMs)) {
+        // Only a lock held by someone else means another instance runs; a
+        // lock file that cannot be made at all is a fault of its own.
+        const QLockFile::LockError error = lock_->error();
         lock_.reset();
+        if (error != QLockFile::LockFailedError)
+            failure_ = QStringLiteral("Quorlane cannot create its lock file ") + lockPath()
+                + (error == QLockFile::PermissionError ? QStringLiteral(": permission denied.")
+                                                       : QStringLiteral(": the file system refused it."));
         return false;
     }
 

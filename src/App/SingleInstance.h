@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QLockFile;
 class QSocketNotifier;
@@ -21,9 +22,13 @@ public:
 
     // Takes the lock and starts listening. Waits up to `waitMs` for a process
     // that holds it to end (a relaunch waits for the process it replaces).
-    // False when another instance holds it.
+    // False when another instance holds it, or when the lock file cannot be
+    // made at all (then failure() says why).
     bool acquire(int waitMs = 0);
     bool isPrimary() const;
+    // Why the last acquire() failed when no other instance was the cause, as
+    // "Quorlane cannot create its lock file <path>: permission denied.".
+    std::optional<QString> failure() const { return failure_; }
 
     // Asks the running instance to show its main window; true when a running
     // instance was there to receive the request.
@@ -44,4 +49,5 @@ private:
     int pipe_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QByteArray pending_;
+    std::optional<QString> failure_;
 };

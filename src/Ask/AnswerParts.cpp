@@ -12,6 +12,30 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+QString cannotReadStore(const QString& failure)
+{
+    QString text = QStringLiteral("Quorlane cannot read its database: ") + failure;
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
+} // namespace
+
+std::optional<QString> storeUnreadable(const Database& db)
+{
+    const std::optional<QString> failure = db.checkReadable();
+    return failure ? std::optional<QString>(cannotReadStore(*failure)) : std::nullopt;
+}
+
+std::optional<QString> storeReadFailed(const Database& db)
+{
+    const std::optional<QString> failure = db.failure();
+    return failure ? std::optional<QString>(cannotReadStore(*failure)) : std::nullopt;
+}
+
 void sortHourTotals(HourTotals& totals)
 {
     std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -148,9 +172,10 @@ QString aiTotalsLine(const AIStats& stats, const QString& label)
            QStringLiteral(" at API prices. Streak ") + QString::number(stats.streak) + QStringLiteral(" days.");
 }
 
-std::optional<QString> planValueLine(const AIStats& stats, const QList<AIPlan>& plans, int days)
+std::optional<QString> planValueLine(const AIStats& stats, const QList<AIPlan>& plans, int days,
+                                     const Settings& settings)
 {
-    const PlanValue value = PlanValue::compute(stats, plans, days);
+    const PlanValue value = PlanValue::compute(stats, plans, days, settings);
     if (!value.multiple || !value.planUSD || !std::isfinite(*value.multiple))
         return std::nullopt;
     return QStringLiteral("That is ") + formatPattern("%.1f", *value.multiple) + QStringLiteral(" times what the ") +
@@ -175,7 +200,12 @@ std::optional<QString> byToolLine(const AIStats& stats)
 std::optional<QString> agentsLine(const QList<AISession>& sessions, const Period& period, int dayEndsAt,
                                   const Database& db)
 {
+    db.forgetFailure();
     const auto agents = AgentQuorlane::compute(sessions, period, dayEndsAt, db);
+    // Without the store the user's own time reads as none, and every agent
+    // minute as time away.
+    if (const auto failed = storeReadFailed(db))
+        return failed;
     if (!agents || !(agents->agentHours >= 60))
         return std::nullopt;
     return QStringLiteral("Agents worked ") + formatDuration(agents->agentHours) + QStringLiteral(" in total; ") +

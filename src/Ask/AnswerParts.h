@@ -12,10 +12,20 @@
 #include <utility>
 
 class Database;
+class Settings;
 struct ItemInfo;
 struct Period;
 
 // Pieces of the answer texts that the assistant and the agent server share.
+
+// A read that fails comes back empty, so an answer over a store that cannot
+// be read says "Quorlane cannot read its database: <SQLite's message>."
+// instead of reporting an empty record. Before an answer's reads: that
+// sentence when the store cannot be read at all (earlier failures are
+// forgotten).
+std::optional<QString> storeUnreadable(const Database& db);
+// After them: the sentence when one of them failed.
+std::optional<QString> storeReadFailed(const Database& db);
 
 // (clock hour 0–23, seconds).
 using HourTotals = QList<std::pair<int, double>>;
@@ -71,10 +81,12 @@ QString usageLine(AITool tool, const AIToolStats& stats);
 QString aiTotalsLine(const AIStats& stats, const QString& label);
 // "That is 3.2 times what the Max plan costs for the period ($40.00)."; none
 // without both a plan price and a multiple.
-std::optional<QString> planValueLine(const AIStats& stats, const QList<AIPlan>& plans, int days);
+std::optional<QString> planValueLine(const AIStats& stats, const QList<AIPlan>& plans, int days,
+                                     const Settings& settings);
 // "By tool: …"; none without tools.
 std::optional<QString> byToolLine(const AIStats& stats);
-// "Agents worked …"; none without figures or under a minute of agent time.
+// "Agents worked …"; none without figures or under a minute of agent time;
+// the unreadable-store sentence when the store could not be read.
 std::optional<QString> agentsLine(const QList<AISession>& sessions, const Period& period, int dayEndsAt,
                                   const Database& db);
 // "Not used in this period: …"; none when every tool was used.

@@ -57,10 +57,13 @@ namespace ScreenTimeTool {
 
 QString answer(const QString& word, const AskContext& context)
 {
+    if (const auto unreadable = storeUnreadable(context.db))
+        return *unreadable;
     const Period period = AskPeriod::parse(word, context.dayEndsAt, context.now);
-    if (const auto facts = ScreenFacts::forPeriod(period, word, context.db, context.dayEndsAt, context.now))
-        return *facts;
-    return noScreenTime(word);
+    const auto facts = ScreenFacts::forPeriod(period, word, context.db, context.dayEndsAt, context.now);
+    if (const auto failed = storeReadFailed(context.db))
+        return *failed;
+    return facts ? *facts : noScreenTime(word);
 }
 
 } // namespace ScreenTimeTool
@@ -69,11 +72,17 @@ namespace AppTimeTool {
 
 Answer answer(const QString& app, const QString& word, const AskContext& context)
 {
+    // The item table came from the store earlier; an empty one may be a store
+    // that cannot be read.
+    if (const auto unreadable = storeUnreadable(context.db))
+        return { *unreadable, false };
     const QList<ItemInfo> matches = matchingItems(foldedQuery(app), context.items);
     if (matches.isEmpty())
         return {QStringLiteral("No app or website matching ") + app + QStringLiteral(" has been recorded."), false};
     const Period period = AskPeriod::parse(word, context.dayEndsAt, context.now);
     const ItemTime time = itemTime(matches, period.start, period.end(context.dayEndsAt), context.db);
+    if (const auto failed = storeReadFailed(context.db))
+        return { *failed, false };
     if (time.total >= 60) {
         QStringList names;
         for (int i = 0; i < matches.size() && i < 3; ++i)
@@ -103,9 +112,13 @@ namespace HoursTool {
 
 QString answer(const QString& word, const AskContext& context)
 {
+    if (const auto unreadable = storeUnreadable(context.db))
+        return *unreadable;
     const Period period = AskPeriod::parse(word, context.dayEndsAt, context.now);
     const RangeData range =
         RangeData::load(period, context.db, context.items, context.dayEndsAt, context.now, QString(), QString());
+    if (const auto failed = storeReadFailed(context.db))
+        return *failed;
     const HourProfile profile = period.days == 1 ? range.summary.hourly() : range.hourProfile;
     const QStringList lines = hourLines(profile, context.dayEndsAt);
     if (lines.isEmpty())
@@ -125,7 +138,7 @@ QString answer(const QString& word, const AskContext& context)
     const AIStats stats = statsFor(period, context);
     QStringList lines;
     lines << aiTotalsLine(stats, word);
-    if (const auto line = planValueLine(stats, context.plans, period.days))
+    if (const auto line = planValueLine(stats, context.plans, period.days, context.settings))
         lines << *line;
     if (const auto line = byToolLine(stats))
         lines << *line;

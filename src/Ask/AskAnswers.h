@@ -10,10 +10,14 @@
 
 #include <optional>
 
+class Settings;
+
 // What the assistant's answers read: the store, the app model's item table
 // and day-end hour, the clock, and the AI usage store's current contents.
 struct AskContext {
     const Database& db;
+    // The user's plan prices.
+    const Settings& settings;
     QHash<QString, ItemInfo> items;
     int dayEndsAt = 0;
     double now = 0;

@@ -1,7 +1,5 @@
 #include "DayModel/LogicalDay.h"
 
-#include "Platform/Settings.h"
-
 #include "Interface/Formatters.h"
 
 #include <QDateTime>
@@ -53,12 +51,6 @@ QDate dateOfStart(double dayStart)
 QString dayKey(double dayStart)
 {
     return formatDayKey(dateOfStart(dayStart));
-}
-
-int dayEndsAtSetting(const Settings& settings)
-{
-    const std::optional<qint64> hour = settings.intValue(QStringLiteral("dayEndsAt"));
-    return hour && *hour >= 0 && *hour <= 23 ? static_cast<int>(*hour) : 0;
 }
 
 } // namespace LogicalDay

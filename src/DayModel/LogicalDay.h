@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QString>
 
-class Settings;
 
 // The logical day: a day runs from the day-end hour H ("dayEndsAt") to H the
 // next day, so late-night time counts toward the day before. Every place that
@@ -33,9 +32,5 @@ QDate dateOfStart(double dayStart);
 // The day key: a logical day start written "yyyy-MM-dd" (POSIX digits, local
 // time zone).
 QString dayKey(double dayStart);
-
-// The day-end hour H from the "dayEndsAt" setting: a whole number of hours
-// from 0 to 23; absent, of another type or out of range reads 0.
-int dayEndsAtSetting(const Settings& settings);
 
 } // namespace LogicalDay

@@ -21,6 +21,7 @@
 #include "Interface/Widgets/KitGallery.h"
 #include "Interface/Widgets/Theme.h"
 #include "Platform/Fake/FakeDesktopAppearance.h"
+#include "Platform/SettingKeys.h"
 #include "Platform/Linux/PortalAppearance.h"
 #include "Platform/Settings.h"
 #include "Recording/Database.h"
@@ -44,7 +45,7 @@ RangeData lastWeek(double now)
     if (!QFileInfo::exists(Database::path()))
         return {};
     FileSettings settings(FileSettings::defaultPath());
-    const int dayEndsAt = LogicalDay::dayEndsAtSetting(settings);
+    const int dayEndsAt = settings.get(SettingKeys::dayEndsAt);
     const QDate today = LogicalDay::dateOf(now, dayEndsAt);
     const Period week { LogicalDay::startOfDate(today.addDays(-6), dayEndsAt), 7 };
     Database db(Database::path());
@@ -65,9 +66,9 @@ int main(int argc, char** argv)
         QStringLiteral("output"), QStringLiteral("write a PNG and quit"), QStringLiteral("file"));
     const QCommandLineOption pageOption(
         QStringLiteral("page"), QStringLiteral("kit, icons or charts"), QStringLiteral("page"));
+    parser.addOption(appearanceOption);
     const QCommandLineOption pointingOption(
         QStringLiteral("pointing"), QStringLiteral("charts page: point at each chart to show its hover card"));
-    parser.addOption(appearanceOption);
     parser.addOption(pageOption);
     parser.addOption(pointingOption);
     parser.addOption(outputOption);
@@ -93,22 +94,21 @@ int main(int argc, char** argv)
     if (!output.isEmpty())
         AnimationDriver::shared().setReduceMotion(true);
 
-    std::unique_ptr<QWidget> page;
-    const QString pageName = parser.value(pageOption);
-    if (pageName == QLatin1String("charts")) {
+    std::unique_ptr<QWidget> window;
+    if (parser.value(pageOption) == QLatin1String("charts")) {
         const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
         auto charts = std::make_unique<ChartsGallery>(lastWeek(now), now);
         if (parser.isSet(pointingOption)) {
             // Once the page is laid out and shown.
-            QTimer::singleShot(100, charts.get(), [charts = charts.get()] { charts->pointAtSamples(); });
+            QTimer::singleShot(100, charts.get(), [page = charts.get()] { page->pointAtSamples(); });
         }
-        page = std::move(charts);
-    } else if (pageName == QLatin1String("icons")) {
-        page = std::make_unique<IconGallery>();
+        window = std::move(charts);
+    } else if (parser.value(pageOption) == QLatin1String("icons")) {
+        window = std::make_unique<IconGallery>();
     } else {
-        page = std::make_unique<KitGallery>();
+        window = std::make_unique<KitGallery>();
     }
-    QWidget& gallery = *page;
+    QWidget& gallery = *window;
     const QString suffix = Theme::appearance() == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
     gallery.setWindowTitle(QStringLiteral("Quorlane kit gallery (%1)").arg(suffix));
     gallery.resize(gallery.sizeHint());

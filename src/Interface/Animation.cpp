@@ -175,7 +175,8 @@ AnimationDriver::AnimationDriver(const Clock& clock, QObject* parent)
 
 AnimationDriver& AnimationDriver::shared()
 {
-    static AnimationDriver driver(Clock::system());
+    static SystemClock clock;
+    static AnimationDriver driver(clock);
     return driver;
 }
 

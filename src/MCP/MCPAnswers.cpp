@@ -35,7 +35,7 @@ MCPScreenAnswers::MCPScreenAnswers(const Database& db, const Clock& clock, const
 
 int MCPScreenAnswers::dayEndsAt() const
 {
-    return LogicalDay::dayEndsAtSetting(settings_);
+    return settings_.get(SettingKeys::dayEndsAt);
 }
 
 QString MCPScreenAnswers::limitLines(const QStringList& keys, const QHash<QString, QString>& names,
@@ -78,6 +78,8 @@ QString MCPScreenAnswers::limitSummary() const
 
 QString MCPScreenAnswers::screenTime(const Period& period, const QString& label)
 {
+    if (const auto unreadable = storeUnreadable(db_))
+        return *unreadable;
     QString text;
     if (const auto facts = ScreenFacts::forPeriod(period, label, db_, dayEndsAt(), clock_.now()))
         text = *facts;
@@ -85,6 +87,8 @@ QString MCPScreenAnswers::screenTime(const Period& period, const QString& label)
         text = QStringLiteral("No screen time recorded for ") + label +
                QStringLiteral(". Reason: Quorlane has no sessions in that period.");
     const QString limits = limitSummary();
+    if (const auto failed = storeReadFailed(db_))
+        return *failed;
     if (!limits.isEmpty())
         text += QLatin1Char('\n') + limits;
     return text;
@@ -96,7 +100,8 @@ QString MCPScreenAnswers::appTime(const QString& query, const Period& period, co
     if (folded.isEmpty())
         return QStringLiteral("Name the app or website.");
     const int h = dayEndsAt();
-    const QHash<QString, ItemInfo> items = db_.items();
+    std::optional<QString> unreadable = storeUnreadable(db_);
+    const QHash<QString, ItemInfo> items = unreadable ? QHash<QString, ItemInfo>() : db_.items();
     const QList<ItemInfo> matches = matchingItems(folded, items);
     QString text;
     bool used = false;
@@ -127,18 +132,30 @@ QString MCPScreenAnswers::appTime(const QString& query, const Period& period, co
         if (!limits.isEmpty())
             text += QLatin1Char('\n') + limits;
     }
+    // Nothing from a store that failed counts, not even that the name is unknown.
+    if (!unreadable)
+        unreadable = storeReadFailed(db_);
+    if (unreadable) {
+        text = *unreadable;
+        used = false;
+    }
     const std::optional<AITool> tool = matchingAITool(query);
     if (!tool)
         return text;
     const AIStats stats = AIStats::compute(aiSessions_(), period, h, clock_.now());
     const QString line = aiToolLine(*tool, stats, label);
-    return used ? text + QLatin1Char('\n') + line : line;
+    // The AI line stands on its own, but never hides that the store failed.
+    return used || unreadable ? text + QLatin1Char('\n') + line : line;
 }
 
 QString MCPScreenAnswers::hours(const Period& period, const QString& label)
 {
+    if (const auto unreadable = storeUnreadable(db_))
+        return *unreadable;
     const int h = dayEndsAt();
     const RangeData range = RangeData::load(period, db_, db_.items(), h, clock_.now(), QString(), QString());
+    if (const auto failed = storeReadFailed(db_))
+        return *failed;
     const HourProfile profile = period.days == 1 ? range.summary.hourly() : range.hourProfile;
     const QStringList lines = hourLines(profile, h);
     if (lines.isEmpty())
@@ -287,7 +304,7 @@ QString MCPScreenAnswers::aiUsage(const Period& period, const QString& label, co
     const AIUsageReader::PlansAndLimits owned = plansAndLimits_(now);
     QStringList lines;
     lines << aiTotalsLine(stats, label);
-    if (const auto line = planValueLine(stats, owned.plans, period.days))
+    if (const auto line = planValueLine(stats, owned.plans, period.days, settings_))
         lines << *line;
     if (const auto line = byToolLine(stats))
         lines << *line;
@@ -334,9 +351,3 @@ QString MCPScreenAnswers::aiUsage(const Period& period, const QString& label, co
     return lines.join(QLatin1Char('\n'));
 }
 
-std::unique_ptr<MCPAnswers> MCPAnswers::forUser()
-{
-    return std::make_unique<MCPScreenAnswers>(
-        Database::shared(), Clock::system(), Settings::shared(), [] { return AIUsageReader::sessions(); },
-        [](double now) { return AIUsageReader::plansAndLimits(now); });
-}

@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class Clock;
@@ -31,10 +30,6 @@ public:
     virtual QString hours(const Period& period, const QString& label) = 0;
     // project: the "project" argument when it is a string.
     virtual QString aiUsage(const Period& period, const QString& label, const std::optional<QString>& project) = 0;
-
-    // The answers the server process uses: the user's store and AI histories,
-    // found from HOME (and the XDG folders when set).
-    static std::unique_ptr<MCPAnswers> forUser();
 };
 
 // The answers over the user's store and AI histories. Every call reads them

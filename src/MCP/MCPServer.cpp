@@ -1,10 +1,6 @@
 #include "MCP/MCPServer.h"
 
-#include "DayModel/LogicalDay.h"
-
-#include "Platform/Clock.h"
 #include "Platform/Diagnostics.h"
-#include "Platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -17,7 +13,6 @@
 #include <csignal>
 #include <cstring>
 #include <exception>
-#include <memory>
 
 #include <unistd.h>
 
@@ -197,7 +192,7 @@ QJsonObject toolsCallResult(const QJsonObject& params, const Environment& enviro
     const QJsonValue argumentsValue = params.value(QStringLiteral("arguments"));
     const QString name = nameValue.isString() ? nameValue.toString() : QString();
     const QJsonObject arguments = argumentsValue.isObject() ? argumentsValue.toObject() : QJsonObject();
-    const Moment moment = environment.moment ? environment.moment() : Moment{Clock::system().now(), 0};
+    const Moment moment = environment.moment();
     const ToolResult result = callTool(name, arguments, *environment.answers, moment);
     const QJsonObject content{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), result.text}};
     return QJsonObject{{QStringLiteral("content"), QJsonArray{content}}, {QStringLiteral("isError"), result.isError}};
@@ -374,24 +369,25 @@ void serve(int inputFd, int outputFd, const Environment& environment)
     reader.finish(answer);
 }
 
-int run()
+int takeStandardOutput()
 {
-    // Standard output carries protocol lines only. The protocol keeps its own
-    // copy of the descriptor, and descriptor 1 then points at standard error,
-    // so nothing else the process prints can break a client's stream.
+    // The protocol keeps its own copy of the descriptor, and descriptor 1
+    // then points at standard error, so nothing else the process prints can
+    // break a client's stream.
     setDiagnosticsStream(DiagnosticsStream::StandardError);
     std::signal(SIGPIPE, SIG_IGN);
     const int protocolFd = ::dup(STDOUT_FILENO);
-    if (protocolFd >= 0)
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    if (protocolFd < 0)
+        return STDOUT_FILENO;
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    return protocolFd;
+}
 
-    std::unique_ptr<MCPAnswers> answers = MCPAnswers::forUser();
-    Environment environment;
-    environment.answers = answers.get();
-    environment.moment = [] { return Moment{Clock::system().now(), LogicalDay::dayEndsAtSetting(Settings::shared())}; };
-    serve(STDIN_FILENO, protocolFd >= 0 ? protocolFd : STDOUT_FILENO, environment);
-    if (protocolFd >= 0)
-        ::close(protocolFd);
+int run(int outputFd, const Environment& environment)
+{
+    serve(STDIN_FILENO, outputFd, environment);
+    if (outputFd != STDOUT_FILENO)
+        ::close(outputFd);
     return 0;
 }
 

@@ -17,7 +17,8 @@ namespace MCPServer {
 // What the server needs from the world for one tool call.
 struct Environment {
     MCPAnswers* answers = nullptr;
-    // The current moment and day-end hour, read anew for every call.
+    // Required: the current moment and day-end hour, read anew for every
+    // call.
     std::function<Moment()> moment;
 };
 
@@ -65,9 +66,13 @@ private:
 // by a line feed straight to outputFd. Returns when input ends.
 void serve(int inputFd, int outputFd, const Environment& environment);
 
-// The process in MCP mode: standard output is kept for protocol lines only
-// (anything else the process prints lands on standard error), then serves
-// standard input until it ends. Returns the exit status, 0.
-int run();
+// The process in MCP mode keeps standard output for protocol lines only,
+// before it opens anything: anything else the process prints from here on
+// lands on standard error. Returns the descriptor the replies go to.
+int takeStandardOutput();
+
+// Serves standard input until it ends, replying to the descriptor from
+// takeStandardOutput, which is closed then. Returns the exit status, 0.
+int run(int outputFd, const Environment& environment);
 
 } // namespace MCPServer

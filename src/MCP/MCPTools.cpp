@@ -128,7 +128,7 @@ When parsePeriod(const QString& raw, const Moment& moment)
                                    QStringLiteral("this week"),   QStringLiteral("last 7 days"),
                                    QStringLiteral("last 30 days"), QStringLiteral("this month")};
     if (words.contains(text))
-        return When::good(namedPeriod(text, moment, QLocale::system()), text);
+        return When::good(namedPeriod(text, moment, QLocale()), text);
 
     const QStringList pieces = text.split(QStringLiteral(".."));
     if (pieces.size() == 2) {

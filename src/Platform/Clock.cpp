@@ -6,9 +6,3 @@ double SystemClock::now() const
 {
     return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
 }
-
-Clock& Clock::system()
-{
-    static SystemClock clock;
-    return clock;
-}

@@ -7,9 +7,6 @@ public:
     virtual ~Clock() = default;
     // Unix seconds, with sub-second precision.
     virtual double now() const = 0;
-
-    // The process-wide real clock.
-    static Clock& system();
 };
 
 class SystemClock final : public Clock {

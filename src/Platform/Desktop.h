@@ -58,12 +58,9 @@ class DisplaySleepAssertions {
 public:
     virtual ~DisplaySleepAssertions() = default;
     // Process id → that process's assertions, each a map with at least the
-    // text key "AssertType" ("PreventUserIdleDisplaySleep" or
-    // "NoDisplaySleepAssertion" for the ones that keep the display awake).
-    // None when the query fails.
+    // text key "AssertType" ("PreventUserIdleDisplaySleep" for the ones that
+    // keep the display awake). None when the query fails.
     virtual std::optional<QMap<qint64, QList<QVariantMap>>> assertionsByProcess() const = 0;
-    // The executable path of a process; empty when it cannot be read.
-    virtual QString executablePath(qint64 pid) const = 0;
 };
 
 // The session going away and coming back: sleep, screen sleep, the session

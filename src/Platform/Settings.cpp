@@ -1,6 +1,7 @@
 #include "Platform/Settings.h"
 
 #include "Platform/DataFolder.h"
+#include "Platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,8 +45,6 @@ QSettings::Format jsonFormat()
     static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
     return format;
 }
-
-Settings* sharedOverride = nullptr;
 
 } // namespace
 
@@ -126,29 +125,60 @@ std::optional<QStringList> Settings::stringListValue(const QString& key) const
     return std::nullopt;
 }
 
-Settings& Settings::shared()
+bool Settings::get(const SettingKey<bool>& key) const
 {
-    if (sharedOverride)
-        return *sharedOverride;
-    static FileSettings settings(FileSettings::defaultPath());
-    return settings;
+    return boolValue(key.name).value_or(key.fallback);
 }
 
-void Settings::setShared(Settings* settings)
+int Settings::get(const SettingKey<int>& key) const
 {
-    sharedOverride = settings;
+    const std::optional<qint64> stored = intValue(key.name);
+    return stored && *stored >= key.lowest && *stored <= key.highest ? static_cast<int>(*stored) : key.fallback;
+}
+
+double Settings::get(const SettingKey<double>& key) const
+{
+    return doubleValue(key.name).value_or(key.fallback);
+}
+
+QString Settings::get(const SettingKey<QString>& key) const
+{
+    return stringValue(key.name).value_or(key.fallback);
+}
+
+QStringList Settings::get(const SettingKey<QStringList>& key) const
+{
+    return stringListValue(key.name).value_or(key.fallback);
 }
 
 struct FileSettings::Impl {
     QString path;
-    QSettings store;
-    explicit Impl(const QString& p) : path(p), store(p, jsonFormat()) {}
+    // Made only while the path holds a regular file or nothing: QSettings
+    // reads it the ordinary way, and a FIFO there would hold it for good.
+    std::unique_ptr<QSettings> store;
+    // The settings of this run while something else is at the path, which is
+    // left as it is.
+    QVariantMap memory;
+
+    explicit Impl(const QString& p)
+        : path(p)
+    {
+        if (isRegularFileOrAbsent(path))
+            store = std::make_unique<QSettings>(path, jsonFormat());
+    }
+
+    // The file's store, checked at every use: what is at the path may change
+    // while the app runs.
+    QSettings* file() const { return store && isRegularFileOrAbsent(path) ? store.get() : nullptr; }
 };
 
 FileSettings::FileSettings(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::setPermissions(QFileInfo(path).absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // QSettings saves a new file with the default mode (readable by all); one
+    // that exists already keeps its mode.
+    createPrivateFile(path);
     d = std::make_unique<Impl>(path);
 }
 
@@ -159,32 +189,47 @@ FileSettings::~FileSettings()
 
 QVariant FileSettings::value(const QString& key) const
 {
+    QSettings* file = d->file();
+    if (!file)
+        return d->memory.value(key);
     // Re-read the file when another process changed it.
-    d->store.sync();
-    return d->store.value(key);
+    file->sync();
+    return file->value(key);
 }
 
 void FileSettings::setValue(const QString& key, const QVariant& value)
 {
-    d->store.setValue(key, value);
+    if (QSettings* file = d->file())
+        file->setValue(key, value);
+    else
+        d->memory.insert(key, value);
     sync();
 }
 
 void FileSettings::remove(const QString& key)
 {
-    d->store.remove(key);
+    if (QSettings* file = d->file())
+        file->remove(key);
+    else
+        d->memory.remove(key);
     sync();
 }
 
 QStringList FileSettings::keys() const
 {
-    d->store.sync();
-    return d->store.allKeys();
+    QSettings* file = d->file();
+    if (!file)
+        return d->memory.keys();
+    file->sync();
+    return file->allKeys();
 }
 
 void FileSettings::sync()
 {
-    d->store.sync();
+    QSettings* file = d->file();
+    if (!file)
+        return;
+    file->sync();
     if (QFile::exists(d->path))
         QFile::setPermissions(d->path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

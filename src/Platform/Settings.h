@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/SettingKeys.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -36,14 +38,16 @@ public:
     // A list of texts; absent when the key holds something else.
     std::optional<QStringList> stringListValue(const QString& key) const;
 
-    bool boolOr(const QString& key, bool fallback) const { return boolValue(key).value_or(fallback); }
-    qint64 intOr(const QString& key, qint64 fallback) const { return intValue(key).value_or(fallback); }
+    // A known setting, or its default when absent or of another type.
+    bool get(const SettingKey<bool>& key) const;
+    int get(const SettingKey<int>& key) const;
+    double get(const SettingKey<double>& key) const;
+    QString get(const SettingKey<QString>& key) const;
+    QStringList get(const SettingKey<QStringList>& key) const;
 
-    // The user's settings file ($XDG_CONFIG_HOME/Quorlane/settings.json),
-    // created on first use and shared by the whole process.
-    static Settings& shared();
-    // Tests and the MCP process may point the shared instance elsewhere.
-    static void setShared(Settings* settings);
+    template <typename T> void set(const SettingKey<T>& key, const T& value) { setValue(key.name, value); }
+    // Removes the stored value: reads give the default again.
+    template <typename T> void reset(const SettingKey<T>& key) { remove(key.name); }
 };
 
 // Settings kept in a typed JSON document through QSettings, so that numbers,

@@ -10,13 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-const QString pausedKey = QStringLiteral("paused");
-const QString websiteNamesKey = QStringLiteral("websiteNames");
-
-} // namespace
-
 ActivityTracker::ActivityTracker(Database& db, const Desktop& desktop, Settings& settings, const Clock& clock,
                                  QObject* parent)
     : QObject(parent),
@@ -24,7 +17,7 @@ ActivityTracker::ActivityTracker(Database& db, const Desktop& desktop, Settings&
       desktop_(desktop),
       settings_(settings),
       clock_(clock),
-      paused_(settings.boolOr(pausedKey, false)),
+      paused_(settings.get(SettingKeys::paused)),
       probe_(std::make_unique<BrowserHostProbe>(desktop.tabs))
 {
     timer_.setInterval(static_cast<int>(tickInterval * 1000));
@@ -38,23 +31,6 @@ ActivityTracker::ActivityTracker(Database& db, const Desktop& desktop, Settings&
 }
 
 ActivityTracker::~ActivityTracker() = default;
-
-const QSet<QString>& ActivityTracker::ignoredBundleIDs()
-{
-    static const QSet<QString> set{
-        QStringLiteral("com.apple.loginwindow"),
-        QStringLiteral("com.apple.ScreenSaver.Engine"),
-        QStringLiteral("com.apple.UserNotificationCenter"),
-        QStringLiteral("com.apple.notificationcenterui"),
-        QStringLiteral("com.apple.controlcenter"),
-        QStringLiteral("com.apple.dock"),
-        QStringLiteral("com.apple.systemuiserver"),
-        QStringLiteral("com.apple.SecurityAgent"),
-        QStringLiteral("com.apple.coreservices.uiagent"),
-        QStringLiteral("com.apple.WindowManager"),
-    };
-    return set;
-}
 
 void ActivityTracker::start()
 {
@@ -79,7 +55,7 @@ void ActivityTracker::setPaused(bool value)
         paused_ = value;
         Q_EMIT pausedChanged();
     }
-    settings_.setValue(pausedKey, value);
+    settings_.set(SettingKeys::paused, value);
     if (value)
         close(clock_.now());
     else
@@ -92,7 +68,7 @@ void ActivityTracker::track(const std::optional<RunningApplication>& app)
     Q_ASSERT(QThread::currentThread() == thread());
     const double now = clock_.now();
     close(now);
-    if (paused_ || !app || asleep_ || app->bundleID.isEmpty() || ignoredBundleIDs().contains(app->bundleID)) {
+    if (paused_ || !app || asleep_ || app->bundleID.isEmpty()) {
         setFrontName(std::nullopt);
         return;
     }
@@ -170,17 +146,22 @@ void ActivityTracker::moveStartBack(double lastInput)
     // at or after the new start.
     if (!(start < current_->start))
         return;
+    // The open row in memory follows the store: a refused update leaves both
+    // as they were.
+    if (!db_.setStart(current_->id, start))
+        return;
     current_->start = start;
     current_->end = start;
-    db_.setStart(current_->id, start);
 }
 
 void ActivityTracker::flushIfDue(double now)
 {
     if (!current_ || now - lastFlush_ < flushInterval)
         return;
+    // A refused update is tried again at the next tick.
+    if (!db_.setEnd(current_->id, now))
+        return;
     current_->end = now;
-    db_.setEnd(current_->id, now);
     lastFlush_ = now;
     changed();
 }
@@ -208,27 +189,16 @@ void ActivityTracker::onTerminate()
 bool ActivityTracker::mediaKeepsAwake() const
 {
     const std::optional<RunningApplication> front = frontmost();
-    if (!front || !desktop_.assertions)
+    // An unknown front process id (0) never matches.
+    if (!front || front->pid <= 0 || !desktop_.assertions)
         return false;
     const auto byProcess = desktop_.assertions->assertionsByProcess();
-    if (!byProcess || byProcess->isEmpty())
+    if (!byProcess)
         return false;
-    static const QSet<QString> wanted{QStringLiteral("PreventUserIdleDisplaySleep"),
-                                      QStringLiteral("NoDisplaySleepAssertion")};
-    const bool frontIsSafari = front->bundleID.startsWith(QLatin1String("com.apple.Safari"));
-    for (auto it = byProcess->constBegin(); it != byProcess->constEnd(); ++it) {
-        for (const QVariantMap& assertion : it.value()) {
-            const QVariant type = assertion.value(QStringLiteral("AssertType"));
-            const QString text = type.typeId() == QMetaType::QString ? type.toString() : QString();
-            if (!wanted.contains(text))
-                continue;
-            // An unknown front process id (0) never matches.
-            if (front->pid > 0 && it.key() == front->pid)
-                return true;
-            if (frontIsSafari && desktop_.assertions->executablePath(it.key()).contains(QLatin1String("WebKit")))
-                return true;
-            break;
-        }
+    for (const QVariantMap& assertion : byProcess->value(front->pid)) {
+        const QVariant type = assertion.value(QStringLiteral("AssertType"));
+        if (type.typeId() == QMetaType::QString && type.toString() == QLatin1String("PreventUserIdleDisplaySleep"))
+            return true;
     }
     return false;
 }
@@ -273,7 +243,7 @@ void ActivityTracker::probeIfWanted()
 {
     if (!current_ || probing_ || !BrowserHostProbe::isBrowser(current_->bundleID))
         return;
-    if (!settings_.boolOr(websiteNamesKey, false))
+    if (!settings_.get(SettingKeys::websiteNames))
         return;
     startProbe(current_->bundleID);
 }
@@ -311,8 +281,10 @@ void ActivityTracker::applyHost(const std::optional<QString>& host, const QStrin
         return;
     const double now = clock_.now();
     if (now - current_->start < hostRelabelWindow) {
+        // A refused relabel keeps the old host, so the next probe tries again.
+        if (!db_.setDomain(current_->id, host))
+            return;
         current_->domain = host;
-        db_.setDomain(current_->id, host);
     } else {
         close(now);
         open(bundleID, host, now);

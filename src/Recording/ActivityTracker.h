@@ -3,7 +3,6 @@
 #include "Platform/Desktop.h"
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -53,9 +52,6 @@ public:
     ActivityTracker(Database& db, const Desktop& desktop, Settings& settings, const Clock& clock,
                     QObject* parent = nullptr);
     ~ActivityTracker() override;
-
-    // System applications that are never recorded.
-    static const QSet<QString>& ignoredBundleIDs();
 
     bool paused() const { return paused_; }
     bool isIdle() const { return isIdle_; }

@@ -44,25 +44,16 @@ const QSet<QString>& BrowserHostProbe::chromiumBrowsers()
         QStringLiteral("com.google.Chrome.canary"),
         QStringLiteral("com.brave.Browser"),
         QStringLiteral("com.microsoft.edgemac"),
-        QStringLiteral("company.thebrowser.Browser"),
         QStringLiteral("com.vivaldi.Vivaldi"),
         QStringLiteral("org.chromium.Chromium"),
         QStringLiteral("com.operasoftware.Opera"),
-        QStringLiteral("ai.perplexity.comet"),
-        QStringLiteral("company.thebrowser.dia"),
     };
-    return set;
-}
-
-const QSet<QString>& BrowserHostProbe::safariBrowsers()
-{
-    static const QSet<QString> set{QStringLiteral("com.apple.Safari"), QStringLiteral("com.apple.SafariTechnologyPreview")};
     return set;
 }
 
 bool BrowserHostProbe::isBrowser(const QString& bundleID)
 {
-    return chromiumBrowsers().contains(bundleID) || safariBrowsers().contains(bundleID);
+    return chromiumBrowsers().contains(bundleID);
 }
 
 std::optional<QString> BrowserHostProbe::normalizedHost(const std::optional<QString>& host)

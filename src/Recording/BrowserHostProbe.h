@@ -34,11 +34,10 @@ public:
     // worker (the completions are then queued, not yet run). For tests.
     void waitForWorker();
 
-    // Chromium-family browsers, asked for the active tab of the front window.
+    // Chromium-family browsers, asked for the active tab of the front window:
+    // the ones whose state the desktop's BrowserTabs can read.
     static const QSet<QString>& chromiumBrowsers();
-    // Safari-family browsers, asked for the front document.
-    static const QSet<QString>& safariBrowsers();
-    // In either set (exact text equality).
+    // In that set (exact text equality).
     static bool isBrowser(const QString& bundleID);
 
     // The host as stored: lower case, with one leading "www." dropped. None

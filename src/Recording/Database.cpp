@@ -7,11 +7,19 @@
 
 #include <QFile>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
+// The names of the stored format keep the words they were given, although
+// the app runs on Linux: columns and their values (bundle_id, device 'mac'),
+// settings keys, the JSON fields of card summaries and of the AI cache, and
+// the reverse-DNS identifiers that applications are recorded under and that
+// key the built-in category table (Linux terminals as com.apple.Terminal).
+// They name the format, not the platform; renaming them would only break
+// what has been stored.
 const char* const Database::schemaScript =
     "CREATE TABLE IF NOT EXISTS session ("
     "id INTEGER PRIMARY KEY, "
@@ -42,6 +50,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
         if (stmt_)
             sqlite3_finalize(stmt_);
         stmt_ = other.stmt_;
+        owner_ = other.owner_;
         other.stmt_ = nullptr;
     }
     return *this;
@@ -55,7 +64,12 @@ Statement::~Statement()
 
 int Statement::step()
 {
-    return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+    if (!stmt_)
+        return SQLITE_MISUSE;
+    const int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && owner_)
+        owner_->noteFailure();
+    return rc;
 }
 
 bool Statement::next()
@@ -108,10 +122,15 @@ std::optional<double> Statement::optionalReal(int column) const
     return real(column);
 }
 
-Database& Database::shared()
+std::optional<double> Statement::finiteReal(int column) const
 {
-    static Database* instance = new Database(path()); // never destroyed, never closed
-    return *instance;
+    const int type = sqlite3_column_type(stmt_, column);
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        return std::nullopt;
+    const double value = real(column);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 QString Database::folder()
@@ -124,7 +143,7 @@ QString Database::path()
     return folder() + QStringLiteral("/quorlane.sqlite");
 }
 
-Database::Database(const QString& path)
+Database::Database(const QString& path, int busyTimeoutMs)
 {
     const QByteArray native = QFile::encodeName(path);
     // Create a new file private to the user before SQLite opens it; SQLite
@@ -141,8 +160,28 @@ Database::Database(const QString& path)
         std::fflush(stderr);
         std::exit(EXIT_FAILURE);
     }
-    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, schemaScript, nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    // Switching the journal and creating tables are writes: a file that
+    // cannot even be read is someone's data or a damaged record, and stays
+    // untouched.
+    if (checkReadable())
+        return;
+    if (exec("PRAGMA journal_mode = WAL") != SQLITE_OK || exec(schemaScript) != SQLITE_OK)
+        noteFailure();
+}
+
+void Database::noteFailure() const
+{
+    // The first failure is the cause; later ones mostly follow from it.
+    if (!failure_)
+        failure_ = QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+std::optional<QString> Database::checkReadable() const
+{
+    forgetFailure();
+    prepare("SELECT COUNT(*) FROM sqlite_master").step();
+    return failure_;
 }
 
 Statement Database::prepare(const QByteArray& sql, const SqlParams& params) const
@@ -154,6 +193,7 @@ Statement Database::prepare(const char* sql, const SqlParams& params) const
 {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        noteFailure();
         if (stmt)
             sqlite3_finalize(stmt);
         writeDiagnosticLine(QByteArray("SQL error: ") + sqlite3_errmsg(db) + ' ' + sql);
@@ -178,7 +218,7 @@ Statement Database::prepare(const char* sql, const SqlParams& params) const
         }
         ++index;
     }
-    return Statement(stmt);
+    return Statement(stmt, this);
 }
 
 int Database::exec(const char* sql) const

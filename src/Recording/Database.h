@@ -17,6 +17,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+class Database;
+
 // One bound value of a statement's parameter list. Whole numbers, doubles,
 // Booleans and texts bind as themselves; anything else (none, or a type the
 // store has no binding for) binds SQL NULL.
@@ -56,12 +58,22 @@ private:
 
 using SqlParams = std::vector<SqlValue>;
 
-// Owns a prepared statement and finalizes it when it goes out of scope.
+// Owns a prepared statement and finalizes it when it goes out of scope. A
+// statement of the store's own connection reports a failed step to it.
 class Statement {
 public:
     Statement() = default;
-    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
-    Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    explicit Statement(sqlite3_stmt* stmt, const Database* owner = nullptr)
+        : stmt_(stmt)
+        , owner_(owner)
+    {
+    }
+    Statement(Statement&& other) noexcept
+        : stmt_(other.stmt_)
+        , owner_(other.owner_)
+    {
+        other.stmt_ = nullptr;
+    }
     Statement& operator=(Statement&& other) noexcept;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -84,9 +96,13 @@ public:
     QByteArray utf8(int column) const;
     std::optional<QString> optionalText(int column) const;
     std::optional<double> optionalReal(int column) const;
+    // The column as a finite number: none for NULL, text, a blob or an
+    // infinite value, which would otherwise read as 0 or as infinity.
+    std::optional<double> finiteReal(int column) const;
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
+    const Database* owner_ = nullptr;
 };
 
 // One recorded stretch as read back, clipped to the query window.
@@ -139,8 +155,6 @@ struct TotalAndCount {
 // Everything here runs on the main thread.
 class Database {
 public:
-    // The process-wide instance, opened on first use at path().
-    static Database& shared();
     // The data folder, created on first use.
     static QString folder();
     // folder() + "/quorlane.sqlite".
@@ -148,8 +162,11 @@ public:
 
     // Opens (creating when missing, 0600) the file, switches it to WAL and
     // creates the schema. A file that cannot be opened ends the process with
-    // "Cannot open database at <path>".
-    explicit Database(const QString& path);
+    // "Cannot open database at <path>". A file that opens but cannot be read
+    // (not a database, damaged, locked by another process for longer than
+    // busyTimeoutMs, in a folder where its companions cannot be made) is
+    // left exactly as it is, and the failure is kept.
+    explicit Database(const QString& path, int busyTimeoutMs = defaultBusyTimeoutMs);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -161,6 +178,20 @@ public:
 
     // Runs a script with sqlite3_exec; returns SQLite's result code.
     int exec(const char* sql) const;
+
+    // How long a statement waits for another process to let go of the file
+    // before it fails with "database is locked".
+    static constexpr int defaultBusyTimeoutMs = 5000;
+
+    // --- Failures. Reads that fail come back empty, which looks just like an
+    // empty record; so the first statement that fails to prepare or to step
+    // leaves SQLite's message here (from the opening on), until
+    // forgetFailure().
+    std::optional<QString> failure() const { return failure_; }
+    void forgetFailure() const { failure_.reset(); }
+    // Forgets earlier failures and makes one small read of the file; the
+    // failure when even that does not succeed.
+    std::optional<QString> checkReadable() const;
 
     // --- Session reads. A window is [from, to): a row belongs to it when
     // end > from and start < to, and comes back clipped to it.
@@ -199,37 +230,40 @@ public:
     // Number of rows imported from the system's usage history.
     qint64 screenTimeCount() const;
 
-    // --- Session writes.
+    // --- Session writes. Each write returns whether it went through; on
+    // false the store is as it was before.
 
     // Inserts a row; yields its id only when the insert really happened, so
     // a caller that got none can never update or delete an older row by
     // mistake. The live tracker passes end == start.
     std::optional<qint64> insertSession(const QString& bundleID, const std::optional<QString>& domain, double start,
                                         double end, const char* source = liveSource);
-    void setEnd(qint64 id, double end);
-    void setStart(qint64 id, double start);
-    void setDomain(qint64 id, const std::optional<QString>& domain);
-    void deleteSession(qint64 id);
+    bool setEnd(qint64 id, double end);
+    bool setStart(qint64 id, double start);
+    bool setDomain(qint64 id, const std::optional<QString>& domain);
+    bool deleteSession(qint64 id);
     // Removes every imported row; live rows stay.
-    void clearImportedSessions();
+    bool clearImportedSessions();
     // The importer's transaction around its delete and inserts.
-    void beginTransaction();
-    void commitTransaction();
+    bool beginTransaction();
+    bool commitTransaction();
+    // Undoes everything since beginTransaction().
+    void rollbackTransaction();
 
     static constexpr const char* liveSource = "live";
     static constexpr const char* screenTimeSource = "screentime";
 
-    // --- Items.
+    // --- Items. The writes return whether they went through.
 
     // Key → item; a NULL category or any text but the four raw ones reads
     // as other, a NULL name as the key.
     QHash<QString, ItemInfo> items() const;
     // Adds the item with its built-in category; an existing row is kept as is.
-    void ensureItem(const QString& key, const QString& name);
-    void setCategory(ItemCategory category, const QString& key);
-    void setHidden(bool hidden, const QString& key);
+    bool ensureItem(const QString& key, const QString& name);
+    bool setCategory(ItemCategory category, const QString& key);
+    bool setHidden(bool hidden, const QString& key);
 
-    // --- Cards.
+    // --- Cards. The writes return whether they went through.
 
     // Highest number first; a row whose summary does not decode is skipped.
     QList<CardRecord> cards() const;
@@ -238,17 +272,23 @@ public:
     // One more than the highest stored number; 1 for an empty table.
     qint64 nextCardNumber() const;
     // Stores (or replaces) the card of summary.day.
-    void saveCard(const DaySummary& summary, std::optional<double> printedAt);
-    void markPrinted(const QString& day, double now);
+    bool saveCard(const DaySummary& summary, std::optional<double> printedAt);
+    bool markPrinted(const QString& day, double now);
 
-    // --- Daily limits.
+    // --- Daily limits. The writes return whether they went through.
 
     // Item key → minutes.
     QHash<QString, qint64> budgets() const;
-    void setBudget(const QString& key, qint64 minutes);
-    void clearBudget(const QString& key);
+    bool setBudget(const QString& key, qint64 minutes);
+    bool clearBudget(const QString& key);
 
     sqlite3* db = nullptr;
 
     static const char* const schemaScript;
+
+private:
+    friend class Statement;
+    void noteFailure() const;
+
+    mutable std::optional<QString> failure_;
 };

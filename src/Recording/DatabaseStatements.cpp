@@ -40,6 +40,12 @@ QList<Session> readSessions(Statement st)
     return out;
 }
 
+// Runs a write to its end; false when it failed to prepare or to step.
+bool finished(Statement st)
+{
+    return st.step() == SQLITE_DONE;
+}
+
 std::optional<double> readOptionalDouble(Statement st)
 {
     if (!st.next())
@@ -138,39 +144,44 @@ std::optional<qint64> Database::insertSession(const QString& bundleID, const std
     return sqlite3_last_insert_rowid(db);
 }
 
-void Database::setEnd(qint64 id, double end)
+bool Database::setEnd(qint64 id, double end)
 {
-    prepare("UPDATE session SET end = ? WHERE id = ?", {end, id}).step();
+    return finished(prepare("UPDATE session SET end = ? WHERE id = ?", {end, id}));
 }
 
-void Database::setStart(qint64 id, double start)
+bool Database::setStart(qint64 id, double start)
 {
-    prepare("UPDATE session SET start = ? WHERE id = ?", {start, id}).step();
+    return finished(prepare("UPDATE session SET start = ? WHERE id = ?", {start, id}));
 }
 
-void Database::setDomain(qint64 id, const std::optional<QString>& domain)
+bool Database::setDomain(qint64 id, const std::optional<QString>& domain)
 {
-    prepare("UPDATE session SET domain = ? WHERE id = ?", {domain, id}).step();
+    return finished(prepare("UPDATE session SET domain = ? WHERE id = ?", {domain, id}));
 }
 
-void Database::deleteSession(qint64 id)
+bool Database::deleteSession(qint64 id)
 {
-    prepare("DELETE FROM session WHERE id = ?", {id}).step();
+    return finished(prepare("DELETE FROM session WHERE id = ?", {id}));
 }
 
-void Database::clearImportedSessions()
+bool Database::clearImportedSessions()
 {
-    exec("DELETE FROM session WHERE source = 'screentime'");
+    return exec("DELETE FROM session WHERE source = 'screentime'") == SQLITE_OK;
 }
 
-void Database::beginTransaction()
+bool Database::beginTransaction()
 {
-    exec("BEGIN");
+    return exec("BEGIN") == SQLITE_OK;
 }
 
-void Database::commitTransaction()
+bool Database::commitTransaction()
 {
-    exec("COMMIT");
+    return exec("COMMIT") == SQLITE_OK;
+}
+
+void Database::rollbackTransaction()
+{
+    exec("ROLLBACK");
 }
 
 QHash<QString, ItemInfo> Database::items() const
@@ -191,21 +202,20 @@ QHash<QString, ItemInfo> Database::items() const
     return out;
 }
 
-void Database::ensureItem(const QString& key, const QString& name)
+bool Database::ensureItem(const QString& key, const QString& name)
 {
-    prepare("INSERT OR IGNORE INTO item (key, name, category) VALUES (?, ?, ?)",
-            {key, name, ItemCategory::defaultFor(key).rawValue()})
-        .step();
+    return finished(prepare("INSERT OR IGNORE INTO item (key, name, category) VALUES (?, ?, ?)",
+                            {key, name, ItemCategory::defaultFor(key).rawValue()}));
 }
 
-void Database::setCategory(ItemCategory category, const QString& key)
+bool Database::setCategory(ItemCategory category, const QString& key)
 {
-    prepare("UPDATE item SET category = ? WHERE key = ?", {category.rawValue(), key}).step();
+    return finished(prepare("UPDATE item SET category = ? WHERE key = ?", {category.rawValue(), key}));
 }
 
-void Database::setHidden(bool hidden, const QString& key)
+bool Database::setHidden(bool hidden, const QString& key)
 {
-    prepare("UPDATE item SET hidden = ? WHERE key = ?", {hidden, key}).step();
+    return finished(prepare("UPDATE item SET hidden = ? WHERE key = ?", {hidden, key}));
 }
 
 QList<CardRecord> Database::cards() const
@@ -243,18 +253,17 @@ qint64 Database::nextCardNumber() const
     return st.next() ? st.integer(0) : 1;
 }
 
-void Database::saveCard(const DaySummary& summary, std::optional<double> printedAt)
+bool Database::saveCard(const DaySummary& summary, std::optional<double> printedAt)
 {
     const std::optional<QByteArray> json = summary.toJson();
     const QString text = json ? QString::fromUtf8(*json) : QStringLiteral("{}");
-    prepare("INSERT OR REPLACE INTO card (day, number, printed_at, summary) VALUES (?, ?, ?, ?)",
-            {summary.day, summary.number, printedAt, text})
-        .step();
+    return finished(prepare("INSERT OR REPLACE INTO card (day, number, printed_at, summary) VALUES (?, ?, ?, ?)",
+                            {summary.day, summary.number, printedAt, text}));
 }
 
-void Database::markPrinted(const QString& day, double now)
+bool Database::markPrinted(const QString& day, double now)
 {
-    prepare("UPDATE card SET printed_at = ? WHERE day = ?", {now, day}).step();
+    return finished(prepare("UPDATE card SET printed_at = ? WHERE day = ?", {now, day}));
 }
 
 QHash<QString, qint64> Database::budgets() const
@@ -269,16 +278,16 @@ QHash<QString, qint64> Database::budgets() const
     return out;
 }
 
-void Database::setBudget(const QString& key, qint64 minutes)
+bool Database::setBudget(const QString& key, qint64 minutes)
 {
-    prepare("INSERT INTO budget (target, minutes) VALUES (?, ?) ON CONFLICT(target) DO UPDATE SET minutes = "
-            "excluded.minutes",
-            {key, minutes})
-        .step();
+    return finished(
+        prepare("INSERT INTO budget (target, minutes) VALUES (?, ?) ON CONFLICT(target) DO UPDATE SET minutes = "
+                "excluded.minutes",
+                {key, minutes}));
 }
 
-void Database::clearBudget(const QString& key)
+bool Database::clearBudget(const QString& key)
 {
-    prepare("DELETE FROM budget WHERE target = ?", {key}).step();
+    return finished(prepare("DELETE FROM budget WHERE target = ?", {key}));
 }
 

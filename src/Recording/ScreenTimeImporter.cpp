@@ -3,6 +3,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
 #include "Platform/FolderOpener.h"
+#include "Platform/RegularFile.h"
 #include "Recording/Database.h"
 
 #include <sqlite3.h>
@@ -22,9 +23,11 @@ namespace ScreenTimeImporter {
 namespace {
 
 // The system counts seconds from 2001-01-01 00:00:00 UTC.
-const char* const historyQuery =
-    "SELECT ZVALUESTRING, ZSTARTDATE + 978307200, ZENDDATE + 978307200\n"
-    "FROM ZOBJECT WHERE ZSTREAMNAME = '/app/usage' AND ZVALUESTRING IS NOT NULL ORDER BY ZSTARTDATE";
+constexpr double systemEpoch = 978307200;
+
+const char* const historyQuery
+    = "SELECT ZVALUESTRING, ZSTARTDATE, ZENDDATE\n"
+      "FROM ZOBJECT WHERE ZSTREAMNAME = '/app/usage' AND ZVALUESTRING IS NOT NULL ORDER BY ZSTARTDATE";
 
 struct Row {
     QString bundleID;
@@ -38,16 +41,22 @@ struct CopyConnection {
     ~CopyConnection() { sqlite3_close(db); }
 };
 
-void write(const std::vector<Row>& rows, Database& db, const Workspace* workspace)
+// False at the first write the store refuses.
+bool write(const std::vector<Row>& rows, Database& db, const Workspace* workspace)
 {
-    db.clearImportedSessions();
+    if (!db.clearImportedSessions())
+        return false;
     QSet<QString> seen;
     for (const Row& row : rows) {
-        db.insertSession(row.bundleID, std::nullopt, row.start, row.end, Database::screenTimeSource);
+        if (!db.insertSession(row.bundleID, std::nullopt, row.start, row.end, Database::screenTimeSource))
+            return false;
         seen.insert(row.bundleID);
     }
-    for (const QString& bundleID : std::as_const(seen))
-        db.ensureItem(bundleID, appName(bundleID, workspace));
+    for (const QString& bundleID : std::as_const(seen)) {
+        if (!db.ensureItem(bundleID, appName(bundleID, workspace)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -77,7 +86,9 @@ Result run(Database& db, const Clock& clock, const Workspace* workspace)
     for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (!suffix.isEmpty() && !QFileInfo::exists(source + suffix))
             continue;
-        if (!QFile::copy(source + suffix, copy + suffix))
+        // Anything but a regular file cannot be copied (QFile::copy would wait
+        // for good on a FIFO).
+        if (!isRegularFileOrAbsent(source + suffix) || !QFile::copy(source + suffix, copy + suffix))
             return {Result::needsFullDiskAccess};
     }
 
@@ -97,17 +108,27 @@ Result run(Database& db, const Clock& clock, const Workspace* workspace)
     while (query.next()) {
         if (query.isNull(0))
             continue;
-        const double start = query.real(1);
-        const double end = std::min(query.real(2), cutoff);
+        // A row without a usable start or end would read as 1970 (or as
+        // infinity) and become a session spanning decades.
+        const std::optional<double> rawStart = query.finiteReal(1);
+        const std::optional<double> rawEnd = query.finiteReal(2);
+        if (!rawStart || !rawEnd)
+            continue;
+        const double start = *rawStart + systemEpoch;
+        const double end = std::min(*rawEnd + systemEpoch, cutoff);
         if (end - start >= 1)
             rows.push_back(Row{query.text(0), start, end});
     }
     if (rows.empty())
         return {Result::unavailable};
 
-    db.beginTransaction();
-    write(rows, db, workspace);
-    db.commitTransaction();
+    // All or nothing: a half-written import would mix the old and new copies.
+    if (!db.beginTransaction())
+        return {Result::unavailable};
+    if (!write(rows, db, workspace) || !db.commitTransaction()) {
+        db.rollbackTransaction();
+        return {Result::unavailable};
+    }
     return Result::importedRows(static_cast<qint64>(rows.size()));
 }
 

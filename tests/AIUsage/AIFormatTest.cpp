@@ -70,14 +70,30 @@ TEST(AIFormat, TimeUntil)
     EXPECT_EQ(formatTimeUntil(std::numeric_limits<double>::infinity(), now), "104166666666d 16h");
 }
 
-TEST(AIFormat, ToolColoursAndListingOrder)
+// A tool's colour tells it apart in charts and legends: no two tools share
+// one in either appearance, each is an opaque RGB value, and the one for the
+// dark appearance is the lighter of its pair, so that it stands out against
+// a dark background as the other does against a light one.
+TEST(AIFormat, ToolColoursTellToolsApartInBothAppearances)
 {
-    EXPECT_EQ(toolColor(AITool::claude), (ToolColor{0xFF8A5C, 0xD9643A}));
-    EXPECT_EQ(toolColor(AITool::codex), (ToolColor{0x7D96FF, 0x1F3FE0}));
-    EXPECT_EQ(toolColor(AITool::cursor), (ToolColor{0xC4C8D4, 0x4A4F5C}));
-    EXPECT_EQ(toolColor(AITool::opencode), (ToolColor{0x3FD6C0, 0x0F9D8A}));
-    EXPECT_EQ(toolColor(AITool::gemini), (ToolColor{0x8AA0FF, 0x4F6BED}));
+    const auto lightness = [](uint32_t rgb) {
+        return 0.2126 * ((rgb >> 16) & 0xff) + 0.7152 * ((rgb >> 8) & 0xff) + 0.0722 * (rgb & 0xff);
+    };
+    std::set<uint32_t> dark;
+    std::set<uint32_t> light;
+    for (const AITool tool : AITool::allCases) {
+        SCOPED_TRACE(tool.rawValue().toStdString());
+        const ToolColor color = toolColor(tool);
+        EXPECT_LE(color.dark, 0xFFFFFFu);
+        EXPECT_LE(color.light, 0xFFFFFFu);
+        EXPECT_TRUE(dark.insert(color.dark).second);
+        EXPECT_TRUE(light.insert(color.light).second);
+        EXPECT_GT(lightness(color.dark), lightness(color.light));
+    }
+}
 
+TEST(AIFormat, ToolsFromASetAreListedByRawValue)
+{
     const std::set<AITool> tools(AITool::allCases.begin(), AITool::allCases.end());
     std::vector<AITool> listed(tools.begin(), tools.end());
     EXPECT_EQ(listed, (std::vector<AITool>{AITool::claude, AITool::codex, AITool::cursor, AITool::gemini,

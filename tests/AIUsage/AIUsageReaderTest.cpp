@@ -1,5 +1,6 @@
 #include "AIUsage/AIUsageReader.h"
 
+#include "Platform/DataFolder.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@
 #include <QSaveFile>
 
 #include <atomic>
-#include <mutex>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace AIUsageReader;
 
@@ -471,6 +474,53 @@ TEST_F(Scan, RememberedCacheGivesWhatAFreshDecodeGives)
     EXPECT_EQ(report.filesRead, 1u);
     EXPECT_TRUE(report.cacheRemembered);
     compare("after growing");
+}
+
+TEST_F(Scan, WriteRemovesCopiesLeftByKilledWrites)
+{
+    // Where the file system cannot make an unnamed temporary file, a write
+    // killed before its commit leaves its copy beside the cache for good.
+    ASSERT_TRUE(writeTextFile(claudePath("-p/a.jsonl"), usageLine("m1", "2025-03-01T10:00:00Z")));
+    const QString killed[] = { cachePath + ".Ab3xZ9", cachePath + ".000000" };
+    for (const QString& copy : killed)
+        ASSERT_TRUE(writeTextFile(copy, "{\"version\":6,\"files\":{"));
+    // A write under way in another process holds a lock on its copy.
+    const QString running = cachePath + ".Q1w2E3";
+    ASSERT_TRUE(writeTextFile(running, "{\"version\":6,"));
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const QString others[] = { cachePath + ".bak", cachePath + ".Ab3xZ", cachePath + ".Ab3xZ9x", cachePath + ".Ab-xZ9",
+        home.dataHome() + "/Quorlane/quorlane.sqlite.Ab3xZ9" };
+    for (const QString& other : others)
+        ASSERT_TRUE(writeTextFile(other, "mine"));
+
+    scan();
+    EXPECT_TRUE(report.cacheWritten);
+    for (const QString& copy : killed)
+        EXPECT_FALSE(QFile::exists(copy)) << copy.toStdString();
+    EXPECT_TRUE(QFile::exists(running)) << "a write still under way keeps its copy";
+    for (const QString& other : others)
+        EXPECT_TRUE(QFile::exists(other)) << other.toStdString();
+    ::close(held);
+    ASSERT_TRUE(cacheOnDisk());
+}
+
+TEST(ScanCache, LocationLeavesTheDataFolderToTheStore)
+{
+    TemporaryHome home;
+    const QString folder = home.dataHome() + "/Quorlane";
+    EXPECT_EQ(cacheURL(), folder + "/ai-usage.json");
+    ASSERT_TRUE(writeTextFile(home.path() + "/.claude/projects/-p/a.jsonl", usageLine("m1", "2025-03-01T10:00:00Z")));
+    ScanReport report;
+    EXPECT_EQ(sessions(cacheURL(), defaultSources(), &report).size(), 1);
+    EXPECT_FALSE(report.cacheWritten);
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "only the store makes the data folder";
+
+    ASSERT_EQ(dataFolder(), folder);
+    EXPECT_EQ(sessions(cacheURL(), defaultSources(), &report).size(), 1);
+    EXPECT_TRUE(report.cacheWritten);
+    EXPECT_TRUE(QFileInfo::exists(cacheURL()));
 }
 
 TEST(ScanCache, EncodeDecodeKeepsKeysAndNumbersExact)

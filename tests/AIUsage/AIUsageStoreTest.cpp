@@ -42,11 +42,13 @@ struct AIUsageStoreTest : testing::Test {
     MemorySettings settings;
     FakeClock clock{start};
     Notifier notifier{&sink, settings, clock};
-    QThreadPool pool;
-
+    // What the reads use is declared before the pool, so it outlives the
+    // pool's wait for a read still running when the test ends.
     std::mutex mutex;
     AIUsageSnapshot next; // what the next read finds
     std::atomic<int> reads{0};
+
+    QThreadPool pool;
 
     AIUsageStore::Reader reader()
     {
@@ -236,14 +238,14 @@ TEST_F(AIUsageStoreTest, TheAlertsSetting)
     for (const auto& c : cases) {
         sink.clear();
         if (c.stored.isValid())
-            settings.setValue(AIUsageStore::alertsSettingKey, c.stored);
+            settings.setValue(SettingKeys::aiLimitAlerts.name, c.stored);
         else
-            settings.remove(AIUsageStore::alertsSettingKey);
+            settings.remove(SettingKeys::aiLimitAlerts.name);
         findLimits({limit(90, start + 3600, start, "l" + QString::number(n++))});
         load();
         EXPECT_EQ(sink.shown().size(), c.alerts ? 1 : 0) << c.stored.toString().toStdString();
         EXPECT_EQ(notifier.nextDelivery().has_value(), c.alerts);
-        settings.remove(Notifier::pendingKey);
+        settings.remove(SettingKeys::pendingNotifications.name);
     }
 }
 
@@ -259,7 +261,7 @@ TEST(AIUsageStoreRead, InstalledToolsAndOneRealRead)
     EXPECT_EQ(AIUsageStore::installedTools(), (std::set<AITool>{AITool::claude, AITool::gemini, AITool::opencode}));
 
     ASSERT_TRUE(writeTextFile(home.path() + "/.claude.json", R"({"oauthAccount":{"organizationType":"claude_pro"}})"));
-    const AIUsageSnapshot snapshot = AIUsageStore::readAll();
+    const AIUsageSnapshot snapshot = AIUsageStore::readAll(SystemClock());
     EXPECT_TRUE(snapshot.sessions.isEmpty());
     EXPECT_TRUE(snapshot.limits.isEmpty());
     ASSERT_EQ(snapshot.plans.size(), 1);

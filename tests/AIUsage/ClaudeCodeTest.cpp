@@ -34,8 +34,7 @@ QByteArray line(const Record& r)
     text += R"("type":"message","role":"assistant",)";
     if (!r.model.isEmpty())
         text += R"("model":")" + r.model + R"(",)";
-    text += R"("content":[{"type":"text","text":"hello {\"usage\": 1}"}],"stop_reason":null,"usage":)" + r.usage
-        + "}";
+    text += R"("content":[{"type":"text","text":"hello {\"usage\": 1}"}],"stop_reason":null,"usage":)" + r.usage + "}";
     if (!r.requestId.isEmpty())
         text += R"(,"requestId":")" + r.requestId + R"(")";
     text += R"(,"type":"assistant","uuid":"u","timestamp":")" + r.time + "\"}\n";
@@ -83,17 +82,18 @@ TEST(ClaudeCode, Prices)
         double cost;
     };
     const Case cases[] = {
-        {"claude-opus-4-1", 1000000, 0, 0, 0, 0, 0, 15}, // the opus-4 row
-        {"claude-sonnet-4-5", 0, 0, 0, 0, 1000000, 0, 15}, // the sonnet-4 row
-        {"claude-opus-4-5-20251101", 1000000, 1000000, 1000000, 1000000, 1000000, 0, 5 + 6.25 + 10 + 0.5 + 25},
-        {"CLAUDE-Fable-5-1", 0, 0, 0, 1000000, 0, 0, 0.25}, // before fable-5
-        {"fable-5", 0, 0, 0, 1000000, 0, 0, 1.0},
-        {"claude-haiku-5-5", 100000, 0, 0, 0, 0, 0, 0.01}, // exactly the threshold: base rates
-        {"claude-haiku-5-5", 100001, 0, 0, 0, 0, 0, 100001 * 0.5 / 1e6}, // above: long-context rates
-        {"claude-haiku-5-5", 50000, 25000, 25000, 1, 1000000, 0, (50000 * 0.5 + 25000 * 0.625 + 25000 * 1.0 + 0.05 + 2.5e6) / 1e6},
-        {"claude-sonnet-4", 0, 0, 0, 0, 0, 2, 0.02}, // web searches
-        {"claude", 1000000, 0, 0, 0, 0, 3, 0}, // no row: no charge at all
-        {"gpt-5", 1000000, 0, 0, 0, 0, 0, 0},
+        { "claude-opus-4-1", 1000000, 0, 0, 0, 0, 0, 15 }, // the opus-4 row
+        { "claude-sonnet-4-5", 0, 0, 0, 0, 1000000, 0, 15 }, // the sonnet-4 row
+        { "claude-opus-4-5-20251101", 1000000, 1000000, 1000000, 1000000, 1000000, 0, 5 + 6.25 + 10 + 0.5 + 25 },
+        { "CLAUDE-Fable-5-1", 0, 0, 0, 1000000, 0, 0, 0.25 }, // before fable-5
+        { "fable-5", 0, 0, 0, 1000000, 0, 0, 1.0 },
+        { "claude-haiku-5-5", 100000, 0, 0, 0, 0, 0, 0.01 }, // exactly the threshold: base rates
+        { "claude-haiku-5-5", 100001, 0, 0, 0, 0, 0, 100001 * 0.5 / 1e6 }, // above: long-context rates
+        { "claude-haiku-5-5", 50000, 25000, 25000, 1, 1000000, 0,
+            (50000 * 0.5 + 25000 * 0.625 + 25000 * 1.0 + 0.05 + 2.5e6) / 1e6 },
+        { "claude-sonnet-4", 0, 0, 0, 0, 0, 2, 0.02 }, // web searches
+        { "claude", 1000000, 0, 0, 0, 0, 3, 0 }, // no row: no charge at all
+        { "gpt-5", 1000000, 0, 0, 0, 0, 0, 0 },
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(claudeCost(c.model, c.input, c.write5m, c.write1h, c.read, c.output, c.searches), c.cost)
@@ -126,9 +126,9 @@ TEST(ClaudeCode, ReadsOneFileIntoASession)
     Record noTokens;
     noTokens.messageId = "msg_3";
     noTokens.usage = R"({"input_tokens":0,"output_tokens":0})";
-    ASSERT_TRUE(writeTextFile(path, titleLine(R"("First")") + line(a) + line(repeated) + "{\"usage\": broken\n"
-                                        + line(b) + line(noTokens) + titleLine(R"("Named")")
-                                        + "{\"type\":\"user\",\"message\":{\"role\":\"user\"}}\n"));
+    ASSERT_TRUE(writeTextFile(path,
+        titleLine(R"("First")") + line(a) + line(repeated) + "{\"usage\": broken\n" + line(b) + line(noTokens)
+            + titleLine(R"("Named")") + "{\"type\":\"user\",\"message\":{\"role\":\"user\"}}\n"));
     const ClaudeFileResult result = readClaudeFile(path, std::nullopt, noKeys);
     ASSERT_EQ(result.sessions.size(), 1);
     const AISession& s = result.sessions[0];
@@ -143,8 +143,9 @@ TEST(ClaudeCode, ReadsOneFileIntoASession)
     ASSERT_EQ(s.buckets.size(), 1);
     EXPECT_EQ(s.buckets[0].model, "claude-opus-4-5-20251101");
     EXPECT_EQ(s.buckets[0].cacheWrite, 1000040);
-    EXPECT_DOUBLE_EQ(s.buckets[0].cost, (10 * 5 + 20 * 25 + 30 * 0.5 + 40 * 6.25) / 1e6 // record a
-                                            + (5 + 25 + 600000 * 6.25 + 400000 * 10.0) / 1e6 + 0.01); // record b
+    EXPECT_DOUBLE_EQ(s.buckets[0].cost,
+        (10 * 5 + 20 * 25 + 30 * 0.5 + 40 * 6.25) / 1e6 // record a
+            + (5 + 25 + 600000 * 6.25 + 400000 * 10.0) / 1e6 + 0.01); // record b
     EXPECT_EQ(s.buckets[0].active, 150);
     // Three distinct requests; the repeat and the malformed line add none.
     EXPECT_EQ(result.keys.size(), 3u);
@@ -167,7 +168,7 @@ TEST(ClaudeCode, DeduplicationRules)
     const ClaudeFileResult result = readClaudeFile(path, std::nullopt, noKeys);
     ASSERT_EQ(result.sessions.size(), 1);
     EXPECT_EQ(result.sessions[0].tokens(), 3 * 100); // both id-less records, one of the two others
-    EXPECT_EQ(result.keys, std::vector<uint64_t>{dedupKey("|req_9")});
+    EXPECT_EQ(result.keys, std::vector<uint64_t> { dedupKey("|req_9") });
 
     // A key another source already counted is passed over, before its working
     // folder is looked at.
@@ -207,8 +208,7 @@ TEST(ClaudeCode, IterationsModelsAndEmptyUsage)
     noModel.messageId = "m4";
     noModel.model = "";
     noModel.usage = R"({"input_tokens":7.9,"output_tokens":"5","server_tool_use":{"web_search_requests":3}})";
-    ASSERT_TRUE(
-        writeTextFile(path, line(iterations) + line(noIterations) + line(badIterations) + line(noModel)));
+    ASSERT_TRUE(writeTextFile(path, line(iterations) + line(noIterations) + line(badIterations) + line(noModel)));
     const ClaudeFileResult result = readClaudeFile(path, std::nullopt, noKeys);
     ASSERT_EQ(result.sessions.size(), 1);
     const AISession& s = result.sessions[0];
@@ -241,7 +241,7 @@ TEST(ClaudeCode, ContinuesFromTheOffsetAfterAnAppend)
     second.time = "2025-03-01T09:31:15Z";
     const QByteArray secondLine = line(second);
     ASSERT_TRUE(append(path, titleLine(R"("Renamed")") + secondLine.left(40)));
-    ClaudeContinuation continuation{r1.offset, r1.keys, r1.sessions[0]};
+    ClaudeContinuation continuation { r1.offset, r1.keys, r1.sessions[0] };
     const ClaudeFileResult r2 = readClaudeFile(path, continuation, noKeys);
     ASSERT_EQ(r2.sessions.size(), 1);
     EXPECT_EQ(r2.sessions[0].title, QString("Kept")); // a title alone does not reach the session
@@ -250,7 +250,7 @@ TEST(ClaudeCode, ContinuesFromTheOffsetAfterAnAppend)
 
     // The rest of the line arrives, with the same first record repeated.
     ASSERT_TRUE(append(path, secondLine.mid(40) + line(first)));
-    continuation = {r2.offset, r2.keys, r2.sessions[0]};
+    continuation = { r2.offset, r2.keys, r2.sessions[0] };
     const ClaudeFileResult r3 = readClaudeFile(path, continuation, noKeys);
     ASSERT_EQ(r3.sessions.size(), 1);
     const AISession& s = r3.sessions[0];
@@ -261,7 +261,7 @@ TEST(ClaudeCode, ContinuesFromTheOffsetAfterAnAppend)
     EXPECT_EQ(s.end, 1740821475);
     EXPECT_EQ(s.active, 90);
     EXPECT_EQ(s.tokens(), 200);
-    EXPECT_EQ(r3.keys, (std::vector<uint64_t>{dedupKey("msg_1|req_1"), dedupKey("msg_2|req_1")}));
+    EXPECT_EQ(r3.keys, (std::vector<uint64_t> { dedupKey("msg_1|req_1"), dedupKey("msg_2|req_1") }));
 
     // Read whole, the file gives the same counts.
     const ClaudeFileResult whole = readClaudeFile(path, std::nullopt, noKeys);
@@ -276,11 +276,48 @@ TEST(ClaudeCode, UnreadableFileKeepsWhatWasGiven)
     AISession previous;
     previous.id = "claude-x";
     previous.project = "p";
-    ClaudeContinuation continuation{12, {1, 2}, previous};
+    ClaudeContinuation continuation { 12, { 1, 2 }, previous };
     const ClaudeFileResult r = readClaudeFile(home.path() + "/missing.jsonl", continuation, noKeys);
     EXPECT_EQ(r.offset, 12);
-    EXPECT_EQ(r.keys, (std::vector<uint64_t>{1, 2}));
+    EXPECT_EQ(r.keys, (std::vector<uint64_t> { 1, 2 }));
     ASSERT_EQ(r.sessions.size(), 1);
     EXPECT_EQ(r.sessions[0].id, "claude-x");
     EXPECT_TRUE(readClaudeFile(home.path() + "/missing.jsonl", std::nullopt, noKeys).sessions.isEmpty());
+}
+
+TEST(ClaudeCode, ARecordThatWouldOverflowItsBucketIsLeftOut)
+{
+    FixedTimeZone zone("UTC");
+    TemporaryHome home;
+    const QString path = home.path() + "/c.jsonl";
+    // Each fits on its own; the second, third and fifth do not fit the bucket
+    // after the ones before them.
+    const struct {
+        const char* id;
+        const char* usage;
+    } records[] = {
+        { "big", R"({"input_tokens":5000000000000000000,"output_tokens":1})" },
+        { "input", R"({"input_tokens":5000000000000000000})" },
+        { "output", R"({"output_tokens":9223372036854775807})" },
+        { "cacheRead", R"({"cache_read_input_tokens":9000000000000000000})" },
+        { "cacheReadAgain", R"({"cache_read_input_tokens":9000000000000000000})" },
+        { "small", R"({"input_tokens":10,"output_tokens":20})" },
+    };
+    QByteArray text;
+    for (const auto& r : records) {
+        Record record;
+        record.messageId = r.id;
+        record.requestId = r.id;
+        record.usage = r.usage;
+        text += line(record);
+    }
+    ASSERT_TRUE(writeTextFile(path, text));
+    const ClaudeFileResult result = readClaudeFile(path, std::nullopt, noKeys);
+    ASSERT_EQ(result.sessions.size(), 1);
+    ASSERT_EQ(result.sessions[0].buckets.size(), 1);
+    const AIBucket& bucket = result.sessions[0].buckets[0];
+    EXPECT_EQ(bucket.input, 5000000000000000010);
+    EXPECT_EQ(bucket.output, 21);
+    EXPECT_EQ(bucket.cacheRead, 9000000000000000000);
+    EXPECT_EQ(result.keys.size(), std::size(records)) << "a record left out keeps its key, as one without tokens";
 }

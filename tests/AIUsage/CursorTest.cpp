@@ -251,3 +251,43 @@ TEST_F(CursorTest, NoDatabaseOrAnotherShape)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_TRUE(entries[0].load().empty());
 }
+
+TEST_F(CursorTest, ABubbleThatWouldOverflowItsBucketIsLeftOut)
+{
+    addComposer("c", nullptr, "1");
+    put("bubbleId:c:1",
+        R"({"createdAt":"2025-03-01T09:30:15Z","tokenCount":{"inputTokens":5000000000000000000,"outputTokens":1}})");
+    put("bubbleId:c:2", R"({"createdAt":"2025-03-01T09:31:15Z","tokenCount":{"inputTokens":5000000000000000000}})");
+    put("bubbleId:c:3",
+        R"({"createdAt":"2025-03-01T09:32:15Z","tokenCount":{"inputTokens":1,"outputTokens":9223372036854775807}})");
+    put("bubbleId:c:4", R"({"createdAt":"2025-03-01T09:33:15Z","tokenCount":{"inputTokens":10,"outputTokens":20}})");
+    const AISession s = loadOne("cursor:c");
+    ASSERT_EQ(s.buckets.size(), 1);
+    EXPECT_EQ(s.buckets[0].input, 5000000000000000010);
+    EXPECT_EQ(s.buckets[0].output, 21);
+}
+
+TEST_F(CursorTest, AMalformedRecordTakesNothingFromTheOthers)
+{
+    addComposer("c", nullptr, "1");
+    put("composerData:c", R"({"name":"Named","modelConfig":{"modelName":"gpt-5"}})");
+    put("bubbleId:c:1", R"({"createdAt":"2025-03-01T09:30:15Z","tokenCount":{"inputTokens":1,"outputTokens":2}})");
+    put("bubbleId:c:2", R"({"createdAt":"2025-03-01T09:31:15Z","tokenCount":{"inputTokens":100,"outputTokens":)");
+    put("bubbleId:c:3", R"({"createdAt":"2025-03-01T09:32:15Z","tokenCount":{"inputTokens":10 "outputTokens":20}})");
+    put("bubbleId:c:4", R"({"createdAt":"2025-03-01T09:33:15Z","tokenCount":{"inputTokens":10,"outputTokens":20}})");
+    AISession s = loadOne("cursor:c");
+    EXPECT_EQ(s.title, QString("Named"));
+    ASSERT_EQ(s.buckets.size(), 1);
+    EXPECT_EQ(s.buckets[0].model, "gpt-5");
+    EXPECT_EQ(s.buckets[0].input, 11);
+    EXPECT_EQ(s.buckets[0].output, 22);
+    EXPECT_EQ(s.end, t0 + 180);
+
+    // A malformed composer record gives no title or model; the bubbles still count.
+    put("composerData:c", R"({"name":"Named","modelConfig":{"modelName":"gpt-5"})");
+    s = loadOne("cursor:c");
+    EXPECT_EQ(s.title, std::nullopt);
+    ASSERT_EQ(s.buckets.size(), 1);
+    EXPECT_EQ(s.buckets[0].model, "default");
+    EXPECT_EQ(s.buckets[0].input, 11);
+}

@@ -124,3 +124,20 @@ TEST_F(GeminiTest, UnusableChatsGiveNothing)
         EXPECT_TRUE(readChat(json).empty()) << json;
     EXPECT_TRUE(readGemini(projectFolder + "/chats/missing.json").empty());
 }
+
+TEST_F(GeminiTest, AMessageThatWouldOverflowItsBucketIsLeftOut)
+{
+    const QList<AISession> sessions = readChat(R"({"sessionId":"s","messages":[
+    {"timestamp":"2025-03-01T09:30:15Z","model":"m","tokens":{"input":5000000000000000000,"output":1}},
+    {"timestamp":"2025-03-01T09:31:15Z","model":"m","tokens":{"input":5000000000000000000}},
+    {"timestamp":"2025-03-01T09:32:15Z","model":"m","tokens":{"output":9223372036854775000,"thoughts":9223372036854775000}},
+    {"timestamp":"2025-03-01T09:33:15Z","model":"m","tokens":{"input":9223372036854775807,"cached":-9223372036854775807}},
+    {"timestamp":"2025-03-01T09:34:15Z","model":"m","tokens":{"input":10,"output":20,"cached":4}}
+  ]})");
+    ASSERT_EQ(sessions.size(), 1);
+    ASSERT_EQ(sessions[0].buckets.size(), 1);
+    const AIBucket& bucket = sessions[0].buckets[0];
+    EXPECT_EQ(bucket.input, 5000000000000000006);
+    EXPECT_EQ(bucket.output, 21);
+    EXPECT_EQ(bucket.cacheRead, 4);
+}

@@ -12,17 +12,20 @@ TEST(JsonParser, OnlyWholeObjectsReachTheHandler)
         bool whole;
     };
     const Case cases[] = {
-        {R"({"a":1})", true},
-        {"  {\"a\":1}\r", true},
-        {R"({})", true},
-        {R"({"a":1}{"b":2})", false}, // two lines run together
-        {R"({"a":{"b":1})", false}, // cut short
-        {R"({"a":"x)", false},
-        {R"({"a":1} x)", false},
-        {R"([1,2])", false},
-        {R"("text")", false},
-        {"", false},
-        {"not json", false},
+        { R"({"a":1})", true },
+        { "  {\"a\":1}\r", true },
+        { R"({})", true },
+        { R"({"a":1}{"b":2})", false }, // two lines run together
+        { R"({"a":{"b":1})", false }, // cut short
+        { R"({"a":"x)", false },
+        { R"({"a":1} x)", false },
+        { R"([1,2])", false },
+        { R"("text")", false },
+        { "", false },
+        { "not json", false },
+        // Numbers past what a double or a 64-bit integer holds cannot be read.
+        { R"({"e":1e400})", false },
+        { R"({"big":18446744073709551616})", false },
     };
     for (const Case& c : cases) {
         int calls = 0;
@@ -36,7 +39,7 @@ TEST(JsonParser, ReadsValuesInAnyOrder)
 {
     JsonParser parser;
     const char* text = R"({"s":"a\"b","n":12.75,"i":-3,"big":18446744073709551615,"t":true,"z":null,)"
-                       R"("o":{"k":[1,{"x":"y"}]},"id":{"q":1},"e":1e400})";
+                       R"("o":{"k":[1,{"x":"y"}]},"id":{"q":1},"e":-0.0})";
     bool called = false;
     parser.parseObject(text, [&](JsonObject object) {
         called = true;
@@ -66,7 +69,7 @@ TEST(JsonParser, ReadsValuesInAnyOrder)
             return true;
         });
         EXPECT_EQ(seen, "1y");
-        EXPECT_EQ(object["e"]->number(), std::nullopt);
+        EXPECT_EQ(object["e"]->truncatedInteger(), 0);
         std::string keys;
         object.forEach([&](std::string_view key, JsonValue) {
             keys += key;
@@ -75,4 +78,57 @@ TEST(JsonParser, ReadsValuesInAnyOrder)
         EXPECT_EQ(keys, "snibigt");
     });
     EXPECT_TRUE(called);
+}
+
+// Brackets and quotes match, so a structural check alone lets these through;
+// a reader asking for a field behind the fault used to get a stale view.
+TEST(JsonParser, BalancedTextsThatAreNotJsonNeverReachTheHandler)
+{
+    const char* const texts[] = {
+        R"({"type":"assistant","bad": })",
+        R"({"x" 1})",
+        R"({"flag": tru})",
+        R"({"n": 01})",
+        R"({"z": nul, "a": 1})",
+        R"({"a": 1 "b": 2})",
+        R"({"a": 1,})",
+        R"({,"a": 1})",
+        R"({"a": [1,]})",
+        R"({"a": [1 2]})",
+        R"({"a": {"b"}})",
+        R"({"a": {"b": 1,}, "c": 2})",
+        R"({1: "a"})",
+        R"({"a": -})",
+        R"({"a": 1.})",
+        R"({"a": .5})",
+        R"({"a": +1})",
+        R"({"a": 1e})",
+        R"({"a": 0x10})",
+        R"({"a": NaN})",
+        R"({"a": 'x'})",
+        R"({"a": "\q"})",
+        R"({"a": "\u12G4"})",
+        R"({"\x": 1})",
+        "{\"a\": \"tab\there\"}",
+        "{\"a\": \"\x01\"}",
+        "{\"a\": \"\xff\"}",
+        R"({"a": true, "b": falsey})",
+    };
+    JsonParser parser;
+    for (const char* text : texts) {
+        int calls = 0;
+        EXPECT_FALSE(parser.parseObject(text, [&](JsonObject object) {
+            ++calls;
+            // What a reader does with a record: look up fields after the fault.
+            if (const auto value = object["timestamp"])
+                (void)value->string();
+            object.forEach([](std::string_view, JsonValue value) {
+                (void)value.rawJson();
+                return true;
+            });
+        })) << text;
+        EXPECT_EQ(calls, 0) << text;
+    }
+    // The parser is still good for the next text.
+    EXPECT_TRUE(parser.parseObject(R"({"a":1})", [](JsonObject object) { EXPECT_EQ(object["a"]->integer(), 1); }));
 }

@@ -268,3 +268,26 @@ TEST_F(OpenCodeTest, NothingToReadLeavesNoTrace)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_TRUE(entries[0].load().empty());
 }
+
+TEST_F(OpenCodeTest, AMessageThatWouldOverflowItsBucketIsLeftOut)
+{
+    addSession("ses_a", nullptr, "/work/a", "A", "1");
+    addMessage("ses_a", messageData(t0, "m", "{\"input\":5000000000000000000,\"output\":1}", "1"));
+    addMessage("ses_a", messageData(t0 + 60, "m", "{\"input\":5000000000000000000}", "2"));
+    addMessage(
+        "ses_a", messageData(t0 + 120, "m", "{\"output\":9223372036854775000,\"reasoning\":9223372036854775000}", "4"));
+    addMessage("ses_a", messageData(t0 + 180, "m", "{\"cache\":{\"read\":9223372036854775807}}", "8"));
+    addMessage("ses_a", messageData(t0 + 240, "m", "{\"cache\":{\"read\":1,\"write\":1}}", "16"));
+    addMessage("ses_a", messageData(t0 + 300, "m", "{\"input\":10,\"output\":20}", "32"));
+
+    auto byKey = entries();
+    const QList<AISession> sessions = byKey.at("opencode:ses_a").load();
+    ASSERT_EQ(sessions.size(), 1);
+    ASSERT_EQ(sessions[0].buckets.size(), 1);
+    const AIBucket& bucket = sessions[0].buckets[0];
+    EXPECT_EQ(bucket.input, 5000000000000000010);
+    EXPECT_EQ(bucket.output, 21);
+    EXPECT_EQ(bucket.cacheRead, 9223372036854775807);
+    EXPECT_EQ(bucket.cacheWrite, 0);
+    EXPECT_EQ(bucket.cost, 1 + 8 + 32) << "a message left out adds no cost either";
+}

@@ -178,6 +178,68 @@ TEST_F(Print, ReprintMarksAnUnprintedCardAndPrintsTheStoredSummary)
     EXPECT_EQ(db->card("2026-03-09"), before);
 }
 
+// A store that refuses every write to the card table, as a full disk or a
+// file turned read-only would, until allowWrites().
+class RefusedCardWrite : public AppModelFixture {
+protected:
+    void refuseWrites()
+    {
+        for (const char* event : {"INSERT", "UPDATE"}) {
+            const QByteArray sql = QByteArray("CREATE TEMP TRIGGER refuse_card_") + event + " BEFORE " + event
+                + " ON main.card BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+            ASSERT_EQ(db->exec(sql.constData()), 0);
+        }
+    }
+    void allowWrites()
+    {
+        ASSERT_EQ(db->exec("DROP TRIGGER temp.refuse_card_INSERT; DROP TRIGGER temp.refuse_card_UPDATE"), 0);
+    }
+};
+
+TEST_F(RefusedCardWrite, ThePrintCheckPrintsNothingAndTriesAgainLater)
+{
+    settings.setValue("onboarded", true);
+    settings.setValue("installedAt", localTime(2026, 1, 1, 8));
+    record("org.example.Editor", localTime(2026, 3, 9, 8), 3600);
+    at(2026, 3, 10, 9, 0);
+    model->refresh();
+    refuseWrites();
+
+    model->checkPrint();
+    at(2026, 3, 10, 9, 1);
+    model->checkPrint();
+    EXPECT_TRUE(printer.prints.isEmpty()) << "an unstored card never prints";
+    EXPECT_TRUE(db->cards().isEmpty());
+
+    allowWrites();
+    at(2026, 3, 10, 9, 2);
+    model->checkPrint();
+    EXPECT_EQ(printer.days(), QStringList{"2026-03-09"});
+    const std::optional<CardRecord> card = db->card("2026-03-09");
+    ASSERT_TRUE(card.has_value());
+    EXPECT_EQ(card->printedAt, now());
+
+    at(2026, 3, 10, 9, 3);
+    model->checkPrint();
+    EXPECT_EQ(printer.prints.size(), 1) << "a stored card prints once";
+}
+
+TEST_F(RefusedCardWrite, NoWayOfPrintingPrintsACardTheStoreRefused)
+{
+    record("org.example.Editor", localTime(2026, 3, 9, 8), 3600);
+    model->refresh();
+    db->saveCard(model->summary(localTime(2026, 3, 9), now()), std::nullopt);
+    model->refresh();
+    refuseWrites();
+
+    model->printCard(localTime(2026, 3, 10));
+    model->printOpeningCard();
+    model->reprint(model->cards()[0]);
+    EXPECT_TRUE(printer.prints.isEmpty());
+    ASSERT_EQ(db->cards().size(), 1);
+    EXPECT_TRUE(db->cards()[0].isUnprinted()) << "the stored card still waits to print";
+}
+
 TEST_F(Print, TheOpeningCardIsNumberZeroAndLeavesTheNumbering)
 {
     record("org.example.Editor", localTime(2026, 3, 10, 8), 600);

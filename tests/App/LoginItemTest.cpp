@@ -152,6 +152,12 @@ TEST(LoginItem, AnEntryTurnedOffByTheDesktopReadsDisabled)
     }
     ASSERT_TRUE(writeTextFile(path, "[Desktop Entry]\nType=Application\n"));
     EXPECT_FALSE(LoginItem::isEnabled()) << "an entry that starts nothing";
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(makeFifo(path));
+    bool enabled = true;
+    EXPECT_TRUE(finishesWithoutWaitingOn({ path }, [&] { enabled = LoginItem::isEnabled(); })) << "a FIFO is no entry";
+    EXPECT_FALSE(enabled);
 }
 
 TEST(LoginItem, AFailedWriteIsReportedAndChangesNothing)

@@ -19,7 +19,7 @@ struct NotifierTest : testing::Test {
     FakeClock clock{1'700'000'000};
     Notifier notifier{&sink, settings, clock};
 
-    QStringList storedIDs() const { return settings.stringListValue(Notifier::notifiedIDsKey).value_or(QStringList()); }
+    QStringList storedIDs() const { return settings.stringListValue(SettingKeys::notifiedIDs.name).value_or(QStringList()); }
 };
 
 } // namespace
@@ -51,12 +51,12 @@ TEST_F(NotifierTest, KeepsTheLast400IdentifiersSoTheOldestCanShowAgain)
 
 TEST_F(NotifierTest, AStoredListOfAnotherKindReadsAsEmpty)
 {
-    settings.setValue(Notifier::notifiedIDsKey, 42);
+    settings.setValue(SettingKeys::notifiedIDs.name, 42);
     notifier.post("a", "t", "b");
     EXPECT_EQ(storedIDs(), QStringList{"a"});
     EXPECT_EQ(sink.shown().size(), 1);
 
-    settings.setValue(Notifier::notifiedIDsKey, QVariantList{"x", 3});
+    settings.setValue(SettingKeys::notifiedIDs.name, QVariantList{"x", 3});
     notifier.post("x", "t", "b");
     EXPECT_EQ(storedIDs(), QStringList{"x"});
 }
@@ -98,13 +98,13 @@ TEST_F(NotifierTest, ADateInThePastOrNotFiniteWaitsOneSecond)
 
 TEST_F(NotifierTest, DamagedKeptEntriesAreDroppedWithoutStoppingTheOthers)
 {
-    settings.setValue(Notifier::pendingKey,
+    settings.setValue(SettingKeys::pendingNotifications.name,
                       QVariantList{QVariantMap{{"id", "ok"}, {"title", "t"}, {"body", "b"}, {"at", 10.0}},
                                    QVariantMap{{"id", 5}, {"title", "t"}, {"body", "b"}, {"at", 10.0}},
                                    QVariantMap{{"id", "no-time"}, {"title", "t"}, {"body", "b"}}, "text"});
     notifier.deliverDue();
     EXPECT_EQ(sink.identifiers(), QStringList{"ok"});
-    EXPECT_FALSE(settings.contains(Notifier::pendingKey));
+    EXPECT_FALSE(settings.contains(SettingKeys::pendingNotifications.name));
 }
 
 TEST(Notifier, ADatedNotificationSurvivesARestart)
@@ -144,7 +144,7 @@ TEST(Notifier, WithoutASinkIdentifiersAreSpentAndDatedOnesWaitForOne)
     Notifier notifier(nullptr, settings, clock);
     notifier.post("a", "t", "b");
     notifier.post("later", "t", "b", 200);
-    EXPECT_EQ(settings.stringListValue(Notifier::notifiedIDsKey), (QStringList{"a", "later"}));
+    EXPECT_EQ(settings.stringListValue(SettingKeys::notifiedIDs.name), (QStringList{"a", "later"}));
 
     clock.set(300);
     notifier.deliverDue();

@@ -7,11 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 
+#include <csignal>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,7 +66,7 @@ TEST(SingleInstance, McpProcessesAreNotCounted)
 
     QProcess mcp;
     mcp.setProcessEnvironment(childEnvironment(home));
-    mcp.start(QUORLANE_BINARY, {"--mcp"});
+    mcp.start(QUORLANE_BINARY, { "--mcp" });
     mcp.closeWriteChannel();
     ASSERT_TRUE(mcp.waitForFinished(30000));
     EXPECT_EQ(mcp.exitCode(), 0);
@@ -118,8 +124,56 @@ TEST(SingleInstance, ARelaunchWaitsForTheProcessItReplaces)
     // Still waiting while the first holds the lock.
     EXPECT_FALSE(relaunched.waitForFinished(300));
     first.reset();
+    // Once the first has let go, the relaunched process takes the lock and
+    // runs as the one instance.
+    const QString lock = SingleInstance(dataFolder()).lockPath();
+    const auto holder = [&] {
+        QFile file(lock);
+        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return holder() == relaunched.processId(); }, 30000));
+    // Started: the launcher script is written once the recorder runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(home.path() + "/.quorlane/mcp"); }, 30000));
+    EXPECT_EQ(relaunched.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(relaunched.processId()), SIGTERM);
     ASSERT_TRUE(relaunched.waitForFinished(30000));
     EXPECT_EQ(relaunched.exitCode(), 0);
     const QByteArray out = relaunched.readAllStandardOutput();
     EXPECT_FALSE(out.contains("already running")) << out.constData();
+}
+
+TEST(SingleInstance, ALockFileThatCannotBeMadeIsNotAnotherInstance)
+{
+    TemporaryHome home;
+    // Others may pass through to a folder that nobody may write.
+    ::chmod(QFile::encodeName(home.path()).constData(), 0711);
+    const QString folder = home.path() + "/locked";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ::chmod(QFile::encodeName(folder).constData(), 0555);
+    const std::optional<QByteArray> seen = runUnprivileged([&folder] {
+        SingleInstance instance(folder);
+        const bool acquired = instance.acquire();
+        return QByteArray(acquired ? "acquired" : "refused") + '\n'
+            + (instance.failure() ? instance.failure()->toUtf8() : QByteArray("no failure"));
+    });
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    if (!seen)
+        GTEST_SKIP() << "no user whom permission bits bind to run as";
+    EXPECT_EQ(*seen,
+        "refused\nQuorlane cannot create its lock file " + QFile::encodeName(folder)
+            + "/quorlane.lock: permission denied.");
+
+    // A lock held by another instance is no failure.
+    SingleInstance first(home.path());
+    ASSERT_TRUE(first.acquire());
+    EXPECT_EQ(first.failure(), std::nullopt);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SingleInstance second(home.path());
+        _exit(!second.acquire() && !second.failure() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

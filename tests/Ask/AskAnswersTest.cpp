@@ -3,8 +3,10 @@
 #include "AnswerFixture.h"
 #include "Ask/AnswerParts.h"
 #include "DayModel/LogicalDay.h"
+#include "Platform/Settings.h"
 
 #include <QDate>
+#include <QLocale>
 
 namespace {
 
@@ -28,9 +30,10 @@ AISession aiSession(const QString& id, AITool tool, double at, double active, in
 struct AskAnswersTest : AnswerFixture {
     AskContext context() const
     {
-        AskContext c{db, db.items(), dayEndsAt, at(18, 0), sessions, plans, limits};
+        AskContext c{db, settings, db.items(), dayEndsAt, at(18, 0), sessions, plans, limits};
         return c;
     }
+    MemorySettings settings;
     int dayEndsAt = 0;
     QList<AISession> sessions;
     QList<AIPlan> plans;
@@ -58,6 +61,14 @@ TEST(AskPeriodTest, Words)
         EXPECT_EQ(p.start, c.period.start) << c.word.toStdString();
         EXPECT_EQ(p.days, c.period.days) << c.word.toStdString();
     }
+
+    // The week begins on the first day of the user's week: Sunday in the US.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const Period week = AskPeriod::parse("this week", 4, now);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(week.start, day(11));
+    EXPECT_EQ(week.days, 3);
 }
 
 TEST_F(AskAnswersTest, ScreenTime)

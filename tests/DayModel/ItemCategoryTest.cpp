@@ -17,16 +17,18 @@ TEST(ItemCategory, RawTexts)
     EXPECT_FALSE(ItemCategory::fromRawValue("productivity"));
 }
 
-TEST(ItemCategory, BuiltInTableHasEveryListOnce)
+// A listed key must be able to match: it is written as the recorder stores
+// an item key (no blanks, a host without its leading "www."), and it says
+// where the item belongs, never Other, which every unlisted key gets anyway.
+TEST(ItemCategory, ListedKeysAreStoredKeysWithACategory)
 {
     const auto& table = ItemCategory::builtInTable();
-    int counts[4] = {};
-    for (auto it = table.begin(); it != table.end(); ++it)
-        ++counts[it.value()];
-    EXPECT_EQ(counts[ItemCategory::make], 109);
-    EXPECT_EQ(counts[ItemCategory::talk], 54);
-    EXPECT_EQ(counts[ItemCategory::scroll], 74);
-    EXPECT_EQ(counts[ItemCategory::other], 0);
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        const QString& key = it.key();
+        EXPECT_NE(it.value(), ItemCategory::other) << key.toStdString();
+        EXPECT_FALSE(key.isEmpty() || key.contains(QLatin1Char(' ')) || key.startsWith(QLatin1String("www.")))
+            << key.toStdString();
+    }
 }
 
 TEST(ItemCategory, DefaultForTable)

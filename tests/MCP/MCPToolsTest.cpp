@@ -1,11 +1,15 @@
 #include "MCP/MCPServer.h"
 #include "MCP/MCPTools.h"
 
+#include "AIUsage/AIUsageReader.h"
+#include "Recording/Database.h"
 #include "TestSupport.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -55,11 +59,31 @@ QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> members)
 
 } // namespace
 
-TEST(MCPTools, FixedTextsHaveTheirExactLengths)
+// The period list is all a client learns of what it may ask for: each entry
+// must be accepted and named back as asked, the day and the range with real
+// dates in place of their patterns.
+TEST(MCPTools, EveryPeriodTheListNamesIsAccepted)
 {
-    EXPECT_EQ(MCPServer::periodListText.size(), 125);
-    EXPECT_EQ(MCPServer::closingLine.size(), 97);
-    EXPECT_EQ(MCPServer::instructionsText.size(), 318);
+    FixedTimeZone zone("Europe/Berlin");
+    const Moment moment { localTime(2025, 3, 12, 15, 30), 0 };
+    QString list = MCPServer::periodListText;
+    list.replace(QStringLiteral("YYYY-MM-DD"), QStringLiteral("2025-03-05"));
+    static const QRegularExpression lead(QStringLiteral("^(or )?(a day as |a range as )?"));
+    for (QString entry : list.split(QStringLiteral(", "))) {
+        entry.remove(lead);
+        const MCPServer::When when = MCPServer::parsePeriod(entry, moment);
+        EXPECT_TRUE(when.ok) << entry.toStdString() << ": " << when.reason.toStdString();
+        EXPECT_EQ(when.label, entry);
+    }
+}
+
+// The instructions tell a client which files to leave alone in favour of
+// the tools: they must name the files this app keeps.
+TEST(MCPTools, InstructionsNameTheFilesTheAppKeeps)
+{
+    TemporaryHome home;
+    for (const QString& path : { Database::path(), AIUsageReader::cacheURL() })
+        EXPECT_TRUE(MCPServer::instructionsText.contains(QFileInfo(path).fileName())) << path.toStdString();
 }
 
 TEST(MCPTools, FourDescriptorsWithStringPropertiesAndPeriodFirst)

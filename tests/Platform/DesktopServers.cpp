@@ -31,7 +31,7 @@ void endProcess(QProcess& process)
 
 } // namespace
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(const char* screen)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty()) {
@@ -40,9 +40,8 @@ XvfbServer::XvfbServer()
     }
     // -displayfd 1: the server picks a free display and prints its number.
     server_.setProgram(program);
-    server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("800x600x24")});
+    server_.setArguments({ QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QString::fromLatin1(screen) });
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     server_.setStandardErrorFile(QProcess::nullDevice());
     server_.start();
@@ -96,7 +95,7 @@ PrivateBus::PrivateBus()
     }
     daemon_.setProgram(program);
     daemon_.setArguments(
-        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
     daemon_.setStandardErrorFile(QProcess::nullDevice());
     daemon_.start();
     if (!daemon_.waitForStarted(10000)) {

@@ -16,7 +16,8 @@
 // An Xvfb display of its own (the display number is chosen by the server).
 class XvfbServer {
 public:
-    XvfbServer();
+    // screen: the screen's geometry and depth, as Xvfb takes it.
+    explicit XvfbServer(const char* screen = "800x600x24");
     ~XvfbServer();
 
     QString skipReason;

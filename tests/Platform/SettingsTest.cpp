@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 TEST(Settings, TypedReadsOverTheFile)
 {
     TemporaryHome home;
@@ -17,7 +19,7 @@ TEST(Settings, TypedReadsOverTheFile)
     {
         FileSettings settings(path);
         EXPECT_FALSE(settings.boolValue("paused"));
-        EXPECT_EQ(settings.intOr("printMinutes", 1080), 1080);
+        EXPECT_EQ(settings.get(SettingKeys::printMinutes), 1080);
         settings.setValue("paused", true);
         settings.setValue("dayEndsAt", 4);
         settings.setValue("paper", "classic");
@@ -34,6 +36,44 @@ TEST(Settings, TypedReadsOverTheFile)
     EXPECT_EQ(again.stringListValue("notifiedIDs"), (QStringList{"a", "b"}));
     again.remove("paused");
     EXPECT_FALSE(again.contains("paused"));
+}
+
+TEST(Settings, NewFileIsPrivateBeforeAnythingIsSaved)
+{
+    // QSettings saves a file that does not exist yet with the default mode,
+    // readable by everyone until it is tightened; one that exists keeps its
+    // mode through every save.
+    TemporaryHome home;
+    const QString path = FileSettings::defaultPath();
+    FileSettings settings(path);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0);
+    EXPECT_TRUE(settings.keys().isEmpty()) << "the new file reads as empty";
+    settings.setValue("paused", true);
+    EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0);
+    EXPECT_EQ(FileSettings(path).boolValue("paused"), true);
+}
+
+TEST(Settings, SomethingElseAtThePathIsLeftAlone)
+{
+    // QSettings would wait for good on a FIFO; the settings then last for the
+    // run only, and the FIFO stays.
+    TemporaryHome home;
+    const QString path = FileSettings::defaultPath();
+    ASSERT_TRUE(makeFifo(path));
+    bool containedBefore = true;
+    std::optional<bool> paused;
+    EXPECT_TRUE(finishesWithoutWaitingOn({ path }, [&] {
+        FileSettings settings(path);
+        containedBefore = settings.contains("paused");
+        settings.setValue("paused", true);
+        paused = settings.boolValue("paused");
+    }));
+    EXPECT_FALSE(containedBefore);
+    EXPECT_EQ(paused, true);
+    struct stat info;
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(Settings, OtherTypesReadAsAbsent)

@@ -86,24 +86,38 @@ TEST_F(Tracker, ReactivatingTheRecordedApplicationContinuesItsRow)
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(Tracker, IgnoredApplicationClosesTheRowAndRecordsNothing)
+// No front window (the desktop itself, a closed last window) and a window
+// of no identifiable application record nothing.
+TEST_F(Tracker, NothingIdentifiableInFrontClosesTheRowAndRecordsNothing)
 {
-    desk.workspace.setFront(alpha);
+    const struct {
+        const char* name;
+        std::optional<RunningApplication> front;
+    } cases[] = {
+        { "no front window", std::nullopt },
+        { "no identifier", RunningApplication { QString(), QStringLiteral("Unnamed"), 50 } },
+    };
     tracker->start();
-    run(10, true);
-    const RunningApplication dock{QStringLiteral("com.apple.dock"), QStringLiteral("Dock"), 50};
-    desk.workspace.activate(dock);
-    EXPECT_FALSE(tracker->current());
-    EXPECT_EQ(tracker->frontName(), std::nullopt);
-    run(30, true);
-    EXPECT_FALSE(tracker->current());
-    ASSERT_EQ(rows().size(), 1);
-    EXPECT_EQ(rows()[0].end, t0 + 10);
-    EXPECT_FALSE(db.items().contains(dock.bundleID));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.workspace.activate(alpha);
+        ASSERT_TRUE(tracker->current());
+        const qint64 alphaID = tracker->current()->id;
+        const double opened = now();
+        run(10, true);
+        desk.workspace.activate(c.front);
+        EXPECT_FALSE(tracker->current());
+        EXPECT_EQ(tracker->frontName(), std::nullopt);
+        run(30, true);
+        EXPECT_FALSE(tracker->current());
+        EXPECT_EQ(row(alphaID)->end, opened + 10);
+        EXPECT_FALSE(db.items().contains(QString()));
 
-    desk.workspace.activate(beta);
-    ASSERT_TRUE(tracker->current());
-    EXPECT_EQ(rows().size(), 2);
+        const qsizetype before = rows().size();
+        desk.workspace.activate(beta);
+        ASSERT_TRUE(tracker->current());
+        EXPECT_EQ(rows().size(), before + 1);
+    }
 }
 
 TEST_F(Tracker, NoFrontApplicationIsRetriedAtTheNextTick)
@@ -173,29 +187,24 @@ struct AssertionCase {
     RunningApplication front;
     qint64 holder;
     const char* type;
-    const char* holderPath;
     bool failing;
     bool keepsAwake;
 };
 
 TEST_F(Tracker, WhoseAssertionKeepsTheDisplayAwake)
 {
-    const RunningApplication safari{QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), 300};
+    const RunningApplication unknownProcess { QStringLiteral("org.example.player"), QStringLiteral("Player"), 0 };
     const AssertionCase cases[] = {
-        {"front process", alpha, alpha.pid, "PreventUserIdleDisplaySleep", "", false, true},
-        {"older type", alpha, alpha.pid, "NoDisplaySleepAssertion", "", false, true},
-        {"other type", alpha, alpha.pid, "PreventSystemSleep", "", false, false},
-        {"another process", alpha, 999, "PreventUserIdleDisplaySleep", "/usr/lib/player", false, false},
-        {"safari content process", safari, 999, "PreventUserIdleDisplaySleep", "/x/WebKit/WebContent", false, true},
-        {"webkit for a non-safari front", chrome, 999, "PreventUserIdleDisplaySleep", "/x/WebKit/WebContent", false,
-         false},
-        {"query fails", alpha, alpha.pid, "PreventUserIdleDisplaySleep", "", true, false},
+        { "front process", alpha, alpha.pid, "PreventUserIdleDisplaySleep", false, true },
+        { "other type", alpha, alpha.pid, "PreventSystemSleep", false, false },
+        { "another process", alpha, 999, "PreventUserIdleDisplaySleep", false, false },
+        { "front process unknown", unknownProcess, 0, "PreventUserIdleDisplaySleep", false, false },
+        { "query fails", alpha, alpha.pid, "PreventUserIdleDisplaySleep", true, false },
     };
     for (const AssertionCase& c : cases) {
         SCOPED_TRACE(c.name);
         FakeDisplaySleepAssertions assertions;
         assertions.hold(c.holder, QString::fromUtf8(c.type));
-        assertions.setExecutablePath(c.holder, QString::fromUtf8(c.holderPath));
         assertions.setFailing(c.failing);
         FakeWorkspace workspace;
         workspace.setFront(c.front);
@@ -337,7 +346,7 @@ TEST_F(Tracker, ContinuedRowKeepsItsStartWhenTheTickStartsAgain)
     tracker->start();
     const qint64 alphaID = tracker->current()->id;
     run(100, true);
-    desk.workspace.activate(RunningApplication{QStringLiteral("com.apple.dock"), QStringLiteral("Dock"), 50});
+    desk.workspace.activate(std::nullopt);
     run(2, true);
     desk.workspace.setFront(alpha); // back without an announcement
     run(2, false);

@@ -27,10 +27,7 @@ TEST(BrowserHostProbe, HostNormalisation)
         EXPECT_EQ(BrowserHostProbe::normalizedHost(c.host), c.stored);
     }
     EXPECT_TRUE(BrowserHostProbe::isBrowser(QStringLiteral("org.chromium.Chromium")));
-    EXPECT_TRUE(BrowserHostProbe::isBrowser(QStringLiteral("com.apple.Safari")));
     EXPECT_FALSE(BrowserHostProbe::isBrowser(QStringLiteral("com.google.chrome")));
-    EXPECT_EQ(BrowserHostProbe::chromiumBrowsers().size(), 12);
-    EXPECT_EQ(BrowserHostProbe::safariBrowsers().size(), 2);
 }
 
 class HostProbe : public TrackerFixture {
@@ -188,8 +185,8 @@ TEST_F(HostProbe, WebsiteNamesOffProbesNothing)
 
 TEST_F(HostProbe, AskingForAccessProbesEveryRunningBrowserOnce)
 {
-    const RunningApplication safari{QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), 300};
-    desk.workspace.setRunning({alpha, chrome, safari});
+    const RunningApplication brave { QStringLiteral("com.brave.Browser"), QStringLiteral("Brave"), 300 };
+    desk.workspace.setRunning({ alpha, chrome, brave });
     tracker->requestBrowserAccess();
     EXPECT_FALSE(tracker->probing());
     deliver();

@@ -188,6 +188,38 @@ TEST_F(ScreenTimeImport, ImportingAgainReplacesThePreviousImport)
     EXPECT_EQ(db.screenTimeCount(), 1);
 }
 
+TEST_F(ScreenTimeImport, RowsWithoutAUsableStartOrEndAreSkipped)
+{
+    const double now = clock.now();
+    ASSERT_TRUE(writeHistory(source, { { "/app/usage", "com.example.good", now - 900, now - 600 } }));
+    // Times as the system's file can hold them, counted from 2001; each row
+    // would otherwise read as a session from 1970 (or from infinity).
+    const char* const badTimes[][2] = {
+        { "NULL", "790000000" },
+        { "790000000", "NULL" },
+        { "NULL", "NULL" },
+        { "-9e999", "790000000" },
+        { "790000000", "9e999" },
+        { "'soon'", "790000000" },
+        { "790000000", "x'00'" },
+    };
+    sqlite3* history = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(source).constData(), &history), SQLITE_OK);
+    for (const auto& times : badTimes) {
+        const QByteArray insert = QByteArray("INSERT INTO ZOBJECT (ZSTREAMNAME, ZVALUESTRING, ZSTARTDATE, ZENDDATE) "
+                                             "VALUES ('/app/usage', 'com.example.bad', ")
+            + times[0] + ", " + times[1] + ")";
+        EXPECT_EQ(sqlite3_exec(history, insert.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << insert.constData();
+    }
+    sqlite3_close(history);
+
+    EXPECT_EQ(ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result::importedRows(1));
+    EXPECT_EQ(imported(), (QList<ImportedRow> { { "com.example.good", now - 900, now - 600 } }));
+    EXPECT_EQ(db.firstStart(), now - 900);
+    EXPECT_FALSE(db.items().contains("com.example.bad"));
+}
+
 TEST_F(ScreenTimeImport, UnreadableHistoryNeedsAccessAndLeavesNoCopy)
 {
     if (geteuid() == 0) {
@@ -214,6 +246,22 @@ TEST_F(ScreenTimeImport, CompanionFilesTravelWithTheCopy)
               ScreenTimeImporter::Result{ScreenTimeImporter::Result::needsFullDiskAccess});
     EXPECT_TRUE(copiesLeft().isEmpty());
     ASSERT_TRUE(QDir().rmdir(source + "-wal"));
+
+    // Nor can a FIFO, which copying would wait on for good, in the place of
+    // a companion or of the history itself.
+    const ScreenTimeImporter::Result noAccess { ScreenTimeImporter::Result::needsFullDiskAccess };
+    for (const QString& fifo : { source + "-wal", source }) {
+        SCOPED_TRACE(fifo.toStdString());
+        if (fifo == source)
+            ASSERT_TRUE(QFile::remove(source));
+        ASSERT_TRUE(makeFifo(fifo));
+        ScreenTimeImporter::Result result;
+        EXPECT_TRUE(finishesWithoutWaitingOn({ fifo }, [&] { result = ScreenTimeImporter::run(db, clock); }));
+        EXPECT_EQ(result, noAccess);
+        EXPECT_TRUE(copiesLeft().isEmpty());
+        ASSERT_TRUE(QFile::remove(fifo));
+    }
+    ASSERT_TRUE(writeHistory(source, { { "/app/usage", "com.example.a", now - 900, now - 600 } }));
     EXPECT_EQ(ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result::importedRows(1));
 }
 

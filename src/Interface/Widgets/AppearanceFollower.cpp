@@ -20,17 +20,11 @@ Appearance resolveAppearance(ColorSchemePreference preference, const QColor& sys
     return systemWindowColor.lightnessF() < 0.5 ? Appearance::dark : Appearance::light;
 }
 
-namespace {
-
-const QString reduceMotionKey = QStringLiteral("reduceMotion");
-
-} // namespace
-
 bool reduceMotionWanted(std::optional<bool> desktopAnimations, const Settings* settings)
 {
     if (desktopAnimations)
         return !*desktopAnimations;
-    return settings && settings->boolOr(reduceMotionKey, false);
+    return settings && settings->get(SettingKeys::reduceMotion);
 }
 
 AppearanceFollower::AppearanceFollower(

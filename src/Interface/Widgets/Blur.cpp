@@ -29,28 +29,115 @@ std::array<int, 3> boxWidths(qreal sigma)
     return widths;
 }
 
-// One box pass along a line of `count` pixels `stride` words apart in `in`,
-// written one after another to `out`, with clear pixels beyond both ends.
-void boxLine(const QRgb* in, int stride, int count, int half, QRgb* out)
+// One box pass along a line of `count` pixels of `Channels` bytes each,
+// `stride` bytes apart in `in`, written one after another to `out`, with
+// clear pixels beyond both ends.
+template <int Channels> void boxLine(const uchar* in, qsizetype stride, int count, int half, uchar* out)
 {
     const int width = 2 * half + 1;
-    int sums[4] = { 0, 0, 0, 0 };
-    const auto add = [&](QRgb p, int sign) {
-        sums[0] += sign * qAlpha(p);
-        sums[1] += sign * qRed(p);
-        sums[2] += sign * qGreen(p);
-        sums[3] += sign * qBlue(p);
+    std::array<int, Channels> sums {};
+    const auto add = [&](int i, int sign) {
+        const uchar* p = in + i * stride;
+        for (int c = 0; c < Channels; ++c)
+            sums[c] += sign * p[c];
     };
     for (int i = 0; i < std::min(half, count); ++i)
-        add(in[i * stride], 1);
+        add(i, 1);
     for (int i = 0; i < count; ++i) {
         if (i + half < count)
-            add(in[(i + half) * stride], 1);
+            add(i + half, 1);
         if (i - half - 1 >= 0)
-            add(in[(i - half - 1) * stride], -1);
-        const auto avg = [width](int sum) { return (sum + width / 2) / width; };
-        out[i] = qRgba(avg(sums[1]), avg(sums[2]), avg(sums[3]), avg(sums[0]));
+            add(i - half - 1, -1);
+        for (int c = 0; c < Channels; ++c)
+            out[i * Channels + c] = static_cast<uchar>((sums[c] + width / 2) / width);
     }
+}
+
+// Three box passes each way over an image of `Channels` bytes a pixel.
+template <int Channels> void blurBytes(QImage& image, qreal sigma)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const qsizetype line = image.bytesPerLine();
+    std::vector<uchar> scratch(static_cast<size_t>(std::max(w, h)) * Channels);
+    uchar* bits = image.bits();
+    for (const int box : boxWidths(sigma)) {
+        const int half = (box - 1) / 2;
+        if (half <= 0)
+            continue;
+        for (int y = 0; y < h; ++y) {
+            uchar* row = bits + y * line;
+            boxLine<Channels>(row, Channels, w, half, scratch.data());
+            std::copy_n(scratch.data(), static_cast<size_t>(w) * Channels, row);
+        }
+        for (int x = 0; x < w; ++x) {
+            uchar* column = bits + x * Channels;
+            boxLine<Channels>(column, line, h, half, scratch.data());
+            for (int y = 0; y < h; ++y)
+                std::copy_n(scratch.data() + y * Channels, Channels, column + y * line);
+        }
+    }
+}
+
+// How much smaller to blur: a Gaussian of several pixels looks the same
+// worked out on a coarser grid and scaled back smoothly, at a fraction of
+// the cost (the area shrinks with the square of the factor). Below about
+// 3.5 pixels the coarse grid starts to show at sharp corners.
+int coarseness(qreal sigmaPixels)
+{
+    return std::clamp(static_cast<int>(std::floor(sigmaPixels / 3.5)), 1, 8);
+}
+
+// Draws into a layer made for `bounds` plus the blur's reach, blurs it and
+// lays it down. `alphaOnly` keeps one channel (a shape's coverage), which
+// `colour` then fills.
+void paintSoft(QPainter& painter, const QRectF& bounds, qreal radius, bool alphaOnly, const QColor& colour,
+    const std::function<void(QPainter&)>& draw)
+{
+    if (bounds.isEmpty() || !bounds.isValid())
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal reach = blurReach(radius);
+    const QRectF area = bounds.adjusted(-reach, -reach, reach, reach);
+    const qreal sigmaPixels = radius / 2 * dpr;
+    const int coarse = coarseness(sigmaPixels);
+    const qreal scale = dpr / coarse;
+    const QSize pixels(
+        static_cast<int>(std::ceil(area.width() * scale)), static_cast<int>(std::ceil(area.height() * scale)));
+    // A blur of a whole screen is a mistake somewhere, not a picture.
+    if (pixels.width() > 8192 || pixels.height() > 8192)
+        return;
+    QImage layer(pixels, alphaOnly ? QImage::Format_Alpha8 : QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.scale(scale, scale);
+        p.translate(-area.topLeft());
+        draw(p);
+    }
+    if (alphaOnly) {
+        blurBytes<1>(layer, sigmaPixels / coarse);
+        // The coverage in the colour, premultiplied.
+        QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
+        const QRgb full = colour.rgba();
+        for (int y = 0; y < pixels.height(); ++y) {
+            const uchar* a = layer.constScanLine(y);
+            auto* out = reinterpret_cast<QRgb*>(tinted.scanLine(y));
+            for (int x = 0; x < pixels.width(); ++x) {
+                const int alpha = qAlpha(full) * a[x] / 255;
+                out[x] = qPremultiply(qRgba(qRed(full), qGreen(full), qBlue(full), alpha));
+            }
+        }
+        layer = std::move(tinted);
+    } else {
+        blurImage(layer, radius * scale);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(area.topLeft(), QSizeF(pixels) / scale), layer);
+    painter.restore();
 }
 
 } // namespace
@@ -62,26 +149,7 @@ void blurImage(QImage& image, qreal radius)
         return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = image.width();
-    const int h = image.height();
-    const int stride = static_cast<int>(image.bytesPerLine() / 4);
-    std::vector<QRgb> scratch(std::max(w, h));
-    auto* bits = reinterpret_cast<QRgb*>(image.bits());
-    for (int box : boxWidths(sigma)) {
-        const int half = (box - 1) / 2;
-        if (half <= 0)
-            continue;
-        for (int y = 0; y < h; ++y) {
-            QRgb* row = bits + static_cast<qsizetype>(y) * stride;
-            boxLine(row, 1, w, half, scratch.data());
-            std::copy_n(scratch.data(), w, row);
-        }
-        for (int x = 0; x < w; ++x) {
-            boxLine(bits + x, stride, h, half, scratch.data());
-            for (int y = 0; y < h; ++y)
-                bits[static_cast<qsizetype>(y) * stride + x] = scratch[y];
-        }
-    }
+    blurBytes<4>(image, sigma);
 }
 
 qreal blurReach(qreal radius)
@@ -91,37 +159,15 @@ qreal blurReach(qreal radius)
 
 void paintBlurred(QPainter& painter, const QRectF& bounds, qreal radius, const std::function<void(QPainter&)>& draw)
 {
-    if (bounds.isEmpty())
-        return;
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const qreal reach = blurReach(radius);
-    const QRectF area = bounds.adjusted(-reach, -reach, reach, reach);
-    const QRect pixels(
-        0, 0, static_cast<int>(std::ceil(area.width() * dpr)), static_cast<int>(std::ceil(area.height() * dpr)));
-    // A blur of a whole screen is a mistake somewhere, not a picture.
-    if (pixels.width() > 8192 || pixels.height() > 8192)
-        return;
-    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter p(&layer);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.scale(dpr, dpr);
-        p.translate(-area.topLeft());
-        draw(p);
-    }
-    blurImage(layer, radius * dpr);
-    layer.setDevicePixelRatio(dpr);
-    painter.drawImage(area.topLeft(), layer);
+    paintSoft(painter, bounds, radius, false, QColor(), draw);
 }
 
 void paintShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius, QPointF offset)
 {
     const QPainterPath moved = shape.translated(offset);
-    paintBlurred(painter, moved.boundingRect(), radius, [&](QPainter& p) {
+    paintSoft(painter, moved.boundingRect(), radius, true, color, [&](QPainter& p) {
         p.setPen(Qt::NoPen);
-        p.setBrush(color);
+        p.setBrush(Qt::black);
         p.drawPath(moved);
     });
 }

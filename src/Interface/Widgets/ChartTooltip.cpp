@@ -200,17 +200,20 @@ void paintChartTooltip(
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
-    // The card and its pointer cast one shadow, as one layer.
-    const QPainterPath silhouette = cardShape.united(caretShape);
+    // The card and its pointer cast one shadow, as one layer (filled
+    // together, without working out their union).
+    QPainterPath silhouette = cardShape;
+    silhouette.addPath(caretShape);
+    silhouette.setFillRule(Qt::WindingFill);
     for (const Shadow& s : shadows)
         paintShadow(painter, silhouette, QColor(0, 0, 0, qRound(255 * s.opacity)), s.radius, s.offset);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(surface);
     painter.drawPath(cardShape);
-    paintSheen(painter, card, M::cornerRadius, sheenOpacity, tipSheenHeight);
+    paintSheen(painter, card, cardShape, sheenOpacity, tipSheenHeight);
     painter.setBrush(outline);
-    painter.drawPath(insideEdgeBand(card, M::cornerRadius, outlineWidth));
+    fillInsideEdgeBand(painter, card, M::cornerRadius, outlineWidth);
 
     // The caret: a turned square whose two outer sides carry the outline,
     // while its inner corner covers the border where it joins the card.

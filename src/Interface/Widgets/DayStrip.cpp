@@ -246,8 +246,9 @@ void DayStrip::paintEvent(QPaintEvent*)
             painter.drawPath(continuousRoundedRect(bar.rect.translated(p.row.topLeft()), 2));
         }
         const QRectF outline = stripOutline(*layout.axis, p.row.width(), p.row.height(), *hover_);
-        painter.fillPath(
-            insideEdgeBand(outline.translated(p.row.topLeft()), 3, 1.5), Theme::color(ThemeColor::ink, 0.8));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::color(ThemeColor::ink, 0.8));
+        fillInsideEdgeBand(painter, outline.translated(p.row.topLeft()), 3, 1.5);
     }
 
     if (!p.hours.isEmpty()) {

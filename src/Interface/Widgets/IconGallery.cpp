@@ -4,7 +4,7 @@
 #include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/ItemIcon.h"
-#include "Interface/Widgets/SettingRows.h"
+#include "Interface/Widgets/KitGallery.h"
 #include "Interface/Widgets/SurfaceWidgets.h"
 #include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Theme.h"
@@ -210,15 +210,6 @@ private:
     QList<TipAnchor*> anchors_;
 };
 
-PaperPanel* card(const QString& symbol, const QString& title, const QString& subtitle, QWidget* body)
-{
-    auto* panel = new PaperPanel(20, 20);
-    panel->contentLayout()->setSpacing(16);
-    panel->contentLayout()->addWidget(new CardTitle(symbol, title, subtitle));
-    panel->contentLayout()->addWidget(body);
-    return panel;
-}
-
 } // namespace
 
 IconGallery::IconGallery(QWidget* parent)
@@ -227,11 +218,11 @@ IconGallery::IconGallery(QWidget* parent)
     auto* page = new QHBoxLayout(this);
     page->setContentsMargins(28, 84, 28, 28);
     page->setSpacing(18);
-    page->addWidget(card(QStringLiteral("square.grid.2x2"), QStringLiteral("Item icons"),
+    page->addWidget(galleryCard(QStringLiteral("square.grid.2x2"), QStringLiteral("Item icons"),
                         QStringLiteral("14, 20, 26 and 44 points; the tint on the right"), new IconTable),
         0, Qt::AlignTop);
     auto* stage = new TipStage;
-    page->addWidget(card(QStringLiteral("bubble.left.and.bubble.right"), QStringLiteral("Tooltips"),
+    page->addWidget(galleryCard(QStringLiteral("bubble.left.and.bubble.right"), QStringLiteral("Tooltips"),
                         QStringLiteral("Published to the window's tip host; dots mark the anchors"), stage),
         0, Qt::AlignTop);
     // Last, so it lies over the cards.
@@ -242,14 +233,5 @@ IconGallery::IconGallery(QWidget* parent)
 void IconGallery::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintScreenBloom(p, rect());
-    p.setPen(Theme::color(ThemeColor::ink));
-    p.setFont(Theme::titleFont());
-    p.drawText(QRectF(28, 20, 600, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Icons and tooltips"));
-    p.setPen(Theme::color(ThemeColor::muted));
-    p.setFont(Theme::bodyFont());
-    p.drawText(QRectF(28, 50, 600, 18), Qt::AlignLeft | Qt::AlignVCenter,
-        Theme::appearance() == Appearance::dark ? QStringLiteral("Dark appearance")
-                                                : QStringLiteral("Light appearance"));
+    paintGalleryPage(p, rect(), QStringLiteral("Icons and tooltips"), QString());
 }

@@ -22,11 +22,6 @@
 
 namespace {
 
-QString appearanceName()
-{
-    return Theme::appearance() == Appearance::dark ? QStringLiteral("Dark") : QStringLiteral("Light");
-}
-
 // Every palette colour: a swatch, its name and its value here.
 class SwatchGrid : public QWidget {
 public:
@@ -309,6 +304,7 @@ private:
     QString name_;
 };
 
+
 QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 8)
 {
     auto* holder = new QWidget;
@@ -397,6 +393,20 @@ PaperPanel* galleryCard(const QString& symbol, const QString& title, const QStri
     return panel;
 }
 
+void paintGalleryPage(QPainter& painter, const QRect& rect, const QString& title, const QString& subtitleTail)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintScreenBloom(painter, rect);
+    painter.setPen(Theme::color(ThemeColor::ink));
+    painter.setFont(Theme::titleFont());
+    painter.drawText(QRectF(28, 20, 600, 30), Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.setPen(Theme::color(ThemeColor::muted));
+    painter.setFont(Theme::bodyFont());
+    const QString appearance = Theme::appearance() == Appearance::dark ? QStringLiteral("Dark") : QStringLiteral("Light");
+    painter.drawText(QRectF(28, 50, 600, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        appearance + QStringLiteral(" appearance") + subtitleTail);
+}
+
 KitGallery::KitGallery(QWidget* parent)
     : QWidget(parent)
 {
@@ -438,21 +448,12 @@ KitGallery::KitGallery(QWidget* parent)
         QStringLiteral("Paper panels, glass and rim over the bloom"), surfaces));
     right->addWidget(galleryCard(QStringLiteral("hand.raised.fill"), QStringLiteral("Buttons"),
         QStringLiteral("Prominent and plain, three control sizes"), buttonsBody()));
-    right->addWidget(
-        galleryCard(QStringLiteral("gearshape.fill"), QStringLiteral("General"), QString(), settingsBody()));
+    right->addWidget(galleryCard(QStringLiteral("gearshape.fill"), QStringLiteral("General"), QString(), settingsBody()));
     right->addStretch(1);
 }
 
 void KitGallery::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintScreenBloom(p, rect());
-    p.setPen(Theme::color(ThemeColor::ink));
-    p.setFont(Theme::titleFont());
-    p.drawText(QRectF(28, 20, 600, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Interface kit"));
-    p.setPen(Theme::color(ThemeColor::muted));
-    p.setFont(Theme::bodyFont());
-    p.drawText(QRectF(28, 50, 600, 18), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("%1 appearance · points are logical pixels").arg(appearanceName()));
+    paintGalleryPage(p, rect(), QStringLiteral("Interface kit"), QStringLiteral(" · points are logical pixels"));
 }

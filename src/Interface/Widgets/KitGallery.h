@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class PaperPanel;
+class QPainter;
 
 // One page that shows the interface kit as the views use it: every theme
 // colour, the seven fonts, every symbol, the surfaces, the buttons and a
@@ -18,6 +19,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A paper card with a symbol, a title and a subtitle over a body, as the
-// gallery pages set out their sections.
+// What the gallery pages share: a card (a paper panel with a symbol, a
+// title and a subtitle over its body) and the page's ground and heading.
 PaperPanel* galleryCard(const QString& symbol, const QString& title, const QString& subtitle, QWidget* body);
+// The heading's subtitle starts with the appearance ("Light appearance").
+void paintGalleryPage(QPainter& painter, const QRect& rect, const QString& title, const QString& subtitleTail);

@@ -1,8 +1,10 @@
 #include "Interface/Widgets/SurfaceWidgets.h"
 
 #include "Interface/Widgets/Surfaces.h"
+#include "Interface/Widgets/Theme.h"
 
 #include <QChildEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -82,8 +84,18 @@ ScreenBloom::ScreenBloom(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ScreenBloom::paintEvent(QPaintEvent*)
+void ScreenBloom::paintEvent(QPaintEvent* event)
 {
+    const qreal ratio = devicePixelRatioF();
+    const int appearance = static_cast<int>(Theme::appearance());
+    if (picture_.size() != size() * ratio || picture_.devicePixelRatio() != ratio || pictureAppearance_ != appearance) {
+        picture_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture_.setDevicePixelRatio(ratio);
+        QPainter painter(&picture_);
+        paintScreenBloom(painter, rect());
+        pictureAppearance_ = appearance;
+    }
     QPainter painter(this);
-    paintScreenBloom(painter, rect());
+    const QRect dirty = event->rect();
+    painter.drawImage(dirty, picture_, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
 }

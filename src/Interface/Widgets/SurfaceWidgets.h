@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -46,7 +47,9 @@ private:
     QWidget* rim_ = nullptr;
 };
 
-// The window's background glow, behind a screen's content.
+// The window's background glow, behind a screen's content. Its picture is
+// kept until the size, the pixel ratio or the appearance changes: the
+// gradients cost milliseconds, copying the picture a fraction of that.
 class ScreenBloom : public QWidget {
     Q_OBJECT
 public:
@@ -54,4 +57,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage picture_;
+    int pictureAppearance_ = -1;
 };

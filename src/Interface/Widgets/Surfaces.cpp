@@ -36,13 +36,71 @@ void addCorner(QPainterPath& path, QPointF corner, QPointF across, QPointF down,
 
 } // namespace
 
-QPainterPath insideEdgeBand(const QRectF& rect, qreal radius, qreal width)
+namespace {
+
+// A band of a width just inside a shape's edge, as an area to fill: a
+// thin pen would be antialiased past the edge, a filled band never is.
+QPainterPath insideBand(const QRectF& rect, qreal radius, qreal width)
 {
     QPainterPath band = continuousRoundedRect(rect, radius);
     band.addPath(
         continuousRoundedRect(rect.adjusted(width, width, -width, -width), std::max(radius - width, qreal(0))));
     band.setFillRule(Qt::OddEvenFill);
     return band;
+}
+
+// One corner of such a band: the outer corner curve, across to the inner
+// one and back along it.
+QPainterPath cornerOfBand(QPointF corner, QPointF across, QPointF down, qreal r, qreal width)
+{
+    const QPointF inner = corner + (across + down) * width;
+    const qreal ri = r - width;
+    const auto outerAt = [&](QPointF p) { return corner + across * (p.x() * r) + down * (p.y() * r); };
+    const auto innerAt = [&](QPointF p) { return inner + across * (p.x() * ri) + down * (p.y() * ri); };
+    QPainterPath piece;
+    piece.moveTo(outerAt({ cornerReach, 0 }));
+    for (const CornerCurve& c : cornerCurves)
+        piece.cubicTo(outerAt(c.c1), outerAt(c.c2), outerAt(c.end));
+    piece.lineTo(innerAt({ 0, cornerReach }));
+    for (int i = 2; i >= 0; --i) {
+        const QPointF start = i > 0 ? cornerCurves[i - 1].end : QPointF(cornerReach, 0);
+        piece.cubicTo(innerAt(cornerCurves[i].c2), innerAt(cornerCurves[i].c1), innerAt(start));
+    }
+    piece.closeSubpath();
+    return piece;
+}
+
+} // namespace
+
+// The whole band as one path costs the antialiasing rasterizer the panel's
+// full area (most of a millisecond for a card); four small corner pieces
+// and four straight strips cost a few percent.
+void fillInsideEdgeBand(QPainter& painter, const QRectF& rect, qreal radius, qreal width)
+{
+    const qreal half = std::min(rect.width(), rect.height()) / 2;
+    const qreal r = std::clamp(radius, qreal(0), half);
+    if (width <= 0 || width * 2 > half)
+        return;
+    if (r > 0 && (r * cornerReach > half || r <= width)) {
+        painter.drawPath(insideBand(rect, radius, width));
+        return;
+    }
+    const qreal reach = r * cornerReach;
+    const qreal l = rect.left(), t = rect.top(), rt = rect.right(), b = rect.bottom();
+    const QBrush brush = painter.brush();
+    painter.fillRect(QRectF(l + reach, t, rect.width() - 2 * reach, width), brush);
+    painter.fillRect(QRectF(l + reach, b - width, rect.width() - 2 * reach, width), brush);
+    if (r > 0) {
+        painter.fillRect(QRectF(l, t + reach, width, rect.height() - 2 * reach), brush);
+        painter.fillRect(QRectF(rt - width, t + reach, width, rect.height() - 2 * reach), brush);
+        painter.drawPath(cornerOfBand({ rt, t }, { -1, 0 }, { 0, 1 }, r, width));
+        painter.drawPath(cornerOfBand({ rt, b }, { 0, -1 }, { -1, 0 }, r, width));
+        painter.drawPath(cornerOfBand({ l, b }, { 1, 0 }, { 0, -1 }, r, width));
+        painter.drawPath(cornerOfBand({ l, t }, { 0, 1 }, { 1, 0 }, r, width));
+    } else {
+        painter.fillRect(QRectF(l, t + width, width, rect.height() - 2 * width), brush);
+        painter.fillRect(QRectF(rt - width, t + width, width, rect.height() - 2 * width), brush);
+    }
 }
 
 QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
@@ -83,10 +141,10 @@ QPainterPath capsulePath(const QRectF& rect)
 
 void paintSheen(QPainter& painter, const QRectF& panel, qreal radius)
 {
-    paintSheen(painter, panel, radius, 0.045, sheenHeight);
+    paintSheen(painter, panel, continuousRoundedRect(panel, radius));
 }
 
-void paintSheen(QPainter& painter, const QRectF& panel, qreal radius, qreal opacity, qreal height)
+void paintSheen(QPainter& painter, const QRectF& panel, const QPainterPath& shape, qreal opacity, qreal height)
 {
     const QRectF band(panel.left(), panel.top(), panel.width(), std::min(height, panel.height()));
     QLinearGradient light(band.topLeft(), QPointF(band.left(), panel.top() + height));
@@ -94,11 +152,12 @@ void paintSheen(QPainter& painter, const QRectF& panel, qreal radius, qreal opac
     light.setColorAt(1, QColor(255, 255, 255, 0));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRect(band);
+    // A clip rectangle is cheap where intersecting the shape with the band
+    // would not be.
+    painter.setClipRect(band, Qt::IntersectClip);
     painter.setPen(Qt::NoPen);
     painter.setBrush(light);
-    painter.drawPath(continuousRoundedRect(panel, radius).intersected(clip));
+    painter.drawPath(shape);
     painter.restore();
 }
 
@@ -118,11 +177,12 @@ void paintPaperPanel(QPainter& painter, const QRectF& rect, qreal radius)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::color(ThemeColor::surface));
-    painter.drawPath(continuousRoundedRect(rect, radius));
-    paintSheen(painter, rect, radius);
+    const QPainterPath shape = continuousRoundedRect(rect, radius);
+    painter.drawPath(shape);
+    paintSheen(painter, rect, shape);
     // The border lies inside the edge, so the panel is exactly its rect.
     painter.setBrush(Theme::color(ThemeColor::hairline, 0.9));
-    painter.drawPath(insideEdgeBand(rect, radius, 0.5));
+    fillInsideEdgeBand(painter, rect, radius, 0.5);
     painter.restore();
 }
 
@@ -190,6 +250,6 @@ void paintGlassRim(QPainter& painter, const QRectF& rect, qreal radius)
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     painter.setPen(Qt::NoPen);
     painter.setBrush(rim);
-    painter.drawPath(insideEdgeBand(rect, radius, width));
+    fillInsideEdgeBand(painter, rect, radius, width);
     painter.restore();
 }

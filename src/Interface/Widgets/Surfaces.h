@@ -24,14 +24,16 @@ QPainterPath capsulePath(const QRectF& rect);
 // opacity at the top edge to clear 60 points down, clipped to the panel.
 inline constexpr qreal sheenHeight = 60;
 void paintSheen(QPainter& painter, const QRectF& panel, qreal radius);
-// The same light at another strength and depth (floating cards carry a
-// shorter, brighter one).
-void paintSheen(QPainter& painter, const QRectF& panel, qreal radius, qreal opacity, qreal height);
+// The same over a shape already made for the panel, at a strength and
+// depth of its own where asked (floating cards carry a shorter, brighter
+// one).
+void paintSheen(QPainter& painter, const QRectF& panel, const QPainterPath& shape, qreal opacity = 0.045,
+    qreal height = sheenHeight);
 
-// A band of a width just inside a rounded shape's edge, as an area to fill:
-// a border drawn this way stays inside the shape, where a thin pen would be
-// antialiased past the edge.
-QPainterPath insideEdgeBand(const QRectF& rect, qreal radius, qreal width);
+// Fills the band of a width just inside a continuous rounded rectangle's
+// edge with the painter's brush: a border that stays inside the shape,
+// where a thin pen would be antialiased past the edge.
+void fillInsideEdgeBand(QPainter& painter, const QRectF& rect, qreal radius, qreal width);
 
 // The opaque card of the screens: surface fill, sheen, and a half-point
 // hairline stroked inside the edge, so the panel is exactly `rect`.

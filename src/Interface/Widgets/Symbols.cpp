@@ -2,6 +2,7 @@
 
 #include "Interface/Widgets/Fonts.h"
 
+#include <QCache>
 #include <QColor>
 #include <QFontMetricsF>
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -124,6 +126,53 @@ const QPainterPath& glyphPath(char16_t codePoint, const QFont& font)
     return *it;
 }
 
+// Symbols as images, per icon, size, weight, colour and device pixel ratio:
+// outlining a glyph for a heavier weight takes a hundred microseconds or so,
+// and large glyphs are drawn as paths too; copying the image takes one or
+// two. `origin` is where the image goes from the em square's top-left corner.
+struct SymbolImage {
+    QImage image;
+    QPointF origin;
+};
+
+SymbolImage symbolImage(char16_t codePoint, const QFont& font, qreal outline, const QColor& color, qreal ratio)
+{
+    // Costs are kilobytes: at most about 8 MB of symbol images.
+    static QCache<QByteArray, SymbolImage> cache(8 * 1024);
+    QByteArray key;
+    key.reserve(40);
+    key.append(reinterpret_cast<const char*>(&codePoint), sizeof codePoint);
+    const qint32 numbers[] = { font.pixelSize(), qRound(outline * 1000), qint32(color.rgba()), qRound(ratio * 100) };
+    key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    if (const SymbolImage* hit = cache.object(key))
+        return *hit;
+    const int side = font.pixelSize();
+    const int margin = static_cast<int>(std::ceil(outline)) + 1;
+    auto* made = new SymbolImage;
+    made->image = QImage(QSize(side + 2 * margin, side + 2 * margin) * ratio, QImage::Format_ARGB32_Premultiplied);
+    made->image.setDevicePixelRatio(ratio);
+    made->image.fill(Qt::transparent);
+    made->origin = QPointF(-margin, -margin);
+    {
+        QPainter p(&made->image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF baseline(margin, margin + side - QFontMetricsF(font, &made->image).descent());
+        if (outline > 0) {
+            p.translate(baseline);
+            p.setPen(QPen(color, outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(color);
+            p.drawPath(glyphPath(codePoint, font));
+        } else {
+            p.setFont(font);
+            p.setPen(color);
+            p.drawText(baseline, QString(QChar(codePoint)));
+        }
+    }
+    const SymbolImage result = *made;
+    cache.insert(key, made, std::max<qsizetype>(1, made->image.sizeInBytes() / 1024));
+    return result;
+}
+
 } // namespace
 
 std::span<const SymbolEntry> symbolTable()
@@ -166,8 +215,19 @@ bool drawSymbol(
     // baseline: centre that square, not the ink, so every icon sits alike.
     const qreal side = font.pixelSize();
     const QPointF baseline(box.center().x() - side / 2, box.center().y() + side / 2 - metrics.descent());
-    painter.save();
     const qreal outline = outlineWidth(weight, textSize);
+    if (painter.transform().type() <= QTransform::TxTranslate) {
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+        const SymbolImage drawn = symbolImage(entry->codePoint, font, outline, color, ratio);
+        // On whole device pixels, so the image is copied, not resampled.
+        const QPointF topLeft = QPointF(box.center().x() - side / 2, box.center().y() - side / 2) + drawn.origin;
+        const QPointF device = painter.transform().map(topLeft) * ratio;
+        const QPointF snapped(std::round(device.x()) / ratio, std::round(device.y()) / ratio);
+        painter.drawImage(painter.transform().inverted().map(snapped), drawn.image);
+        return true;
+    }
+    // Rotated or scaled: drawn directly.
+    painter.save();
     if (outline > 0) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(baseline);

@@ -55,7 +55,6 @@ private:
 class FakeDisplaySleepAssertions final : public DisplaySleepAssertions {
 public:
     std::optional<QMap<qint64, QList<QVariantMap>>> assertionsByProcess() const override;
-    QString executablePath(qint64 pid) const override { return paths_.value(pid); }
 
     // The process takes an assertion of the given type.
     void hold(qint64 pid, const QString& type = QStringLiteral("PreventUserIdleDisplaySleep"));
@@ -63,11 +62,9 @@ public:
     void releaseAll(qint64 pid) { held_.remove(pid); }
     // The query fails (answers none) while set.
     void setFailing(bool failing) { failing_ = failing; }
-    void setExecutablePath(qint64 pid, const QString& path) { paths_.insert(pid, path); }
 
 private:
     QMap<qint64, QList<QVariantMap>> held_;
-    QHash<qint64, QString> paths_;
     bool failing_ = false;
 };
 

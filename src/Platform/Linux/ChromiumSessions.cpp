@@ -1,10 +1,10 @@
 #include "Platform/Linux/ChromiumSessions.h"
 
 #include "Platform/DataFolder.h"
+#include "Platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
@@ -263,7 +263,11 @@ const QHash<QString, QList<Root>>& browserRoots()
 void addSessionFiles(const QString& profile, QFileInfoList& found)
 {
     const QDir sessions(profile + QStringLiteral("/Sessions"));
-    found += sessions.entryInfoList({QStringLiteral("Session_*")}, QDir::Files);
+    for (const QFileInfo& log : sessions.entryInfoList({ QStringLiteral("Session_*") }, QDir::Files)) {
+        // The listing keeps a link to a FIFO; only what leads to a file counts.
+        if (log.isFile())
+            found.append(log);
+    }
     const QFileInfo legacy(profile + QStringLiteral("/Current Session"));
     if (legacy.isFile())
         found.append(legacy);
@@ -318,10 +322,10 @@ std::optional<QString> ChromiumSessions::frontTabHost(const QString& bundleID) c
 
 std::optional<QString> ChromiumSessions::frontTabHostInFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> data = readRegularFile(path);
+    if (!data)
         return std::nullopt;
-    return frontTabHostInData(file.readAll());
+    return frontTabHostInData(*data);
 }
 
 std::optional<QString> ChromiumSessions::frontTabHostInData(const QByteArray& data)

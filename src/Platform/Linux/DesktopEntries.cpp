@@ -1,10 +1,11 @@
 #include "Platform/Linux/DesktopEntries.h"
 
 #include "Platform/Linux/DesktopAliases.h"
+#include "Platform/RegularFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSet>
@@ -162,9 +163,12 @@ void DesktopEntries::scan()
                 continue;
             seen.insert(id);
 
-            QFile file(path);
-            if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+            // Regular files only: a FIFO here would stop the scan for good.
+            std::optional<QByteArray> contents = readRegularFile(path, 1024 * 1024);
+            if (!contents)
                 continue;
+            QBuffer file(&*contents);
+            file.open(QIODevice::ReadOnly);
             bool inMainGroup = false;
             bool application = false;
             bool hidden = false;

@@ -3,7 +3,6 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QFile>
 #include <QStringList>
 #include <QVariant>
 
@@ -31,12 +30,11 @@ QVariantMap displayAssertion(const QString& holder, const QString& reason)
 
 } // namespace
 
-LogindAssertions::LogindAssertions(QDBusConnection systemBus, QDBusConnection sessionBus,
-                                   std::function<qint64(quint32)> windowProcess, QString procRoot)
+LogindAssertions::LogindAssertions(
+    QDBusConnection systemBus, QDBusConnection sessionBus, std::function<qint64(quint32)> windowProcess)
     : system_(std::move(systemBus))
     , session_(std::move(sessionBus))
     , windowProcess_(std::move(windowProcess))
-    , procRoot_(std::move(procRoot))
 {
 }
 
@@ -107,11 +105,4 @@ bool LogindAssertions::addSessionManagerInhibitors(QMap<qint64, QList<QVariantMa
         out[pid].append(displayAssertion(appId.arguments().value(0).toString(), reason.arguments().value(0).toString()));
     }
     return true;
-}
-
-QString LogindAssertions::executablePath(qint64 pid) const
-{
-    if (pid <= 0)
-        return {};
-    return QFile::symLinkTarget(QStringLiteral("%1/%2/exe").arg(procRoot_).arg(pid));
 }

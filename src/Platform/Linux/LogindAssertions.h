@@ -13,11 +13,10 @@
 // the holder's window, which windowProcess turns into a process id).
 class LogindAssertions final : public DisplaySleepAssertions {
 public:
-    LogindAssertions(QDBusConnection systemBus, QDBusConnection sessionBus,
-                     std::function<qint64(quint32)> windowProcess = {}, QString procRoot = QStringLiteral("/proc"));
+    LogindAssertions(
+        QDBusConnection systemBus, QDBusConnection sessionBus, std::function<qint64(quint32)> windowProcess = {});
 
     std::optional<QMap<qint64, QList<QVariantMap>>> assertionsByProcess() const override;
-    QString executablePath(qint64 pid) const override;
 
 private:
     bool addLogindInhibitors(QMap<qint64, QList<QVariantMap>>& out) const;
@@ -26,5 +25,4 @@ private:
     QDBusConnection system_;
     QDBusConnection session_;
     std::function<qint64(quint32)> windowProcess_;
-    QString procRoot_;
 };

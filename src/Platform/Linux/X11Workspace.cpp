@@ -1,8 +1,9 @@
 #include "Platform/Linux/X11Workspace.h"
 
 #include "Platform/Linux/X11Connection.h"
+#include "Platform/RegularFile.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QIODevice>
 #include <QMetaObject>
 #include <QSocketNotifier>
@@ -204,9 +205,13 @@ std::optional<RunningApplication> X11Workspace::applicationOf(unsigned long wind
 QString X11Workspace::flatpakIdOf(qint64 pid) const
 {
     // A sandboxed process sees its metadata at /.flatpak-info.
-    QFile info(QStringLiteral("%1/%2/root/.flatpak-info").arg(procRoot_).arg(pid));
-    if (!info.open(QIODevice::ReadOnly))
+    // The process decides what lies there; only a regular file is read.
+    std::optional<QByteArray> contents
+        = readRegularFile(QStringLiteral("%1/%2/root/.flatpak-info").arg(procRoot_).arg(pid), 1024 * 1024);
+    if (!contents)
         return {};
+    QBuffer info(&*contents);
+    info.open(QIODevice::ReadOnly);
     bool inApplication = false;
     for (int lines = 0; !info.atEnd() && lines < 200; ++lines) {
         const QByteArray line = info.readLine(4096).trimmed();

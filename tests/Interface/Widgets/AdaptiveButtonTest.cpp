@@ -1,5 +1,6 @@
 #include "Interface/Widgets/AdaptiveButton.h"
 #include "Interface/Widgets/Theme.h"
+#include "PixelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,6 @@
 #include <QTest>
 
 namespace {
-
-QColor at(const QImage& image, int x, int y)
-{
-    return QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
-}
 
 QImage rendered(AdaptiveButton& button, QColor ground)
 {
@@ -29,7 +25,7 @@ int count(const QImage& image, const QColor& color)
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            n += at(image, x, y).rgb() == color.rgb();
+            n += pixelAt(image, x, y).rgb() == color.rgb();
     return n;
 }
 
@@ -81,13 +77,13 @@ TEST(AdaptiveButton, ProminentIsAccentFilledAndPlainStaysNeutral)
         share.setControlSize(ControlSize::large);
         const QImage prominent = rendered(share, ground);
         const int mid = prominent.height() / 2;
-        EXPECT_EQ(at(prominent, 4, mid).rgb(), Theme::color(ThemeColor::accent).rgb());
+        EXPECT_EQ(pixelAt(prominent, 4, mid).rgb(), Theme::color(ThemeColor::accent).rgb());
         EXPECT_GT(count(prominent, Theme::color(ThemeColor::white)), 20); // the title and symbol
-        EXPECT_EQ(at(prominent, 0, 0).rgb(), ground.rgb()); // rounded corner
+        EXPECT_EQ(pixelAt(prominent, 0, 0).rgb(), ground.rgb()); // rounded corner
 
         AdaptiveButton copy(QStringLiteral("Copy"));
         const QImage plain = rendered(copy, ground);
-        const QColor fill = at(plain, 4, plain.height() / 2);
+        const QColor fill = pixelAt(plain, 4, plain.height() / 2);
         // A light wash of the ink colour over the ground, never the accent.
         EXPECT_NE(fill.rgb(), ground.rgb());
         EXPECT_LT(std::abs(fill.red() - ground.red()), 40);
@@ -97,7 +93,7 @@ TEST(AdaptiveButton, ProminentIsAccentFilledAndPlainStaysNeutral)
 
         // Disabled buttons fade towards the ground.
         share.setEnabled(false);
-        const QColor faded = at(rendered(share, ground), 4, mid);
+        const QColor faded = pixelAt(rendered(share, ground), 4, mid);
         EXPECT_NE(faded.rgb(), Theme::color(ThemeColor::accent).rgb());
     }
 }

@@ -96,24 +96,24 @@ TEST_P(AppRowPixels, BackgroundFollowsSelectionThenHover)
     const AppRowLayout layout = layoutAppRow(row.line(), 3600, false, 600);
 
     QImage image = renderOnto(row, ground);
-    EXPECT_COLOUR_NEAR(pixelAt(image, quiet), ground, 0);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, quiet), ground, 0);
     // The item's icon (here the monogram's tile) in its square.
-    EXPECT_GT(colourDistance(pixelAt(image, layout.icon.topLeft() + QPointF(4, 10)), ground), 4);
-    EXPECT_COLOUR_NEAR(pixelAt(image, layout.bar.center()), Theme::color(ThemeColor::talkColor), 1);
-    EXPECT_COLOUR_NEAR(pixelAt(image, QPointF(layout.track.right() - 20, layout.track.center().y())),
+    EXPECT_GT(colourDistance(pixelUnder(image, layout.icon.topLeft() + QPointF(4, 10)), ground), 4);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, layout.bar.center()), Theme::color(ThemeColor::talkColor), 1);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, QPointF(layout.track.right() - 20, layout.track.center().y())),
         Theme::color(ThemeColor::track), 1);
 
     enter(row);
     EXPECT_TRUE(row.hover());
     EXPECT_COLOUR_NEAR(
-        pixelAt(renderOnto(row, ground), quiet), blended(Theme::color(ThemeColor::track), 0.6, ground), 2);
+        pixelUnder(renderOnto(row, ground), quiet), blended(Theme::color(ThemeColor::track), 0.6, ground), 2);
     row.setSelected(true);
-    EXPECT_COLOUR_NEAR(pixelAt(renderOnto(row, ground), quiet), Theme::color(ThemeColor::accentSoft), 1);
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(row, ground), quiet), Theme::color(ThemeColor::accentSoft), 1);
     leavePointer(row);
     EXPECT_FALSE(row.hover());
-    EXPECT_COLOUR_NEAR(pixelAt(renderOnto(row, ground), quiet), Theme::color(ThemeColor::accentSoft), 1);
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(row, ground), quiet), Theme::color(ThemeColor::accentSoft), 1);
     row.setSelected(false);
-    EXPECT_COLOUR_NEAR(pixelAt(renderOnto(row, ground), quiet), ground, 0);
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(row, ground), quiet), ground, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, AppRowPixels, ::testing::Values(Appearance::light, Appearance::dark),

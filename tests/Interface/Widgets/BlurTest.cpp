@@ -4,6 +4,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -57,5 +61,41 @@ TEST(Blur, SpreadsAsFarAsTheRadiusAndKeepsTheInk)
         thin.fill(QColor(0, 0, 255));
         blurImage(thin, 12);
         EXPECT_GT(qAlpha(thin.pixel(1, 1)), 0);
+    }
+}
+
+// A shadow is worked out on a coarser grid when its blur is wide; it must
+// still look like the full blur of the shape, at either pixel ratio.
+TEST(Blur, AShadowMatchesTheFullBlurOfItsShape)
+{
+    for (const qreal ratio : { 1.0, 2.0 }) {
+        for (const qreal radius : { 2.0, 16.0 }) {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio << " radius " << radius);
+            const QSize size(200, 160);
+            QImage shadow(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            shadow.setDevicePixelRatio(ratio);
+            shadow.fill(Qt::transparent);
+            QPainterPath shape;
+            shape.addRect(QRectF(50, 40, 100, 60));
+            {
+                QPainter p(&shadow);
+                paintShadow(p, shape, QColor(0, 0, 0), radius, QPointF(0, 8));
+            }
+            QImage full(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            full.fill(Qt::transparent);
+            {
+                QPainter p(&full);
+                p.scale(ratio, ratio);
+                p.fillPath(shape.translated(0, 8), QColor(0, 0, 0));
+            }
+            blurImage(full, radius * ratio);
+            int worst = 0;
+            for (int y = 0; y < full.height(); ++y)
+                for (int x = 0; x < full.width(); ++x)
+                    worst = std::max(worst, std::abs(qAlpha(shadow.pixel(x, y)) - qAlpha(full.pixel(x, y))));
+            EXPECT_LE(worst, 4);
+            // Offset: darker below the shape than above it.
+            EXPECT_GT(qAlpha(shadow.pixel(QPoint(100, 104) * ratio)), qAlpha(shadow.pixel(QPoint(100, 44) * ratio)));
+        }
     }
 }

@@ -16,7 +16,7 @@ QImage renderOnto(QWidget& widget, const QColor& ground)
     return image;
 }
 
-QColor pixelAt(const QImage& image, QPointF point)
+QColor pixelUnder(const QImage& image, QPointF point)
 {
     const int x = static_cast<int>(std::floor(point.x()));
     const int y = static_cast<int>(std::floor(point.y()));

@@ -16,7 +16,7 @@ class QWidget;
 
 // The widget drawn onto an image filled with `ground`.
 QImage renderOnto(QWidget& widget, const QColor& ground);
-QColor pixelAt(const QImage& image, QPointF point);
+QColor pixelUnder(const QImage& image, QPointF point);
 // The largest difference of the three channels.
 int colourDistance(const QColor& a, const QColor& b);
 // `over` at an opacity on an opaque `under`.

@@ -2,6 +2,8 @@
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/Theme.h"
 
+#include "PixelProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
@@ -171,11 +173,6 @@ namespace {
 
 class ChartTooltipPixels : public ::testing::TestWithParam<Appearance> { };
 
-QColor pixel(const QImage& image, QPointF at)
-{
-    return QColor::fromRgba(qUnpremultiply(image.pixel(at.toPoint())));
-}
-
 } // namespace
 
 TEST_P(ChartTooltipPixels, SurfaceCaretAndAccentBar)
@@ -200,16 +197,16 @@ TEST_P(ChartTooltipPixels, SurfaceCaretAndAccentBar)
         }
         const QRectF card(origin, l.size);
         // The plain surface below the sheen, away from text.
-        EXPECT_EQ(pixel(image, QPointF(card.right() - 8, card.bottom() - 5)).rgb(), surface.rgb());
+        EXPECT_EQ(pixelAt(image, QPointF(card.right() - 8, card.bottom() - 5)).rgb(), surface.rgb());
         // The accent bar.
-        EXPECT_EQ(pixel(image, origin + l.accentBar.center()).rgb(), QColor(255, 0, 0).rgb());
+        EXPECT_EQ(pixelAt(image, origin + l.accentBar.center()).rgb(), QColor(255, 0, 0).rgb());
         // Three points beyond the edge, the caret stands under its own x,
         // and nothing but a faint shadow under the card's centre.
         const qreal beyond = caretUp ? card.top() - 3 : card.bottom() + 3;
-        const QColor caret = pixel(image, QPointF(card.center().x() + 30, beyond));
+        const QColor caret = pixelAt(image, QPointF(card.center().x() + 30, beyond));
         EXPECT_EQ(caret.alpha(), 255);
         EXPECT_EQ(caret.rgb(), surface.rgb());
-        EXPECT_LT(pixel(image, QPointF(card.center().x() - 20, beyond)).alpha(), 128);
+        EXPECT_LT(pixelAt(image, QPointF(card.center().x() - 20, beyond)).alpha(), 128);
     }
 }
 

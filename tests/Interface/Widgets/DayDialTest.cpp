@@ -255,18 +255,18 @@ TEST_P(DialPixels, RingBandSegmentsNowMarkerAndChip)
     const QImage image = renderOnto(dial, ground);
 
     const QColor track = colour(ThemeColor::track);
-    EXPECT_COLOUR_NEAR(pixelAt(image, onRing(size, at(10, 30))), colour(ThemeColor::makeColor), 2);
-    EXPECT_COLOUR_NEAR(pixelAt(image, onRing(size, at(0, 0, 0, 8))), colour(ThemeColor::scrollColor), 2);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, onRing(size, at(10, 30))), colour(ThemeColor::makeColor), 2);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, onRing(size, at(0, 0, 0, 8))), colour(ThemeColor::scrollColor), 2);
     // Away time on the clock: the faint band over the track.
-    EXPECT_COLOUR_NEAR(pixelAt(image, onRing(size, at(9, 45))), blended(colour(ThemeColor::faint), 0.22, track), 3);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, onRing(size, at(9, 45))), blended(colour(ThemeColor::faint), 0.22, track), 3);
     // Off the clock: the bare track; beyond the ring's width the ground.
-    EXPECT_COLOUR_NEAR(pixelAt(image, onRing(size, at(6))), track, 2);
-    EXPECT_COLOUR_NEAR(pixelAt(image, onRing(size, at(10, 30), 13)), ground, 2);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, onRing(size, at(6))), track, 2);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, onRing(size, at(10, 30), 13)), ground, 2);
     // Today's now marker: a white dot at 15:00.
-    EXPECT_COLOUR_NEAR(pixelAt(image, onRing(size, at(15))), colour(ThemeColor::white), 2);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, onRing(size, at(15))), colour(ThemeColor::white), 2);
     // The chip's capsule around the punch times.
     const DialCentre centre = layoutDialCentre(lateDay(), size, formatDuration(lateDay().total));
-    EXPECT_COLOUR_NEAR(pixelAt(image, QPointF(centre.chip.left() + 4, centre.chip.center().y())),
+    EXPECT_COLOUR_NEAR(pixelUnder(image, QPointF(centre.chip.left() + 4, centre.chip.center().y())),
         blended(colour(ThemeColor::accentSoft), 0.7, ground), 3);
 
     // The printer stands at 18:00, outside the ring.
@@ -275,14 +275,14 @@ TEST_P(DialPixels, RingBandSegmentsNowMarkerAndChip)
     for (int dy = -6; dy <= 6; ++dy) {
         for (int dx = -6; dx <= 6; ++dx)
             printerPixels
-                += colourDistance(pixelAt(image, printer + QPointF(dx, dy)), colour(ThemeColor::accentText)) < 40;
+                += colourDistance(pixelUnder(image, printer + QPointF(dx, dy)), colour(ThemeColor::accentText)) < 40;
     }
     EXPECT_GT(printerPixels, 6);
 
     // Another day: no now marker.
     dial.setToday(false);
     const QImage past = renderOnto(dial, ground);
-    EXPECT_COLOUR_NEAR(pixelAt(past, onRing(size, at(15))), blended(colour(ThemeColor::faint), 0.22, track), 3);
+    EXPECT_COLOUR_NEAR(pixelUnder(past, onRing(size, at(15))), blended(colour(ThemeColor::faint), 0.22, track), 3);
 }
 
 TEST_P(DialPixels, PointingHighlightsTheStretchUntilThePointerLeaves)
@@ -296,7 +296,7 @@ TEST_P(DialPixels, PointingHighlightsTheStretchUntilThePointerLeaves)
     movePointer(dial, onRing(size, at(10, 30)));
     ASSERT_TRUE(dial.hover());
     EXPECT_EQ(dial.hover()->category, ItemCategory::make);
-    EXPECT_COLOUR_NEAR(pixelAt(renderOnto(dial, ground), wide),
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(dial, ground), wide),
         blended(colour(ThemeColor::white), 0.18, colour(ThemeColor::makeColor)), 3);
 
     // An away gap is highlighted in the faint grey.
@@ -304,13 +304,13 @@ TEST_P(DialPixels, PointingHighlightsTheStretchUntilThePointerLeaves)
     ASSERT_TRUE(dial.hover());
     EXPECT_FALSE(dial.hover()->category);
     const QColor gapGrey = blended(colour(ThemeColor::faint), 0.6, ground);
-    EXPECT_COLOUR_NEAR(pixelAt(renderOnto(dial, ground), onRing(size, at(9, 45), 13)),
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(dial, ground), onRing(size, at(9, 45), 13)),
         blended(colour(ThemeColor::white), 0.18, gapGrey), 3);
 
     leavePointer(dial);
     EXPECT_FALSE(dial.hover());
     EXPECT_EQ(dial.pointer(), onRing(size, at(9, 45)));
-    EXPECT_COLOUR_NEAR(pixelAt(renderOnto(dial, ground), wide), ground, 2);
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(dial, ground), wide), ground, 2);
 }
 
 TEST_P(DialPixels, SweepsInClockwiseUnlessMotionIsReduced)
@@ -322,21 +322,21 @@ TEST_P(DialPixels, SweepsInClockwiseUnlessMotionIsReduced)
     const QPointF early = onRing(size, at(2, 0, 0, 8)); // near the top, uncovered first
     const QPointF late = onRing(size, at(10, 30));
     const QImage covered = renderOnto(dial, ground);
-    EXPECT_COLOUR_NEAR(pixelAt(covered, early), ground, 2);
-    EXPECT_COLOUR_NEAR(pixelAt(covered, late), ground, 2);
+    EXPECT_COLOUR_NEAR(pixelUnder(covered, early), ground, 2);
+    EXPECT_COLOUR_NEAR(pixelUnder(covered, late), ground, 2);
     // The middle is never covered.
     const DialCentre centre = layoutDialCentre(lateDay(), size, formatDuration(lateDay().total));
-    EXPECT_NE(pixelAt(covered, QPointF(centre.chip.left() + 4, centre.chip.center().y())), ground);
+    EXPECT_NE(pixelUnder(covered, QPointF(centre.chip.left() + 4, centre.chip.center().y())), ground);
 
     while (dial.revealed() < 0.2)
         clock.advance(0.01);
     const QImage part = renderOnto(dial, ground);
-    EXPECT_COLOUR_NEAR(pixelAt(part, early), colour(ThemeColor::otherColor), 2);
-    EXPECT_COLOUR_NEAR(pixelAt(part, late), ground, 2);
+    EXPECT_COLOUR_NEAR(pixelUnder(part, early), colour(ThemeColor::otherColor), 2);
+    EXPECT_COLOUR_NEAR(pixelUnder(part, late), ground, 2);
 
     clock.advance(1.1);
     EXPECT_EQ(dial.revealed(), 1);
-    EXPECT_COLOUR_NEAR(pixelAt(renderOnto(dial, ground), late), colour(ThemeColor::makeColor), 2);
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(dial, ground), late), colour(ThemeColor::makeColor), 2);
 
     // With motion reduced a new dial is whole from the start.
     driver.setReduceMotion(true);
@@ -354,12 +354,12 @@ TEST_P(DialPixels, NowMarkerMovesWithTheThirtySecondTimeline)
     const QColor white = colour(ThemeColor::white);
     clock.advance(30 * 60);
     // Until the timeline's next entry the marker stays where it was.
-    EXPECT_COLOUR_NEAR(pixelAt(renderOnto(dial, ground), onRing(size, at(15))), white, 2);
-    EXPECT_NE(pixelAt(renderOnto(dial, ground), onRing(size, at(15, 30))), white);
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(dial, ground), onRing(size, at(15))), white, 2);
+    EXPECT_NE(pixelUnder(renderOnto(dial, ground), onRing(size, at(15, 30))), white);
     dial.advanceTimeline();
     EXPECT_EQ(dial.timelineNow(), at(15, 30));
-    EXPECT_COLOUR_NEAR(pixelAt(renderOnto(dial, ground), onRing(size, at(15, 30))), white, 2);
-    EXPECT_NE(pixelAt(renderOnto(dial, ground), onRing(size, at(15))), white);
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(dial, ground), onRing(size, at(15, 30))), white, 2);
+    EXPECT_NE(pixelUnder(renderOnto(dial, ground), onRing(size, at(15))), white);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, DialPixels, ::testing::Values(Appearance::light, Appearance::dark),

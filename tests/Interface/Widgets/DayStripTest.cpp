@@ -234,7 +234,7 @@ protected:
         const QColor track = Theme::color(ThemeColor::track);
         int plain = 0, lined = 0;
         for (int i = 0; i < 10; ++i) {
-            const QColor c = pixelAt(image, QPointF(fromX + i, y));
+            const QColor c = pixelUnder(image, QPointF(fromX + i, y));
             plain += colourDistance(c, track) <= 2;
             lined += colourDistance(c, track) > 4 && colourDistance(c, track) < 60;
         }
@@ -253,22 +253,22 @@ TEST_P(StripPixels, BarsOnTheHatchHoursAndLegend)
     const QImage image = renderOnto(strip, ground);
     const DayStrip::Parts parts = strip.parts(360);
 
-    EXPECT_COLOUR_NEAR(pixelAt(image, QPointF(215, 7)), Theme::color(ThemeColor::makeColor), 1);
-    EXPECT_COLOUR_NEAR(pixelAt(image, QPointF(60, 7)), Theme::color(ThemeColor::talkColor), 1);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, QPointF(215, 7)), Theme::color(ThemeColor::makeColor), 1);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, QPointF(60, 7)), Theme::color(ThemeColor::talkColor), 1);
     EXPECT_TRUE(hatched(image, 80, 7));
     // An hour label under 10:00, none under 11:00.
     int ink10 = 0, ink11 = 0;
     for (int dx = -12; dx <= 12; ++dx) {
         for (int y = static_cast<int>(parts.hours.top()); y < parts.hours.bottom(); ++y) {
-            ink10 += colourDistance(pixelAt(image, QPointF(36 + dx, y)), ground) > 40;
-            ink11 += colourDistance(pixelAt(image, QPointF(36 * 2 + dx + 1, y)), ground) > 40;
+            ink10 += colourDistance(pixelUnder(image, QPointF(36 + dx, y)), ground) > 40;
+            ink11 += colourDistance(pixelUnder(image, QPointF(36 * 2 + dx + 1, y)), ground) > 40;
         }
     }
     EXPECT_GT(ink10, 10);
     EXPECT_EQ(ink11, 0);
     // The legend's first swatch.
     ASSERT_EQ(parts.legend.size(), 3);
-    EXPECT_COLOUR_NEAR(pixelAt(image, parts.legend[0].topLeft() + QPointF(5, parts.legend[0].height() / 2)),
+    EXPECT_COLOUR_NEAR(pixelUnder(image, parts.legend[0].topLeft() + QPointF(5, parts.legend[0].height() / 2)),
         Theme::color(ThemeColor::makeColor), 1);
 }
 
@@ -284,15 +284,15 @@ TEST_P(StripPixels, PointingOutlinesTheStretchAndDimsTheOtherBars)
     EXPECT_FALSE(strip.hover()->category);
     EXPECT_EQ(strip.pointerX(), 90);
     QImage image = renderOnto(strip, ground);
-    EXPECT_GT(colourDistance(pixelAt(image, QPointF(215, 7)), make), 30);
-    EXPECT_COLOUR_NEAR(pixelAt(image, QPointF(72.5, 7)),
+    EXPECT_GT(colourDistance(pixelUnder(image, QPointF(215, 7)), make), 30);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, QPointF(72.5, 7)),
         blended(Theme::color(ThemeColor::ink), 0.8, Theme::color(ThemeColor::track)), 30);
 
     // On a segment: that bar stays whole.
     movePointer(strip, QPointF(215, 7));
     image = renderOnto(strip, ground);
-    EXPECT_COLOUR_NEAR(pixelAt(image, QPointF(230, 7)), make, 1);
-    EXPECT_GT(colourDistance(pixelAt(image, QPointF(60, 7)), Theme::color(ThemeColor::talkColor)), 20);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, QPointF(230, 7)), make, 1);
+    EXPECT_GT(colourDistance(pixelUnder(image, QPointF(60, 7)), Theme::color(ThemeColor::talkColor)), 20);
 
     // Below the row (the hour labels) nothing is pointed at.
     movePointer(strip, QPointF(215, strip.parts(360).hours.center().y()));
@@ -300,7 +300,7 @@ TEST_P(StripPixels, PointingOutlinesTheStretchAndDimsTheOtherBars)
     movePointer(strip, QPointF(215, 7));
     leavePointer(strip);
     EXPECT_FALSE(strip.hover());
-    EXPECT_COLOUR_NEAR(pixelAt(renderOnto(strip, ground), QPointF(60, 7)), Theme::color(ThemeColor::talkColor), 1);
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(strip, ground), QPointF(60, 7)), Theme::color(ThemeColor::talkColor), 1);
 }
 
 TEST_P(StripPixels, WithoutATimeAxisOnlyHatchAndLegend)

@@ -239,27 +239,27 @@ TEST_P(HourlyPixels, BarsDotsGlowAndHoverShade)
 
     const QRectF make = layout.columns[1].pieces[0].rect;
     EXPECT_COLOUR_NEAR(
-        pixelAt(image, QPointF(make.center().x(), make.bottom() - 1)), Theme::color(ThemeColor::makeColor), 6);
+        pixelUnder(image, QPointF(make.center().x(), make.bottom() - 1)), Theme::color(ThemeColor::makeColor), 6);
     const QRectF talk = layout.columns[6].pieces[0].rect;
     EXPECT_COLOUR_NEAR(
-        pixelAt(image, QPointF(talk.center().x(), talk.bottom() - 1)), Theme::color(ThemeColor::talkColor), 6);
+        pixelUnder(image, QPointF(talk.center().x(), talk.bottom() - 1)), Theme::color(ThemeColor::talkColor), 6);
     // The current hour glows: accent light just beside its bar.
-    EXPECT_GT(colourDistance(pixelAt(image, QPointF(talk.left() - 2, talk.center().y())), ground), 8);
-    EXPECT_COLOUR_NEAR(pixelAt(image, QPointF(make.left() - 2, make.center().y())), ground, 1);
+    EXPECT_GT(colourDistance(pixelUnder(image, QPointF(talk.left() - 2, talk.center().y())), ground), 8);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, QPointF(make.left() - 2, make.center().y())), ground, 1);
     // Empty hours: grey dots up to now, fainter ones after it.
-    const QColor past = pixelAt(image, layout.columns[2].dot.center());
-    const QColor future = pixelAt(image, layout.columns[10].dot.center());
+    const QColor past = pixelUnder(image, layout.columns[2].dot.center());
+    const QColor future = pixelUnder(image, layout.columns[10].dot.center());
     EXPECT_COLOUR_NEAR(past, blended(Theme::color(ThemeColor::faint), 0.35, ground), 3);
     EXPECT_COLOUR_NEAR(future, blended(Theme::color(ThemeColor::hairline), 0.5, ground), 3);
     // The baseline.
-    EXPECT_COLOUR_NEAR(pixelAt(image, QPointF(width / 2, height + 0.5)), Theme::color(ThemeColor::hairline), 2);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, QPointF(width / 2, height + 0.5)), Theme::color(ThemeColor::hairline), 2);
 
     // The pointed column is shaded from top to bottom, empty or not.
     const QPointF top(layout.columns[8].frame.center().x(), 4);
-    EXPECT_COLOUR_NEAR(pixelAt(image, top), ground, 1);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, top), ground, 1);
     movePointer(chart, QPointF(top.x(), 60));
     EXPECT_EQ(chart.hover(), 8);
-    EXPECT_COLOUR_NEAR(pixelAt(renderOnto(chart, ground), top), Theme::color(ThemeColor::track), 2);
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(chart, ground), top), Theme::color(ThemeColor::track), 2);
     leavePointer(chart);
     EXPECT_EQ(chart.hover(), std::nullopt);
 }
@@ -274,14 +274,14 @@ TEST_P(HourlyPixels, BarsRiseAfterAShortDelay)
     EXPECT_EQ(chart.growth(), 0);
     clock.advance(0.1);
     EXPECT_EQ(chart.growth(), 0);
-    EXPECT_COLOUR_NEAR(pixelAt(renderOnto(chart, ground), high), ground, 1);
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(chart, ground), high), ground, 1);
     clock.advance(0.2);
     EXPECT_GT(chart.growth(), 0);
     EXPECT_LT(chart.growth(), 1);
     clock.advance(5);
     EXPECT_EQ(chart.growth(), 1);
     // The bar's colour, lit towards its top.
-    const QColor risen = pixelAt(renderOnto(chart, ground), high);
+    const QColor risen = pixelUnder(renderOnto(chart, ground), high);
     EXPECT_GT(colourDistance(risen, ground), 60);
     EXPECT_NEAR(risen.hslHue(), Theme::color(ThemeColor::talkColor).hslHue(), 8);
 }

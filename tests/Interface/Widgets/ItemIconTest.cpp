@@ -2,13 +2,13 @@
 #include "Interface/ItemBrands.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/Theme.h"
-#include "Interface/Widgets/TintWarmUp.h"
 #include "Platform/Linux/DesktopEntries.h"
 #include "TestSupport.h"
 
+#include "PixelProbe.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -30,11 +30,6 @@ QImage filled(const QColor& color, int side = 16)
 QIcon solidIcon(const QColor& color)
 {
     return QIcon(QPixmap::fromImage(filled(color, 32)));
-}
-
-QColor pixel(const QImage& image, QPointF at)
-{
-    return QColor::fromRgba(qUnpremultiply(image.pixel(at.toPoint())));
 }
 
 } // namespace
@@ -301,28 +296,28 @@ TEST_P(ItemIconLayoutTest, EachKindDrawsInItsSquare)
         const QPointF origin(10, 10);
         const QColor track = Theme::color(ThemeColor::track, appearance);
         // Nothing outside the square.
-        EXPECT_EQ(pixel(image, origin + QPointF(c.size + 3, c.size / 2)).alpha(), 0);
+        EXPECT_EQ(pixelAt(image, origin + QPointF(c.size + 3, c.size / 2)).alpha(), 0);
         switch (c.kind) {
         case ItemIconKind::appIcon:
             // No tile: the icon itself, stretched to the corners.
             EXPECT_FALSE(layout.tile);
-            EXPECT_EQ(pixel(image, origin + QPointF(1, 1)).rgb(), QColor(30, 120, 220).rgb());
+            EXPECT_EQ(pixelAt(image, origin + QPointF(1, 1)).rgb(), QColor(30, 120, 220).rgb());
             break;
         case ItemIconKind::brand:
             // The mark inside its padding, on a tile with cut corners.
             EXPECT_EQ(layout.tileRadius, c.size * 0.3);
             EXPECT_NEAR(layout.image.left(), c.size * 0.17, 0.01);
             EXPECT_NEAR(layout.image.width(), c.size * 0.66, 0.01);
-            EXPECT_EQ(pixel(image, origin + QPointF(c.size * 0.08, c.size / 2)).rgb(), track.rgb());
-            EXPECT_EQ(pixel(image, origin).alpha(), 0);
-            EXPECT_NE(pixel(image, origin + layout.image.center() + QPointF(0, -layout.image.height() * 0.4)).rgb(),
+            EXPECT_EQ(pixelAt(image, origin + QPointF(c.size * 0.08, c.size / 2)).rgb(), track.rgb());
+            EXPECT_EQ(pixelAt(image, origin).alpha(), 0);
+            EXPECT_NE(pixelAt(image, origin + layout.image.center() + QPointF(0, -layout.image.height() * 0.4)).rgb(),
                 track.rgb());
             break;
         case ItemIconKind::monogram:
             EXPECT_EQ(layout.monogramFont.pixelSize(), std::lround(c.size * 0.55));
             EXPECT_TRUE(familyResolved(layout.monogramFont));
-            EXPECT_EQ(pixel(image, origin + QPointF(c.size * 0.08, c.size / 2)).rgb(), track.rgb());
-            EXPECT_EQ(pixel(image, origin).alpha(), 0);
+            EXPECT_EQ(pixelAt(image, origin + QPointF(c.size * 0.08, c.size / 2)).rgb(), track.rgb());
+            EXPECT_EQ(pixelAt(image, origin).alpha(), 0);
             break;
         }
     }
@@ -384,40 +379,4 @@ TEST(ItemIconFromDesktopFiles, InstalledApplicationsInADataFolder)
         if (icon)
             EXPECT_EQ(icon->pixmap(QSize(32, 32)).toImage().pixelColor(16, 16).rgb(), color->rgb());
     }
-}
-
-TEST_F(ItemIconStoreTest, TheWarmUpTintsEveryKeyASliceAtATime)
-{
-    install(QStringLiteral("org.example.Red"), QColor(220, 30, 30));
-    const QStringList keys = { QStringLiteral("org.example.Red"), QStringLiteral("github.com"),
-        QStringLiteral("example.org"), QStringLiteral("quorlane") };
-    TintWarmUp warmUp(keys, *store);
-    int finished = 0;
-    QObject::connect(&warmUp, &TintWarmUp::finished, [&finished] { ++finished; });
-
-    // One key per slice at no budget; nothing happens before the first.
-    warmUp.setSliceBudget(0);
-    EXPECT_FALSE(store->hasTint(keys[0]));
-    for (qsizetype done = 1; done <= keys.size(); ++done) {
-        EXPECT_EQ(warmUp.step(), done < keys.size());
-        EXPECT_TRUE(store->hasTint(keys[done - 1]));
-        EXPECT_EQ(warmUp.remaining(), keys.size() - done);
-        if (done < keys.size())
-            EXPECT_FALSE(store->hasTint(keys[done]));
-    }
-    EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(warmUp.step());
-    EXPECT_EQ(finished, 1);
-
-    // Started, it runs on the event loop, never inside start().
-    TintWarmUp later({ QStringLiteral("youtube.com"), QStringLiteral("reddit.com") }, *store);
-    later.setSliceBudget(0);
-    bool done = false;
-    QObject::connect(&later, &TintWarmUp::finished, [&done] { done = true; });
-    later.start();
-    EXPECT_EQ(later.remaining(), 2);
-    for (int turn = 0; turn < 10 && !done; ++turn)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(done);
-    EXPECT_TRUE(store->hasTint(QStringLiteral("reddit.com")));
 }

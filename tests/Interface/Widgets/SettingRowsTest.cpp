@@ -1,5 +1,6 @@
 #include "Interface/Widgets/SettingRows.h"
 #include "Interface/Widgets/Theme.h"
+#include "PixelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-
-QColor at(const QImage& image, int x, int y)
-{
-    return QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
-}
-
-} // namespace
 
 TEST(CardTitle, TileThenTextCentredOnIt)
 {
@@ -95,9 +87,9 @@ TEST(SettingRow, WidgetPlacesItsControlAndPaints)
     int inked = 0, symbolInk = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 31; x < 200; ++x)
-            inked += at(image, x, y).rgb() == Theme::color(ThemeColor::ink).rgb();
+            inked += pixelAt(image, x, y).rgb() == Theme::color(ThemeColor::ink).rgb();
         for (int x = 0; x < 20; ++x)
-            symbolInk += at(image, x, y).rgb() != Theme::color(ThemeColor::surface).rgb();
+            symbolInk += pixelAt(image, x, y).rgb() != Theme::color(ThemeColor::surface).rgb();
     }
     EXPECT_GT(inked, 10);
     EXPECT_GT(symbolInk, 10);
@@ -112,12 +104,12 @@ TEST(CardTitle, TileIsTheSoftAccent)
         QImage image(title.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Theme::color(ThemeColor::surface));
         title.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        EXPECT_EQ(at(image, 4, 16).rgb(), Theme::color(ThemeColor::accentSoft).rgb());
-        EXPECT_EQ(at(image, 0, 0).rgb(), Theme::color(ThemeColor::surface).rgb()); // rounded corner
+        EXPECT_EQ(pixelAt(image, 4, 16).rgb(), Theme::color(ThemeColor::accentSoft).rgb());
+        EXPECT_EQ(pixelAt(image, 0, 0).rgb(), Theme::color(ThemeColor::surface).rgb()); // rounded corner
         int symbol = 0;
         for (int y = 8; y < 24; ++y)
             for (int x = 8; x < 24; ++x)
-                symbol += at(image, x, y).rgb() == Theme::color(ThemeColor::accentText).rgb();
+                symbol += pixelAt(image, x, y).rgb() == Theme::color(ThemeColor::accentText).rgb();
         EXPECT_GT(symbol, 5);
     }
 }

@@ -28,7 +28,7 @@ int inked(const QImage& image, const QRectF& area, const QColor& ground)
     int count = 0;
     for (int y = static_cast<int>(area.top()); y < area.bottom(); ++y) {
         for (int x = static_cast<int>(area.left()); x < area.right(); ++x)
-            count += colourDistance(pixelAt(image, QPointF(x, y)), ground) > 60;
+            count += colourDistance(pixelUnder(image, QPointF(x, y)), ground) > 60;
     }
     return count;
 }
@@ -79,9 +79,9 @@ TEST_P(FigurePixels, RingDrawsTrackAndProgressFromTheTop)
     const QColor track = Theme::color(ThemeColor::track);
 
     QImage image = renderOnto(ring, ground);
-    EXPECT_GT(colourDistance(pixelAt(image, topRight), track), 40);
-    EXPECT_COLOUR_NEAR(pixelAt(image, left), track, 1);
-    EXPECT_COLOUR_NEAR(pixelAt(image, c), ground, 0);
+    EXPECT_GT(colourDistance(pixelUnder(image, topRight), track), 40);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, left), track, 1);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, c), ground, 0);
 
     // A change springs; past full it draws the whole ring.
     ring.setProgress(1.6);
@@ -90,15 +90,15 @@ TEST_P(FigurePixels, RingDrawsTrackAndProgressFromTheTop)
     EXPECT_GT(ring.shownProgress(), 0.25);
     clock.advance(10);
     image = renderOnto(ring, ground);
-    EXPECT_GT(colourDistance(pixelAt(image, left), track), 40);
-    EXPECT_GT(colourDistance(pixelAt(image, right), track), 40);
+    EXPECT_GT(colourDistance(pixelUnder(image, left), track), 40);
+    EXPECT_GT(colourDistance(pixelUnder(image, right), track), 40);
 
     // Nothing but the track at zero.
     driver.setReduceMotion(true);
     ring.setProgress(0);
     image = renderOnto(ring, ground);
-    EXPECT_COLOUR_NEAR(pixelAt(image, topRight), track, 1);
-    EXPECT_COLOUR_NEAR(pixelAt(image, right), track, 1);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, topRight), track, 1);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, right), track, 1);
 }
 
 TEST_P(FigurePixels, ChipFigureHeaderAndNoteDrawTheirParts)
@@ -106,8 +106,8 @@ TEST_P(FigurePixels, ChipFigureHeaderAndNoteDrawTheirParts)
     PunchChip chip(QStringLiteral("OUT"), std::nullopt);
     chip.resize(chip.sizeHint());
     const QImage chipImage = renderOnto(chip, ground);
-    EXPECT_COLOUR_NEAR(pixelAt(chipImage, QPointF(chip.width() / 2.0, 2)), Theme::color(ThemeColor::track), 1);
-    EXPECT_COLOUR_NEAR(pixelAt(chipImage, QPointF(0.5, 1)), ground, 3); // the capsule's rounded end
+    EXPECT_COLOUR_NEAR(pixelUnder(chipImage, QPointF(chip.width() / 2.0, 2)), Theme::color(ThemeColor::track), 1);
+    EXPECT_COLOUR_NEAR(pixelUnder(chipImage, QPointF(0.5, 1)), ground, 3); // the capsule's rounded end
 
     StatFigure figure(QStringLiteral("Deep work"), QStringLiteral("2h 10m"), QStringLiteral("longest 48m"));
     figure.resize(figure.sizeHint());

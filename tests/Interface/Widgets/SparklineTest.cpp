@@ -90,11 +90,11 @@ TEST_P(SparklinePixels, LineAreaMarkerAndReadOut)
     QImage image = renderOnto(chart, ground);
     // The line through the second point, the faint area under it, nothing
     // above it.
-    EXPECT_COLOUR_NEAR(pixelAt(image, points[1]), accent, 40);
-    const QColor area = pixelAt(image, QPointF(points[1].x(), 56));
+    EXPECT_COLOUR_NEAR(pixelUnder(image, points[1]), accent, 40);
+    const QColor area = pixelUnder(image, QPointF(points[1].x(), 56));
     EXPECT_GT(colourDistance(area, ground), 0);
     EXPECT_LT(colourDistance(area, ground), 40);
-    EXPECT_COLOUR_NEAR(pixelAt(image, QPointF(points[1].x(), points[1].y() - 8)), ground, 0);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, QPointF(points[1].x(), points[1].y() - 8)), ground, 0);
     EXPECT_FALSE(chart.readOut());
 
     movePointer(chart, QPointF(210, 30)); // nearest the third point
@@ -102,9 +102,9 @@ TEST_P(SparklinePixels, LineAreaMarkerAndReadOut)
     EXPECT_EQ(chart.readOut(), (std::pair<QString, QString> { "Wed", "30m" }));
     image = renderOnto(chart, ground);
     // The rule under the point, away from the line.
-    EXPECT_COLOUR_NEAR(pixelAt(image, QPointF(points[2].x() + 0.5, 5)), blended(accent, 0.35, ground), 3);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, QPointF(points[2].x() + 0.5, 5)), blended(accent, 0.35, ground), 3);
     // The dot's filled middle.
-    EXPECT_COLOUR_NEAR(pixelAt(image, points[2]), accent, 10);
+    EXPECT_COLOUR_NEAR(pixelUnder(image, points[2]), accent, 10);
 
     chart.setFormat([](double v) { return QString::number(v / 3600, 'f', 1) + QStringLiteral(" h"); });
     EXPECT_EQ(chart.readOut()->second, QStringLiteral("0.5 h"));
@@ -125,7 +125,7 @@ TEST_P(SparklinePixels, WithoutLabelsOnlyTheInitialMarker)
     leavePointer(chart);
     EXPECT_EQ(chart.hover(), 1);
     const QPointF rule(sparklinePoints({ 1, 2, 3 }, QSizeF(200, 40))[1].x() + 0.5, 2);
-    EXPECT_COLOUR_NEAR(pixelAt(renderOnto(chart, Theme::color(ThemeColor::surface)), rule),
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(chart, Theme::color(ThemeColor::surface)), rule),
         blended(Theme::color(ThemeColor::accent), 0.35, Theme::color(ThemeColor::surface)), 3);
 }
 

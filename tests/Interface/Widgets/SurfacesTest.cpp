@@ -1,6 +1,7 @@
 #include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/SurfaceWidgets.h"
 #include "Interface/Widgets/Theme.h"
+#include "PixelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@ QImage canvas(int w, int h, QColor ground = Qt::transparent)
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(ground);
     return image;
-}
-
-QColor at(const QImage& image, int x, int y)
-{
-    return QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
 }
 
 int brightness(const QColor& c)
@@ -48,16 +44,16 @@ TEST_P(PaperPanelPixels, FillSheenBorderAndCorners)
             paintPaperPanel(p, QRectF(10, 10, 200, 120), radius);
         }
         // Below the 60-point sheen: the plain surface.
-        EXPECT_EQ(at(image, 110, 100).rgba(), surface.rgba());
+        EXPECT_EQ(pixelAt(image, 110, 100).rgba(), surface.rgba());
         // Along the top the sheen lightens the fill a little.
-        const QColor top = at(image, 110, 12);
+        const QColor top = pixelAt(image, 110, 12);
         EXPECT_GE(brightness(top), brightness(surface));
         if (dark)
             EXPECT_GT(brightness(top), brightness(surface) + 15);
         EXPECT_LE(brightness(top), brightness(surface) + 40);
         // The half-point border lies on the panel's own edge pixels, mixed
         // with the fill, towards the hairline colour.
-        const QColor edge = at(image, 10, 90);
+        const QColor edge = pixelAt(image, 10, 90);
         EXPECT_EQ(edge.alpha(), 255);
         if (dark)
             EXPECT_GT(brightness(edge), brightness(surface));
@@ -66,10 +62,24 @@ TEST_P(PaperPanelPixels, FillSheenBorderAndCorners)
         EXPECT_GE(brightness(edge), std::min(brightness(surface), brightness(hairline)));
         EXPECT_LE(brightness(edge), std::max(brightness(surface), brightness(hairline)));
         // Nothing outside the panel.
-        EXPECT_EQ(at(image, 9, 60).alpha(), 0);
-        EXPECT_EQ(at(image, 110, 131).alpha(), 0);
-        // Square corners at radius 0, cut corners otherwise.
-        EXPECT_EQ(at(image, 10, 10).alpha() > 0, radius == 0);
+        EXPECT_EQ(pixelAt(image, 9, 60).alpha(), 0);
+        EXPECT_EQ(pixelAt(image, 110, 131).alpha(), 0);
+        // Square corners at radius 0, cut corners otherwise; in the corner
+        // nothing lies outside the panel's shape and the border shows all
+        // along the curve.
+        EXPECT_EQ(pixelAt(image, 10, 10).alpha() > 0, radius == 0);
+        const QPainterPath shape = continuousRoundedRect(QRectF(10, 10, 200, 120), radius);
+        int curve = 0;
+        for (int y = 10; y < 45; ++y)
+            for (int x = 10; x < 45; ++x) {
+                const bool touches = shape.intersects(QRectF(x, y, 1, 1));
+                if (!touches)
+                    EXPECT_EQ(pixelAt(image, x, y).alpha(), 0) << x << "," << y;
+                else if (!shape.contains(QRectF(x, y, 1, 1)))
+                    curve += pixelAt(image, x, y).alpha() > 0 && pixelAt(image, x, y).rgb() != surface.rgb();
+            }
+        if (radius > 0)
+            EXPECT_GT(curve, 20);
     }
 }
 
@@ -118,14 +128,14 @@ TEST(Surfaces, BloomGlowsFromTheTopOnTheBase)
         }
         const QColor base = Theme::color(ThemeColor::bloomBase);
         // Far from both glows: the base, whatever the window's size.
-        EXPECT_EQ(at(image, 1199, 799).rgba(), base.rgba());
-        EXPECT_EQ(at(image, 10, 700).rgba(), base.rgba());
+        EXPECT_EQ(pixelAt(image, 1199, 799).rgba(), base.rgba());
+        EXPECT_EQ(pixelAt(image, 10, 700).rgba(), base.rgba());
         // Under the accent glow at the upper left: tinted blue.
-        const QColor glow = at(image, 360, 2);
+        const QColor glow = pixelAt(image, 360, 2);
         EXPECT_GT(glow.blue(), glow.red() + 10);
         EXPECT_NE(glow.rgba(), base.rgba());
         // The violet one at the upper right is fainter.
-        const QColor violet = at(image, 1080, 40);
+        const QColor violet = pixelAt(image, 1080, 40);
         EXPECT_NE(violet.rgba(), base.rgba());
         EXPECT_LT(std::abs(brightness(violet) - brightness(base)), std::abs(brightness(glow) - brightness(base)));
     }
@@ -139,12 +149,12 @@ TEST(Surfaces, GlassRimOnlyBrightensAndFadesDownwards)
         QPainter p(image);
         paintGlassRim(p, QRectF(0, 0, 100, 100), 18);
     }
-    EXPECT_GT(brightness(at(black, 50, 0)), 3 * 255 * 0.35);
-    EXPECT_LT(brightness(at(black, 50, 99)), 3 * 255 * 0.06);
-    EXPECT_GT(brightness(at(black, 50, 99)), 0);
-    EXPECT_EQ(at(black, 50, 50).rgba(), QColor(Qt::black).rgba());
+    EXPECT_GT(brightness(pixelAt(black, 50, 0)), 3 * 255 * 0.35);
+    EXPECT_LT(brightness(pixelAt(black, 50, 99)), 3 * 255 * 0.06);
+    EXPECT_GT(brightness(pixelAt(black, 50, 99)), 0);
+    EXPECT_EQ(pixelAt(black, 50, 50).rgba(), QColor(Qt::black).rgba());
     for (int y : { 0, 50, 99 })
-        EXPECT_EQ(at(white, 50, y).rgba(), QColor(Qt::white).rgba());
+        EXPECT_EQ(pixelAt(white, 50, y).rgba(), QColor(Qt::white).rgba());
 }
 
 TEST(Surfaces, GlassIsTranslucentInItsShape)
@@ -156,10 +166,10 @@ TEST(Surfaces, GlassIsTranslucentInItsShape)
             QPainter p(&image);
             paintGlassBackground(p, capsulePath(QRectF(0, 0, 100, 60)));
         }
-        const QColor middle = at(image, 50, 30);
+        const QColor middle = pixelAt(image, 50, 30);
         EXPECT_GT(middle.alpha(), 80);
         EXPECT_LT(middle.alpha(), 255);
-        EXPECT_EQ(at(image, 1, 1).alpha(), 0); // outside the capsule's end
+        EXPECT_EQ(pixelAt(image, 1, 1).alpha(), 0); // outside the capsule's end
         EXPECT_EQ(brightness(middle) > 3 * 128, appearance == Appearance::light);
     }
 }
@@ -176,6 +186,27 @@ TEST(SurfaceWidgets, PaperPanelPadsItsContent)
     EXPECT_EQ(paperPanelSize(QSizeF(280, 180), 10), QSizeF(300, 200));
 }
 
+TEST(SurfaceWidgets, BloomKeepsItsPictureUntilTheAppearanceOrSizeChanges)
+{
+    ScreenBloom bloom;
+    const auto same = [&bloom](QSize size) {
+        QImage widget = canvas(size.width(), size.height());
+        bloom.render(&widget);
+        QImage direct = canvas(size.width(), size.height());
+        QPainter p(&direct);
+        paintScreenBloom(p, QRectF(QPointF(0, 0), QSizeF(size)));
+        p.end();
+        return widget == direct;
+    };
+    bloom.resize(400, 300);
+    for (Appearance appearance : { Appearance::light, Appearance::dark, Appearance::light }) {
+        ScopedAppearance scoped(appearance);
+        EXPECT_TRUE(same(QSize(400, 300)));
+    }
+    bloom.resize(500, 320);
+    EXPECT_TRUE(same(QSize(500, 320)));
+}
+
 TEST(SurfaceWidgets, TheRimLetsClicksThroughToTheContent)
 {
     GlassPanel panel(20);
@@ -189,5 +220,5 @@ TEST(SurfaceWidgets, TheRimLetsClicksThroughToTheContent)
     QImage image = canvas(200, 80, Qt::black);
     panel.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     // The rim is drawn over the content: the top edge is brightened.
-    EXPECT_GT(brightness(at(image, 100, 0)), brightness(at(image, 100, 40)));
+    EXPECT_GT(brightness(pixelAt(image, 100, 0)), brightness(pixelAt(image, 100, 40)));
 }

@@ -1,6 +1,7 @@
 #include "Interface/Widgets/Switch.h"
 #include "Interface/Widgets/KitGallery.h"
 #include "Interface/Widgets/Theme.h"
+#include "PixelProbe.h"
 
 #include "Platform/Clock.h"
 
@@ -8,15 +9,6 @@
 
 #include <QImage>
 #include <QTest>
-
-namespace {
-
-QColor at(const QImage& image, int x, int y)
-{
-    return QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
-}
-
-} // namespace
 
 TEST(Switch, KnobSpringsAcrossOnAClickAndJumpsFromCode)
 {
@@ -59,8 +51,8 @@ TEST(Switch, OnIsTheAccentOffIsNeutral)
             image.fill(ground);
             toggle.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
             // The track beside the knob, and the white knob on its side.
-            const QColor track = at(image, on ? 5 : 26, 9);
-            const QColor knob = at(image, on ? 23 : 9, 9);
+            const QColor track = pixelAt(image, on ? 5 : 26, 9);
+            const QColor knob = pixelAt(image, on ? 23 : 9, 9);
             EXPECT_EQ(track.rgb() == Theme::color(ThemeColor::accent).rgb(), on);
             EXPECT_NE(track.rgb(), ground.rgb());
             EXPECT_EQ(knob.rgb(), QColor(Qt::white).rgb());
@@ -79,10 +71,10 @@ TEST(KitGallery, ShowsTheKitInEitherAppearance)
         QImage image(gallery.size(), QImage::Format_ARGB32_Premultiplied);
         gallery.render(&image);
         // The bloom's base far from its glows, and a paper panel's surface.
-        EXPECT_EQ(at(image, 4, image.height() - 4).rgb(), Theme::color(ThemeColor::bloomBase).rgb());
+        EXPECT_EQ(pixelAt(image, 4, image.height() - 4).rgb(), Theme::color(ThemeColor::bloomBase).rgb());
         int surface = 0;
         for (int y = image.height() / 2; y < image.height() * 3 / 4; ++y)
-            surface += at(image, 40, y).rgb() == Theme::color(ThemeColor::surface).rgb();
+            surface += pixelAt(image, 40, y).rgb() == Theme::color(ThemeColor::surface).rgb();
         EXPECT_GT(surface, 100);
     }
 }

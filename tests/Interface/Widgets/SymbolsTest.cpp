@@ -206,6 +206,32 @@ TEST(Symbols, DrawsCentredAtTheTextSizeInItsColour)
                 }
         EXPECT_GT(solid, ink.pixels / 3);
     }
+    // Kept pictures are told apart by colour, weight and size.
+    for (QColor color : { QColor(Qt::red), QColor(Qt::blue), QColor(Qt::red) })
+        for (QFont::Weight weight : { QFont::Normal, QFont::Bold }) {
+            const QImage image = drawn("flame.fill", 20, weight, color);
+            int solid = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    if (qAlpha(image.pixel(x, y)) == 255) {
+                        ++solid;
+                        EXPECT_EQ(image.pixel(x, y), color.rgba());
+                    }
+            EXPECT_GT(solid, 20);
+        }
+    // A turned painter still draws the symbol, about its box's centre.
+    {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.translate(32, 32);
+        p.rotate(90);
+        drawSymbol(p, QRectF(-32, -32, 64, 64), u"checkmark.circle.fill", 20, Qt::black, QFont::DemiBold);
+        p.end();
+        const QPointF centre = QRectF(inkOf(image).bounds).center();
+        EXPECT_NEAR(centre.x(), 32, 1.5);
+        EXPECT_NEAR(centre.y(), 32, 1.5);
+    }
     // Heavier weights leave more ink than the regular one.
     EXPECT_GT(
         inkOf(drawn("chevron.left", 13, QFont::Bold)).pixels, inkOf(drawn("chevron.left", 13, QFont::Normal)).pixels);

@@ -1,5 +1,7 @@
 #include "Platform/Linux/ChromiumSessions.h"
 
+#include "Platform/Linux/DesktopAliases.h"
+#include "Recording/BrowserHostProbe.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -224,8 +226,7 @@ TEST(ChromiumSessions, ReadsTheProfileInUse)
              logShowing("https://brave.example/"), 5);
     EXPECT_EQ(sessions.frontTabHost(QStringLiteral("com.brave.Browser")), QStringLiteral("brave.example"));
     EXPECT_EQ(sessions.frontTabHost(QStringLiteral("com.google.Chrome")), std::nullopt);
-    EXPECT_EQ(sessions.frontTabHost(QStringLiteral("com.apple.Safari")), std::nullopt);
-    EXPECT_EQ(sessions.frontTabHost(QStringLiteral("company.thebrowser.Browser")), std::nullopt);
+    EXPECT_EQ(sessions.frontTabHost(QStringLiteral("org.mozilla.firefox")), std::nullopt); // not of the family
 
     // An unreadable log answers none.
     const QString locked = config + "/vivaldi/Default/Sessions/Session_1";
@@ -234,6 +235,49 @@ TEST(ChromiumSessions, ReadsTheProfileInUse)
     QFile probe(locked);
     if (!probe.open(QIODevice::ReadOnly)) // root reads anything
         EXPECT_EQ(sessions.frontTabHost(QStringLiteral("com.vivaldi.Vivaldi")), std::nullopt);
+}
+
+TEST(ChromiumSessions, ALogThatIsNoFileIsPassedOver)
+{
+    TemporaryHome home;
+    const QString config = home.configHome();
+    ChromiumSessions sessions(config, home.path());
+    const QString profile = config + "/chromium/Default";
+    writeLog(profile + "/Sessions/Session_13300000000000000", logShowing("https://regular.example/"), 600);
+    // The newest "log" is a link to a FIFO; a FIFO in the older single-file
+    // place is no log either.
+    const QString fifo = home.path() + "/fifo";
+    ASSERT_TRUE(makeFifo(fifo));
+    ASSERT_TRUE(QFile::link(fifo, profile + "/Sessions/Session_13400000000000000"));
+    ASSERT_TRUE(makeFifo(profile + "/Current Session"));
+
+    std::optional<QString> host;
+    EXPECT_TRUE(finishesWithoutWaitingOn({ fifo, profile + "/Current Session" },
+        [&] { host = sessions.frontTabHost(QStringLiteral("org.chromium.Chromium")); }));
+    EXPECT_EQ(host, QStringLiteral("regular.example"));
+    std::optional<QString> direct = QStringLiteral("unset");
+    EXPECT_TRUE(finishesWithoutWaitingOn({ fifo }, [&] { direct = ChromiumSessions::frontTabHostInFile(fifo); }));
+    EXPECT_EQ(direct, std::nullopt);
+}
+
+// A browser's sites are recorded only when three tables agree: the alias
+// table files the browser's window under an identifier, the host probe asks
+// about that identifier, and this reader knows where that browser keeps its
+// profile.
+TEST(ChromiumSessions, EveryBrowserTheProbeAsksIsOneItCanRead)
+{
+    const ChromiumSessions sessions(QStringLiteral("/config"), QStringLiteral("/home"));
+    for (const QString& bundleID : BrowserHostProbe::chromiumBrowsers())
+        EXPECT_FALSE(sessions.profileRoots(bundleID).isEmpty()) << bundleID.toStdString();
+
+    // The browsers' desktop-file ids as Debian and the vendors' packages and
+    // Flatpaks install them.
+    for (const char* linuxName :
+        { "chromium", "org.chromium.Chromium", "google-chrome", "google-chrome-beta", "google-chrome-unstable",
+            "brave-browser", "com.brave.Browser", "microsoft-edge", "com.microsoft.Edge", "vivaldi-stable", "opera" }) {
+        const QString bundleID = DesktopAliases::wellKnownIdentifier(QString::fromLatin1(linuxName));
+        EXPECT_TRUE(BrowserHostProbe::isBrowser(bundleID)) << linuxName << " as " << bundleID.toStdString();
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "Platform/Linux/DesktopEntries.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -123,6 +125,30 @@ TEST_F(DesktopEntriesTest, IconsOfInstalledApplications)
         SCOPED_TRACE(key);
         EXPECT_EQ(entries.applicationIcon(QString::fromLatin1(key)), icon);
     }
+}
+
+TEST_F(DesktopEntriesTest, OnlyRegularFilesAreRead)
+{
+    // A FIFO named like a desktop file, directly or behind a link, would hold
+    // the scan (and the tracker with it) for good.
+    write(system(), QStringLiteral("editor.desktop"), "[Desktop Entry]\nType=Application\nName=Editor\n");
+    const QString fifo = system() + QStringLiteral("/applications/stuck.desktop");
+    const QString elsewhere = dirs.path() + QStringLiteral("/fifo");
+    ASSERT_TRUE(makeFifo(fifo));
+    ASSERT_TRUE(makeFifo(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(user() + QStringLiteral("/applications")));
+    ASSERT_TRUE(QFile::link(elsewhere, user() + QStringLiteral("/applications/linked.desktop")));
+
+    std::optional<QString> names[3];
+    EXPECT_TRUE(finishesWithoutWaitingOn({ fifo, elsewhere }, [&] {
+        DesktopEntries entries({ user(), system() }, "C");
+        names[0] = entries.applicationName(QStringLiteral("editor"));
+        names[1] = entries.applicationName(QStringLiteral("stuck"));
+        names[2] = entries.applicationName(QStringLiteral("linked"));
+    }));
+    EXPECT_EQ(names[0], QStringLiteral("Editor"));
+    EXPECT_EQ(names[1], std::nullopt);
+    EXPECT_EQ(names[2], std::nullopt);
 }
 
 TEST(WellKnownIdentifiers, MapLinuxNamesOntoTheBuiltInTables)

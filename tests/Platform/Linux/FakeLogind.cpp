@@ -6,6 +6,37 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QMutexLocker>
+#include <QTest>
+
+namespace {
+
+const QString sentinelPath = QStringLiteral("/org/quorlane/test/Sentinel");
+const QString sentinelInterface = QStringLiteral("org.quorlane.test.Sentinel");
+const QString sentinelName = QStringLiteral("Marker");
+
+// Takes note when the marker with its token arrives.
+class SentinelReceiver : public QObject {
+    Q_OBJECT
+public:
+    explicit SentinelReceiver(QString token)
+        : token_(std::move(token))
+    {
+    }
+    bool arrived() const { return arrived_; }
+
+public Q_SLOTS:
+    void marker(const QString& token)
+    {
+        if (token == token_)
+            arrived_ = true;
+    }
+
+private:
+    QString token_;
+    bool arrived_ = false;
+};
+
+} // namespace
 
 QDBusArgument& operator<<(QDBusArgument& argument, const Inhibitor& inhibitor)
 {
@@ -86,6 +117,30 @@ void emitBusSignal(const QDBusConnection& bus, const QString& path, const QStrin
     QDBusMessage signal = QDBusMessage::createSignal(path, interface, name);
     signal.setArguments(arguments);
     bus.send(signal);
-    // A round trip to the bus: the signal has been routed once it answers.
+    roundTripToBus(bus);
+}
+
+void roundTripToBus(const QDBusConnection& bus)
+{
+    // The bus handles one connection's messages in order: once it answers,
+    // everything sent before has been handled.
     bus.interface()->serviceOwner(QStringLiteral("org.freedesktop.DBus"));
 }
+
+bool waitForBusSentinel(const QDBusConnection& from, QDBusConnection to)
+{
+    // A token of its own, so that the marker of an earlier wait that timed
+    // out cannot end this one.
+    static int sent = 0;
+    const QString token = QString::number(++sent);
+    SentinelReceiver receiver(token);
+    if (!to.connect(QString(), sentinelPath, sentinelInterface, sentinelName, &receiver, SLOT(marker(QString))))
+        return false;
+    roundTripToBus(to); // the match rule is in place before the marker leaves
+    emitBusSignal(from, sentinelPath, sentinelInterface, sentinelName, { token });
+    const bool arrived = QTest::qWaitFor([&] { return receiver.arrived(); }, 5000);
+    to.disconnect(QString(), sentinelPath, sentinelInterface, sentinelName, &receiver, SLOT(marker(QString)));
+    return arrived;
+}
+
+#include "FakeLogind.moc"

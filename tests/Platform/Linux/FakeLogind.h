@@ -48,6 +48,18 @@ private:
     bool failing_ = false;
 };
 
+// Returns once the bus has handled every message the connection sent before:
+// a match rule that a connect() asked for is then in place, a signal routed.
+void roundTripToBus(const QDBusConnection& bus);
+
 // Emits a signal on a connection; returns once the bus routed it.
 void emitBusSignal(const QDBusConnection& bus, const QString& path, const QString& interface, const QString& name,
                    const QVariantList& arguments = {});
+
+// Sends a marker signal from one connection and waits until another has
+// delivered it. The bus routes signals in the order it receives them and a
+// connection delivers them in the order they came, so once the marker is in,
+// every signal routed to `to` before it has been handled: a check that
+// nothing else arrived holds from then on. False when the marker did not come
+// within five seconds.
+bool waitForBusSentinel(const QDBusConnection& from, QDBusConnection to);

@@ -15,7 +15,6 @@
 #include <QDBusVirtualObject>
 #include <QEventLoop>
 #include <QSignalSpy>
-#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -68,6 +67,7 @@ protected:
 TEST_F(LogindTest, SleepLockAndSessionSignalsFromLogindOnly)
 {
     LinuxSessionEvents events(subjectBus, QDBusConnection(QString()));
+    roundTripToBus(subjectBus); // its subscriptions are in place
     EXPECT_EQ(events.sessionPath(), sessionPath) << "the login session is looked up through logind";
     QStringList seen;
     QObject::connect(&events, &SessionEvents::sleeping, [&] { seen << QStringLiteral("sleeping"); });
@@ -98,8 +98,7 @@ TEST_F(LogindTest, SleepLockAndSessionSignalsFromLogindOnly)
         // Another peer on the bus says the same first: it must change nothing.
         emitBusSignal(impostorBus, step.path, step.interface, step.name, step.arguments);
         logind->emitSignal(step.path, step.interface, step.name, step.arguments);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForBusSentinel(impostorBus, subjectBus));
         EXPECT_EQ(seen, QStringList{QString::fromLatin1(step.expected)});
     }
 
@@ -108,8 +107,7 @@ TEST_F(LogindTest, SleepLockAndSessionSignalsFromLogindOnly)
     logind->emitSignal(sessionPath, properties, QStringLiteral("PropertiesChanged"),
                {session, QVariantMap{{QStringLiteral("IdleHint"), true}}, QStringList()});
     logind->emitSignal(login1Path, manager, QStringLiteral("PrepareForSleep"), {true});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForBusSentinel(impostorBus, subjectBus));
     EXPECT_EQ(seen, QStringList{QStringLiteral("sleeping")});
 }
 
@@ -119,6 +117,7 @@ TEST_F(LogindTest, ScreenSaverOnTheSessionBus)
     QDBusConnection saverBus = connect("saver");
     ASSERT_TRUE(saverBus.registerService(QStringLiteral("org.gnome.ScreenSaver")));
     LinuxSessionEvents events(QDBusConnection(QString()), subjectBus);
+    roundTripToBus(subjectBus); // its subscriptions are in place
     EXPECT_EQ(events.sessionPath(), QString()) << "no system bus: no login session";
     QSignalSpy sleeping(&events, &SessionEvents::sleeping);
     QSignalSpy waking(&events, &SessionEvents::waking);
@@ -129,8 +128,7 @@ TEST_F(LogindTest, ScreenSaverOnTheSessionBus)
     emitBusSignal(saverBus, path, interface, QStringLiteral("ActiveChanged"), {true});
     ASSERT_TRUE(sleeping.wait(5000));
     emitBusSignal(saverBus, path, interface, QStringLiteral("ActiveChanged"), {false});
-    ASSERT_TRUE(waking.wait(5000));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForBusSentinel(saverBus, subjectBus));
     EXPECT_EQ(sleeping.size(), 1);
     EXPECT_EQ(waking.size(), 1);
     QDBusConnection::disconnectFromBus(QStringLiteral("saver") + QString::number(quintptr(this)));
@@ -160,9 +158,6 @@ TEST_F(LogindTest, IdleInhibitorsBecomeAssertionsOfTheirProcess)
     EXPECT_EQ(assertions.assertionsByProcess(), std::nullopt);
     EXPECT_EQ(LogindAssertions(QDBusConnection(QString()), QDBusConnection(QString())).assertionsByProcess(),
               std::nullopt);
-
-    EXPECT_EQ(assertions.executablePath(QCoreApplication::applicationPid()), QCoreApplication::applicationFilePath());
-    EXPECT_EQ(assertions.executablePath(0), QString());
 }
 
 // GNOME's session manager names the window that holds an inhibitor.

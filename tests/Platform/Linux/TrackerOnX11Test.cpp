@@ -35,9 +35,10 @@ struct SkippedTime {
 class SkippingClock final : public Clock {
 public:
     explicit SkippingClock(const SkippedTime& skipped) : skipped_(skipped) { }
-    double now() const override { return Clock::system().now() + skipped_.seconds; }
+    double now() const override { return wall_.now() + skipped_.seconds; }
 
 private:
+    SystemClock wall_;
     const SkippedTime& skipped_;
 };
 

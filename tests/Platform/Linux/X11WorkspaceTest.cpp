@@ -179,6 +179,21 @@ TEST_F(X11WorkspaceTest, LateClassAndFlatpakSandbox)
                                         4302}));
 }
 
+TEST_F(X11WorkspaceTest, SandboxMetadataThatIsNoFileIsPassedOver)
+{
+    // The process decides what its /.flatpak-info is; a FIFO there must not
+    // hold the tracker.
+    X11Workspace& front = makeWorkspace();
+    const QString fifo = procRoot + QStringLiteral("/4303/root/.flatpak-info");
+    ASSERT_TRUE(makeFifo(fifo));
+    activate(createWindow({ "fifo-notes", "Fifo-notes", 4303 }));
+    std::optional<RunningApplication> app;
+    EXPECT_TRUE(finishesWithoutWaitingOn({ fifo }, [&] { app = front.frontmostApplication(); }));
+    ASSERT_TRUE(app.has_value());
+    EXPECT_EQ(app->bundleID, QStringLiteral("fifo-notes"));
+    EXPECT_EQ(app->pid, 4303);
+}
+
 TEST_F(X11WorkspaceTest, RealWindowManagerSwitchesApplications)
 {
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));

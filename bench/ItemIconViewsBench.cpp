@@ -1,10 +1,10 @@
 // The tint warm-up: every known item's tint, computed once after launch so
 // the screens that colour items find them ready. How long 500 items take,
-// and how long the event loop waits at most while the warm-up runs in its
-// slices.
+// and how long the event loop waits at most while the warm-up runs, one
+// item per turn.
 //
-//   cmake --build build --target ItemIconBench
-//   ./build/bench/ItemIconBench
+//   cmake --build build --target ItemIconViewsBench
+//   ./build/bench/ItemIconViewsBench
 //
 // The items live in a data folder made for the run: installed applications
 // with their desktop files and icons in a hicolor theme (PNG at 48 and 256
@@ -13,8 +13,9 @@
 
 #include "Data/BenchMain.h"
 #include "Interface/ItemBrands.h"
+#include "Interface/Widgets/ChartTooltip.h"
 #include "Interface/Widgets/ItemIcon.h"
-#include "Interface/Widgets/TintWarmUp.h"
+#include "Interface/Widgets/Theme.h"
 #include "Platform/Linux/DesktopEntries.h"
 
 #include <benchmark/benchmark.h>
@@ -23,15 +24,19 @@
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -158,53 +163,66 @@ QStringList items(int kind)
 
 const char* const kindNames[] = { "mixed", "installed apps", "brand marks", "no icon" };
 
-// The whole warm-up in one go, on a cold store and an empty pixmap cache.
+// The whole warm-up in one go, on a cold store and an empty pixmap cache,
+// and the slowest single item: the app works out one item per turn of the
+// event loop, so that is the longest the window waits for it.
 void TintWarmUpAll(benchmark::State& state)
 {
     const QStringList keys = items(static_cast<int>(state.range(0)));
     state.SetLabel(kindNames[state.range(0)]);
+    std::vector<double> costs; // per item, in ms, over all iterations
     for (auto _ : state) {
         state.PauseTiming();
         QPixmapCache::clear();
         auto store = freshStore();
         state.ResumeTiming();
-        for (const QString& key : keys)
+        QElapsedTimer item;
+        for (const QString& key : keys) {
+            item.start();
             benchmark::DoNotOptimize(store->tint(key));
+            costs.push_back(item.nsecsElapsed() / 1e6);
+        }
     }
+    std::sort(costs.begin(), costs.end());
     state.counters["items"] = static_cast<double>(keys.size());
     state.counters["perItem"] = benchmark::Counter(
         static_cast<double>(keys.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // The slowest items: a busy machine's preemption shows in the very last.
+    state.counters["p99ItemMs"] = costs[costs.size() * 99 / 100];
+    state.counters["maxItemMs"] = costs.back();
 }
 BENCHMARK(TintWarmUpAll)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-// The warm-up as the app runs it, in slices of a 4 ms budget: how many
-// turns of the event loop it takes and the longest wait it causes.
-void TintWarmUpSlices(benchmark::State& state)
+// The warm-up as the app runs it: one item per turn of the event loop, each
+// turn a zero-delay timer, from the first item to the last.
+void TintWarmUpTurns(benchmark::State& state)
 {
     const QStringList keys = items(static_cast<int>(state.range(0)));
     state.SetLabel(kindNames[state.range(0)]);
     double longest = 0;
-    double slices = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QPixmapCache::clear();
         auto store = freshStore();
-        TintWarmUp warmUp(keys, *store);
         state.ResumeTiming();
-        QElapsedTimer slice;
-        bool more = true;
-        slices = 0;
-        while (more) {
-            slice.start();
-            more = warmUp.step();
-            longest = std::max(longest, slice.nsecsElapsed() / 1e6);
-            ++slices;
-        }
+        QEventLoop loop;
+        QElapsedTimer turn;
+        std::function<void(qsizetype)> next = [&](qsizetype i) {
+            if (i >= keys.size()) {
+                loop.quit();
+                return;
+            }
+            turn.start();
+            store->tint(keys[i]);
+            longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+            QTimer::singleShot(0, &loop, [&next, i] { next(i + 1); });
+        };
+        QTimer::singleShot(0, &loop, [&next] { next(0); });
+        loop.exec();
     }
-    state.counters["slices"] = slices;
-    state.counters["longestSliceMs"] = longest;
+    state.counters["longestTurnMs"] = longest;
 }
-BENCHMARK(TintWarmUpSlices)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TintWarmUpTurns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One item after the warm-up: the screens' cost per tint and per icon.
 void TintCached(benchmark::State& state)
@@ -221,6 +239,68 @@ void TintCached(benchmark::State& state)
 }
 BENCHMARK(TintCached);
 
+// A tooltip card as a chart makes one on every hover change: six rows with
+// item icons, as the treemap's "more" tile has, or four category swatches.
+ChartTooltip benchTooltip(bool icons)
+{
+    ChartTooltip tip;
+    tip.title = QStringLiteral("Other apps");
+    tip.value = QStringLiteral("2h 10m");
+    tip.accent = Theme::color(ThemeColor::accent);
+    const QStringList keys
+        = { QStringLiteral("github.com"), QStringLiteral("youtube.com"), QStringLiteral("org.example.App1"),
+              QStringLiteral("reddit.com"), QStringLiteral("site1.example"), QStringLiteral("x.com") };
+    for (const QString& key : keys.mid(0, icons ? 6 : 4)) {
+        TipRow row;
+        if (icons)
+            row.icon = key;
+        else
+            row.color = Theme::color(ThemeColor::makeColor);
+        row.label = key;
+        row.value = QStringLiteral("42m");
+        tip.rows << row;
+    }
+    return tip;
+}
+
+void TooltipLayout(benchmark::State& state)
+{
+    const ChartTooltip tip = benchTooltip(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(layoutChartTooltip(tip));
+}
+BENCHMARK(TooltipLayout)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A new card's first drawing (its picture with both shadows), then its
+// drawing while it stays up; at the pixel ratio of the argument.
+void TooltipPaint(benchmark::State& state)
+{
+    const qreal ratio = static_cast<qreal>(state.range(1));
+    ItemIconStore::shared(); // icons looked up before, as after the warm-up
+    const ChartTooltip tip = benchTooltip(state.range(0));
+    QImage window(QSize(400, 400) * ratio, QImage::Format_ARGB32_Premultiplied);
+    window.setDevicePixelRatio(ratio);
+    const bool cached = state.range(2) != 0;
+    TipViewPtr view = makeTipView(tip);
+    for (auto _ : state) {
+        if (!cached) {
+            state.PauseTiming();
+            view = makeTipView(tip);
+            state.ResumeTiming();
+        }
+        QPainter p(&window);
+        view->paint(p, QPointF(100, 100));
+    }
+    state.SetLabel(cached ? "kept picture" : "new card");
+}
+BENCHMARK(TooltipPaint)
+    ->ArgNames({ "icons", "ratio", "kept" })
+    ->Args({ 0, 1, 0 })
+    ->Args({ 1, 1, 0 })
+    ->Args({ 1, 2, 0 })
+    ->Args({ 1, 1, 1 })
+    ->Args({ 1, 2, 1 })
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class AppActions;
+class AppModel;
+class QMenuBar;
+class RootView;
+struct ScreenServices;
+
+// The one main window: its identifier is "main" (the object name, and the
+// window role the window manager sees), it shows the root view under the
+// app's menu bar, and closing it only hides it: the app keeps running in the
+// tray.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow(const ScreenServices& services, const AppActions& actions, QWidget* parent = nullptr);
+
+    RootView* root() const { return root_; }
+    QMenuBar* menuBar() const { return menuBar_; }
+
+    // Shows the window (restoring it when minimised), raises it and asks the
+    // window manager to give it the focus.
+    void bringForward();
+    // Runs every time the window is about to be mapped, before the window
+    // manager sees it.
+    void setBeforeMap(std::function<void()> hook) { beforeMap_ = std::move(hook); }
+
+    static constexpr const char* identifier = "main";
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    RootView* root_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    std::function<void()> beforeMap_;
+};
+
+// Whether an object is the main window: a window whose identifier begins
+// with "main". Anything else, a window without one included, is not.
+bool isMainWindow(const QObject* object);
+
+// Keeps the model's mainWindowOpen on the main window: set when the window
+// becomes the active one, cleared when it is closed. Installed on the
+// application, it sees every window's events.
+class MainWindowWatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit MainWindowWatcher(AppModel& model, QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    AppModel& model_;
+};

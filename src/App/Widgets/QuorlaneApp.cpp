@@ -1,0 +1,166 @@
+#include "App/Widgets/QuorlaneApp.h"
+
+#include "AIUsage/AIUsageStore.h"
+#include "App/AppModel.h"
+#include "App/Notifier.h"
+#include "App/Updater.h"
+#include "App/Widgets/AppActions.h"
+#include "App/Widgets/MainWindow.h"
+#include "App/Widgets/TrayItem.h"
+#include "Ask/AnswerParts.h"
+#include "Interface/Animation.h"
+#include "Interface/Widgets/AppearanceFollower.h"
+#include "Interface/Widgets/Fonts.h"
+#include "MCP/MCPLauncher.h"
+#include "Platform/Clock.h"
+#include "Platform/Diagnostics.h"
+#include "Platform/Fake/FakeDesktopAppearance.h"
+#include "Platform/Linux/DBusNotifications.h"
+#include "Platform/Linux/HttpUpdateFeed.h"
+#include "Platform/Linux/LinuxDesktop.h"
+#include "Platform/Linux/LinuxMachineInfo.h"
+#include "Platform/Linux/PortalAppearance.h"
+#include "Platform/Linux/X11Connection.h"
+#include "Platform/Linux/X11TaskbarEntry.h"
+#include "Platform/Settings.h"
+#include "Platform/Timers.h"
+#include "Recording/Database.h"
+#include "Screens/RootView.h"
+#include "Screens/ScreenServices.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThreadPool>
+#include <QTimer>
+
+// Members in the order they are made; they end in the reverse order, so
+// the window goes before the model and the model before what it works on.
+struct QuorlaneApp::Parts {
+    SystemClock clock;
+    QtTimers timers;
+    FileSettings settings { FileSettings::defaultPath() };
+    // A database that cannot be opened ends the process here.
+    Database db { Database::path() };
+    LinuxDesktop desktop;
+    LinuxMachineInfo machine;
+    DBusNotifications notifications;
+    Notifier notifier { nullptr, settings, clock };
+    HttpUpdateFeed feed;
+    Updater updater { feed, settings, QCoreApplication::applicationVersion() };
+    AIUsageStore aiUsage { { [&clock = clock] { return AIUsageStore::readAll(clock); }, notifier, settings, clock,
+        *QThreadPool::globalInstance() } };
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<DesktopAppearance> desktopLook;
+    std::unique_ptr<AppearanceFollower> appearance;
+    X11Connection windowX;
+    std::unique_ptr<AppActions> actions;
+    std::unique_ptr<ScreenServices> screens;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<X11TaskbarEntry> taskbar;
+    std::unique_ptr<TrayItem> tray;
+    std::unique_ptr<MainWindowWatcher> watcher;
+};
+
+QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
+    : d(std::make_unique<Parts>())
+{
+    // A store that opened but cannot be read (damaged, locked) is said once
+    // here; the answers give the same reason wherever they would read it.
+    if (const std::optional<QString> unreadable = storeUnreadable(d->db))
+        writeDiagnosticLine(unreadable->toUtf8());
+
+    AppModel::Services services;
+    services.db = &d->db;
+    services.settings = &d->settings;
+    services.clock = &d->clock;
+    services.desktop = d->desktop.desktop();
+    services.machine = &d->machine;
+    services.notifier = &d->notifier;
+    d->model = std::make_unique<AppModel>(services);
+
+    if (appearance) {
+        auto fixed = std::make_unique<FakeDesktopAppearance>();
+        fixed->setColorScheme(
+            *appearance == Appearance::dark ? ColorSchemePreference::dark : ColorSchemePreference::light);
+        d->desktopLook = std::move(fixed);
+    } else {
+        d->desktopLook = std::make_unique<PortalAppearance>();
+    }
+    // One animation driver for every view of the process, the kit's own
+    // widgets included.
+    AnimationDriver& animation = AnimationDriver::shared();
+    d->appearance = std::make_unique<AppearanceFollower>(*d->desktopLook, &animation, &d->settings);
+    const QString fonts = missingFontsNote();
+    if (!fonts.isEmpty())
+        writeDiagnosticLine(fonts.toUtf8());
+
+    d->actions = std::make_unique<AppActions>(
+        *d->model, d->updater, [this] { showMainWindow(); }, [this]() -> QWidget* { return d->window.get(); });
+    d->screens = std::make_unique<ScreenServices>(ScreenServices { *d->model, d->clock, animation });
+    d->window = std::make_unique<MainWindow>(*d->screens, *d->actions);
+    MainWindow* window = d->window.get();
+    d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });
+    X11TaskbarEntry* taskbar = d->taskbar.get();
+    window->setBeforeMap([taskbar] { taskbar->apply(); });
+    d->tray = std::make_unique<TrayItem>(*d->model, *d->actions);
+    d->watcher = std::make_unique<MainWindowWatcher>(*d->model);
+    qApp->installEventFilter(d->watcher.get());
+}
+
+QuorlaneApp::~QuorlaneApp() = default;
+
+void QuorlaneApp::start()
+{
+    // The window comes first, so it is on screen while the model makes its
+    // first (and slowest) refresh: the model starts once the window has
+    // painted, or after a second when nothing paints (no display).
+    d->taskbar->setShown(false); // as the start will: no entry before the window is open
+    d->window->root()->installEventFilter(this);
+    showMainWindow();
+    QTimer::singleShot(1000, this, &QuorlaneApp::startModel);
+}
+
+bool QuorlaneApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == d->window->root()) {
+        watched->removeEventFilter(this);
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, &QuorlaneApp::startModel);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QuorlaneApp::startModel()
+{
+    if (d->model->started())
+        return;
+    AppModel::Launch launch;
+    launch.timers = &d->timers;
+    launch.taskbar = d->taskbar.get();
+    launch.updater = &d->updater;
+    launch.aiUsage = &d->aiUsage;
+    launch.notifications = &d->notifications;
+    launch.writeLauncher = [] { MCPServer::installLauncher(); };
+    d->model->start(launch);
+}
+
+void QuorlaneApp::showMainWindow()
+{
+    d->window->bringForward();
+}
+
+AppModel& QuorlaneApp::model() const
+{
+    return *d->model;
+}
+
+MainWindow& QuorlaneApp::mainWindow() const
+{
+    return *d->window;
+}
+
+TrayItem& QuorlaneApp::trayItem() const
+{
+    return *d->tray;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QRectF>
+
+class QColor;
+class QPainter;
+
+// The app's own marks, drawn rather than loaded: the punched-card glyph of
+// the tray label, the logo built on it, and the dial that stands for Ask.
+
+// The punched card on a 12 x 16 box (y down): an outline with a bevelled
+// bottom-left corner, rounded top-left and bottom-right corners and a folded
+// top-right corner, with five square holes (two, two and one at the top
+// left) punched out by the even-odd rule.
+QPainterPath punchedCardGlyph();
+
+// The logo: the punched card in white on a rounded tile of the accent colour.
+void drawLogo(QPainter& painter, const QRectF& box);
+
+// The Ask dial: a ring with a hand pointing up and to the right.
+void drawAskDial(QPainter& painter, const QRectF& box, const QColor& color);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QLatin1String>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <limits>
+
+// A stored setting: its key in the settings file and what a read gives when
+// the key is absent or holds something of another type.
+template <typename T> struct SettingKey {
+    QLatin1String name;
+    T fallback;
+};
+
+// A whole number; a stored number outside [lowest, highest] reads as the
+// fallback too.
+template <> struct SettingKey<int> {
+    QLatin1String name;
+    int fallback;
+    int lowest;
+    int highest;
+};
+
+// Every setting the app keeps, with its default. The names are the stored
+// format: users' settings files hold them, so they never change.
+namespace SettingKeys {
+
+// The hour at which a logical day ends and the next begins.
+inline constexpr SettingKey<int> dayEndsAt { QLatin1String("dayEndsAt"), 0, 0, 23 };
+// Minutes after the calendar midnight of the logical day at which the day's
+// card prints; more than a week is no print time at all.
+inline constexpr SettingKey<int> printMinutes { QLatin1String("printMinutes"), 1080, 0, 7 * 24 * 60 };
+// The card paper: "classic", anything else is carbon.
+inline const SettingKey<QString> paper { QLatin1String("paper"), QStringLiteral("carbon") };
+inline constexpr SettingKey<bool> showInDock { QLatin1String("showInDock"), true };
+inline constexpr SettingKey<bool> onboarded { QLatin1String("onboarded"), false };
+// The moment the app first ran (Unix seconds); none until the first read.
+inline constexpr SettingKey<double> installedAt { QLatin1String("installedAt"),
+    std::numeric_limits<double>::quiet_NaN() };
+// Recording stopped by the user.
+inline constexpr SettingKey<bool> paused { QLatin1String("paused"), false };
+// Whether browser tabs are recorded by their site.
+inline constexpr SettingKey<bool> websiteNames { QLatin1String("websiteNames"), false };
+// Animations end at once.
+inline constexpr SettingKey<bool> reduceMotion { QLatin1String("reduceMotion"), false };
+// The AI plan-limit alerts; only a stored false turns them off.
+inline constexpr SettingKey<bool> aiLimitAlerts { QLatin1String("aiLimitAlerts"), true };
+// The address of the update feed; none: updates are not checked.
+inline const SettingKey<QString> updateFeed { QLatin1String("updateFeed"), QString() };
+// The notification identifiers used so far, oldest first.
+inline const SettingKey<QStringList> notifiedIDs { QLatin1String("notifiedIDs"), QStringList() };
+// The notifications kept for a later moment: a list of maps.
+inline const SettingKey<QVariantList> pendingNotifications { QLatin1String("pendingNotifications"), QVariantList() };
+// One key per AI tool: this prefix followed by the tool's raw value, holding
+// the monthly US dollars the user pays for that tool's plan; 0 or absent:
+// the plan's list price.
+inline constexpr SettingKey<double> planPrice { QLatin1String("planPrice."), 0 };
+
+} // namespace SettingKeys

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+// What the sidebar's status footer shows, taken from the tracker and today's
+// summary.
+struct SidebarFooterState {
+    bool paused = false;
+    bool idle = false;
+    double total = 0; // today's seconds on screen
+    double dayStart = 0; // the logical day's start
+    double now = 0;
+    std::optional<double> punchIn;
+    std::optional<QString> frontName;
+};
+
+// The heights of the footer's three text lines, from its fonts.
+struct SidebarFooterMetrics {
+    qreal statusLine = 14;
+    qreal totalLine = 27;
+    qreal subtitleLine = 13;
+};
+
+// The footer's panel and everything in it, for a sidebar of a given width.
+// Top to bottom: the status row (live dot, status word, pause button),
+// today's total, the day's progress bar and a one-line subtitle.
+struct SidebarFooterLayout {
+    qreal height = 0; // the footer with its margins
+    QRectF panel;
+
+    bool dotActive = false;
+    QRectF dot;
+    QString statusWord;
+    QRectF statusWordBox;
+    QRectF button;
+    QString buttonSymbol;
+    QString buttonHelp;
+
+    QString total;
+    QRectF totalBox;
+
+    double progress = 0; // share of the logical day gone, 0 to 1
+    QRectF progressTrack;
+    QRectF progressFill;
+
+    QString subtitle;
+    QRectF subtitleBox;
+
+    static constexpr qreal margin = 10; // left, right and below the panel
+    static constexpr qreal padding = 12;
+    static constexpr qreal spacing = 10;
+    static constexpr qreal radius = 14;
+    static constexpr qreal dotSide = 14;
+    static constexpr qreal buttonSide = 24;
+    static constexpr qreal barHeight = 4;
+};
+
+SidebarFooterLayout layoutSidebarFooter(
+    const SidebarFooterState& state, qreal width, const SidebarFooterMetrics& metrics);

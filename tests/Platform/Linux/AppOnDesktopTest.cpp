@@ -1,0 +1,246 @@
+// End to end: the built app on a desktop of its own (Xvfb, the openbox window
+// manager and a private session bus) and a fresh home. It must show its main
+// window, record the applications the user switches to, write their sessions
+// when SIGTERM ends it, hand a second start over to the running one, and
+// keep the main window out of the taskbar when asked to.
+#include "Platform/Clock.h"
+#include "Platform/DesktopServers.h"
+#include "Platform/Linux/X11TestClient.h"
+#include "Recording/Database.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+double wallClock()
+{
+    return SystemClock().now();
+}
+
+struct Row {
+    QString bundleID;
+    double start = 0;
+    double end = 0;
+};
+
+class AppOnDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : { "openbox", "xdotool", "xprop" }) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        }
+        if (!xvfb.skipReason.isEmpty())
+            GTEST_SKIP() << xvfb.skipReason.toStdString();
+        if (!bus.skipReason.isEmpty())
+            GTEST_SKIP() << bus.skipReason.toStdString();
+        ASSERT_FALSE(xvfb.display.isEmpty()) << "Xvfb did not come up";
+        ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not come up";
+        x = std::make_unique<X11TestClient>(xvfb.display);
+        ASSERT_TRUE(x->isOpen());
+
+        xvfb.startClient(QStringLiteral("openbox"), {});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !xprop({ "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("not found");
+            },
+            10000))
+            << "openbox did not take the display";
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* app : { &first, &second }) {
+            if (app->state() != QProcess::NotRunning) {
+                app->kill();
+                app->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb.display));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+        // No system bus: a normal state the app must start in.
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + home.path() + QStringLiteral("/no-system-bus"));
+        env.remove(QStringLiteral("XDG_SESSION_ID"));
+        return env;
+    }
+
+    void launch(QProcess& app)
+    {
+        app.setProcessEnvironment(environment());
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(QUORLANE_BINARY), {});
+        ASSERT_TRUE(app.waitForStarted(10000));
+    }
+
+    QByteArray run(const char* program, const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QString::fromLatin1(program), arguments);
+        process.waitForFinished(10000);
+        return process.readAllStandardOutput().trimmed();
+    }
+    QByteArray xprop(const QStringList& arguments) const { return run("xprop", arguments); }
+    QByteArray xdotool(const QStringList& arguments) const { return run("xdotool", arguments); }
+
+    // The id of the app's main window once the window manager shows it (the
+    // window role "main" is its identifier); 0 when none appears.
+    unsigned long waitForMainWindow()
+    {
+        unsigned long window = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const QByteArray& id : xdotool({ "search", "--onlyvisible", "--class", "quorlane" }).split('\n')) {
+                    if (id.isEmpty())
+                        continue;
+                    if (xprop({ "-id", QString::fromLatin1(id), "WM_WINDOW_ROLE" }).contains("\"main\"")) {
+                        window = id.toULong();
+                        return true;
+                    }
+                }
+                return false;
+            },
+            20000);
+        return window;
+    }
+
+    unsigned long activeWindow() const { return xdotool({ "getactivewindow" }).toULong(); }
+
+    bool activate(unsigned long window)
+    {
+        xdotool({ "windowactivate", "--sync", QString::number(window) });
+        return QTest::qWaitFor([&] { return activeWindow() == window; }, 20000);
+    }
+
+    // A plain X client window of an application the tracker knows by its
+    // class, mapped and managed by openbox.
+    unsigned long openWindow(const char* instance, const char* wmClass, long pid)
+    {
+        const unsigned long window = x->createWindow({ instance, wmClass, pid });
+        x->map(window);
+        (void)QTest::qWaitFor(
+            [&] {
+                return !xprop({ "-id", QString::number(window), "WM_STATE" }).contains("not found");
+            },
+            5000);
+        return window;
+    }
+
+    QList<Row> sessions() const
+    {
+        QList<Row> rows;
+        Database db(home.dataHome() + QStringLiteral("/Quorlane/quorlane.sqlite"));
+        Statement st = db.prepare("SELECT bundle_id, start, end FROM session ORDER BY start");
+        while (st.next())
+            rows.append(Row { st.text(0), st.real(1), st.real(2) });
+        return rows;
+    }
+
+    // Lets real time pass: the recorder keeps only stretches of at least a
+    // second, and it reads the wall clock.
+    static void passRealTime(double seconds)
+    {
+        const double until = wallClock() + seconds;
+        (void)QTest::qWaitFor([&] { return wallClock() >= until; }, int(seconds * 1000) + 5000);
+    }
+
+    TemporaryHome home;
+    XvfbServer xvfb { "1600x1000x24" };
+    PrivateBus bus;
+    std::unique_ptr<X11TestClient> x;
+    QProcess first;
+    QProcess second;
+};
+
+TEST_F(AppOnDesktopTest, RecordsTheApplicationsSwitchedToAndStopsInOrderOnSigterm)
+{
+    launch(first);
+    const unsigned long main = waitForMainWindow();
+    ASSERT_NE(main, 0u) << first.readAll().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == main; }, 20000)) << "the window opens in front";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !xprop({ "-id", QString::number(main), "_NET_WM_STATE" }).contains("SKIP_TASKBAR");
+        },
+        5000))
+        << "shown in the taskbar while open, by default";
+
+    const unsigned long editor = openWindow("code", "Code", 5101);
+    const unsigned long chat = openWindow("slack", "Slack", 5102);
+    ASSERT_TRUE(activate(editor));
+    const double editorFrom = wallClock();
+    passRealTime(2);
+    ASSERT_TRUE(activate(chat));
+    const double chatFrom = wallClock();
+    passRealTime(2);
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    const double quitAt = wallClock();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
+
+    const QList<Row> rows = sessions();
+    const auto find = [&](const char* bundleID) -> std::optional<Row> {
+        for (const Row& row : rows) {
+            if (row.bundleID == QLatin1String(bundleID))
+                return row;
+        }
+        return std::nullopt;
+    };
+    const std::optional<Row> code = find("com.microsoft.VSCode");
+    const std::optional<Row> slack = find("com.tinyspeck.slackmacgap");
+    ASSERT_TRUE(code.has_value());
+    ASSERT_TRUE(slack.has_value());
+    EXPECT_NEAR(code->start, editorFrom, 1);
+    EXPECT_NEAR(code->end, chatFrom, 1);
+    EXPECT_NEAR(slack->start, chatFrom, 1);
+    EXPECT_NEAR(slack->end, quitAt, 1) << "the open session was closed at the quit";
+    EXPECT_LE(code->end, slack->start);
+}
+
+TEST_F(AppOnDesktopTest, ASecondStartBringsTheFirstWindowForwardAndLeaves)
+{
+    launch(first);
+    const unsigned long main = waitForMainWindow();
+    ASSERT_NE(main, 0u) << first.readAll().toStdString();
+    const unsigned long editor = openWindow("code", "Code", 5101);
+    ASSERT_TRUE(activate(editor));
+
+    launch(second);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAll().contains("already running"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == main; }, 20000)) << "the first window came forward";
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(AppOnDesktopTest, WithShowInDockOffTheWindowStaysOutOfTheTaskbar)
+{
+    ASSERT_TRUE(
+        writeTextFile(home.configHome() + QStringLiteral("/Quorlane/settings.json"), R"({"showInDock": false})"));
+    launch(first);
+    const unsigned long main = waitForMainWindow();
+    ASSERT_NE(main, 0u) << first.readAll().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == main; }, 20000));
+    EXPECT_TRUE(xprop({ "-id", QString::number(main), "_NET_WM_STATE" }).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+} // namespace

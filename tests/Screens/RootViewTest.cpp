@@ -1,0 +1,117 @@
+#include "Screens/RootView.h"
+
+#include "App/AppModelTestSupport.h"
+#include "Interface/Animation.h"
+#include "Interface/Widgets/Theme.h"
+#include "Screens/PlaceholderScreen.h"
+#include "Screens/ScreenServices.h"
+#include "Screens/SidebarFooter.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class RootViewTest : public AppModelFixture {
+protected:
+    RootViewTest()
+    {
+        view.resize(1220, 800);
+        view.show();
+    }
+    ~RootViewTest() override { Theme::setAppearance(Appearance::light); }
+
+    void click(Screen screen)
+    {
+        for (const RootLayout::Row& row : view.rootLayout().rows) {
+            if (row.screen == screen)
+                QTest::mouseClick(&view, Qt::LeftButton, {}, row.rect.center().toPoint());
+        }
+    }
+    Screen shown() const { return static_cast<PlaceholderScreen*>(view.detailView())->screen(); }
+
+    AnimationDriver animation { desk.clock };
+    ScreenServices services { *model, desk.clock, animation };
+    RootView view { services };
+};
+
+TEST_F(RootViewTest, TheSidebarChoosesTheScreenAndTheTitleAndAskPlaceFollow)
+{
+    QSignalSpy titles(&view, &RootView::titleChanged);
+    const struct {
+        Screen screen;
+        const char* title;
+        bool ask;
+    } steps[] = {
+        { Screen::apps, "Apps & Sites", true },
+        { Screen::ai, "AI", false },
+        { Screen::cards, "Quorlanes", true },
+        { Screen::settings, "Settings", false },
+        { Screen::week, "Week", true },
+        { Screen::today, "Today", true },
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.title);
+        click(s.screen);
+        EXPECT_EQ(model->screen(), s.screen);
+        EXPECT_EQ(shown(), s.screen);
+        ASSERT_FALSE(titles.isEmpty());
+        EXPECT_EQ(titles.last().at(0).toString(), QString::fromUtf8(s.title));
+        EXPECT_EQ(view.askButtonSlot()->isVisible(), s.ask);
+        EXPECT_EQ(view.detailView()->geometry(), view.rootLayout().content.toAlignedRect());
+    }
+}
+
+TEST_F(RootViewTest, ClickingTheShownRowOrEmptySpaceChangesNothing)
+{
+    model->setScreen(Screen::week);
+    QPointer<QWidget> detail = view.detailView();
+    QSignalSpy screen(model.get(), &AppModel::screenChanged);
+    click(Screen::week);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(110, int(view.rootLayout().rows.last().rect.bottom()) + 60));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.rootLayout().content.center().toPoint());
+    EXPECT_EQ(screen.count(), 0);
+    EXPECT_EQ(model->screen(), Screen::week);
+    EXPECT_EQ(view.detailView(), detail.data()) << "the screen was not rebuilt";
+}
+
+TEST_F(RootViewTest, AScreenShownAgainIsBuiltAnew)
+{
+    QPointer<QWidget> first = view.detailView();
+    model->setScreen(Screen::week); // as Ctrl+2 would
+    EXPECT_TRUE(first.isNull()) << "the old screen's view is gone";
+    EXPECT_EQ(shown(), Screen::week);
+    model->setScreen(Screen::today);
+    EXPECT_EQ(shown(), Screen::today);
+    for (const RootLayout::Row& row : view.rootLayout().rows)
+        EXPECT_EQ(row.selected, row.screen == Screen::today);
+}
+
+TEST_F(RootViewTest, UntilOnboardingExistsTheGateLetsEveryoneThroughAtTheWorkingSize)
+{
+    ASSERT_FALSE(model->onboarded());
+    EXPECT_FALSE(view.showsOnboarding());
+    EXPECT_FALSE(view.rootLayout().rows.isEmpty());
+    EXPECT_EQ(view.minimumSize(), QSize(1100, 720));
+    EXPECT_TRUE(view.footer()->isVisible());
+}
+
+TEST_F(RootViewTest, TheChosenRowIsHighlightedInBothAppearances)
+{
+    for (Appearance appearance : { Appearance::light, Appearance::dark }) {
+        Theme::setAppearance(appearance);
+        const QImage image = view.grab().toImage();
+        const RootLayout& layout = view.rootLayout();
+        const auto pixel = [&](const QPointF& p) {
+            return image.pixelColor(int(p.x() * image.devicePixelRatio()), int(p.y() * image.devicePixelRatio()));
+        };
+        // Right of the row's title, where only the row's background shows.
+        const QPointF selected(layout.rows[0].rect.right() - 6, layout.rows[0].rect.center().y());
+        const QPointF other(layout.rows[2].rect.right() - 6, layout.rows[2].rect.center().y());
+        EXPECT_EQ(pixel(selected), Theme::color(ThemeColor::accentSoft, appearance));
+        EXPECT_EQ(pixel(other), Theme::color(ThemeColor::surface, appearance));
+    }
+}
+
+} // namespace
