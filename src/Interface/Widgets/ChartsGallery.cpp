@@ -7,7 +7,7 @@
 #include "Interface/Widgets/DayStrip.h"
 #include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/HourlyChart.h"
-#include "Interface/Widgets/SettingRows.h"
+#include "Interface/Widgets/KitGallery.h"
 #include "Interface/Widgets/SmallFigures.h"
 #include "Interface/Widgets/Sparkline.h"
 #include "Interface/Widgets/SurfaceWidgets.h"
@@ -22,15 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-PaperPanel* card(const QString& symbol, const QString& title, const QString& subtitle, QWidget* body)
-{
-    auto* panel = new PaperPanel(20, 20);
-    panel->contentLayout()->setSpacing(16);
-    panel->contentLayout()->addWidget(new CardTitle(symbol, title, subtitle));
-    panel->contentLayout()->addWidget(body);
-    return panel;
-}
 
 QWidget* stack(std::initializer_list<QWidget*> widgets, Qt::Orientation orientation, int spacing)
 {
@@ -87,9 +78,9 @@ ChartsGallery::ChartsGallery(const RangeData& week, double now, QWidget* parent)
     average->setColumnHeight(90);
     auto* top = new QHBoxLayout;
     top->setSpacing(18);
-    top->addWidget(card(QStringLiteral("clock"), QStringLiteral("Day dial"), dayName, dial));
+    top->addWidget(galleryCard(QStringLiteral("clock"), QStringLiteral("Day dial"), dayName, dial));
     top->addWidget(
-        card(QStringLiteral("chart.bar.xaxis"), QStringLiteral("Hours"),
+        galleryCard(QStringLiteral("chart.bar.xaxis"), QStringLiteral("Hours"),
             QStringLiteral("This day, then the average day of the week"), stack({ hourly, average }, Qt::Vertical, 24)),
         1);
     page->addLayout(top);
@@ -98,7 +89,7 @@ ChartsGallery::ChartsGallery(const RangeData& week, double now, QWidget* parent)
     strip->setSummary(day);
     strip->setRowHeight(14);
     strip->setTooltipBelow(true);
-    page->addWidget(card(QStringLiteral("calendar"), QStringLiteral("Day strip"),
+    page->addWidget(galleryCard(QStringLiteral("calendar"), QStringLiteral("Day strip"),
         QStringLiteral("Punch-in to punch-out, with hours and legend"), strip));
 
     QList<double> totals;
@@ -127,9 +118,9 @@ ChartsGallery::ChartsGallery(const RangeData& week, double now, QWidget* parent)
                                   QStringLiteral("longest %1").arg(formatDuration(day.longestRun))),
                               new StatFigure(QStringLiteral("Switches"), QString::number(day.switches)) },
         Qt::Horizontal, 28);
-    auto* small = stack({ spark, ring, chips, figures }, Qt::Horizontal, 24);
-    page->addWidget(card(QStringLiteral("square.grid.2x2"), QStringLiteral("Small figures"),
-        QStringLiteral("The week's daily totals, the day against 8 hours, punch times and figures"), small));
+    auto* small = stack({ ring, chips, spark, figures }, Qt::Horizontal, 24);
+    page->addWidget(galleryCard(QStringLiteral("square.grid.2x2"), QStringLiteral("Small figures"),
+        QStringLiteral("The day against 8 hours, punch times, the week’s daily totals and figures"), small));
 
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
@@ -145,7 +136,7 @@ ChartsGallery::ChartsGallery(const RangeData& week, double now, QWidget* parent)
     if (day.lines.isEmpty())
         rowsLayout->addWidget(new EmptyNote(QStringLiteral("clock"), QStringLiteral("Nothing recorded"),
             QStringLiteral("This day has no screen time.")));
-    page->addWidget(card(QStringLiteral("rectangle.stack"), QStringLiteral("Apps and sites"),
+    page->addWidget(galleryCard(QStringLiteral("rectangle.stack"), QStringLiteral("Apps and sites"),
         QStringLiteral("The day's top rows; the first selected, the fourth hidden from cards"), rows));
     page->addStretch(1);
     new FloatingTipHost(this);

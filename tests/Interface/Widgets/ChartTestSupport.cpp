@@ -1,5 +1,7 @@
 #include "ChartTestSupport.h"
 
+#include "PixelProbe.h"
+
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -22,7 +24,7 @@ QColor pixelUnder(const QImage& image, QPointF point)
     const int y = static_cast<int>(std::floor(point.y()));
     if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
         return Qt::transparent;
-    return QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
+    return pixelAt(image, x, y);
 }
 
 int colourDistance(const QColor& a, const QColor& b)

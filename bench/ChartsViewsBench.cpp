@@ -3,7 +3,7 @@
 // the small figures. Rendered offscreen into an image, as the raster paint
 // engine draws a window.
 //
-//   ChartsBench [--benchmark_filter=...]
+//   ChartsViewsBench [--benchmark_filter=...]
 
 #include "Data/BenchMain.h"
 #include "Data/YearData.h"
