@@ -52,7 +52,10 @@ protected:
         xvfb.startClient(QStringLiteral("openbox"), {});
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return !xprop({ "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("not found");
+                // Only a window id counts: an xprop that could not reach the
+                // display prints nothing, which once let the app start before
+                // openbox managed the screen, and its window was never mapped.
+                return xprop({ "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id");
             },
             10000))
             << "openbox did not take the display";
@@ -121,6 +124,19 @@ protected:
         return window;
     }
 
+    // What the display holds, for a failure message: the app's windows with
+    // their map state, and the whole tree.
+    std::string windowReport() const
+    {
+        QByteArray report = "\nThe app's windows:\n";
+        for (const QByteArray& id : xdotool({ "search", "--class", "quorlane" }).split('\n')) {
+            if (!id.isEmpty())
+                report += run("xwininfo", { "-id", QString::fromLatin1(id), "-stats" }) + '\n';
+        }
+        report += "Tree:\n" + run("xwininfo", { "-root", "-tree" });
+        return report.toStdString();
+    }
+
     unsigned long activeWindow() const { return xdotool({ "getactivewindow" }).toULong(); }
 
     bool activate(unsigned long window)
@@ -173,7 +189,7 @@ TEST_F(AppOnDesktopTest, RecordsTheApplicationsSwitchedToAndStopsInOrderOnSigter
 {
     launch(first);
     const unsigned long main = waitForMainWindow();
-    ASSERT_NE(main, 0u) << first.readAll().toStdString();
+    ASSERT_NE(main, 0u) << first.readAll().toStdString() << windowReport();
     EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == main; }, 20000)) << "the window opens in front";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -220,7 +236,7 @@ TEST_F(AppOnDesktopTest, ASecondStartBringsTheFirstWindowForwardAndLeaves)
 {
     launch(first);
     const unsigned long main = waitForMainWindow();
-    ASSERT_NE(main, 0u) << first.readAll().toStdString();
+    ASSERT_NE(main, 0u) << first.readAll().toStdString() << windowReport();
     const unsigned long editor = openWindow("code", "Code", 5101);
     ASSERT_TRUE(activate(editor));
 
@@ -238,7 +254,7 @@ TEST_F(AppOnDesktopTest, WithShowInDockOffTheWindowStaysOutOfTheTaskbar)
         writeTextFile(home.configHome() + QStringLiteral("/Quorlane/settings.json"), R"({"showInDock": false})"));
     launch(first);
     const unsigned long main = waitForMainWindow();
-    ASSERT_NE(main, 0u) << first.readAll().toStdString();
+    ASSERT_NE(main, 0u) << first.readAll().toStdString() << windowReport();
     EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == main; }, 20000));
     EXPECT_TRUE(xprop({ "-id", QString::number(main), "_NET_WM_STATE" }).contains("_NET_WM_STATE_SKIP_TASKBAR"));
 }
