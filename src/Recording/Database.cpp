@@ -170,6 +170,12 @@ Database::Database(const QString& path, int busyTimeoutMs)
         noteFailure();
 }
 
+Database::~Database()
+{
+    // close_v2 waits for any statement still alive instead of failing.
+    sqlite3_close_v2(db);
+}
+
 void Database::noteFailure() const
 {
     // The first failure is the cause; later ones mostly follow from it.

@@ -151,8 +151,8 @@ struct TotalAndCount {
     bool operator==(const TotalAndCount& other) const { return seconds == other.seconds && count == other.count; }
 };
 
-// The one connection to the app's SQLite file. Opened once, never closed.
-// Everything here runs on the main thread.
+// The one connection to the app's SQLite file, open for the life of its
+// owner. Everything here runs on the main thread.
 class Database {
 public:
     // The data folder, created on first use.
@@ -167,6 +167,9 @@ public:
     // busyTimeoutMs, in a folder where its companions cannot be made) is
     // left exactly as it is, and the failure is kept.
     explicit Database(const QString& path, int busyTimeoutMs = defaultBusyTimeoutMs);
+    // Closes the connection; SQLite folds the write-ahead log back into the
+    // file when the last connection goes.
+    ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
