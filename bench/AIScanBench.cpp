@@ -20,9 +20,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -257,7 +257,7 @@ int run(const std::vector<std::string>& arguments, std::string* output)
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    int pipeFds[2] = {-1, -1};
+    int pipeFds[2] = { -1, -1 };
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (output) {
@@ -292,7 +292,7 @@ void BM_CatClaudeCode(benchmark::State& state)
     for (auto _ : state) {
         // In batches, to stay well inside the argument size limit.
         for (size_t i = 0; i < c.claudeFiles.size(); i += 1000) {
-            std::vector<std::string> arguments{"/bin/cat"};
+            std::vector<std::string> arguments { "/bin/cat" };
             for (size_t j = i; j < std::min(c.claudeFiles.size(), i + 1000); ++j)
                 arguments.push_back(c.claudeFiles[j]);
             run(arguments, nullptr);
@@ -314,7 +314,7 @@ void BM_Ccusage(benchmark::State& state)
     int status = 0;
     for (auto _ : state) {
         output.clear();
-        status = run({binary, "claude", "daily", "--json", "--offline"}, &output);
+        status = run({ binary, "claude", "daily", "--json", "--offline" }, &output);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus().totals.claudeBytes));
     ClaudeSums theirs;
@@ -337,8 +337,8 @@ void BM_Ccusage(benchmark::State& state)
     state.counters["claude_totals_match"] = matchesCorpus(theirs) ? 1 : 0;
     if (!matchesCorpus(theirs))
         std::fprintf(stderr, "ccusage totals: input %lld output %lld cache read %lld cache write %lld\n%.400s\n",
-                     (long long)theirs.input, (long long)theirs.output, (long long)theirs.cacheRead,
-                     (long long)theirs.cacheWrite, output.c_str());
+            (long long)theirs.input, (long long)theirs.output, (long long)theirs.cacheRead,
+            (long long)theirs.cacheWrite, output.c_str());
 }
 BENCHMARK(BM_Ccusage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
@@ -348,9 +348,10 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     const Corpus& c = corpus();
-    std::fprintf(stderr, "corpus: %lld Claude Code files, %.0f MiB; %lld history files in all, %.0f MiB; %lld requests\n",
-                 (long long)c.totals.claudeFiles, double(c.totals.claudeBytes) / (1 << 20), (long long)c.totals.allFiles,
-                 double(c.totals.allBytes) / (1 << 20), (long long)c.totals.requests);
+    std::fprintf(stderr,
+        "corpus: %lld Claude Code files, %.0f MiB; %lld history files in all, %.0f MiB; %lld requests\n",
+        (long long)c.totals.claudeFiles, double(c.totals.claudeBytes) / (1 << 20), (long long)c.totals.allFiles,
+        double(c.totals.allBytes) / (1 << 20), (long long)c.totals.requests);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -12,7 +12,6 @@
 
 #include <QDate>
 
-
 namespace {
 
 const QList<AISession>& year()
@@ -31,31 +30,31 @@ void computeStats(benchmark::State& state)
     const double start = LogicalDay::startOfDate(lastDay.addDays(1 - days), dayEndsAt);
     const double now = LogicalDay::startOfDate(lastDay, dayEndsAt) + 15 * 3600;
     for (auto _ : state) {
-        AIStats stats = AIStats::compute(sessions, {start, days}, dayEndsAt, now);
+        AIStats stats = AIStats::compute(sessions, { start, days }, dayEndsAt, now);
         benchmark::DoNotOptimize(stats);
     }
     state.counters["buckets"] = static_cast<double>(bucketCount(sessions));
     state.counters["sessions"] = static_cast<double>(sessions.size());
-    state.counters["buckets/s"] =
-        benchmark::Counter(static_cast<double>(bucketCount(sessions)), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["buckets/s"]
+        = benchmark::Counter(static_cast<double>(bucketCount(sessions)), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(computeStats)
-    ->ArgNames({"days", "H"})
-    ->Args({1, 0})
-    ->Args({7, 0})
-    ->Args({30, 0})
-    ->Args({365, 0})
-    ->Args({30, 4})
+    ->ArgNames({ "days", "H" })
+    ->Args({ 1, 0 })
+    ->Args({ 7, 0 })
+    ->Args({ 30, 0 })
+    ->Args({ 365, 0 })
+    ->Args({ 30, 4 })
     ->Unit(benchmark::kMillisecond);
 
 void statsAndPlanValue(benchmark::State& state)
 {
     const QList<AISession>& sessions = year();
     MemorySettings settings;
-    const QList<AIPlan> plans = {{AITool::claude, "Max 20x", 200}, {AITool::codex, "Plus", 20}};
+    const QList<AIPlan> plans = { { AITool::claude, "Max 20x", 200 }, { AITool::codex, "Plus", 20 } };
     const double start = LogicalDay::startOfDate(lastDay.addDays(-29), 0);
     for (auto _ : state) {
-        const AIStats stats = AIStats::compute(sessions, {start, 30}, 0, start);
+        const AIStats stats = AIStats::compute(sessions, { start, 30 }, 0, start);
         PlanValue value = PlanValue::compute(stats, plans, 30, settings);
         benchmark::DoNotOptimize(value);
     }

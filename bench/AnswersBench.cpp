@@ -16,10 +16,10 @@ namespace {
 struct Fixture {
     GeneratedYear& year = GeneratedYear::shared();
     QList<AISession> sessions = generateAISessions();
-    FakeClock clock{year.dayEnd(0) - 60};
+    FakeClock clock { year.dayEnd(0) - 60 };
     MemorySettings settings;
-    MCPScreenAnswers answers{*year.db, clock, settings, [this] { return sessions; },
-                             [](double) { return AIUsageReader::PlansAndLimits{}; }};
+    MCPScreenAnswers answers { *year.db, clock, settings, [this] { return sessions; },
+        [](double) { return AIUsageReader::PlansAndLimits {}; } };
     QString app;
 
     Fixture()
@@ -39,7 +39,7 @@ Fixture& fixture()
 
 Period periodOf(int days)
 {
-    return {fixture().year.dayStart(days - 1), days};
+    return { fixture().year.dayStart(days - 1), days };
 }
 
 void ScreenTime(benchmark::State& state)

@@ -82,8 +82,8 @@ void RefreshAfterAWrite(benchmark::State& state)
     std::unique_ptr<AppModel> model = year().model();
     model->refresh();
     Database& db = *year().db;
-    const std::optional<qint64> row = db.insertSession(QStringLiteral("org.example.Bench"), std::nullopt,
-                                                       year().clock.now() - 60, year().clock.now() - 60);
+    const std::optional<qint64> row = db.insertSession(
+        QStringLiteral("org.example.Bench"), std::nullopt, year().clock.now() - 60, year().clock.now() - 60);
     double end = year().clock.now() - 60;
     for (auto _ : state) {
         state.PauseTiming();

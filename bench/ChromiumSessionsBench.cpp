@@ -43,7 +43,8 @@ QByteArray sessionLog(int windows, int tabsPerWindow, int navigations)
             appendInt(p, t);
             appendCommand(out, 2, p);
             for (qint32 n = 0; n < navigations; ++n) {
-                const QByteArray url = "https://site" + QByteArray::number(tab % 97) + ".example/path/" + QByteArray::number(n) + "?q=abcdef";
+                const QByteArray url = "https://site" + QByteArray::number(tab % 97) + ".example/path/"
+                    + QByteArray::number(n) + "?q=abcdef";
                 QByteArray body;
                 appendInt(body, tab);
                 appendInt(body, n);

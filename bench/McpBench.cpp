@@ -73,9 +73,9 @@ public:
             ::dup2(devNull, STDERR_FILENO);
             ::close(in[1]);
             ::close(out[0]);
-            char* const argv[] = {const_cast<char*>(exe.constData()), const_cast<char*>("--mcp"), nullptr};
-            char* const envp[] = {const_cast<char*>(homeVariable.constData()), const_cast<char*>("PATH=/usr/bin:/bin"),
-                                  const_cast<char*>("TZ=Europe/Berlin"), nullptr};
+            char* const argv[] = { const_cast<char*>(exe.constData()), const_cast<char*>("--mcp"), nullptr };
+            char* const envp[] = { const_cast<char*>(homeVariable.constData()), const_cast<char*>("PATH=/usr/bin:/bin"),
+                const_cast<char*>("TZ=Europe/Berlin"), nullptr };
             ::execve(exe.constData(), argv, envp);
             ::_exit(127);
         }
@@ -145,12 +145,12 @@ private:
 
 QByteArray call(int id, const char* tool, const char* arguments)
 {
-    return QByteArray(R"({"jsonrpc":"2.0","id":)") + QByteArray::number(id) + R"(,"method":"tools/call","params":{"name":")" +
-           tool + R"(","arguments":)" + arguments + "}}";
+    return QByteArray(R"({"jsonrpc":"2.0","id":)") + QByteArray::number(id)
+        + R"(,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" + arguments + "}}";
 }
 
-const char* const initialize =
-    R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})";
+const char* const initialize
+    = R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})";
 
 // From starting the process to holding the answer of its first tool call:
 // what an agent waits for on its first question.
@@ -175,10 +175,9 @@ BENCHMARK(StartupToFirstAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)-
 // over today, the last 30 days and a whole-year range.
 void ThousandToolCalls(benchmark::State& state)
 {
-    const char* const tools[] = {"screen_time", "app_time", "hours", "ai_usage"};
-    const char* const arguments[] = {R"({"period":"today","app":"Slack"})",
-                                     R"({"period":"last 30 days","app":"github.com"})",
-                                     R"({"period":"2025-12-14..2026-12-13","app":"Terminal"})"};
+    const char* const tools[] = { "screen_time", "app_time", "hours", "ai_usage" };
+    const char* const arguments[] = { R"({"period":"today","app":"Slack"})",
+        R"({"period":"last 30 days","app":"github.com"})", R"({"period":"2025-12-14..2026-12-13","app":"Terminal"})" };
     Server server(home().dir.path());
     server.send(initialize);
     server.receive();
@@ -232,10 +231,10 @@ public:
 void ProtocolLine(benchmark::State& state)
 {
     NoAnswers answers;
-    const MCPServer::Environment environment{&answers, [] { return MCPServer::Moment{1765630800, 0}; }};
-    const QByteArray lines[] = {R"({"jsonrpc":"2.0","id":1,"method":"ping"})",
-                                R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})",
-                                call(3, "app_time", R"({"period":"2026-01-01..2026-03-31","app":"Slack"})")};
+    const MCPServer::Environment environment { &answers, [] { return MCPServer::Moment { 1765630800, 0 }; } };
+    const QByteArray lines[]
+        = { R"({"jsonrpc":"2.0","id":1,"method":"ping"})", R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})",
+              call(3, "app_time", R"({"period":"2026-01-01..2026-03-31","app":"Slack"})") };
     const QByteArray& line = lines[state.range(0)];
     for (auto _ : state)
         benchmark::DoNotOptimize(MCPServer::handleLine(line, environment));

@@ -17,7 +17,7 @@ void LoadRange(benchmark::State& state)
     GeneratedYear& s = GeneratedYear::shared();
     const int days = static_cast<int>(state.range(0));
     const QDate first = s.data.lastDay.addDays(1 - days);
-    const Period period{LogicalDay::startOfDate(first, s.data.dayEndsAt), days};
+    const Period period { LogicalDay::startOfDate(first, s.data.dayEndsAt), days };
     const double now = LogicalDay::startOfDate(s.data.lastDay.addDays(1), s.data.dayEndsAt);
     int lines = 0;
     for (auto _ : state) {

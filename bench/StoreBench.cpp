@@ -36,7 +36,7 @@ void DaySessions(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
     label(state);
 }
-BENCHMARK(DaySessions)->ArgsProduct({{0, 1}, {0, 180}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(DaySessions)->ArgsProduct({ { 0, 1 }, { 0, 180 } })->Unit(benchmark::kMicrosecond);
 
 void DayTotals(benchmark::State& state)
 {
@@ -47,7 +47,7 @@ void DayTotals(benchmark::State& state)
         benchmark::DoNotOptimize(s.db->totals(from, to, readsOf(state)));
     label(state);
 }
-BENCHMARK(DayTotals)->ArgsProduct({{0, 1}, {0, 180}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(DayTotals)->ArgsProduct({ { 0, 1 }, { 0, 180 } })->Unit(benchmark::kMicrosecond);
 
 // A month's heat map: the totals of 31 consecutive days ending with the last.
 void MonthHeatMap(benchmark::State& state)

@@ -47,7 +47,7 @@ int runMcpServer(int argc, char** argv)
         [](double now) { return AIUsageReader::plansAndLimits(now); });
     MCPServer::Environment environment;
     environment.answers = &answers;
-    environment.moment = [&] { return MCPServer::Moment{clock.now(), settings.get(SettingKeys::dayEndsAt)}; };
+    environment.moment = [&] { return MCPServer::Moment { clock.now(), settings.get(SettingKeys::dayEndsAt) }; };
     return MCPServer::run(protocolFd, environment);
 }
 

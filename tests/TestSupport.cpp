@@ -23,7 +23,7 @@
 
 namespace {
 
-const char* const homeVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
+const char* const homeVariables[] = { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" };
 
 std::optional<QByteArray> readVariable(const char* name)
 {
@@ -89,7 +89,8 @@ TemporaryHome::~TemporaryHome()
         restoreVariable(homeVariables[i], saved_[i]);
 }
 
-FixedTimeZone::FixedTimeZone(const char* zone) : saved_(readVariable("TZ"))
+FixedTimeZone::FixedTimeZone(const char* zone)
+    : saved_(readVariable("TZ"))
 {
     setenv("TZ", zone, 1);
     tzset();

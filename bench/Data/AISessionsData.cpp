@@ -10,11 +10,11 @@
 namespace {
 
 const char* const modelsOf[5][3] = {
-    {"claude-sonnet-4-5-20250929", "claude-opus-4-1-20250805", "claude-haiku-4-5-20251001"},
-    {"gpt-5-codex", "gpt-5", "gpt-5.1-codex-max"},
-    {"auto", "claude-4-sonnet", "gpt-5"},
-    {"anthropic/claude-sonnet-4", "openai/gpt-5", "qwen3-coder"},
-    {"gemini-2.5-pro", "gemini-2.5-flash", "gemini-2.5-flash-lite"},
+    { "claude-sonnet-4-5-20250929", "claude-opus-4-1-20250805", "claude-haiku-4-5-20251001" },
+    { "gpt-5-codex", "gpt-5", "gpt-5.1-codex-max" },
+    { "auto", "claude-4-sonnet", "gpt-5" },
+    { "anthropic/claude-sonnet-4", "openai/gpt-5", "qwen3-coder" },
+    { "gemini-2.5-pro", "gemini-2.5-flash", "gemini-2.5-flash-lite" },
 };
 
 } // namespace
@@ -31,8 +31,8 @@ QList<AISession> generateAISessions(uint64_t seed, const AISessionsOptions& opti
     int serial = 0;
     while (buckets < options.buckets) {
         const QDate date = firstDay.addDays(below(options.days));
-        const double start = static_cast<double>(
-            QDateTime(date, QTime(8 + below(12), below(60)), Qt::LocalTime).toSecsSinceEpoch());
+        const double start
+            = static_cast<double>(QDateTime(date, QTime(8 + below(12), below(60)), Qt::LocalTime).toSecsSinceEpoch());
         const int hours = 1 + static_cast<int>(std::min(39.0, -12.0 * std::log(1.0 - uniform())));
         const AITool tool = AITool::allCases[std::min(4, static_cast<int>(std::pow(uniform(), 1.8) * 5))];
         const int models = 1 + below(3);
@@ -45,7 +45,7 @@ QList<AISession> generateAISessions(uint64_t seed, const AISessionsOptions& opti
         for (int h = 0; h < hours; ++h) {
             const double hourStart = start + h * 3600.0;
             const double active = 300 + uniform() * 2400;
-            s.spans.append({hourStart, hourStart + active});
+            s.spans.append({ hourStart, hourStart + active });
             s.active += active;
             for (int m = 0; m < models; ++m) {
                 AIBucket b;
@@ -64,7 +64,8 @@ QList<AISession> generateAISessions(uint64_t seed, const AISessionsOptions& opti
         s.end = s.spans.last().end;
         sessions.append(std::move(s));
     }
-    std::stable_sort(sessions.begin(), sessions.end(), [](const AISession& a, const AISession& b) { return a.end > b.end; });
+    std::stable_sort(
+        sessions.begin(), sessions.end(), [](const AISession& a, const AISession& b) { return a.end > b.end; });
     return sessions;
 }
 

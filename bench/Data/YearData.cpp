@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const browsers[] = {"com.google.Chrome", "org.mozilla.firefox", "com.apple.Safari"};
+const char* const browsers[] = { "com.google.Chrome", "org.mozilla.firefox", "com.apple.Safari" };
 
 // Known keys first (so the built-in categories take part), then made-up ones.
 QStringList pickKeys(bool hosts, int count)
@@ -72,7 +72,7 @@ YearData generateYear(Database& db, std::uint64_t seed, const YearDataOptions& o
     data.apps = pickKeys(false, options.apps);
     data.hosts = pickKeys(true, options.hosts);
 
-    Rng rng{std::mt19937_64(seed)};
+    Rng rng { std::mt19937_64(seed) };
 
     // Weekdays are busier than weekends; spread the sessions accordingly.
     std::vector<double> weight(options.days);
@@ -90,8 +90,8 @@ YearData generateYear(Database& db, std::uint64_t seed, const YearDataOptions& o
         const int count = static_cast<int>(std::lround(options.sessions * weight[d] / weightSum));
         // Most days begin between 8 and 10; one in twenty begins mid-afternoon
         // and runs past midnight.
-        const double begin = rng.uniform() < 0.05 ? 15 * 3600.0 + rng.uniform() * 3600.0
-                                                  : 8 * 3600.0 + rng.uniform() * 7200.0;
+        const double begin
+            = rng.uniform() < 0.05 ? 15 * 3600.0 + rng.uniform() * 3600.0 : 8 * 3600.0 + rng.uniform() * 7200.0;
         double t = LogicalDay::startOfDate(date, 0) + begin;
         const char* source = d < options.importedDays ? Database::screenTimeSource : Database::liveSource;
         for (int i = 0; i < count; ++i) {
@@ -139,9 +139,9 @@ YearData generateYear(Database& db, std::uint64_t seed, const YearDataOptions& o
             const QDate date = data.firstDay.addDays(d);
             const double dayStart = LogicalDay::startOfDate(date, options.dayEndsAt);
             const double dayEnd = LogicalDay::startOfDate(date.addDays(1), options.dayEndsAt);
-            const DaySummary card = DaySummary::build(LogicalDay::dayKey(dayStart), dayStart,
-                                                      db.sessions(dayStart, dayEnd), items, d + 1, 0, dayEnd,
-                                                      QStringLiteral("ADA"), QStringLiteral("THINKPAD X1 CARBON"));
+            const DaySummary card
+                = DaySummary::build(LogicalDay::dayKey(dayStart), dayStart, db.sessions(dayStart, dayEnd), items, d + 1,
+                    0, dayEnd, QStringLiteral("ADA"), QStringLiteral("THINKPAD X1 CARBON"));
             db.saveCard(card, dayEnd);
         }
     }

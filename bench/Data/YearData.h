@@ -32,7 +32,7 @@ struct YearData {
     QDate lastDay;
     int dayEndsAt = 0;
     qint64 sessions = 0;
-    QStringList apps;  // bundle identifiers
+    QStringList apps; // bundle identifiers
     QStringList hosts; // web hosts
 };
 

@@ -33,7 +33,10 @@ QString cacheURL();
 class DigestKeys {
 public:
     DigestKeys() = default;
-    explicit DigestKeys(std::vector<uint64_t> keys) : parsed_(std::move(keys)) { }
+    explicit DigestKeys(std::vector<uint64_t> keys)
+        : parsed_(std::move(keys))
+    {
+    }
     static DigestKeys fromJsonText(std::string_view arrayText);
 
     const std::vector<uint64_t>& values() const;

@@ -34,11 +34,11 @@ struct InstalledToolPath {
     const char* path;
 };
 const InstalledToolPath installedToolPaths[] = {
-    {AITool::claude, ".claude/projects"},
-    {AITool::codex, ".codex/sessions"},
-    {AITool::cursor, ".config/Cursor/User/globalStorage/state.vscdb"},
-    {AITool::opencode, ".local/share/opencode/opencode.db"},
-    {AITool::gemini, ".gemini/tmp"},
+    { AITool::claude, ".claude/projects" },
+    { AITool::codex, ".codex/sessions" },
+    { AITool::cursor, ".config/Cursor/User/globalStorage/state.vscdb" },
+    { AITool::opencode, ".local/share/opencode/opencode.db" },
+    { AITool::gemini, ".gemini/tmp" },
 };
 
 // A whole number small enough to be written as a 64-bit integer.
@@ -49,7 +49,11 @@ bool nameable(double value)
 
 } // namespace
 
-AIUsageStore::AIUsageStore(const Dependencies& dependencies, QObject* parent) : QObject(parent), deps_(dependencies) {}
+AIUsageStore::AIUsageStore(const Dependencies& dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_(dependencies)
+{
+}
 
 AIUsageStore::~AIUsageStore() = default;
 
@@ -86,7 +90,8 @@ void AIUsageStore::refresh()
     auto* watcher = new QFutureWatcher<AIUsageSnapshot>(this);
     auto promise = std::make_shared<QPromise<AIUsageSnapshot>>();
     connect(watcher, &QFutureWatcher<AIUsageSnapshot>::finished, this, [this, watcher] {
-        AIUsageSnapshot snapshot = watcher->future().resultCount() > 0 ? watcher->future().takeResult() : AIUsageSnapshot();
+        AIUsageSnapshot snapshot
+            = watcher->future().resultCount() > 0 ? watcher->future().takeResult() : AIUsageSnapshot();
         watcher->deleteLater();
         publish(std::move(snapshot));
     });
@@ -132,12 +137,12 @@ void AIUsageStore::alertLimits()
         const QString tool = limit.tool.displayName();
 
         deps_.notifier.post(base + u'|' + QString::number(level),
-                            tool + middleDot + limit.title + QStringLiteral(" at ")
-                                + QString::number(static_cast<qint64>(limit.percent)) + u'%',
-                            (level == 95 ? QStringLiteral("Nearly out. Resets in ") : QStringLiteral("Resets in "))
-                                + formatTimeUntil(*limit.resetsAt, now) + u'.');
+            tool + middleDot + limit.title + QStringLiteral(" at ")
+                + QString::number(static_cast<qint64>(limit.percent)) + u'%',
+            (level == 95 ? QStringLiteral("Nearly out. Resets in ") : QStringLiteral("Resets in "))
+                + formatTimeUntil(*limit.resetsAt, now) + u'.');
         deps_.notifier.post(base + QStringLiteral("|reset"), tool + QStringLiteral(" limit reset"),
-                            limit.title + QStringLiteral(" is back to 0%."), *limit.resetsAt);
+            limit.title + QStringLiteral(" is back to 0%."), *limit.resetsAt);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "Recording/Database.h"
 
-
 #include <algorithm>
 
 namespace {
@@ -25,7 +24,7 @@ QList<AISpan> clip(const QList<AISpan>& spans, qsizetype& first, double from, do
         ++first;
     QList<AISpan> out;
     for (qsizetype i = first; i < spans.size() && spans[i].start < to; ++i)
-        out.append({std::max(from, spans[i].start), std::min(to, spans[i].end)});
+        out.append({ std::max(from, spans[i].start), std::min(to, spans[i].end) });
     return out;
 }
 
@@ -63,8 +62,8 @@ double AgentQuorlane::overlap(const QList<AISpan>& a, const QList<AISpan>& b)
     return total;
 }
 
-std::optional<AgentQuorlane> AgentQuorlane::compute(const QList<AISession>& sessions, const Period& period,
-                                                    int dayEndsAt, const Database& db)
+std::optional<AgentQuorlane> AgentQuorlane::compute(
+    const QList<AISession>& sessions, const Period& period, int dayEndsAt, const Database& db)
 {
     const std::optional<double> first = db.firstStart();
     if (!first)
@@ -78,7 +77,7 @@ std::optional<AgentQuorlane> AgentQuorlane::compute(const QList<AISession>& sess
     AgentQuorlane card;
     QList<AISpan> mine;
     for (const Session& s : db.sessions(lo, end))
-        mine.append({s.start, s.end});
+        mine.append({ s.start, s.end });
     card.youSpans = mergeSpans(std::move(mine));
 
     QList<AISpan> agents;
@@ -86,7 +85,7 @@ std::optional<AgentQuorlane> AgentQuorlane::compute(const QList<AISession>& sess
         for (const AISpan& span : session.spans) {
             if (!(span.end > lo && span.start < end))
                 continue;
-            const AISpan clipped{std::max(lo, span.start), std::min(end, span.end)};
+            const AISpan clipped { std::max(lo, span.start), std::min(end, span.end) };
             card.agentHours += clipped.end - clipped.start;
             agents.append(clipped);
         }

@@ -30,8 +30,8 @@ struct AgentQuorlane {
 
     // None when nothing was ever recorded, or when the whole period lies
     // before the first recorded moment.
-    static std::optional<AgentQuorlane> compute(const QList<AISession>& sessions, const Period& period, int dayEndsAt,
-                                                const Database& db);
+    static std::optional<AgentQuorlane> compute(
+        const QList<AISession>& sessions, const Period& period, int dayEndsAt, const Database& db);
 
     // Sorted by start and merged; empty and reversed spans are dropped,
     // touching ones join.

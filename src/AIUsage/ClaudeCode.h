@@ -35,8 +35,8 @@ std::span<const ClaudePrice> claudePrices();
 // What one usage item costs: the model's row (none matching: 0, web searches
 // included), with haiku-5-5's long-context rates for a prompt over 100000
 // tokens, plus 0.01 US dollars per web search.
-double claudeCost(std::string_view model, int64_t input, int64_t cacheWrite5m, int64_t cacheWrite1h,
-                  int64_t cacheRead, int64_t output, int64_t webSearches);
+double claudeCost(std::string_view model, int64_t input, int64_t cacheWrite5m, int64_t cacheWrite1h, int64_t cacheRead,
+    int64_t output, int64_t webSearches);
 
 // The sum of a usage object's input, output, cache read and cache creation
 // counts (each a number's integer part; anything else counts 0).
@@ -62,8 +62,8 @@ QString claudeSessionId(const QString& path);
 // Reads one conversation file (from the continuation's offset when given),
 // counting each request once: a key already in the file's own keys or in
 // `seen` (every other source's) is passed over.
-ClaudeFileResult readClaudeFile(const QString& path, const std::optional<ClaudeContinuation>& continuation,
-                                const KeySet& seen);
+ClaudeFileResult readClaudeFile(
+    const QString& path, const std::optional<ClaudeContinuation>& continuation, const KeySet& seen);
 
 // The state of one file while it is read.
 struct ClaudeFileState {

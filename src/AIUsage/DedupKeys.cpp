@@ -55,15 +55,15 @@ std::optional<uint64_t> dedupKeyFromText(std::string_view text)
 
 namespace {
 
-// The keys are already hashes, but of texts that share long prefixes; a final
-// mix spreads them over the table.
-size_t slotOf(uint64_t key, size_t mask)
-{
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    return size_t(key) & mask;
-}
+    // The keys are already hashes, but of texts that share long prefixes; a final
+    // mix spreads them over the table.
+    size_t slotOf(uint64_t key, size_t mask)
+    {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        return size_t(key) & mask;
+    }
 
 } // namespace
 

@@ -8,8 +8,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,76 +29,79 @@ QString home()
 
 namespace {
 
-struct HistoryRoot {
-    AITool tool;
-    const char* folder;
-    const char* extension;
-    const char* pathMustContain;
-};
+    struct HistoryRoot {
+        AITool tool;
+        const char* folder;
+        const char* extension;
+        const char* pathMustContain;
+    };
 
-const HistoryRoot historyRoots[] = {
-    {AITool::claude, "/.claude/projects", "jsonl", nullptr},
-    {AITool::codex, "/.codex/sessions", "jsonl", nullptr},
-    {AITool::gemini, "/.gemini/tmp", "json", "/chats/"},
-};
+    const HistoryRoot historyRoots[] = {
+        { AITool::claude, "/.claude/projects", "jsonl", nullptr },
+        { AITool::codex, "/.codex/sessions", "jsonl", nullptr },
+        { AITool::gemini, "/.gemini/tmp", "json", "/chats/" },
+    };
 
 } // namespace
 
 namespace {
 
-// Walks a folder and everything below it, hidden items included; a link to a
-// folder is not followed (a link to a file is listed). Unreadable folders are
-// passed over. readdir's own file types save a stat call per entry, which
-// matters with thousands of history files.
-void walk(const std::string& folder, const std::function<void(const std::string&)>& visit)
-{
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    std::vector<std::string> subfolders;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        std::string path = folder + '/' + name;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat info;
-            if (::lstat(path.c_str(), &info) != 0)
+    // Walks a folder and everything below it, hidden items included; a link to a
+    // folder is not followed (a link to a file is listed). Unreadable folders are
+    // passed over. readdir's own file types save a stat call per entry, which
+    // matters with thousands of history files.
+    void walk(const std::string& folder, const std::function<void(const std::string&)>& visit)
+    {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            return;
+        std::vector<std::string> subfolders;
+        while (const dirent* entry = ::readdir(dir)) {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                 continue;
-            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : S_ISREG(info.st_mode) ? DT_REG : 0;
-        }
-        if (type == DT_DIR) {
-            subfolders.push_back(std::move(path));
-        } else if (type == DT_REG) {
-            visit(path);
-        } else if (type == DT_LNK) {
-            struct stat info;
-            if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            std::string path = folder + '/' + name;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat info;
+                if (::lstat(path.c_str(), &info) != 0)
+                    continue;
+                type = S_ISDIR(info.st_mode) ? DT_DIR
+                    : S_ISLNK(info.st_mode)  ? DT_LNK
+                    : S_ISREG(info.st_mode)  ? DT_REG
+                                             : 0;
+            }
+            if (type == DT_DIR) {
+                subfolders.push_back(std::move(path));
+            } else if (type == DT_REG) {
                 visit(path);
+            } else if (type == DT_LNK) {
+                struct stat info;
+                if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                    visit(path);
+            }
         }
+        ::closedir(dir);
+        for (const std::string& sub : subfolders)
+            walk(sub, visit);
     }
-    ::closedir(dir);
-    for (const std::string& sub : subfolders)
-        walk(sub, visit);
-}
 
-void addHistoryFiles(const HistoryRoot& root, std::vector<HistoryFile>& files)
-{
-    const std::string base = QFile::encodeName(home()).toStdString();
-    const std::string_view extension = root.extension;
-    walk(base + root.folder, [&](const std::string& path) {
-        // The extension: the text after the last dot of the last component,
-        // compared exactly; a name that only starts with a dot has none.
-        const size_t slash = path.rfind('/');
-        const size_t dot = path.rfind('.');
-        if (dot == std::string::npos || dot <= slash + 1 || std::string_view(path).substr(dot + 1) != extension)
-            return;
-        if (root.pathMustContain && path.find(root.pathMustContain) == std::string::npos)
-            return;
-        files.push_back(HistoryFile{root.tool, QFile::decodeName(QByteArray::fromStdString(path))});
-    });
-}
+    void addHistoryFiles(const HistoryRoot& root, std::vector<HistoryFile>& files)
+    {
+        const std::string base = QFile::encodeName(home()).toStdString();
+        const std::string_view extension = root.extension;
+        walk(base + root.folder, [&](const std::string& path) {
+            // The extension: the text after the last dot of the last component,
+            // compared exactly; a name that only starts with a dot has none.
+            const size_t slash = path.rfind('/');
+            const size_t dot = path.rfind('.');
+            if (dot == std::string::npos || dot <= slash + 1 || std::string_view(path).substr(dot + 1) != extension)
+                return;
+            if (root.pathMustContain && path.find(root.pathMustContain) == std::string::npos)
+                return;
+            files.push_back(HistoryFile { root.tool, QFile::decodeName(QByteArray::fromStdString(path)) });
+        });
+    }
 
 } // namespace
 
@@ -122,83 +125,85 @@ std::vector<HistoryFile> historyFiles(AITool tool)
 
 namespace {
 
-// Per thread, so a scan that reads files on several workers allocates once per
-// worker. Shrunk back after a call that met a very long line.
-struct LineBuffer {
-    static constexpr size_t chunk = size_t(1) << 20;
-    std::vector<char> bytes;
-    JsonParser parser;
-};
+    // Per thread, so a scan that reads files on several workers allocates once per
+    // worker. Shrunk back after a call that met a very long line.
+    struct LineBuffer {
+        static constexpr size_t chunk = size_t(1) << 20;
+        std::vector<char> bytes;
+        JsonParser parser;
+    };
 
-// How common a byte is in JSON lines of English text and code; lower is rarer.
-int commonness(unsigned char c)
-{
-    static const char common[] = " e\"tao:,inrs{}l0123456789hdcu";
-    const char* at = std::strchr(common, c);
-    return c != 0 && at ? int(sizeof common) - int(at - common) : 0;
-}
+    // How common a byte is in JSON lines of English text and code; lower is rarer.
+    int commonness(unsigned char c)
+    {
+        static const char common[] = " e\"tao:,inrs{}l0123456789hdcu";
+        const char* at = std::strchr(common, c);
+        return c != 0 && at ? int(sizeof common) - int(at - common) : 0;
+    }
 
-// The first occurrence of a needle in [data, data + length), or length. The
-// filter looks for the needle's two rarest bytes at their distance, sixteen
-// positions at a time, and compares the whole needle only where both match.
-// This runs over every byte of every history file read.
-size_t findNeedle(const char* data, size_t length, std::string_view needle)
-{
-    const size_t n = needle.size();
-    if (n == 0 || n > length)
-        return n == 0 ? 0 : length;
-    if (n < 4) {
-        const void* hit = memmem(data, length, needle.data(), n);
-        return hit ? size_t(static_cast<const char*>(hit) - data) : length;
-    }
-    size_t first = 0;
-    for (size_t i = 1; i < n; ++i) {
-        if (commonness(static_cast<unsigned char>(needle[i])) < commonness(static_cast<unsigned char>(needle[first])))
-            first = i;
-    }
-    size_t second = first == 0 ? 1 : 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (i != first && needle[i] != needle[first]
-            && commonness(static_cast<unsigned char>(needle[i])) < commonness(static_cast<unsigned char>(needle[second])))
-            second = i;
-    }
-    size_t i = 0;
+    // The first occurrence of a needle in [data, data + length), or length. The
+    // filter looks for the needle's two rarest bytes at their distance, sixteen
+    // positions at a time, and compares the whole needle only where both match.
+    // This runs over every byte of every history file read.
+    size_t findNeedle(const char* data, size_t length, std::string_view needle)
+    {
+        const size_t n = needle.size();
+        if (n == 0 || n > length)
+            return n == 0 ? 0 : length;
+        if (n < 4) {
+            const void* hit = memmem(data, length, needle.data(), n);
+            return hit ? size_t(static_cast<const char*>(hit) - data) : length;
+        }
+        size_t first = 0;
+        for (size_t i = 1; i < n; ++i) {
+            if (commonness(static_cast<unsigned char>(needle[i]))
+                < commonness(static_cast<unsigned char>(needle[first])))
+                first = i;
+        }
+        size_t second = first == 0 ? 1 : 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (i != first && needle[i] != needle[first]
+                && commonness(static_cast<unsigned char>(needle[i]))
+                    < commonness(static_cast<unsigned char>(needle[second])))
+                second = i;
+        }
+        size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i a = _mm_set1_epi8(needle[first]);
-    const __m128i b = _mm_set1_epi8(needle[second]);
-    for (; i + n + 16 <= length; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + first));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + second));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(y, b))));
-        while (mask != 0) {
-            const size_t at = i + size_t(__builtin_ctz(mask));
-            if (std::memcmp(data + at, needle.data(), n) == 0)
-                return at;
-            mask &= mask - 1;
+        const __m128i a = _mm_set1_epi8(needle[first]);
+        const __m128i b = _mm_set1_epi8(needle[second]);
+        for (; i + n + 16 <= length; i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + first));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + second));
+            unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(y, b))));
+            while (mask != 0) {
+                const size_t at = i + size_t(__builtin_ctz(mask));
+                if (std::memcmp(data + at, needle.data(), n) == 0)
+                    return at;
+                mask &= mask - 1;
+            }
+        }
+#endif
+        for (; i + n <= length; ++i) {
+            if (data[i + first] == needle[first] && data[i + second] == needle[second]
+                && std::memcmp(data + i, needle.data(), n) == 0)
+                return i;
+        }
+        return length;
+    }
+
+    ssize_t readAt(int fd, char* into, size_t length, int64_t at)
+    {
+        for (;;) {
+            const ssize_t n = ::pread(fd, into, length, off_t(at));
+            if (n >= 0 || errno != EINTR)
+                return n;
         }
     }
-#endif
-    for (; i + n <= length; ++i) {
-        if (data[i + first] == needle[first] && data[i + second] == needle[second]
-            && std::memcmp(data + i, needle.data(), n) == 0)
-            return i;
-    }
-    return length;
-}
-
-ssize_t readAt(int fd, char* into, size_t length, int64_t at)
-{
-    for (;;) {
-        const ssize_t n = ::pread(fd, into, length, off_t(at));
-        if (n >= 0 || errno != EINTR)
-            return n;
-    }
-}
 
 } // namespace
 
 int64_t readLines(const QString& path, int64_t offset, const std::vector<std::string_view>& needles,
-                  const std::function<void(JsonObject)>& handler)
+    const std::function<void(JsonObject)>& handler)
 {
     struct stat info;
     const FileDescriptor fd = openRegularFile(path, &info);
@@ -271,35 +276,35 @@ int64_t readLines(const QString& path, int64_t offset, const std::vector<std::st
 
 namespace {
 
-bool digits(std::string_view text, size_t at, size_t count, int& out)
-{
-    if (at + count > text.size())
-        return false;
-    int value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
+    bool digits(std::string_view text, size_t at, size_t count, int& out)
+    {
+        if (at + count > text.size())
             return false;
-        value = value * 10 + (text[i] - '0');
+        int value = 0;
+        for (size_t i = at; i < at + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            value = value * 10 + (text[i] - '0');
+        }
+        out = value;
+        return true;
     }
-    out = value;
-    return true;
-}
 
-// Days from 1970-01-01 to a proleptic Gregorian date.
-int64_t daysFromCivil(int64_t y, int m, int d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
+    // Days from 1970-01-01 to a proleptic Gregorian date.
+    int64_t daysFromCivil(int64_t y, int m, int d)
+    {
+        y -= m <= 2;
+        const int64_t era = (y >= 0 ? y : y - 399) / 400;
+        const int64_t yoe = y - era * 400;
+        const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + doe - 719468;
+    }
 
-bool isLeap(int y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+    bool isLeap(int y)
+    {
+        return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    }
 
 } // namespace
 
@@ -307,11 +312,11 @@ std::optional<double> parseTimestamp(std::string_view text)
 {
     // yyyy-MM-ddTHH:mm:ss[.fraction](Z|±HH:mm)
     int year, month, day, hour, minute, second;
-    if (!digits(text, 0, 4, year) || text.size() < 19 || text[4] != '-' || !digits(text, 5, 2, month)
-        || text[7] != '-' || !digits(text, 8, 2, day) || text[10] != 'T' || !digits(text, 11, 2, hour)
-        || text[13] != ':' || !digits(text, 14, 2, minute) || text[16] != ':' || !digits(text, 17, 2, second))
+    if (!digits(text, 0, 4, year) || text.size() < 19 || text[4] != '-' || !digits(text, 5, 2, month) || text[7] != '-'
+        || !digits(text, 8, 2, day) || text[10] != 'T' || !digits(text, 11, 2, hour) || text[13] != ':'
+        || !digits(text, 14, 2, minute) || text[16] != ':' || !digits(text, 17, 2, second))
         return std::nullopt;
-    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static const int monthDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     if (month < 1 || month > 12 || day < 1 || day > monthDays[month - 1] + (month == 2 && isLeap(year)) || hour > 23
         || minute > 59 || second > 59)
         return std::nullopt;

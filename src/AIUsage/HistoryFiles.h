@@ -47,7 +47,7 @@ std::vector<HistoryFile> historyFiles(AITool tool);
 // cut short and rewrite their files while we read, and a mapped file that
 // shrinks would end the process. Memory stays bounded by the longest line.
 int64_t readLines(const QString& path, int64_t offset, const std::vector<std::string_view>& needles,
-                  const std::function<void(JsonObject)>& handler);
+    const std::function<void(JsonObject)>& handler);
 
 // An ISO 8601 internet date-time, such as 2025-03-01T09:30:15.250Z or
 // 2025-03-01T09:30:15+02:00 (the fraction is optional), as Unix seconds;

@@ -6,27 +6,27 @@ namespace AIUsageReader {
 
 namespace {
 
-// The first character in upper case and the rest in lower case: what
-// capitalising a single word gives.
-QString capitalised(const QString& word)
-{
-    if (word.isEmpty())
-        return word;
-    return word.left(1).toUpper() + word.mid(1).toLower();
-}
-
-// An eight-character piece that reads as a decimal integer: a release date.
-bool isReleaseDate(const QString& piece)
-{
-    if (piece.size() != 8)
-        return false;
-    qsizetype i = (piece[0] == QLatin1Char('+') || piece[0] == QLatin1Char('-')) ? 1 : 0;
-    for (; i < piece.size(); ++i) {
-        if (piece[i] < QLatin1Char('0') || piece[i] > QLatin1Char('9'))
-            return false;
+    // The first character in upper case and the rest in lower case: what
+    // capitalising a single word gives.
+    QString capitalised(const QString& word)
+    {
+        if (word.isEmpty())
+            return word;
+        return word.left(1).toUpper() + word.mid(1).toLower();
     }
-    return true;
-}
+
+    // An eight-character piece that reads as a decimal integer: a release date.
+    bool isReleaseDate(const QString& piece)
+    {
+        if (piece.size() != 8)
+            return false;
+        qsizetype i = (piece[0] == QLatin1Char('+') || piece[0] == QLatin1Char('-')) ? 1 : 0;
+        for (; i < piece.size(); ++i) {
+            if (piece[i] < QLatin1Char('0') || piece[i] > QLatin1Char('9'))
+                return false;
+        }
+        return true;
+    }
 
 } // namespace
 

@@ -121,7 +121,8 @@ int AppModel::printMinutes() const
 
 void AppModel::setPrintMinutes(int minutes)
 {
-    writeSetting(this, settings_, SettingKeys::printMinutes, minutes, &AppModel::printMinutes, &AppModel::printMinutesChanged);
+    writeSetting(
+        this, settings_, SettingKeys::printMinutes, minutes, &AppModel::printMinutes, &AppModel::printMinutesChanged);
 }
 
 void AppModel::storePrintMinutes(int minutes)
@@ -136,7 +137,8 @@ Paper AppModel::paper() const
 
 void AppModel::setPaper(Paper value)
 {
-    writeSetting(this, settings_, SettingKeys::paper, Papers::rawValue(value), &AppModel::paper, &AppModel::paperChanged);
+    writeSetting(
+        this, settings_, SettingKeys::paper, Papers::rawValue(value), &AppModel::paper, &AppModel::paperChanged);
 }
 
 bool AppModel::showInDock() const

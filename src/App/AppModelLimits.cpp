@@ -26,13 +26,13 @@ void AppModel::checkLimits()
         const QString prefix = QStringLiteral("limit|") + day + QLatin1Char('|') + key;
         if (used >= limit) {
             notifier_.post(prefix + QStringLiteral("|100"), name + QStringLiteral(": daily limit reached"),
-                          formatDuration(used) + QStringLiteral(" today, against your ") + formatDuration(limit) +
-                              QStringLiteral(" limit."));
+                formatDuration(used) + QStringLiteral(" today, against your ") + formatDuration(limit)
+                    + QStringLiteral(" limit."));
         } else if (used >= warningShare * limit) {
             notifier_.post(prefix + QStringLiteral("|80"),
-                          name + QStringLiteral(": ") + formatDuration(limit - used) + QStringLiteral(" left today"),
-                          formatDuration(used) + QStringLiteral(" of your ") + formatDuration(limit) +
-                              QStringLiteral(" daily limit."));
+                name + QStringLiteral(": ") + formatDuration(limit - used) + QStringLiteral(" left today"),
+                formatDuration(used) + QStringLiteral(" of your ") + formatDuration(limit)
+                    + QStringLiteral(" daily limit."));
         }
     }
 }
@@ -93,7 +93,7 @@ QList<QPair<double, double>> AppModel::dayTotals(double start, int count) const
     // One read for the whole run, split per day here: each session adds its
     // overlap with every day it touches. The store's own session read serves,
     // with only its clipped start and end taken from each row.
-    Statement st = db_.prepare(Database::indexedReads.sessions, {starts.front(), starts.back()});
+    Statement st = db_.prepare(Database::indexedReads.sessions, { starts.front(), starts.back() });
     QList<double> seconds(count, 0.0);
     int firstDay = 0;
     while (st.next()) {
@@ -105,7 +105,7 @@ QList<QPair<double, double>> AppModel::dayTotals(double start, int count) const
             seconds[d] += std::min(end, starts[d + 1]) - std::max(start, starts[d]);
     }
     for (int i = 0; i < count; ++i)
-        out.append({starts[i], seconds[i]});
+        out.append({ starts[i], seconds[i] });
     return out;
 }
 

@@ -24,10 +24,23 @@ QString trimmedOfBlanks(const QString& text)
 
 // What firmware makers leave in the product name when they set none.
 const char* const placeholders[] = {
-    "system product name", "system name",   "product name", "to be filled by o.e.m.", "default string",
-    "not specified",       "not applicable", "none",         "n/a",                    "oem",
-    "o.e.m.",              "undefined",      "unknown",      "type1productconfigid",   "all series",
-    "invalid",             "x.x",
+    "system product name",
+    "system name",
+    "product name",
+    "to be filled by o.e.m.",
+    "default string",
+    "not specified",
+    "not applicable",
+    "none",
+    "n/a",
+    "oem",
+    "o.e.m.",
+    "undefined",
+    "unknown",
+    "type1productconfigid",
+    "all series",
+    "invalid",
+    "x.x",
 };
 
 bool isPlaceholder(const QString& name)

@@ -68,7 +68,8 @@ EraseResult eraseRecordedData(const Database& db)
     // The pragma answers one row: busy flag, log frames, checkpointed frames.
     if (!checkpoint || checkpoint.step() != SQLITE_ROW || checkpoint.integer(0) != 0) {
         result.status = EraseResult::Status::ErasedNotCompacted;
-        result.error = checkpoint ? QStringLiteral("the write-ahead log is in use by another connection") : lastError(db);
+        result.error
+            = checkpoint ? QStringLiteral("the write-ahead log is in use by another connection") : lastError(db);
     }
     return result;
 }

@@ -33,7 +33,8 @@ QString quoteArgument(const QString& argument)
         }
         // Inside quotes these four keep their literal meaning only with a
         // backslash in front.
-        if (needsQuotes && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')))
+        if (needsQuotes
+            && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')))
             out += QLatin1Char('\\');
         out += c;
     }
@@ -95,7 +96,7 @@ std::optional<QString> LoginItem::execValue(const QStringList& commandLine)
 
 QByteArray LoginItem::desktopEntry(const QString& executable)
 {
-    const std::optional<QString> exec = execValue({executable});
+    const std::optional<QString> exec = execValue({ executable });
     if (!exec)
         return {};
     QByteArray out;

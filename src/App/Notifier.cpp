@@ -46,7 +46,7 @@ QList<Pending> readPending(const Settings& settings)
         if (id.typeId() != QMetaType::QString || title.typeId() != QMetaType::QString
             || body.typeId() != QMetaType::QString || !numeric || !std::isfinite(at))
             continue;
-        out.append({id.toString(), title.toString(), body.toString(), at});
+        out.append({ id.toString(), title.toString(), body.toString(), at });
     }
     return out;
 }
@@ -59,7 +59,8 @@ void writePending(Settings& settings, const QList<Pending>& pending)
     }
     QVariantList list;
     for (const Pending& p : pending)
-        list.append(QVariantMap{{idField, p.id}, {titleField, p.title}, {bodyField, p.body}, {atField, p.at}});
+        list.append(
+            QVariantMap { { idField, p.id }, { titleField, p.title }, { bodyField, p.body }, { atField, p.at } });
     settings.set(SettingKeys::pendingNotifications, list);
 }
 
@@ -70,7 +71,10 @@ constexpr double longestWaitSeconds = 60;
 } // namespace
 
 Notifier::Notifier(Notifications* sink, Settings& settings, Clock& clock, QObject* parent)
-    : QObject(parent), sink_(sink), settings_(settings), clock_(clock)
+    : QObject(parent)
+    , sink_(sink)
+    , settings_(settings)
+    , clock_(clock)
 {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &Notifier::deliverDue);
@@ -95,7 +99,7 @@ void Notifier::post(const QString& id, const QString& title, const QString& body
     const double now = clock_.now();
     const double wait = std::isfinite(*date) ? std::max(1.0, *date - now) : 1.0;
     QList<Pending> pending = readPending(settings_);
-    pending.append({id, title, body, now + wait});
+    pending.append({ id, title, body, now + wait });
     writePending(settings_, pending);
     armTimer();
 }
@@ -141,4 +145,3 @@ void Notifier::armTimer()
     const double wait = std::clamp(*next - clock_.now(), 0.0, longestWaitSeconds);
     timer_.start(static_cast<int>(std::ceil(wait * 1000.0)));
 }
-

@@ -11,8 +11,8 @@ const char relaunchVariable[] = "QUORLANE_RELAUNCHED";
 
 class SystemProcessStarter final : public ProcessStarter {
 public:
-    bool startDetached(const QString& program, const QStringList& arguments, const QStringList& environment,
-                       QString* error) override
+    bool startDetached(
+        const QString& program, const QStringList& arguments, const QStringList& environment, QString* error) override
     {
         QProcess process;
         process.setProgram(program);
@@ -54,14 +54,14 @@ bool takeRelaunchMarker()
 }
 
 bool relaunchApp(Settings& settings, ProcessStarter& starter, const QString& program, const QStringList& arguments,
-                 const std::function<void()>& quit, QString* error)
+    const std::function<void()>& quit, QString* error)
 {
     // The new process reads the settings file as soon as it runs.
     settings.sync();
     QString reason;
     if (program.isEmpty()) {
         reason = QStringLiteral("the app's own program file is unknown");
-    } else if (starter.startDetached(program, arguments, {relaunchMarker()}, &reason)) {
+    } else if (starter.startDetached(program, arguments, { relaunchMarker() }, &reason)) {
         if (quit)
             quit();
         return true;

@@ -14,8 +14,9 @@ public:
     // Starts `program` with `arguments` (an argument vector, no shell) and the
     // extra environment entries ("NAME=value") on top of this process's
     // environment. False with the reason in `error` when it did not start.
-    virtual bool startDetached(const QString& program, const QStringList& arguments,
-                               const QStringList& environment, QString* error) = 0;
+    virtual bool startDetached(
+        const QString& program, const QStringList& arguments, const QStringList& environment, QString* error)
+        = 0;
 
     // The real starter (QProcess).
     static ProcessStarter& system();
@@ -26,8 +27,8 @@ public:
 // process waits until this one has ended before it takes the one-instance
 // lock; then `quit` ends this process. When the start fails nothing quits and
 // the reason comes back in `error`, so the caller can say so.
-bool relaunchApp(Settings& settings, ProcessStarter& starter, const QString& program,
-                 const QStringList& arguments, const std::function<void()>& quit, QString* error);
+bool relaunchApp(Settings& settings, ProcessStarter& starter, const QString& program, const QStringList& arguments,
+    const std::function<void()>& quit, QString* error);
 
 // The environment entry that marks a relaunched process.
 QString relaunchMarker();

@@ -12,12 +12,12 @@ struct ScreenRow {
 // Icon names are the symbol names the interface kit draws; the AI screen uses
 // the app's own Ask mark.
 constexpr ScreenRow screenTable[] = {
-    {Screen::today, "today", "Today", "sun.max"},
-    {Screen::week, "week", "Week", "chart.bar.xaxis"},
-    {Screen::apps, "apps", "Apps & Sites", "square.grid.2x2"},
-    {Screen::ai, "ai", "AI", "ask.dial"},
-    {Screen::cards, "cards", "Quorlanes", "rectangle.stack"},
-    {Screen::settings, "settings", "Settings", "gearshape"},
+    { Screen::today, "today", "Today", "sun.max" },
+    { Screen::week, "week", "Week", "chart.bar.xaxis" },
+    { Screen::apps, "apps", "Apps & Sites", "square.grid.2x2" },
+    { Screen::ai, "ai", "AI", "ask.dial" },
+    { Screen::cards, "cards", "Quorlanes", "rectangle.stack" },
+    { Screen::settings, "settings", "Settings", "gearshape" },
 };
 
 const ScreenRow& rowOf(Screen screen)

@@ -20,7 +20,11 @@ constexpr qsizetype maxPending = 64;
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& folder, QObject* parent) : QObject(parent), folder_(folder) {}
+SingleInstance::SingleInstance(const QString& folder, QObject* parent)
+    : QObject(parent)
+    , folder_(folder)
+{
+}
 
 SingleInstance::~SingleInstance()
 {
@@ -117,7 +121,7 @@ bool SingleInstance::askRunningToShow() const
     const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
-    struct stat info {};
+    struct stat info { };
     bool ok = ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
     ok = ok && ::write(fd, showRequest.constData(), static_cast<size_t>(showRequest.size())) == showRequest.size();
     ::close(fd);

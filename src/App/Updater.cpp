@@ -63,7 +63,6 @@ QString firstText(const QJsonObject& object, std::initializer_list<const char*> 
 
 } // namespace
 
-
 Updater::Updater(UpdateFeed& feed, Settings& settings, QString currentVersion, QObject* parent)
     : QObject(parent)
     , feed_(feed)

@@ -43,8 +43,8 @@ void sortHourTotals(HourTotals& totals)
 
 void sortToolStatsByActive(ToolStatsList& list)
 {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const auto& a, const auto& b) { return a.second.active > b.second.active; });
+    std::stable_sort(
+        list.begin(), list.end(), [](const auto& a, const auto& b) { return a.second.active > b.second.active; });
 }
 
 QString hourLabel(int hour)
@@ -61,8 +61,8 @@ std::optional<QString> hourLine(int index, const CategorySeconds& bucket, int da
         return std::nullopt;
     const double focused = bucket.value(ItemCategory::make, 0.0);
     const int hour = ((index + dayEndsAt) % 24 + 24) % 24;
-    return hourLabel(hour) + QStringLiteral(": ") + formatDuration(total) + QStringLiteral(" on screen, of which ") +
-           formatDuration(focused) + QStringLiteral(" focused work");
+    return hourLabel(hour) + QStringLiteral(": ") + formatDuration(total) + QStringLiteral(" on screen, of which ")
+        + formatDuration(focused) + QStringLiteral(" focused work");
 }
 
 QStringList hourLines(const HourProfile& profile, int dayEndsAt)
@@ -103,14 +103,14 @@ ItemTime itemTime(const QList<ItemInfo>& items, double from, double to, const Da
             const double seconds = session.end - session.start;
             result.total += seconds;
             ++result.visits;
-            const int hour = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(session.start * 1000.0)),
-                                                            Qt::LocalTime)
-                                 .time()
-                                 .hour();
-            auto found = std::find_if(result.byHour.begin(), result.byHour.end(),
-                                      [hour](const auto& entry) { return entry.first == hour; });
+            const int hour
+                = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(session.start * 1000.0)), Qt::LocalTime)
+                      .time()
+                      .hour();
+            auto found = std::find_if(
+                result.byHour.begin(), result.byHour.end(), [hour](const auto& entry) { return entry.first == hour; });
             if (found == result.byHour.end())
-                result.byHour.append({hour, seconds});
+                result.byHour.append({ hour, seconds });
             else
                 found->second += seconds;
         }
@@ -146,9 +146,9 @@ QString aiToolLine(AITool tool, const AIStats& stats, const QString& label)
     if (found == stats.byTool.end())
         return tool.displayName() + QStringLiteral(" as an AI coding tool: not used ") + label + QLatin1Char('.');
     const AIToolStats& figures = found->second;
-    QString line = tool.displayName() + QStringLiteral(" as an AI coding tool ") + label + QStringLiteral(": ") +
-                   formatDuration(figures.active) + QStringLiteral(" over ") + QString::number(figures.sessions) +
-                   QStringLiteral(" sessions");
+    QString line = tool.displayName() + QStringLiteral(" as an AI coding tool ") + label + QStringLiteral(": ")
+        + formatDuration(figures.active) + QStringLiteral(" over ") + QString::number(figures.sessions)
+        + QStringLiteral(" sessions");
     if (figures.tokens >= 1)
         line += QStringLiteral(", ") + formatTokens(figures.tokens) + QStringLiteral(" tokens.");
     else
@@ -166,21 +166,21 @@ QString usageLine(AITool tool, const AIToolStats& stats)
 
 QString aiTotalsLine(const AIStats& stats, const QString& label)
 {
-    return QStringLiteral("AI coding ") + label + QStringLiteral(": ") + formatTokens(stats.tokens) +
-           QStringLiteral(" tokens, ") + formatDuration(stats.active) + QStringLiteral(" with AI over ") +
-           QString::number(stats.sessionCount) + QStringLiteral(" sessions, worth ") + formatUSD(stats.cost) +
-           QStringLiteral(" at API prices. Streak ") + QString::number(stats.streak) + QStringLiteral(" days.");
+    return QStringLiteral("AI coding ") + label + QStringLiteral(": ") + formatTokens(stats.tokens)
+        + QStringLiteral(" tokens, ") + formatDuration(stats.active) + QStringLiteral(" with AI over ")
+        + QString::number(stats.sessionCount) + QStringLiteral(" sessions, worth ") + formatUSD(stats.cost)
+        + QStringLiteral(" at API prices. Streak ") + QString::number(stats.streak) + QStringLiteral(" days.");
 }
 
-std::optional<QString> planValueLine(const AIStats& stats, const QList<AIPlan>& plans, int days,
-                                     const Settings& settings)
+std::optional<QString> planValueLine(
+    const AIStats& stats, const QList<AIPlan>& plans, int days, const Settings& settings)
 {
     const PlanValue value = PlanValue::compute(stats, plans, days, settings);
     if (!value.multiple || !value.planUSD || !std::isfinite(*value.multiple))
         return std::nullopt;
-    return QStringLiteral("That is ") + formatPattern("%.1f", *value.multiple) + QStringLiteral(" times what the ") +
-           value.planNames + QStringLiteral(" plan costs for the period (") + formatUSD(*value.planUSD) +
-           QStringLiteral(").");
+    return QStringLiteral("That is ") + formatPattern("%.1f", *value.multiple) + QStringLiteral(" times what the ")
+        + value.planNames + QStringLiteral(" plan costs for the period (") + formatUSD(*value.planUSD)
+        + QStringLiteral(").");
 }
 
 std::optional<QString> byToolLine(const AIStats& stats)
@@ -189,7 +189,7 @@ std::optional<QString> byToolLine(const AIStats& stats)
         return std::nullopt;
     ToolStatsList list;
     for (const auto& [tool, figures] : stats.byTool)
-        list.append({tool, figures});
+        list.append({ tool, figures });
     sortToolStatsByActive(list);
     QStringList parts;
     for (const auto& [tool, figures] : list)
@@ -197,8 +197,8 @@ std::optional<QString> byToolLine(const AIStats& stats)
     return QStringLiteral("By tool: ") + parts.join(QStringLiteral("; "));
 }
 
-std::optional<QString> agentsLine(const QList<AISession>& sessions, const Period& period, int dayEndsAt,
-                                  const Database& db)
+std::optional<QString> agentsLine(
+    const QList<AISession>& sessions, const Period& period, int dayEndsAt, const Database& db)
 {
     db.forgetFailure();
     const auto agents = AgentQuorlane::compute(sessions, period, dayEndsAt, db);
@@ -208,10 +208,10 @@ std::optional<QString> agentsLine(const QList<AISession>& sessions, const Period
         return failed;
     if (!agents || !(agents->agentHours >= 60))
         return std::nullopt;
-    return QStringLiteral("Agents worked ") + formatDuration(agents->agentHours) + QStringLiteral(" in total; ") +
-           formatDuration(agents->away) +
-           QStringLiteral(" of it while the user was away from the keyboard. The user was on screen ") +
-           formatDuration(agents->you) + QLatin1Char('.');
+    return QStringLiteral("Agents worked ") + formatDuration(agents->agentHours) + QStringLiteral(" in total; ")
+        + formatDuration(agents->away)
+        + QStringLiteral(" of it while the user was away from the keyboard. The user was on screen ")
+        + formatDuration(agents->you) + QLatin1Char('.');
 }
 
 std::optional<QString> notUsedLine(const AIStats& stats)
@@ -241,9 +241,8 @@ QStringList limitLines(const QList<AILimit>& limits, double now)
     QStringList lines;
     for (const AILimit& limit : limits) {
         const double percent = std::isfinite(limit.percent) ? std::trunc(limit.percent) : 0.0;
-        QString line = limit.tool.displayName() + QLatin1Char(' ') + limit.title + QStringLiteral(": ") +
-                       QString::number(static_cast<qint64>(std::clamp(percent, -1e15, 1e15))) +
-                       QStringLiteral("% used");
+        QString line = limit.tool.displayName() + QLatin1Char(' ') + limit.title + QStringLiteral(": ")
+            + QString::number(static_cast<qint64>(std::clamp(percent, -1e15, 1e15))) + QStringLiteral("% used");
         if (limit.resetsAt)
             line += QStringLiteral(", resets in ") + formatTimeUntil(*limit.resetsAt, now);
         lines << line;

@@ -81,14 +81,14 @@ QString usageLine(AITool tool, const AIToolStats& stats);
 QString aiTotalsLine(const AIStats& stats, const QString& label);
 // "That is 3.2 times what the Max plan costs for the period ($40.00)."; none
 // without both a plan price and a multiple.
-std::optional<QString> planValueLine(const AIStats& stats, const QList<AIPlan>& plans, int days,
-                                     const Settings& settings);
+std::optional<QString> planValueLine(
+    const AIStats& stats, const QList<AIPlan>& plans, int days, const Settings& settings);
 // "By tool: …"; none without tools.
 std::optional<QString> byToolLine(const AIStats& stats);
 // "Agents worked …"; none without figures or under a minute of agent time;
 // the unreadable-store sentence when the store could not be read.
-std::optional<QString> agentsLine(const QList<AISession>& sessions, const Period& period, int dayEndsAt,
-                                  const Database& db);
+std::optional<QString> agentsLine(
+    const QList<AISession>& sessions, const Period& period, int dayEndsAt, const Database& db);
 // "Not used in this period: …"; none when every tool was used.
 std::optional<QString> notUsedLine(const AIStats& stats);
 // "Models: …" (the first four); none without models.

@@ -32,7 +32,7 @@ Period parse(const QString& word, int dayEndsAt, double now)
     const QDate todayDate = LogicalDay::dateOf(today, dayEndsAt);
     const QString lowered = word.toLower();
     const auto daysBack = [&](int back, int days) {
-        return Period{LogicalDay::startOfDate(todayDate.addDays(-back), dayEndsAt), days};
+        return Period { LogicalDay::startOfDate(todayDate.addDays(-back), dayEndsAt), days };
     };
     // Weeks and months are those of the real clock time, not the logical day.
     const QDate calendarToday = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(now * 1000.0), Qt::LocalTime).date();
@@ -48,7 +48,7 @@ Period parse(const QString& word, int dayEndsAt, double now)
     }
     if (lowered == QLatin1String("this month"))
         return Period::runningFrom(QDate(calendarToday.year(), calendarToday.month(), 1), today, dayEndsAt);
-    return Period{today, 1};
+    return Period { today, 1 };
 }
 
 } // namespace AskPeriod
@@ -78,7 +78,7 @@ Answer answer(const QString& app, const QString& word, const AskContext& context
         return { *unreadable, false };
     const QList<ItemInfo> matches = matchingItems(foldedQuery(app), context.items);
     if (matches.isEmpty())
-        return {QStringLiteral("No app or website matching ") + app + QStringLiteral(" has been recorded."), false};
+        return { QStringLiteral("No app or website matching ") + app + QStringLiteral(" has been recorded."), false };
     const Period period = AskPeriod::parse(word, context.dayEndsAt, context.now);
     const ItemTime time = itemTime(matches, period.start, period.end(context.dayEndsAt), context.db);
     if (const auto failed = storeReadFailed(context.db))
@@ -87,12 +87,12 @@ Answer answer(const QString& app, const QString& word, const AskContext& context
         QStringList names;
         for (int i = 0; i < matches.size() && i < 3; ++i)
             names << matches[i].name;
-        return {names.join(QStringLiteral(", ")) + QStringLiteral(" on screen ") + word + QStringLiteral(": ") +
-                    formatDuration(time.total) + QStringLiteral(" over ") + QString::number(time.visits) +
-                    QStringLiteral(" visits. Most used around ") + topHours(time.byHour) + QLatin1Char('.'),
-                true};
+        return { names.join(QStringLiteral(", ")) + QStringLiteral(" on screen ") + word + QStringLiteral(": ")
+                + formatDuration(time.total) + QStringLiteral(" over ") + QString::number(time.visits)
+                + QStringLiteral(" visits. Most used around ") + topHours(time.byHour) + QLatin1Char('.'),
+            true };
     }
-    return {matches.first().name + QStringLiteral(" wasn't used ") + word + QLatin1Char('.'), false};
+    return { matches.first().name + QStringLiteral(" wasn't used ") + word + QLatin1Char('.'), false };
 }
 
 std::optional<AITool> aiTool(const QString& app)
@@ -115,16 +115,16 @@ QString answer(const QString& word, const AskContext& context)
     if (const auto unreadable = storeUnreadable(context.db))
         return *unreadable;
     const Period period = AskPeriod::parse(word, context.dayEndsAt, context.now);
-    const RangeData range =
-        RangeData::load(period, context.db, context.items, context.dayEndsAt, context.now, QString(), QString());
+    const RangeData range
+        = RangeData::load(period, context.db, context.items, context.dayEndsAt, context.now, QString(), QString());
     if (const auto failed = storeReadFailed(context.db))
         return *failed;
     const HourProfile profile = period.days == 1 ? range.summary.hourly() : range.hourProfile;
     const QStringList lines = hourLines(profile, context.dayEndsAt);
     if (lines.isEmpty())
         return noScreenTime(word);
-    const QString header =
-        period.days < 2 ? QStringLiteral("By hour:\n") : QStringLiteral("Average per active day, by hour:\n");
+    const QString header
+        = period.days < 2 ? QStringLiteral("By hour:\n") : QStringLiteral("Average per active day, by hour:\n");
     return header + lines.join(QLatin1Char('\n'));
 }
 

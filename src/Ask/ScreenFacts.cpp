@@ -22,7 +22,7 @@ std::optional<Facts> load(const Period& period, const Database& db, int dayEndsA
     RangeData range = RangeData::load(period, db, items, dayEndsAt, now, QString(), QString());
     if (!(range.summary.total >= 60))
         return std::nullopt;
-    return Facts{std::move(range), std::move(items)};
+    return Facts { std::move(range), std::move(items) };
 }
 
 // The item table's name for a line when it has a row, else the line's own.
@@ -47,7 +47,7 @@ std::pair<int, double> busiestHour(const DaySummary& summary)
             bestSum = sum;
         }
     }
-    return {best, bestSum};
+    return { best, bestSum };
 }
 
 // The day with the largest total, the earliest on a tie.
@@ -70,16 +70,16 @@ QString longDay(double dayStart, int dayEndsAt)
 
 namespace ScreenFacts {
 
-std::optional<QString> forPeriod(const Period& period, const QString& label, const Database& db, int dayEndsAt,
-                                 double now)
+std::optional<QString> forPeriod(
+    const Period& period, const QString& label, const Database& db, int dayEndsAt, double now)
 {
     const auto facts = load(period, db, dayEndsAt, now);
     if (!facts)
         return std::nullopt;
     const DaySummary& s = facts->range.summary;
     QStringList lines;
-    lines << QStringLiteral("Total screen time ") + label + QStringLiteral(": ") + formatDuration(s.total) +
-                 QLatin1Char('.');
+    lines << QStringLiteral("Total screen time ") + label + QStringLiteral(": ") + formatDuration(s.total)
+            + QLatin1Char('.');
     lines << QStringLiteral("Deep work: ") + formatDuration(s.deepWork) + QLatin1Char('.');
     lines << QStringLiteral("App switches: ") + QString::number(s.switches) + QLatin1Char('.');
 
@@ -94,34 +94,33 @@ std::optional<QString> forPeriod(const Period& period, const QString& label, con
     QStringList top;
     for (int i = 0; i < s.lines.size() && i < 8; ++i) {
         const Line& line = s.lines[i];
-        top << displayName(line, facts->items) + QLatin1Char(' ') + formatDuration(line.seconds) +
-                   QStringLiteral(" (") + QString::number(line.qty) + QStringLiteral(" visits)");
+        top << displayName(line, facts->items) + QLatin1Char(' ') + formatDuration(line.seconds) + QStringLiteral(" (")
+                + QString::number(line.qty) + QStringLiteral(" visits)");
     }
     lines << QStringLiteral("Top: ") + top.join(QStringLiteral("; "));
 
     if (period.days == 1 && s.punchIn) {
-        lines << QStringLiteral("Punched in ") + formatClock(*s.punchIn) + QStringLiteral(", last activity ") +
-                     (s.punchOut ? formatClock(*s.punchOut) : QStringLiteral("--:--")) + QLatin1Char('.');
+        lines << QStringLiteral("Punched in ") + formatClock(*s.punchIn) + QStringLiteral(", last activity ")
+                + (s.punchOut ? formatClock(*s.punchOut) : QStringLiteral("--:--")) + QLatin1Char('.');
         if (s.longestRun >= 60)
             lines << QStringLiteral("Longest focused run ") + formatDuration(s.longestRun) + QLatin1Char('.');
         const auto [hour, sum] = busiestHour(s);
         if (sum >= 60)
-            lines << QStringLiteral("Busiest hour ") + formatClock(s.dayStart + hour * 3600.0) + QStringLiteral(" with ") +
-                         formatDuration(sum) + QLatin1Char('.');
+            lines << QStringLiteral("Busiest hour ") + formatClock(s.dayStart + hour * 3600.0)
+                    + QStringLiteral(" with ") + formatDuration(sum) + QLatin1Char('.');
     }
     if (period.days >= 2) {
         const int active = facts->range.activeDays();
-        lines << QStringLiteral("Daily average ") + formatDuration(active > 0 ? s.total / active : 0.0) +
-                     QStringLiteral(" over ") + QString::number(active) + QStringLiteral(" active days.");
+        lines << QStringLiteral("Daily average ") + formatDuration(active > 0 ? s.total / active : 0.0)
+                + QStringLiteral(" over ") + QString::number(active) + QStringLiteral(" active days.");
         if (const auto* day = busiestDay(facts->range))
-            lines << QStringLiteral("Busiest day ") + longDay(day->first, dayEndsAt) + QStringLiteral(" with ") +
-                         formatDuration(day->second.total) + QLatin1Char('.');
+            lines << QStringLiteral("Busiest day ") + longDay(day->first, dayEndsAt) + QStringLiteral(" with ")
+                    + formatDuration(day->second.total) + QLatin1Char('.');
     }
     return lines.join(QLatin1Char('\n'));
 }
 
-std::optional<QString> brief(const Period& period, const QString& label, const Database& db, int dayEndsAt,
-                             double now)
+std::optional<QString> brief(const Period& period, const QString& label, const Database& db, int dayEndsAt, double now)
 {
     const auto facts = load(period, db, dayEndsAt, now);
     if (!facts)
@@ -129,28 +128,28 @@ std::optional<QString> brief(const Period& period, const QString& label, const D
     const DaySummary& s = facts->range.summary;
     QStringList top;
     for (int i = 0; i < s.lines.size() && i < 3; ++i)
-        top << displayName(s.lines[i], facts->items) + QStringLiteral(" (") + formatDuration(s.lines[i].seconds) +
-                   QLatin1Char(')');
+        top << displayName(s.lines[i], facts->items) + QStringLiteral(" (") + formatDuration(s.lines[i].seconds)
+                + QLatin1Char(')');
 
     QStringList lines;
-    lines << QStringLiteral("You were on screen for ") + formatDuration(s.total) + QLatin1Char(' ') + label +
-                 QLatin1Char('.');
+    lines << QStringLiteral("You were on screen for ") + formatDuration(s.total) + QLatin1Char(' ') + label
+            + QLatin1Char('.');
     if (!top.isEmpty())
         lines << QStringLiteral("Most of it went to ") + QLocale().createSeparatedList(top) + QLatin1Char('.');
     if (period.days == 1) {
         if (s.longestRun >= 900)
-            lines << QStringLiteral("Your longest focused stretch was ") + formatDuration(s.longestRun) +
-                         QLatin1Char('.');
+            lines << QStringLiteral("Your longest focused stretch was ") + formatDuration(s.longestRun)
+                    + QLatin1Char('.');
         const auto [hour, sum] = busiestHour(s);
         if (sum >= 1200)
-            lines << QStringLiteral("Your busiest hour started at ") + formatClock(s.dayStart + hour * 3600.0) +
-                         QLatin1Char('.');
+            lines << QStringLiteral("Your busiest hour started at ") + formatClock(s.dayStart + hour * 3600.0)
+                    + QLatin1Char('.');
         if (s.punchIn)
             lines << QStringLiteral("You punched in at ") + formatClock(*s.punchIn) + QLatin1Char('.');
     } else if (facts->range.activeDays() >= 2) {
         if (const auto* day = busiestDay(facts->range))
-            lines << QStringLiteral("Your busiest day was ") + longDay(day->first, dayEndsAt) +
-                         QStringLiteral(" with ") + formatDuration(day->second.total) + QLatin1Char('.');
+            lines << QStringLiteral("Your busiest day was ") + longDay(day->first, dayEndsAt) + QStringLiteral(" with ")
+                    + formatDuration(day->second.total) + QLatin1Char('.');
     }
     if (s.deepWork >= 900)
         lines << QStringLiteral("Deep work came to ") + formatDuration(s.deepWork) + QLatin1Char('.');

@@ -14,12 +14,11 @@ struct Period;
 namespace ScreenFacts {
 
 // label completes the first sentence ("today", "last 7 days") unchanged.
-std::optional<QString> forPeriod(const Period& period, const QString& label, const Database& db, int dayEndsAt,
-                                 double now);
+std::optional<QString> forPeriod(
+    const Period& period, const QString& label, const Database& db, int dayEndsAt, double now);
 
 // Shorter facts addressed to the user; the first line begins "You were on
 // screen for ".
-std::optional<QString> brief(const Period& period, const QString& label, const Database& db, int dayEndsAt,
-                             double now);
+std::optional<QString> brief(const Period& period, const QString& label, const Database& db, int dayEndsAt, double now);
 
 } // namespace ScreenFacts

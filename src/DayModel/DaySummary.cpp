@@ -333,82 +333,95 @@ std::optional<DaySummary> DaySummary::fromJson(const QByteArray& json)
     thread_local JsonParser parser;
     DaySummary s;
     enum : unsigned {
-        day = 1u << 0, dayStart = 1u << 1, number = 1u << 2, employee = 1u << 3, machine = 1u << 4,
-        lines = 1u << 5, hiddenKeys = 1u << 6, total = 1u << 7, onClock = 1u << 8, categories = 1u << 9,
-        deepWork = 1u << 10, longestRun = 1u << 11, switches = 1u << 12, stamps = 1u << 13, quip = 1u << 14,
-        segments = 1u << 15, all = (1u << 16) - 1
+        day = 1u << 0,
+        dayStart = 1u << 1,
+        number = 1u << 2,
+        employee = 1u << 3,
+        machine = 1u << 4,
+        lines = 1u << 5,
+        hiddenKeys = 1u << 6,
+        total = 1u << 7,
+        onClock = 1u << 8,
+        categories = 1u << 9,
+        deepWork = 1u << 10,
+        longestRun = 1u << 11,
+        switches = 1u << 12,
+        stamps = 1u << 13,
+        quip = 1u << 14,
+        segments = 1u << 15,
+        all = (1u << 16) - 1
     };
     unsigned seen = 0;
     bool wellFormed = false;
     bool failed = false;
-    const bool parsed = parser.parseObject(std::string_view(json.constData(), static_cast<size_t>(json.size())),
-                                           [&](JsonObject object) {
-        wellFormed = object.forEach([&](std::string_view key, JsonValue v) {
-            bool good = true;
-            if (key == "day")
-                seen |= day, good = readString(v, s.day);
-            else if (key == "dayStart")
-                seen |= dayStart, good = readDate(v, s.dayStart);
-            else if (key == "number")
-                seen |= number, good = readInteger(v, s.number);
-            else if (key == "employee")
-                seen |= employee, good = readString(v, s.employee);
-            else if (key == "machine")
-                seen |= machine, good = readString(v, s.machine);
-            else if (key == "punchIn")
-                good = readOptionalDate(v, s.punchIn);
-            else if (key == "punchOut")
-                good = readOptionalDate(v, s.punchOut);
-            else if (key == "lines")
-                seen |= lines, good = readArray(v, [&](const JsonValue& e) {
-                    Line line;
-                    if (!readLine(e, line))
-                        return false;
-                    s.lines.append(std::move(line));
-                    return true;
-                });
-            else if (key == "hiddenKeys")
-                seen |= hiddenKeys, good = readArray(v, [&](const JsonValue& e) {
-                    QString hidden;
-                    if (!readString(e, hidden))
-                        return false;
-                    s.hiddenKeys.insert(hidden);
-                    return true;
-                });
-            else if (key == "total")
-                seen |= total, good = readNumber(v, s.total);
-            else if (key == "onClock")
-                seen |= onClock, good = readNumber(v, s.onClock);
-            else if (key == "categories")
-                seen |= categories, good = readCategories(v, s.categories);
-            else if (key == "deepWork")
-                seen |= deepWork, good = readNumber(v, s.deepWork);
-            else if (key == "longestRun")
-                seen |= longestRun, good = readNumber(v, s.longestRun);
-            else if (key == "switches")
-                seen |= switches, good = readInteger(v, s.switches);
-            else if (key == "stamps")
-                seen |= stamps, good = readArray(v, [&](const JsonValue& e) {
-                    StampMark stamp;
-                    if (!readStamp(e, stamp))
-                        return false;
-                    s.stamps.append(std::move(stamp));
-                    return true;
-                });
-            else if (key == "quip")
-                seen |= quip, good = readString(v, s.quip);
-            else if (key == "segments")
-                seen |= segments, good = readArray(v, [&](const JsonValue& e) {
-                    Segment segment;
-                    if (!readSegment(e, segment))
-                        return false;
-                    s.segments.append(segment);
-                    return true;
-                });
-            failed = failed || !good;
-            return good;
+    const bool parsed = parser.parseObject(
+        std::string_view(json.constData(), static_cast<size_t>(json.size())), [&](JsonObject object) {
+            wellFormed = object.forEach([&](std::string_view key, JsonValue v) {
+                bool good = true;
+                if (key == "day")
+                    seen |= day, good = readString(v, s.day);
+                else if (key == "dayStart")
+                    seen |= dayStart, good = readDate(v, s.dayStart);
+                else if (key == "number")
+                    seen |= number, good = readInteger(v, s.number);
+                else if (key == "employee")
+                    seen |= employee, good = readString(v, s.employee);
+                else if (key == "machine")
+                    seen |= machine, good = readString(v, s.machine);
+                else if (key == "punchIn")
+                    good = readOptionalDate(v, s.punchIn);
+                else if (key == "punchOut")
+                    good = readOptionalDate(v, s.punchOut);
+                else if (key == "lines")
+                    seen |= lines, good = readArray(v, [&](const JsonValue& e) {
+                        Line line;
+                        if (!readLine(e, line))
+                            return false;
+                        s.lines.append(std::move(line));
+                        return true;
+                    });
+                else if (key == "hiddenKeys")
+                    seen |= hiddenKeys, good = readArray(v, [&](const JsonValue& e) {
+                        QString hidden;
+                        if (!readString(e, hidden))
+                            return false;
+                        s.hiddenKeys.insert(hidden);
+                        return true;
+                    });
+                else if (key == "total")
+                    seen |= total, good = readNumber(v, s.total);
+                else if (key == "onClock")
+                    seen |= onClock, good = readNumber(v, s.onClock);
+                else if (key == "categories")
+                    seen |= categories, good = readCategories(v, s.categories);
+                else if (key == "deepWork")
+                    seen |= deepWork, good = readNumber(v, s.deepWork);
+                else if (key == "longestRun")
+                    seen |= longestRun, good = readNumber(v, s.longestRun);
+                else if (key == "switches")
+                    seen |= switches, good = readInteger(v, s.switches);
+                else if (key == "stamps")
+                    seen |= stamps, good = readArray(v, [&](const JsonValue& e) {
+                        StampMark stamp;
+                        if (!readStamp(e, stamp))
+                            return false;
+                        s.stamps.append(std::move(stamp));
+                        return true;
+                    });
+                else if (key == "quip")
+                    seen |= quip, good = readString(v, s.quip);
+                else if (key == "segments")
+                    seen |= segments, good = readArray(v, [&](const JsonValue& e) {
+                        Segment segment;
+                        if (!readSegment(e, segment))
+                            return false;
+                        s.segments.append(segment);
+                        return true;
+                    });
+                failed = failed || !good;
+                return good;
+            });
         });
-    });
     if (!parsed || !wellFormed || failed || seen != all)
         return std::nullopt;
     return s;

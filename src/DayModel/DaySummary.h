@@ -86,8 +86,8 @@ struct DaySummary {
     // lines, totals, punch times, switches, deep work, segments, hidden keys,
     // then stamps and quip. Items give names, categories and hidden flags.
     static DaySummary build(const QString& day, double dayStart, const QList<Session>& sessions,
-                            const QHash<QString, ItemInfo>& items, qint64 number, qint64 streak, double now,
-                            const QString& employee, const QString& machine);
+        const QHash<QString, ItemInfo>& items, qint64 number, qint64 streak, double now, const QString& employee,
+        const QString& machine);
 
     // The segments' time per category in 24 elapsed hours from dayStart;
     // time from hour 24 on is dropped.

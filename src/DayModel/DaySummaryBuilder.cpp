@@ -29,8 +29,8 @@ struct KeyTotals {
 } // namespace
 
 DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Session>& sessions,
-                             const QHash<QString, ItemInfo>& items, qint64 number, qint64 streak, double now,
-                             const QString& employee, const QString& machine)
+    const QHash<QString, ItemInfo>& items, qint64 number, qint64 streak, double now, const QString& employee,
+    const QString& machine)
 {
     DaySummary s;
     s.day = day;
@@ -59,11 +59,11 @@ DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Se
         if (session.end > session.start) {
             QString key = session.key();
             const ItemCategory category = categoryFor(key);
-            kept.push_back(Kept{&session, std::move(key), category});
+            kept.push_back(Kept { &session, std::move(key), category });
         }
     }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const Kept& a, const Kept& b) { return a.session->start < b.session->start; });
+    std::stable_sort(
+        kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.session->start < b.session->start; });
 
     QHash<QString, KeyTotals> perKey;
     for (const Kept& k : kept) {
@@ -79,7 +79,7 @@ DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Se
     for (auto it = perKey.cbegin(); it != perKey.cend(); ++it) {
         const auto item = items.constFind(it.key());
         const QString name = item != items.cend() ? item->name : it.key();
-        s.lines.append(Line{it.key(), name, it->category, it->visits, it->seconds});
+        s.lines.append(Line { it.key(), name, it->category, it->visits, it->seconds });
     }
     std::sort(s.lines.begin(), s.lines.end(), [](const Line& a, const Line& b) {
         if (a.seconds != b.seconds)
@@ -142,7 +142,7 @@ DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Se
             && start - s.segments.last().end < gapLimit) {
             s.segments.last().end = std::max(s.segments.last().end, end);
         } else {
-            s.segments.append(Segment{start, end, k.category});
+            s.segments.append(Segment { start, end, k.category });
         }
     }
 

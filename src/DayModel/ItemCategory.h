@@ -14,7 +14,10 @@ public:
     enum Value : unsigned char { make, talk, scroll, other };
 
     constexpr ItemCategory() = default;
-    constexpr ItemCategory(Value value) : value_(value) {}
+    constexpr ItemCategory(Value value)
+        : value_(value)
+    {
+    }
     constexpr operator Value() const { return value_; }
 
     static const std::array<ItemCategory, 4> allCases;

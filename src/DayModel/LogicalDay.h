@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QString>
 
-
 // The logical day: a day runs from the day-end hour H ("dayEndsAt") to H the
 // next day, so late-night time counts toward the day before. Every place that
 // steps through days derives each day from its calendar date through these

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-const std::array<DatePreset, 6> DatePreset::allCases{DatePreset::today,   DatePreset::yesterday, DatePreset::week,
-                                                     DatePreset::month30, DatePreset::thisMonth, DatePreset::custom};
+const std::array<DatePreset, 6> DatePreset::allCases { DatePreset::today, DatePreset::yesterday, DatePreset::week,
+    DatePreset::month30, DatePreset::thisMonth, DatePreset::custom };
 
 QString DatePreset::rawValue() const
 {
@@ -66,16 +66,15 @@ Period Period::between(double from, double to)
     int days = 1;
     if (std::isfinite(n) && n + 1 > 1)
         days = n + 1 >= 2147483647.0 ? 2147483647 : static_cast<int>(n + 1);
-    return Period{from, days};
+    return Period { from, days };
 }
 
-Period Period::fromPreset(DatePreset preset, int offset, const std::optional<Period>& custom, double now,
-                         int dayEndsAt)
+Period Period::fromPreset(DatePreset preset, int offset, const std::optional<Period>& custom, double now, int dayEndsAt)
 {
     const QDate today = LogicalDay::dateOf(now, dayEndsAt);
     // Every day is derived from its calendar date, so a period keeps its
     // clock hour across a daylight-saving change.
-    auto day = [&](const QDate& date, int days) { return Period{LogicalDay::startOfDate(date, dayEndsAt), days}; };
+    auto day = [&](const QDate& date, int days) { return Period { LogicalDay::startOfDate(date, dayEndsAt), days }; };
     switch (preset) {
     case DatePreset::today:
         return day(today.addDays(offset), 1);
@@ -133,5 +132,5 @@ Period Period::runningFrom(const QDate& first, double today, int dayEndsAt)
     const double firstMoment = static_cast<double>(first.startOfDay(Qt::LocalTime).toMSecsSinceEpoch()) / 1000.0;
     const double start = LogicalDay::startOf(firstMoment + dayEndsAt * 3600.0 + 1.0, dayEndsAt);
     const qint64 span = LogicalDay::dateOf(start, dayEndsAt).daysTo(LogicalDay::dateOf(today, dayEndsAt));
-    return {start, static_cast<int>(std::max<qint64>(1, span + 1))};
+    return { start, static_cast<int>(std::max<qint64>(1, span + 1)) };
 }

@@ -14,7 +14,10 @@ public:
     enum Value : unsigned char { today, yesterday, week, month30, thisMonth, custom };
 
     constexpr DatePreset() = default;
-    constexpr DatePreset(Value value) : value_(value) {}
+    constexpr DatePreset(Value value)
+        : value_(value)
+    {
+    }
     constexpr operator Value() const { return value_; }
 
     static const std::array<DatePreset, 6> allCases;
@@ -50,8 +53,8 @@ struct Period {
 
     // Resolves a preset at `now`: offset 0 is the current period, -1 the one
     // before. `custom` is the range last picked (none: one day, today).
-    static Period fromPreset(DatePreset preset, int offset, const std::optional<Period>& custom, double now,
-                             int dayEndsAt);
+    static Period fromPreset(
+        DatePreset preset, int offset, const std::optional<Period>& custom, double now, int dayEndsAt);
 
     // The calendar date of the first day and of the last.
     QDate firstDate() const;

@@ -14,9 +14,8 @@ constexpr double activeDayMinimum = 60;
 
 int RangeData::activeDays() const
 {
-    return static_cast<int>(std::count_if(days.cbegin(), days.cend(), [](const auto& day) {
-        return day.second.total >= activeDayMinimum;
-    }));
+    return static_cast<int>(std::count_if(
+        days.cbegin(), days.cend(), [](const auto& day) { return day.second.total >= activeDayMinimum; }));
 }
 
 QList<QList<Session>> RangeData::emptyBuckets(int count)
@@ -25,7 +24,7 @@ QList<QList<Session>> RangeData::emptyBuckets(int count)
 }
 
 RangeData RangeData::load(const Period& period, const Database& db, const QHash<QString, ItemInfo>& items,
-                          int dayEndsAt, double now, const QString& employee, const QString& machine)
+    int dayEndsAt, double now, const QString& employee, const QString& machine)
 {
     RangeData range;
     const int dayCount = std::max(period.days, 1);
@@ -64,8 +63,9 @@ RangeData RangeData::load(const Period& period, const Database& db, const QHash<
     range.days.reserve(dayCount);
     for (int i = 0; i < dayCount; ++i) {
         const double dayStart = bounds[i];
-        range.days.append({dayStart, DaySummary::build(LogicalDay::dayKey(dayStart), dayStart, buckets[i], items, 0,
-                                                       0, now, employee, machine)});
+        range.days.append({ dayStart,
+            DaySummary::build(
+                LogicalDay::dayKey(dayStart), dayStart, buckets[i], items, 0, 0, now, employee, machine) });
     }
 
     for (const auto& day : std::as_const(range.days)) {

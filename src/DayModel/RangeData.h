@@ -39,5 +39,5 @@ struct RangeData {
     // return (a session crossing a day boundary counts on both days with the
     // part that lies in each).
     static RangeData load(const Period& period, const Database& db, const QHash<QString, ItemInfo>& items,
-                          int dayEndsAt, double now, const QString& employee, const QString& machine);
+        int dayEndsAt, double now, const QString& employee, const QString& machine);
 };

@@ -23,7 +23,7 @@ QList<StampMark> DaySummary::makeStamps(qint64 streak, double now) const
             return;
         // One of -6.0, -5.9, … 3.9 degrees.
         const double angle = static_cast<double>(djb2(text + day) % 100) / 10.0 - 6.0;
-        out.append(StampMark{text, red, angle});
+        out.append(StampMark { text, red, angle });
     };
     if (number == 0)
         add(QStringLiteral("OPENING DAY"), false);
@@ -50,8 +50,7 @@ QString DaySummary::makeQuip() const
 
     const Line* loyal = nullptr;
     for (const Line& line : lines) {
-        if (line.category == ItemCategory::talk && !hiddenKeys.contains(line.key)
-            && (!loyal || line.qty > loyal->qty))
+        if (line.category == ItemCategory::talk && !hiddenKeys.contains(line.key) && (!loyal || line.qty > loyal->qty))
             loyal = &line;
     }
     if (loyal && loyal->qty >= 10)
@@ -59,7 +58,8 @@ QString DaySummary::makeQuip() const
                 + QStringLiteral(" visits today.");
 
     if (switches >= 100)
-        candidates << QString::number(switches) + QStringLiteral(" app switches.\nYour attention has frequent flyer status.");
+        candidates << QString::number(switches)
+                + QStringLiteral(" app switches.\nYour attention has frequent flyer status.");
 
     const auto scroll = categories.constFind(ItemCategory::scroll);
     if (scroll != categories.cend() && *scroll >= 3600)

@@ -21,8 +21,8 @@
 #include "Interface/Widgets/KitGallery.h"
 #include "Interface/Widgets/Theme.h"
 #include "Platform/Fake/FakeDesktopAppearance.h"
-#include "Platform/SettingKeys.h"
 #include "Platform/Linux/PortalAppearance.h"
+#include "Platform/SettingKeys.h"
 #include "Platform/Settings.h"
 #include "Recording/Database.h"
 

@@ -23,8 +23,7 @@
 #include <map>
 
 MCPScreenAnswers::MCPScreenAnswers(const Database& db, const Clock& clock, const Settings& settings,
-                                   std::function<QList<AISession>()> aiSessions,
-                                   std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits)
+    std::function<QList<AISession>()> aiSessions, std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits)
     : db_(db)
     , clock_(clock)
     , settings_(settings)
@@ -38,8 +37,8 @@ int MCPScreenAnswers::dayEndsAt() const
     return settings_.get(SettingKeys::dayEndsAt);
 }
 
-QString MCPScreenAnswers::limitLines(const QStringList& keys, const QHash<QString, QString>& names,
-                                     const QHash<QString, ItemInfo>& items) const
+QString MCPScreenAnswers::limitLines(
+    const QStringList& keys, const QHash<QString, QString>& names, const QHash<QString, ItemInfo>& items) const
 {
     const QHash<QString, qint64> budgets = db_.budgets();
     const int h = dayEndsAt();
@@ -58,12 +57,12 @@ QString MCPScreenAnswers::limitLines(const QStringList& keys, const QHash<QStrin
         if (name.isEmpty())
             name = items.contains(key) ? items.value(key).name : key;
         if (limit - used <= 0)
-            sentences << name + QStringLiteral(" daily limit reached: ") + formatDuration(used) + QStringLiteral(" of ") +
-                             formatDuration(limit) + QStringLiteral(" today.");
+            sentences << name + QStringLiteral(" daily limit reached: ") + formatDuration(used) + QStringLiteral(" of ")
+                    + formatDuration(limit) + QStringLiteral(" today.");
         else
-            sentences << name + QStringLiteral(" daily limit: ") + formatDuration(used) + QStringLiteral(" of ") +
-                             formatDuration(limit) + QStringLiteral(" today, ") +
-                             formatDuration(std::max(limit - used, 0.0)) + QStringLiteral(" left.");
+            sentences << name + QStringLiteral(" daily limit: ") + formatDuration(used) + QStringLiteral(" of ")
+                    + formatDuration(limit) + QStringLiteral(" today, ") + formatDuration(std::max(limit - used, 0.0))
+                    + QStringLiteral(" left.");
     }
     return sentences.join(QLatin1Char(' '));
 }
@@ -84,8 +83,8 @@ QString MCPScreenAnswers::screenTime(const Period& period, const QString& label)
     if (const auto facts = ScreenFacts::forPeriod(period, label, db_, dayEndsAt(), clock_.now()))
         text = *facts;
     else
-        text = QStringLiteral("No screen time recorded for ") + label +
-               QStringLiteral(". Reason: Quorlane has no sessions in that period.");
+        text = QStringLiteral("No screen time recorded for ") + label
+            + QStringLiteral(". Reason: Quorlane has no sessions in that period.");
     const QString limits = limitSummary();
     if (const auto failed = storeReadFailed(db_))
         return *failed;
@@ -106,21 +105,21 @@ QString MCPScreenAnswers::appTime(const QString& query, const Period& period, co
     QString text;
     bool used = false;
     if (matches.isEmpty()) {
-        text = QStringLiteral("No app or website matching ") + MCPServer::echoed(query) +
-               QStringLiteral(" has been recorded. Reason: Quorlane has never seen that name.");
+        text = QStringLiteral("No app or website matching ") + MCPServer::echoed(query)
+            + QStringLiteral(" has been recorded. Reason: Quorlane has never seen that name.");
     } else {
         const ItemTime time = itemTime(matches, period.start, period.end(h), db_);
         if (time.total >= 60) {
             QStringList names;
             for (int i = 0; i < matches.size() && i < 3; ++i)
                 names << matches[i].name;
-            text = names.join(QStringLiteral(", ")) + QStringLiteral(" on screen ") + label + QStringLiteral(": ") +
-                   formatDuration(time.total) + QStringLiteral(" over ") + QString::number(time.visits) +
-                   QStringLiteral(" visits. Most used around ") + topHours(time.byHour) + QLatin1Char('.');
+            text = names.join(QStringLiteral(", ")) + QStringLiteral(" on screen ") + label + QStringLiteral(": ")
+                + formatDuration(time.total) + QStringLiteral(" over ") + QString::number(time.visits)
+                + QStringLiteral(" visits. Most used around ") + topHours(time.byHour) + QLatin1Char('.');
             used = true;
         } else {
-            text = matches.first().name + QStringLiteral(" wasn't used ") + label +
-                   QStringLiteral(". Reason: no session in that period reached a minute.");
+            text = matches.first().name + QStringLiteral(" wasn't used ") + label
+                + QStringLiteral(". Reason: no session in that period reached a minute.");
         }
         QStringList keys;
         QHash<QString, QString> names;
@@ -159,10 +158,10 @@ QString MCPScreenAnswers::hours(const Period& period, const QString& label)
     const HourProfile profile = period.days == 1 ? range.summary.hourly() : range.hourProfile;
     const QStringList lines = hourLines(profile, h);
     if (lines.isEmpty())
-        return QStringLiteral("No screen time recorded for ") + label +
-               QStringLiteral(". Reason: no hour in that period reached a minute on screen.");
-    const QString header =
-        period.days == 1 ? QStringLiteral("By hour:\n") : QStringLiteral("Average per active day, by hour:\n");
+        return QStringLiteral("No screen time recorded for ") + label
+            + QStringLiteral(". Reason: no hour in that period reached a minute on screen.");
+    const QString header
+        = period.days == 1 ? QStringLiteral("By hour:\n") : QStringLiteral("Average per active day, by hour:\n");
     return header + lines.join(QLatin1Char('\n'));
 }
 
@@ -182,7 +181,7 @@ QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Per
             return;
         }
         dayIndex.insert(day, byDay.size());
-        byDay.append({day, seconds});
+        byDay.append({ day, seconds });
     };
     // The clock hour around an instant, remembered by the hour since 1970 it
     // falls in: a year of spans meets the same few thousand hours again and
@@ -206,9 +205,9 @@ QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Per
         // the night the clocks go back, when 02:00 comes twice.
         const qint64 ms = static_cast<qint64>(std::floor(cursor * 1000.0));
         const QTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).time();
-        const double start =
-            static_cast<double>(ms - (local.minute() * 60 + local.second()) * 1000 - local.msec()) / 1000.0;
-        const ClockHour found{start, start + 3600, local.hour(), LogicalDay::startOf(cursor, h)};
+        const double start
+            = static_cast<double>(ms - (local.minute() * 60 + local.second()) * 1000 - local.msec()) / 1000.0;
+        const ClockHour found { start, start + 3600, local.hour(), LogicalDay::startOf(cursor, h) };
         if (!(found.end > cursor))
             return std::nullopt;
         if (found.start <= cursor)
@@ -245,23 +244,23 @@ QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Per
     HourTotals hours;
     for (const int hour : hourOrder) {
         if (byHour.value(hour) >= 60)
-            hours.append({hour, byHour.value(hour)});
+            hours.append({ hour, byHour.value(hour) });
     }
     if (hours.isEmpty())
-        return QStringLiteral(
-            "No agent time by hour. Reason: no agent was working in that period, or Quorlane has not read that history yet.");
+        return QStringLiteral("No agent time by hour. Reason: no agent was working in that period, or Quorlane has not "
+                              "read that history yet.");
     sortHourTotals(hours);
     QStringList sentences;
-    sentences << QStringLiteral("Busiest agent hour: ") + hourLabel(hours.first().first) + QStringLiteral(" with ") +
-                     formatDuration(hours.first().second) + QLatin1Char('.');
+    sentences << QStringLiteral("Busiest agent hour: ") + hourLabel(hours.first().first) + QStringLiteral(" with ")
+            + formatDuration(hours.first().second) + QLatin1Char('.');
     const std::pair<double, double>* busiest = nullptr;
     for (const auto& day : byDay) {
         if (day.second >= 60 && (!busiest || day.second > busiest->second))
             busiest = &day;
     }
     if (busiest)
-        sentences << QStringLiteral("Busiest agent day: ") + formatShortDay(LogicalDay::dateOf(busiest->first, h)) +
-                         QStringLiteral(" with ") + formatDuration(busiest->second) + QLatin1Char('.');
+        sentences << QStringLiteral("Busiest agent day: ") + formatShortDay(LogicalDay::dateOf(busiest->first, h))
+                + QStringLiteral(" with ") + formatDuration(busiest->second) + QLatin1Char('.');
     QStringList peaks;
     for (const AITool tool : AITool::allCases) {
         const auto table = byTool.find(tool);
@@ -277,16 +276,16 @@ QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Per
             }
         }
         if (bestHour >= 0)
-            peaks << tool.displayName() + QLatin1Char(' ') + hourLabel(bestHour) + QStringLiteral(" (") +
-                         formatDuration(bestSeconds) + QLatin1Char(')');
+            peaks << tool.displayName() + QLatin1Char(' ') + hourLabel(bestHour) + QStringLiteral(" (")
+                    + formatDuration(bestSeconds) + QLatin1Char(')');
     }
     if (!peaks.isEmpty())
         sentences << QStringLiteral("Peak hour by tool: ") + peaks.join(QStringLiteral(", ")) + QLatin1Char('.');
     QStringList top;
     for (int i = 0; i < hours.size() && i < 8; ++i)
         top << hourLabel(hours[i].first) + QLatin1Char(' ') + formatDuration(hours[i].second);
-    sentences << QStringLiteral("By hour, overlapping agents counted separately: ") + top.join(QStringLiteral(", ")) +
-                     QLatin1Char('.');
+    sentences << QStringLiteral("By hour, overlapping agents counted separately: ") + top.join(QStringLiteral(", "))
+            + QLatin1Char('.');
     return sentences.join(QLatin1Char(' '));
 }
 
@@ -297,10 +296,10 @@ QString MCPScreenAnswers::aiUsage(const Period& period, const QString& label, co
     const QList<AISession> sessions = aiSessions_();
     const AIStats stats = AIStats::compute(sessions, period, h, now);
     if (!(stats.sessionCount > 0) && !(stats.tokens > 0))
-        return QStringLiteral("No AI coding recorded for ") + label +
-               QStringLiteral(". Reason: Quorlane has not seen Claude Code, Codex, Cursor, opencode or Gemini CLI used "
-                              "in that period.\n") +
-               agentHours(sessions, period);
+        return QStringLiteral("No AI coding recorded for ") + label
+            + QStringLiteral(". Reason: Quorlane has not seen Claude Code, Codex, Cursor, opencode or Gemini CLI used "
+                             "in that period.\n")
+            + agentHours(sessions, period);
     const AIUsageReader::PlansAndLimits owned = plansAndLimits_(now);
     QStringList lines;
     lines << aiTotalsLine(stats, label);
@@ -328,19 +327,19 @@ QString MCPScreenAnswers::aiUsage(const Period& period, const QString& label, co
             found << text;
         }
         if (found.isEmpty())
-            lines << QStringLiteral("No project matching ") + MCPServer::echoed(wanted) +
-                         QStringLiteral(". Reason: no AI session in this period used that name.");
+            lines << QStringLiteral("No project matching ") + MCPServer::echoed(wanted)
+                    + QStringLiteral(". Reason: no AI session in this period used that name.");
         else
-            lines << QStringLiteral("Projects matching ") + MCPServer::echoed(wanted) + QStringLiteral(": ") +
-                         found.join(QStringLiteral("; "));
+            lines << QStringLiteral("Projects matching ") + MCPServer::echoed(wanted) + QStringLiteral(": ")
+                    + found.join(QStringLiteral("; "));
     } else if (!stats.projects.isEmpty()) {
         QStringList listed;
         for (int i = 0; i < stats.projects.size() && i < 5; ++i)
             listed << stats.projects[i].name + QLatin1Char(' ') + formatDuration(stats.projects[i].active);
         QString line = QStringLiteral("Projects by time: ") + listed.join(QStringLiteral(", "));
         if (stats.projects.size() > 5)
-            line += QStringLiteral(". ") + QString::number(stats.projects.size() - 5) +
-                    QStringLiteral(" more not listed; ask again with the project name.");
+            line += QStringLiteral(". ") + QString::number(stats.projects.size() - 5)
+                + QStringLiteral(" more not listed; ask again with the project name.");
         lines << line;
     }
     if (const auto line = modelsLine(stats))
@@ -350,4 +349,3 @@ QString MCPScreenAnswers::aiUsage(const Period& period, const QString& label, co
     lines << QStringLiteral("Quorlane keeps time, tokens and projects, not the text of chats.");
     return lines.join(QLatin1Char('\n'));
 }
-

@@ -37,8 +37,8 @@ public:
 class MCPScreenAnswers final : public MCPAnswers {
 public:
     MCPScreenAnswers(const Database& db, const Clock& clock, const Settings& settings,
-                     std::function<QList<AISession>()> aiSessions,
-                     std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits);
+        std::function<QList<AISession>()> aiSessions,
+        std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits);
 
     QString screenTime(const Period& period, const QString& label) override;
     QString appTime(const QString& query, const Period& period, const QString& label) override;
@@ -47,8 +47,8 @@ public:
 
     // Today's daily-limit sentences of the given keys, in order; names by key
     // where known, else the item's name, else the key. Empty without budgets.
-    QString limitLines(const QStringList& keys, const QHash<QString, QString>& names,
-                       const QHash<QString, ItemInfo>& items) const;
+    QString limitLines(
+        const QStringList& keys, const QHash<QString, QString>& names, const QHash<QString, ItemInfo>& items) const;
     // "Daily limits today: …" over every budget, or empty.
     QString limitSummary() const;
     // The agents' hour-by-hour paragraph.

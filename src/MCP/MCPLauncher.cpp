@@ -6,45 +6,44 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonArray>
 #include <QSaveFile>
 
 namespace MCPServer {
 
 namespace {
 
-// Where an installed Quorlane lives when the copy that wrote the script is
-// gone: the system-wide binary, then the user's own.
-const QString systemExecutable = QStringLiteral("/usr/bin/quorlane");
-const QString userExecutable = QStringLiteral("$HOME/.local/bin/quorlane");
+    // Where an installed Quorlane lives when the copy that wrote the script is
+    // gone: the system-wide binary, then the user's own.
+    const QString systemExecutable = QStringLiteral("/usr/bin/quorlane");
+    const QString userExecutable = QStringLiteral("$HOME/.local/bin/quorlane");
 
-const QFileDevice::Permissions scriptMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                            QFileDevice::ExeOther;
+    const QFileDevice::Permissions scriptMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
-QString ownExecutable(const QString& executable)
-{
-    if (!executable.isEmpty())
-        return executable;
-    const QString own = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
-    return own.isEmpty() ? systemExecutable : own;
-}
-
-// Inside double quotation marks the shell still reads \ " $ and `; a
-// backslash before each makes the path literal.
-QString shellQuoted(const QString& path)
-{
-    QString escaped;
-    escaped.reserve(path.size() + 8);
-    for (const QChar c : path) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('$') || c == QLatin1Char('`'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
+    QString ownExecutable(const QString& executable)
+    {
+        if (!executable.isEmpty())
+            return executable;
+        const QString own = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+        return own.isEmpty() ? systemExecutable : own;
     }
-    return escaped;
-}
+
+    // Inside double quotation marks the shell still reads \ " $ and `; a
+    // backslash before each makes the path literal.
+    QString shellQuoted(const QString& path)
+    {
+        QString escaped;
+        escaped.reserve(path.size() + 8);
+        for (const QChar c : path) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('$') || c == QLatin1Char('`'))
+                escaped += QLatin1Char('\\');
+            escaped += c;
+        }
+        return escaped;
+    }
 
 } // namespace
 
@@ -55,7 +54,7 @@ QString launcherPath()
 
 QString launcherScript(const QString& executable)
 {
-    const QStringList lines{
+    const QStringList lines {
         QStringLiteral("#!/bin/sh"),
         QStringLiteral("for bin in \\"),
         QStringLiteral("  \"") + shellQuoted(executable) + QStringLiteral("\" \\"),
@@ -73,7 +72,7 @@ QString launcherScript(const QString& executable)
 LaunchCommand installLauncher(const QString& executable)
 {
     const QString exe = ownExecutable(executable);
-    const LaunchCommand direct{exe, {QStringLiteral("--mcp")}};
+    const LaunchCommand direct { exe, { QStringLiteral("--mcp") } };
     const QString path = launcherPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return direct;
@@ -87,17 +86,17 @@ LaunchCommand installLauncher(const QString& executable)
         return direct;
     if (!QFile::setPermissions(path, scriptMode))
         return direct;
-    return {path, {}};
+    return { path, {} };
 }
 
 QString configJSON(const QString& executable)
 {
     const LaunchCommand launch = installLauncher(executable);
-    QJsonObject server{{QStringLiteral("command"), launch.command}};
+    QJsonObject server { { QStringLiteral("command"), launch.command } };
     if (!launch.args.isEmpty())
         server.insert(QStringLiteral("args"), QJsonArray::fromStringList(launch.args));
-    const QJsonObject root{
-        {QStringLiteral("mcpServers"), QJsonObject{{QStringLiteral("quorlane"), server}}},
+    const QJsonObject root {
+        { QStringLiteral("mcpServers"), QJsonObject { { QStringLiteral("quorlane"), server } } },
     };
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)).trimmed();
 }
@@ -120,13 +119,27 @@ QString tomlString(const QString& text)
     QString quoted = QStringLiteral("\"");
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '"': quoted += QStringLiteral("\\\""); break;
-        case '\\': quoted += QStringLiteral("\\\\"); break;
-        case '\b': quoted += QStringLiteral("\\b"); break;
-        case '\t': quoted += QStringLiteral("\\t"); break;
-        case '\n': quoted += QStringLiteral("\\n"); break;
-        case '\f': quoted += QStringLiteral("\\f"); break;
-        case '\r': quoted += QStringLiteral("\\r"); break;
+        case '"':
+            quoted += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            quoted += QStringLiteral("\\\\");
+            break;
+        case '\b':
+            quoted += QStringLiteral("\\b");
+            break;
+        case '\t':
+            quoted += QStringLiteral("\\t");
+            break;
+        case '\n':
+            quoted += QStringLiteral("\\n");
+            break;
+        case '\f':
+            quoted += QStringLiteral("\\f");
+            break;
+        case '\r':
+            quoted += QStringLiteral("\\r");
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7f)
                 quoted += formatPattern("\\u%04X", static_cast<unsigned>(c.unicode()));

@@ -25,214 +25,216 @@ const QString instructionsText = QStringLiteral(
 
 namespace {
 
-const QString defaultProtocolVersion = QStringLiteral("2025-03-26");
-const QStringList knownProtocolVersions{QStringLiteral("2024-11-05"), QStringLiteral("2025-03-26"),
-                                        QStringLiteral("2025-06-18")};
+    const QString defaultProtocolVersion = QStringLiteral("2025-03-26");
+    const QStringList knownProtocolVersions { QStringLiteral("2024-11-05"), QStringLiteral("2025-03-26"),
+        QStringLiteral("2025-06-18") };
 
-constexpr int methodNotFound = -32601;
-constexpr int internalError = -32603;
+    constexpr int methodNotFound = -32601;
+    constexpr int internalError = -32603;
 
-QByteArray compact(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-QByteArray compactValue(const QJsonValue& value)
-{
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
-}
-
-bool isJsonSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Scans past one JSON value starting at `pos` in text that already parsed as
-// JSON; returns the index just after it.
-qsizetype skipValue(const QByteArray& text, qsizetype pos)
-{
-    const qsizetype n = text.size();
-    if (pos >= n)
-        return n;
-    const char first = text.at(pos);
-    if (first == '"') {
-        for (qsizetype i = pos + 1; i < n; ++i) {
-            if (text.at(i) == '\\')
-                ++i;
-            else if (text.at(i) == '"')
-                return i + 1;
-        }
-        return n;
+    QByteArray compact(const QJsonObject& object)
+    {
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
     }
-    if (first == '{' || first == '[') {
-        int depth = 0;
-        for (qsizetype i = pos; i < n; ++i) {
-            const char c = text.at(i);
-            if (c == '"') {
-                i = skipValue(text, i) - 1;
-            } else if (c == '{' || c == '[') {
-                ++depth;
-            } else if (c == '}' || c == ']') {
-                if (--depth == 0)
+
+    QByteArray compactValue(const QJsonValue& value)
+    {
+        const QByteArray wrapped = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+        return wrapped.mid(1, wrapped.size() - 2);
+    }
+
+    bool isJsonSpace(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+
+    // Scans past one JSON value starting at `pos` in text that already parsed as
+    // JSON; returns the index just after it.
+    qsizetype skipValue(const QByteArray& text, qsizetype pos)
+    {
+        const qsizetype n = text.size();
+        if (pos >= n)
+            return n;
+        const char first = text.at(pos);
+        if (first == '"') {
+            for (qsizetype i = pos + 1; i < n; ++i) {
+                if (text.at(i) == '\\')
+                    ++i;
+                else if (text.at(i) == '"')
                     return i + 1;
             }
+            return n;
         }
-        return n;
-    }
-    qsizetype i = pos;
-    while (i < n && text.at(i) != ',' && text.at(i) != '}' && text.at(i) != ']' && !isJsonSpace(text.at(i)))
-        ++i;
-    return i;
-}
-
-// The source text of the top-level member `name` of a JSON object text (the
-// last one when the name repeats), so that a number is echoed digit for digit
-// rather than through a double.
-std::optional<QByteArray> rawMember(const QByteArray& text, const QString& name)
-{
-    std::optional<QByteArray> found;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    const auto skipSpace = [&] {
-        while (i < n && isJsonSpace(text.at(i)))
-            ++i;
-    };
-    skipSpace();
-    if (i >= n || text.at(i) != '{')
-        return std::nullopt;
-    ++i;
-    while (true) {
-        skipSpace();
-        if (i >= n || text.at(i) != '"')
-            return found;
-        const qsizetype keyEnd = skipValue(text, i);
-        const QByteArray keyText = text.mid(i, keyEnd - i);
-        const QString key = keyText.contains('\\')
-                                ? QJsonDocument::fromJson('[' + keyText + ']').array().at(0).toString()
-                                : QString::fromUtf8(keyText.mid(1, keyText.size() - 2));
-        i = keyEnd;
-        skipSpace();
-        if (i >= n || text.at(i) != ':')
-            return found;
-        ++i;
-        skipSpace();
-        const qsizetype valueEnd = skipValue(text, i);
-        if (key == name)
-            found = text.mid(i, valueEnd - i);
-        i = valueEnd;
-        skipSpace();
-        if (i >= n || text.at(i) != ',')
-            return found;
-        ++i;
-    }
-}
-
-// A number exactly as JSON writes one: an optional minus, an integer part
-// without leading zeros, an optional fraction with digits on both sides of the
-// point, an optional exponent. The parser takes more (".5", "1."), and such
-// text echoed back would make the reply unreadable.
-bool isStrictJsonNumber(const QByteArray& text)
-{
-    const auto digits = [&](qsizetype& i) {
-        const qsizetype start = i;
-        while (i < text.size() && text.at(i) >= '0' && text.at(i) <= '9')
-            ++i;
-        return i > start;
-    };
-    qsizetype i = 0;
-    if (i < text.size() && text.at(i) == '-')
-        ++i;
-    if (i < text.size() && text.at(i) == '0')
-        ++i;
-    else if (!digits(i))
-        return false;
-    if (i < text.size() && text.at(i) == '.') {
-        ++i;
-        if (!digits(i))
-            return false;
-    }
-    if (i < text.size() && (text.at(i) == 'e' || text.at(i) == 'E')) {
-        ++i;
-        if (i < text.size() && (text.at(i) == '+' || text.at(i) == '-'))
-            ++i;
-        if (!digits(i))
-            return false;
-    }
-    return i == text.size();
-}
-
-// The id as it goes back out: numbers exactly as they came in (64-bit and
-// larger integers, fractions, exponents), anything else re-serialised. A
-// number whose text is not JSON gives nothing: the line was no valid request.
-std::optional<QByteArray> idText(const QJsonValue& id, const QByteArray& line)
-{
-    if (!id.isDouble())
-        return compactValue(id);
-    const std::optional<QByteArray> raw = rawMember(line, QStringLiteral("id"));
-    if (!raw || !isStrictJsonNumber(*raw))
-        return std::nullopt;
-    return raw;
-}
-
-QByteArray envelope(const QByteArray& id, const char* member, const QByteArray& body)
-{
-    return QByteArrayLiteral("{\"jsonrpc\":\"2.0\",\"id\":") + id + ",\"" + member + "\":" + body + '}';
-}
-
-QByteArray errorLine(const QByteArray& id, int code, const QString& message)
-{
-    return envelope(id, "error",
-                    compact(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}));
-}
-
-QJsonObject toolsCallResult(const QJsonObject& params, const Environment& environment)
-{
-    const QJsonValue nameValue = params.value(QStringLiteral("name"));
-    const QJsonValue argumentsValue = params.value(QStringLiteral("arguments"));
-    const QString name = nameValue.isString() ? nameValue.toString() : QString();
-    const QJsonObject arguments = argumentsValue.isObject() ? argumentsValue.toObject() : QJsonObject();
-    const Moment moment = environment.moment();
-    const ToolResult result = callTool(name, arguments, *environment.answers, moment);
-    const QJsonObject content{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), result.text}};
-    return QJsonObject{{QStringLiteral("content"), QJsonArray{content}}, {QStringLiteral("isError"), result.isError}};
-}
-
-// The result of a known method, or nothing for a method the server lacks.
-std::optional<QJsonObject> resultFor(const QString& method, const QJsonObject& params, const Environment& environment)
-{
-    if (method == QLatin1String("initialize"))
-        return initializeResult(params);
-    if (method == QLatin1String("ping"))
-        return QJsonObject();
-    if (method == QLatin1String("tools/list"))
-        return QJsonObject{{QStringLiteral("tools"), tools()}};
-    if (method == QLatin1String("resources/list"))
-        return QJsonObject{{QStringLiteral("resources"), QJsonArray()}};
-    if (method == QLatin1String("prompts/list"))
-        return QJsonObject{{QStringLiteral("prompts"), QJsonArray()}};
-    if (method == QLatin1String("tools/call"))
-        return toolsCallResult(params, environment);
-    return std::nullopt;
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
+        if (first == '{' || first == '[') {
+            int depth = 0;
+            for (qsizetype i = pos; i < n; ++i) {
+                const char c = text.at(i);
+                if (c == '"') {
+                    i = skipValue(text, i) - 1;
+                } else if (c == '{' || c == '[') {
+                    ++depth;
+                } else if (c == '}' || c == ']') {
+                    if (--depth == 0)
+                        return i + 1;
+                }
+            }
+            return n;
         }
-        data += written;
-        left -= written;
+        qsizetype i = pos;
+        while (i < n && text.at(i) != ',' && text.at(i) != '}' && text.at(i) != ']' && !isJsonSpace(text.at(i)))
+            ++i;
+        return i;
     }
-    return true;
-}
 
+    // The source text of the top-level member `name` of a JSON object text (the
+    // last one when the name repeats), so that a number is echoed digit for digit
+    // rather than through a double.
+    std::optional<QByteArray> rawMember(const QByteArray& text, const QString& name)
+    {
+        std::optional<QByteArray> found;
+        qsizetype i = 0;
+        const qsizetype n = text.size();
+        const auto skipSpace = [&] {
+            while (i < n && isJsonSpace(text.at(i)))
+                ++i;
+        };
+        skipSpace();
+        if (i >= n || text.at(i) != '{')
+            return std::nullopt;
+        ++i;
+        while (true) {
+            skipSpace();
+            if (i >= n || text.at(i) != '"')
+                return found;
+            const qsizetype keyEnd = skipValue(text, i);
+            const QByteArray keyText = text.mid(i, keyEnd - i);
+            const QString key = keyText.contains('\\')
+                ? QJsonDocument::fromJson('[' + keyText + ']').array().at(0).toString()
+                : QString::fromUtf8(keyText.mid(1, keyText.size() - 2));
+            i = keyEnd;
+            skipSpace();
+            if (i >= n || text.at(i) != ':')
+                return found;
+            ++i;
+            skipSpace();
+            const qsizetype valueEnd = skipValue(text, i);
+            if (key == name)
+                found = text.mid(i, valueEnd - i);
+            i = valueEnd;
+            skipSpace();
+            if (i >= n || text.at(i) != ',')
+                return found;
+            ++i;
+        }
+    }
+
+    // A number exactly as JSON writes one: an optional minus, an integer part
+    // without leading zeros, an optional fraction with digits on both sides of the
+    // point, an optional exponent. The parser takes more (".5", "1."), and such
+    // text echoed back would make the reply unreadable.
+    bool isStrictJsonNumber(const QByteArray& text)
+    {
+        const auto digits = [&](qsizetype& i) {
+            const qsizetype start = i;
+            while (i < text.size() && text.at(i) >= '0' && text.at(i) <= '9')
+                ++i;
+            return i > start;
+        };
+        qsizetype i = 0;
+        if (i < text.size() && text.at(i) == '-')
+            ++i;
+        if (i < text.size() && text.at(i) == '0')
+            ++i;
+        else if (!digits(i))
+            return false;
+        if (i < text.size() && text.at(i) == '.') {
+            ++i;
+            if (!digits(i))
+                return false;
+        }
+        if (i < text.size() && (text.at(i) == 'e' || text.at(i) == 'E')) {
+            ++i;
+            if (i < text.size() && (text.at(i) == '+' || text.at(i) == '-'))
+                ++i;
+            if (!digits(i))
+                return false;
+        }
+        return i == text.size();
+    }
+
+    // The id as it goes back out: numbers exactly as they came in (64-bit and
+    // larger integers, fractions, exponents), anything else re-serialised. A
+    // number whose text is not JSON gives nothing: the line was no valid request.
+    std::optional<QByteArray> idText(const QJsonValue& id, const QByteArray& line)
+    {
+        if (!id.isDouble())
+            return compactValue(id);
+        const std::optional<QByteArray> raw = rawMember(line, QStringLiteral("id"));
+        if (!raw || !isStrictJsonNumber(*raw))
+            return std::nullopt;
+        return raw;
+    }
+
+    QByteArray envelope(const QByteArray& id, const char* member, const QByteArray& body)
+    {
+        return QByteArrayLiteral("{\"jsonrpc\":\"2.0\",\"id\":") + id + ",\"" + member + "\":" + body + '}';
+    }
+
+    QByteArray errorLine(const QByteArray& id, int code, const QString& message)
+    {
+        return envelope(id, "error",
+            compact(QJsonObject { { QStringLiteral("code"), code }, { QStringLiteral("message"), message } }));
+    }
+
+    QJsonObject toolsCallResult(const QJsonObject& params, const Environment& environment)
+    {
+        const QJsonValue nameValue = params.value(QStringLiteral("name"));
+        const QJsonValue argumentsValue = params.value(QStringLiteral("arguments"));
+        const QString name = nameValue.isString() ? nameValue.toString() : QString();
+        const QJsonObject arguments = argumentsValue.isObject() ? argumentsValue.toObject() : QJsonObject();
+        const Moment moment = environment.moment();
+        const ToolResult result = callTool(name, arguments, *environment.answers, moment);
+        const QJsonObject content { { QStringLiteral("type"), QStringLiteral("text") },
+            { QStringLiteral("text"), result.text } };
+        return QJsonObject { { QStringLiteral("content"), QJsonArray { content } },
+            { QStringLiteral("isError"), result.isError } };
+    }
+
+    // The result of a known method, or nothing for a method the server lacks.
+    std::optional<QJsonObject> resultFor(
+        const QString& method, const QJsonObject& params, const Environment& environment)
+    {
+        if (method == QLatin1String("initialize"))
+            return initializeResult(params);
+        if (method == QLatin1String("ping"))
+            return QJsonObject();
+        if (method == QLatin1String("tools/list"))
+            return QJsonObject { { QStringLiteral("tools"), tools() } };
+        if (method == QLatin1String("resources/list"))
+            return QJsonObject { { QStringLiteral("resources"), QJsonArray() } };
+        if (method == QLatin1String("prompts/list"))
+            return QJsonObject { { QStringLiteral("prompts"), QJsonArray() } };
+        if (method == QLatin1String("tools/call"))
+            return toolsCallResult(params, environment);
+        return std::nullopt;
+    }
+
+    bool writeAll(int fd, const QByteArray& bytes)
+    {
+        const char* data = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            data += written;
+            left -= written;
+        }
+        return true;
+    }
 
 } // namespace
 
@@ -245,15 +247,17 @@ QString serverVersion()
 QJsonObject initializeResult(const QJsonObject& params)
 {
     const QJsonValue asked = params.value(QStringLiteral("protocolVersion"));
-    const QString version = asked.isString() && knownProtocolVersions.contains(asked.toString()) ? asked.toString()
-                                                                                                  : defaultProtocolVersion;
-    return QJsonObject{
-        {QStringLiteral("protocolVersion"), version},
-        {QStringLiteral("capabilities"),
-         QJsonObject{{QStringLiteral("tools"), QJsonObject{{QStringLiteral("listChanged"), false}}}}},
-        {QStringLiteral("serverInfo"),
-         QJsonObject{{QStringLiteral("name"), QStringLiteral("Quorlane")}, {QStringLiteral("version"), serverVersion()}}},
-        {QStringLiteral("instructions"), instructionsText},
+    const QString version = asked.isString() && knownProtocolVersions.contains(asked.toString())
+        ? asked.toString()
+        : defaultProtocolVersion;
+    return QJsonObject {
+        { QStringLiteral("protocolVersion"), version },
+        { QStringLiteral("capabilities"),
+            QJsonObject { { QStringLiteral("tools"), QJsonObject { { QStringLiteral("listChanged"), false } } } } },
+        { QStringLiteral("serverInfo"),
+            QJsonObject { { QStringLiteral("name"), QStringLiteral("Quorlane") },
+                { QStringLiteral("version"), serverVersion() } } },
+        { QStringLiteral("instructions"), instructionsText },
     };
 }
 
@@ -262,7 +266,7 @@ std::optional<QByteArray> handleLine(const QByteArray& rawLine, const Environmen
     // Invalid UTF-8 is repaired (replacement characters) rather than dropped:
     // a request with an id must get a reply.
     const QByteArray line = QString::fromUtf8(rawLine).toUtf8();
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
@@ -303,7 +307,10 @@ std::optional<QByteArray> handleLine(const QByteArray& rawLine, const Environmen
     return errorLine(*idBytes, internalError, QStringLiteral("Internal error"));
 }
 
-LineReader::LineReader(qsizetype maximumLine) : maximum_(maximumLine) {}
+LineReader::LineReader(qsizetype maximumLine)
+    : maximum_(maximumLine)
+{
+}
 
 void LineReader::feed(const char* data, qsizetype size, const std::function<void(const QByteArray&)>& line)
 {
@@ -363,8 +370,8 @@ void serve(int inputFd, int outputFd, const Environment& environment)
         const qsizetype droppedBefore = reader.droppedLines();
         reader.feed(chunk, got, answer);
         if (reader.droppedLines() != droppedBefore)
-            writeDiagnosticLine(QByteArrayLiteral("MCP request line longer than ") +
-                                QByteArray::number(maximumLineBytes) + QByteArrayLiteral(" bytes passed over"));
+            writeDiagnosticLine(QByteArrayLiteral("MCP request line longer than ")
+                + QByteArray::number(maximumLineBytes) + QByteArrayLiteral(" bytes passed over"));
     }
     reader.finish(answer);
 }

@@ -27,8 +27,8 @@ struct When {
     QString label;
     QString reason;
 
-    static When good(Period period, QString label) { return {true, period, std::move(label), {}}; }
-    static When bad(QString reason) { return {false, {}, {}, std::move(reason)}; }
+    static When good(Period period, QString label) { return { true, period, std::move(label), {} }; }
+    static When bad(QString reason) { return { false, {}, {}, std::move(reason) }; }
 };
 
 struct ToolResult {
@@ -53,8 +53,8 @@ struct Property {
     QString name;
     QString description;
 };
-QJsonObject tool(const QString& name, const QString& description, const QList<Property>& required,
-                 const QList<Property>& optional);
+QJsonObject tool(
+    const QString& name, const QString& description, const QList<Property>& required, const QList<Property>& optional);
 
 // Runs one tools/call. The period is read first, so an unreadable period is
 // refused whatever the tool name.

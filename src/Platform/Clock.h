@@ -16,7 +16,10 @@ public:
 
 class FakeClock final : public Clock {
 public:
-    explicit FakeClock(double start = 0) : t_(start) {}
+    explicit FakeClock(double start = 0)
+        : t_(start)
+    {
+    }
     double now() const override { return t_; }
     void set(double t) { t_ = t; }
     void advance(double seconds) { t_ += seconds; }

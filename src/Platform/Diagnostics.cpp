@@ -4,7 +4,7 @@
 #include <cstdio>
 
 namespace {
-std::atomic<DiagnosticsStream> current{DiagnosticsStream::StandardOutput};
+std::atomic<DiagnosticsStream> current { DiagnosticsStream::StandardOutput };
 }
 
 void setDiagnosticsStream(DiagnosticsStream stream)

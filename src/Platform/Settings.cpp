@@ -22,7 +22,7 @@ bool readJson(QIODevice& device, QSettings::SettingsMap& map)
     const QByteArray bytes = device.readAll();
     if (bytes.trimmed().isEmpty())
         return true;
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return false;
@@ -175,7 +175,8 @@ struct FileSettings::Impl {
 FileSettings::FileSettings(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::setPermissions(QFileInfo(path).absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        QFileInfo(path).absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // QSettings saves a new file with the default mode (readable by all); one
     // that exists already keeps its mode.
     createPrivateFile(path);

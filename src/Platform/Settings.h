@@ -23,7 +23,7 @@ public:
     virtual void remove(const QString& key) = 0;
     virtual QStringList keys() const = 0;
     // Pushes pending writes to disk (before a relaunch, say).
-    virtual void sync() {}
+    virtual void sync() { }
 
     bool contains(const QString& key) const { return value(key).isValid(); }
 

@@ -10,15 +10,15 @@
 #include <algorithm>
 #include <cmath>
 
-ActivityTracker::ActivityTracker(Database& db, const Desktop& desktop, Settings& settings, const Clock& clock,
-                                 QObject* parent)
-    : QObject(parent),
-      db_(db),
-      desktop_(desktop),
-      settings_(settings),
-      clock_(clock),
-      paused_(settings.get(SettingKeys::paused)),
-      probe_(std::make_unique<BrowserHostProbe>(desktop.tabs))
+ActivityTracker::ActivityTracker(
+    Database& db, const Desktop& desktop, Settings& settings, const Clock& clock, QObject* parent)
+    : QObject(parent)
+    , db_(db)
+    , desktop_(desktop)
+    , settings_(settings)
+    , clock_(clock)
+    , paused_(settings.get(SettingKeys::paused))
+    , probe_(std::make_unique<BrowserHostProbe>(desktop.tabs))
 {
     timer_.setInterval(static_cast<int>(tickInterval * 1000));
     // Coarse: the tick may drift a little, like a timer with a tolerance.
@@ -39,7 +39,7 @@ void ActivityTracker::start()
     started_ = true;
     if (desktop_.workspace)
         connect(desktop_.workspace, &Workspace::applicationActivated, this,
-                [this](const std::optional<RunningApplication>& app) { track(app); });
+            [this](const std::optional<RunningApplication>& app) { track(app); });
     if (desktop_.events) {
         connect(desktop_.events, &SessionEvents::sleeping, this, &ActivityTracker::onSleep);
         connect(desktop_.events, &SessionEvents::waking, this, &ActivityTracker::onWake);
@@ -234,7 +234,7 @@ bool ActivityTracker::open(const QString& bundleID, const std::optional<QString>
     const std::optional<qint64> id = db_.insertSession(bundleID, domain, at, at);
     if (!id)
         return false;
-    current_ = Open{*id, bundleID, domain, at, at};
+    current_ = Open { *id, bundleID, domain, at, at };
     lastFlush_ = at;
     return false;
 }

@@ -49,8 +49,8 @@ public:
 
     // Reads "paused" from the settings; starts nothing. The desktop's
     // pointers, the database, the settings and the clock outlive the tracker.
-    ActivityTracker(Database& db, const Desktop& desktop, Settings& settings, const Clock& clock,
-                    QObject* parent = nullptr);
+    ActivityTracker(
+        Database& db, const Desktop& desktop, Settings& settings, const Clock& clock, QObject* parent = nullptr);
     ~ActivityTracker() override;
 
     bool paused() const { return paused_; }

@@ -4,7 +4,9 @@
 
 #include <QMetaObject>
 
-BrowserHostProbe::BrowserHostProbe(BrowserTabs* tabs, QObject* parent) : QObject(parent), tabs_(tabs)
+BrowserHostProbe::BrowserHostProbe(BrowserTabs* tabs, QObject* parent)
+    : QObject(parent)
+    , tabs_(tabs)
 {
     // One thread: questions are answered strictly one after another.
     worker_.setMaxThreadCount(1);
@@ -37,7 +39,7 @@ void BrowserHostProbe::waitForWorker()
 
 const QSet<QString>& BrowserHostProbe::chromiumBrowsers()
 {
-    static const QSet<QString> set{
+    static const QSet<QString> set {
         QStringLiteral("com.google.Chrome"),
         QStringLiteral("com.google.Chrome.beta"),
         QStringLiteral("com.google.Chrome.dev"),

@@ -20,29 +20,29 @@
 // key the built-in category table (Linux terminals as com.apple.Terminal).
 // They name the format, not the platform; renaming them would only break
 // what has been stored.
-const char* const Database::schemaScript =
-    "CREATE TABLE IF NOT EXISTS session ("
-    "id INTEGER PRIMARY KEY, "
-    "bundle_id TEXT NOT NULL, "
-    "domain TEXT, "
-    "start REAL NOT NULL, "
-    "end REAL NOT NULL, "
-    "source TEXT NOT NULL DEFAULT 'live', "
-    "device TEXT NOT NULL DEFAULT 'mac');"
-    "CREATE INDEX IF NOT EXISTS session_start ON session(start);"
-    // Serves MAX(end - start) for the lower bound of the windowed reads.
-    "CREATE INDEX IF NOT EXISTS session_length ON session(end - start);"
-    "CREATE TABLE IF NOT EXISTS item ("
-    "key TEXT PRIMARY KEY, "
-    "name TEXT, "
-    "category TEXT, "
-    "hidden INTEGER NOT NULL DEFAULT 0);"
-    "CREATE TABLE IF NOT EXISTS card ("
-    "day TEXT PRIMARY KEY, "
-    "number INTEGER NOT NULL, "
-    "printed_at REAL, "
-    "summary TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS budget (target TEXT PRIMARY KEY, minutes INTEGER NOT NULL);";
+const char* const Database::schemaScript
+    = "CREATE TABLE IF NOT EXISTS session ("
+      "id INTEGER PRIMARY KEY, "
+      "bundle_id TEXT NOT NULL, "
+      "domain TEXT, "
+      "start REAL NOT NULL, "
+      "end REAL NOT NULL, "
+      "source TEXT NOT NULL DEFAULT 'live', "
+      "device TEXT NOT NULL DEFAULT 'mac');"
+      "CREATE INDEX IF NOT EXISTS session_start ON session(start);"
+      // Serves MAX(end - start) for the lower bound of the windowed reads.
+      "CREATE INDEX IF NOT EXISTS session_length ON session(end - start);"
+      "CREATE TABLE IF NOT EXISTS item ("
+      "key TEXT PRIMARY KEY, "
+      "name TEXT, "
+      "category TEXT, "
+      "hidden INTEGER NOT NULL DEFAULT 0);"
+      "CREATE TABLE IF NOT EXISTS card ("
+      "day TEXT PRIMARY KEY, "
+      "number INTEGER NOT NULL, "
+      "printed_at REAL, "
+      "summary TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS budget (target TEXT PRIMARY KEY, minutes INTEGER NOT NULL);";
 
 Statement& Statement::operator=(Statement&& other) noexcept
 {
@@ -216,7 +216,8 @@ Statement Database::prepare(const char* sql, const SqlParams& params) const
             sqlite3_bind_double(stmt, index, value.real());
             break;
         case SqlValue::Kind::Text:
-            sqlite3_bind_text(stmt, index, value.text().constData(), static_cast<int>(value.text().size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(
+                stmt, index, value.text().constData(), static_cast<int>(value.text().size()), SQLITE_TRANSIENT);
             break;
         case SqlValue::Kind::Null:
             sqlite3_bind_null(stmt, index);

@@ -27,16 +27,43 @@ public:
     enum class Kind { Null, Integer, Double, Boolean, Text };
 
     SqlValue() = default;
-    SqlValue(std::nullptr_t) {}
-    SqlValue(int v) : kind_(Kind::Integer), integer_(v) {}
-    SqlValue(long v) : kind_(Kind::Integer), integer_(v) {}
-    SqlValue(long long v) : kind_(Kind::Integer), integer_(v) {}
-    SqlValue(double v) : kind_(Kind::Double), double_(v) {}
-    SqlValue(bool v) : kind_(Kind::Boolean), integer_(v ? 1 : 0) {}
-    SqlValue(const QString& v) : kind_(Kind::Text), text_(v.toUtf8()) {}
-    SqlValue(const char* v) : kind_(v ? Kind::Text : Kind::Null), text_(v) {}
-    template <typename T>
-    SqlValue(const std::optional<T>& v)
+    SqlValue(std::nullptr_t) { }
+    SqlValue(int v)
+        : kind_(Kind::Integer)
+        , integer_(v)
+    {
+    }
+    SqlValue(long v)
+        : kind_(Kind::Integer)
+        , integer_(v)
+    {
+    }
+    SqlValue(long long v)
+        : kind_(Kind::Integer)
+        , integer_(v)
+    {
+    }
+    SqlValue(double v)
+        : kind_(Kind::Double)
+        , double_(v)
+    {
+    }
+    SqlValue(bool v)
+        : kind_(Kind::Boolean)
+        , integer_(v ? 1 : 0)
+    {
+    }
+    SqlValue(const QString& v)
+        : kind_(Kind::Text)
+        , text_(v.toUtf8())
+    {
+    }
+    SqlValue(const char* v)
+        : kind_(v ? Kind::Text : Kind::Null)
+        , text_(v)
+    {
+    }
+    template <typename T> SqlValue(const std::optional<T>& v)
     {
         if (v)
             *this = SqlValue(*v);
@@ -219,13 +246,13 @@ public:
     // Sessions of the window, ascending start.
     QList<Session> sessions(double from, double to, const WindowReads& reads = indexedReads) const;
     // Sessions of one item key in the window, ascending start.
-    QList<Session> keySessions(const QString& key, double from, double to,
-                               const WindowReads& reads = indexedReads) const;
+    QList<Session> keySessions(
+        const QString& key, double from, double to, const WindowReads& reads = indexedReads) const;
     // Item key → clipped seconds in the window.
     QHash<QString, double> totals(double from, double to, const WindowReads& reads = indexedReads) const;
     // Item key → clipped seconds and number of rows in the window.
-    QHash<QString, TotalAndCount> totalsWithCounts(double from, double to,
-                                                   const WindowReads& reads = indexedReads) const;
+    QHash<QString, TotalAndCount> totalsWithCounts(
+        double from, double to, const WindowReads& reads = indexedReads) const;
     // The first recorded moment of any source; none for an empty table.
     std::optional<double> firstStart() const;
     // The first moment recorded live.
@@ -240,7 +267,7 @@ public:
     // a caller that got none can never update or delete an older row by
     // mistake. The live tracker passes end == start.
     std::optional<qint64> insertSession(const QString& bundleID, const std::optional<QString>& domain, double start,
-                                        double end, const char* source = liveSource);
+        double end, const char* source = liveSource);
     bool setEnd(qint64 id, double end);
     bool setStart(qint64 id, double start);
     bool setDomain(qint64 id, const std::optional<QString>& domain);

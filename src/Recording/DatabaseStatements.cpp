@@ -61,7 +61,7 @@ std::optional<double> readOptionalDouble(Statement st)
 // length is NULL and, like the plain read, nothing comes back.
 #define QL_LOWER_BOUND(from) " AND start > " from " - (SELECT MAX(end - start) FROM session) - 1"
 
-const Database::WindowReads Database::plainReads{
+const Database::WindowReads Database::plainReads {
     "SELECT id, bundle_id, domain, MAX(start, ?1), MIN(end, ?2) FROM session\n"
     "WHERE end > ?1 AND start < ?2 AND device = 'mac' ORDER BY start",
     "SELECT id, bundle_id, domain, MAX(start, ?2), MIN(end, ?3) FROM session\n"
@@ -72,7 +72,7 @@ const Database::WindowReads Database::plainReads{
     "WHERE end > ?1 AND start < ?2 AND device = 'mac' GROUP BY 1",
 };
 
-const Database::WindowReads Database::indexedReads{
+const Database::WindowReads Database::indexedReads {
     "SELECT id, bundle_id, domain, MAX(start, ?1), MIN(end, ?2) FROM session\n"
     "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start",
     "SELECT id, bundle_id, domain, MAX(start, ?2), MIN(end, ?3) FROM session\n"
@@ -87,18 +87,18 @@ const Database::WindowReads Database::indexedReads{
 
 QList<Session> Database::sessions(double from, double to, const WindowReads& reads) const
 {
-    return readSessions(prepare(reads.sessions, {from, to}));
+    return readSessions(prepare(reads.sessions, { from, to }));
 }
 
 QList<Session> Database::keySessions(const QString& key, double from, double to, const WindowReads& reads) const
 {
-    return readSessions(prepare(reads.keySessions, {key, from, to}));
+    return readSessions(prepare(reads.keySessions, { key, from, to }));
 }
 
 QHash<QString, double> Database::totals(double from, double to, const WindowReads& reads) const
 {
     QHash<QString, double> out;
-    Statement st = prepare(reads.totals, {from, to});
+    Statement st = prepare(reads.totals, { from, to });
     while (st.next())
         out[st.text(0)] += st.real(1);
     return out;
@@ -107,7 +107,7 @@ QHash<QString, double> Database::totals(double from, double to, const WindowRead
 QHash<QString, TotalAndCount> Database::totalsWithCounts(double from, double to, const WindowReads& reads) const
 {
     QHash<QString, TotalAndCount> out;
-    Statement st = prepare(reads.totalsWithCounts, {from, to});
+    Statement st = prepare(reads.totalsWithCounts, { from, to });
     while (st.next()) {
         TotalAndCount& entry = out[st.text(0)];
         entry.seconds += st.real(1);
@@ -132,11 +132,11 @@ qint64 Database::screenTimeCount() const
     return st.next() ? st.integer(0) : 0;
 }
 
-std::optional<qint64> Database::insertSession(const QString& bundleID, const std::optional<QString>& domain,
-                                              double start, double end, const char* source)
+std::optional<qint64> Database::insertSession(
+    const QString& bundleID, const std::optional<QString>& domain, double start, double end, const char* source)
 {
     Statement st = prepare("INSERT INTO session (bundle_id, domain, start, end, source) VALUES (?, ?, ?, ?, ?)",
-                           {bundleID, domain, start, end, source});
+        { bundleID, domain, start, end, source });
     // sqlite3_last_insert_rowid would still name the previous row after a
     // failed insert; only a finished step makes the id ours.
     if (st.step() != SQLITE_DONE)
@@ -146,22 +146,22 @@ std::optional<qint64> Database::insertSession(const QString& bundleID, const std
 
 bool Database::setEnd(qint64 id, double end)
 {
-    return finished(prepare("UPDATE session SET end = ? WHERE id = ?", {end, id}));
+    return finished(prepare("UPDATE session SET end = ? WHERE id = ?", { end, id }));
 }
 
 bool Database::setStart(qint64 id, double start)
 {
-    return finished(prepare("UPDATE session SET start = ? WHERE id = ?", {start, id}));
+    return finished(prepare("UPDATE session SET start = ? WHERE id = ?", { start, id }));
 }
 
 bool Database::setDomain(qint64 id, const std::optional<QString>& domain)
 {
-    return finished(prepare("UPDATE session SET domain = ? WHERE id = ?", {domain, id}));
+    return finished(prepare("UPDATE session SET domain = ? WHERE id = ?", { domain, id }));
 }
 
 bool Database::deleteSession(qint64 id)
 {
-    return finished(prepare("DELETE FROM session WHERE id = ?", {id}));
+    return finished(prepare("DELETE FROM session WHERE id = ?", { id }));
 }
 
 bool Database::clearImportedSessions()
@@ -205,17 +205,17 @@ QHash<QString, ItemInfo> Database::items() const
 bool Database::ensureItem(const QString& key, const QString& name)
 {
     return finished(prepare("INSERT OR IGNORE INTO item (key, name, category) VALUES (?, ?, ?)",
-                            {key, name, ItemCategory::defaultFor(key).rawValue()}));
+        { key, name, ItemCategory::defaultFor(key).rawValue() }));
 }
 
 bool Database::setCategory(ItemCategory category, const QString& key)
 {
-    return finished(prepare("UPDATE item SET category = ? WHERE key = ?", {category.rawValue(), key}));
+    return finished(prepare("UPDATE item SET category = ? WHERE key = ?", { category.rawValue(), key }));
 }
 
 bool Database::setHidden(bool hidden, const QString& key)
 {
-    return finished(prepare("UPDATE item SET hidden = ? WHERE key = ?", {hidden, key}));
+    return finished(prepare("UPDATE item SET hidden = ? WHERE key = ?", { hidden, key }));
 }
 
 QList<CardRecord> Database::cards() const
@@ -258,12 +258,12 @@ bool Database::saveCard(const DaySummary& summary, std::optional<double> printed
     const std::optional<QByteArray> json = summary.toJson();
     const QString text = json ? QString::fromUtf8(*json) : QStringLiteral("{}");
     return finished(prepare("INSERT OR REPLACE INTO card (day, number, printed_at, summary) VALUES (?, ?, ?, ?)",
-                            {summary.day, summary.number, printedAt, text}));
+        { summary.day, summary.number, printedAt, text }));
 }
 
 bool Database::markPrinted(const QString& day, double now)
 {
-    return finished(prepare("UPDATE card SET printed_at = ? WHERE day = ?", {now, day}));
+    return finished(prepare("UPDATE card SET printed_at = ? WHERE day = ?", { now, day }));
 }
 
 QHash<QString, qint64> Database::budgets() const
@@ -283,11 +283,10 @@ bool Database::setBudget(const QString& key, qint64 minutes)
     return finished(
         prepare("INSERT INTO budget (target, minutes) VALUES (?, ?) ON CONFLICT(target) DO UPDATE SET minutes = "
                 "excluded.minutes",
-                {key, minutes}));
+            { key, minutes }));
 }
 
 bool Database::clearBudget(const QString& key)
 {
-    return finished(prepare("DELETE FROM budget WHERE target = ?", {key}));
+    return finished(prepare("DELETE FROM budget WHERE target = ?", { key }));
 }
-

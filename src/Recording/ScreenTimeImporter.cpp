@@ -22,42 +22,42 @@ namespace ScreenTimeImporter {
 
 namespace {
 
-// The system counts seconds from 2001-01-01 00:00:00 UTC.
-constexpr double systemEpoch = 978307200;
+    // The system counts seconds from 2001-01-01 00:00:00 UTC.
+    constexpr double systemEpoch = 978307200;
 
-const char* const historyQuery
-    = "SELECT ZVALUESTRING, ZSTARTDATE, ZENDDATE\n"
-      "FROM ZOBJECT WHERE ZSTREAMNAME = '/app/usage' AND ZVALUESTRING IS NOT NULL ORDER BY ZSTARTDATE";
+    const char* const historyQuery
+        = "SELECT ZVALUESTRING, ZSTARTDATE, ZENDDATE\n"
+          "FROM ZOBJECT WHERE ZSTREAMNAME = '/app/usage' AND ZVALUESTRING IS NOT NULL ORDER BY ZSTARTDATE";
 
-struct Row {
-    QString bundleID;
-    double start = 0;
-    double end = 0;
-};
+    struct Row {
+        QString bundleID;
+        double start = 0;
+        double end = 0;
+    };
 
-// The copy's own connection, closed on every path.
-struct CopyConnection {
-    sqlite3* db = nullptr;
-    ~CopyConnection() { sqlite3_close(db); }
-};
+    // The copy's own connection, closed on every path.
+    struct CopyConnection {
+        sqlite3* db = nullptr;
+        ~CopyConnection() { sqlite3_close(db); }
+    };
 
-// False at the first write the store refuses.
-bool write(const std::vector<Row>& rows, Database& db, const Workspace* workspace)
-{
-    if (!db.clearImportedSessions())
-        return false;
-    QSet<QString> seen;
-    for (const Row& row : rows) {
-        if (!db.insertSession(row.bundleID, std::nullopt, row.start, row.end, Database::screenTimeSource))
+    // False at the first write the store refuses.
+    bool write(const std::vector<Row>& rows, Database& db, const Workspace* workspace)
+    {
+        if (!db.clearImportedSessions())
             return false;
-        seen.insert(row.bundleID);
+        QSet<QString> seen;
+        for (const Row& row : rows) {
+            if (!db.insertSession(row.bundleID, std::nullopt, row.start, row.end, Database::screenTimeSource))
+                return false;
+            seen.insert(row.bundleID);
+        }
+        for (const QString& bundleID : std::as_const(seen)) {
+            if (!db.ensureItem(bundleID, appName(bundleID, workspace)))
+                return false;
+        }
+        return true;
     }
-    for (const QString& bundleID : std::as_const(seen)) {
-        if (!db.ensureItem(bundleID, appName(bundleID, workspace)))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -70,7 +70,7 @@ Result run(Database& db, const Clock& clock, const Workspace* workspace)
 {
     const QString source = sourcePath();
     if (!QFileInfo::exists(source))
-        return {Result::unavailable};
+        return { Result::unavailable };
 
     // A private folder (0700, a name no one can guess), removed with
     // everything in it whichever way this returns.
@@ -78,28 +78,28 @@ Result run(Database& db, const Clock& clock, const Workspace* workspace)
     // the folder at the file system's root.)
     const QString temporary = QDir::tempPath();
     if (temporary.isEmpty() || !QFileInfo(temporary).isDir())
-        return {Result::needsFullDiskAccess};
+        return { Result::needsFullDiskAccess };
     QTemporaryDir copyFolder(temporary + QStringLiteral("/quorlane-import-XXXXXX"));
     if (!copyFolder.isValid())
-        return {Result::needsFullDiskAccess};
+        return { Result::needsFullDiskAccess };
     const QString copy = copyFolder.filePath(QStringLiteral("knowledgeC.db"));
-    for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    for (const QString suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
         if (!suffix.isEmpty() && !QFileInfo::exists(source + suffix))
             continue;
         // Anything but a regular file cannot be copied (QFile::copy would wait
         // for good on a FIFO).
         if (!isRegularFileOrAbsent(source + suffix) || !QFile::copy(source + suffix, copy + suffix))
-            return {Result::needsFullDiskAccess};
+            return { Result::needsFullDiskAccess };
     }
 
     CopyConnection connection;
     if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &connection.db, SQLITE_OPEN_READONLY, nullptr)
         != SQLITE_OK)
-        return {Result::unavailable};
+        return { Result::unavailable };
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare_v2(connection.db, historyQuery, -1, &prepared, nullptr) != SQLITE_OK) {
         sqlite3_finalize(prepared);
-        return {Result::unavailable};
+        return { Result::unavailable };
     }
     Statement query(prepared);
 
@@ -117,17 +117,17 @@ Result run(Database& db, const Clock& clock, const Workspace* workspace)
         const double start = *rawStart + systemEpoch;
         const double end = std::min(*rawEnd + systemEpoch, cutoff);
         if (end - start >= 1)
-            rows.push_back(Row{query.text(0), start, end});
+            rows.push_back(Row { query.text(0), start, end });
     }
     if (rows.empty())
-        return {Result::unavailable};
+        return { Result::unavailable };
 
     // All or nothing: a half-written import would mix the old and new copies.
     if (!db.beginTransaction())
-        return {Result::unavailable};
+        return { Result::unavailable };
     if (!write(rows, db, workspace) || !db.commitTransaction()) {
         db.rollbackTransaction();
-        return {Result::unavailable};
+        return { Result::unavailable };
     }
     return Result::importedRows(static_cast<qint64>(rows.size()));
 }

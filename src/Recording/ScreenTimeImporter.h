@@ -23,7 +23,7 @@ struct Result {
     // Rows written; at least 1 for imported, 0 otherwise.
     qint64 count = 0;
 
-    static Result importedRows(qint64 count) { return {imported, count}; }
+    static Result importedRows(qint64 count) { return { imported, count }; }
     bool operator==(const Result&) const = default;
 };
 

@@ -16,9 +16,11 @@ TEST(AITool, RawValuesNamesAndOrder)
         const char* name;
     };
     const Case cases[] = {
-        {AITool::claude, "claude", "Claude Code"}, {AITool::codex, "codex", "Codex"},
-        {AITool::cursor, "cursor", "Cursor"},      {AITool::opencode, "opencode", "opencode"},
-        {AITool::gemini, "gemini", "Gemini CLI"},
+        { AITool::claude, "claude", "Claude Code" },
+        { AITool::codex, "codex", "Codex" },
+        { AITool::cursor, "cursor", "Cursor" },
+        { AITool::opencode, "opencode", "opencode" },
+        { AITool::gemini, "gemini", "Gemini CLI" },
     };
     ASSERT_EQ(AITool::allCases.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -30,7 +32,7 @@ TEST(AITool, RawValuesNamesAndOrder)
         EXPECT_EQ(AITool::fromRawValue(QString::fromLatin1(c.raw)), c.tool);
         EXPECT_EQ(AITool::fromRawValue(std::string_view(c.raw)), c.tool);
     }
-    for (const char* wrong : {"Claude", "CODEX", "", "claude ", "gemini-cli"}) {
+    for (const char* wrong : { "Claude", "CODEX", "", "claude ", "gemini-cli" }) {
         EXPECT_FALSE(AITool::fromRawValue(QString::fromLatin1(wrong))) << wrong;
         EXPECT_FALSE(AITool::fromRawValue(std::string_view(wrong))) << wrong;
     }
@@ -44,8 +46,8 @@ TEST(AITool, SetsAndMapsGoByRawValue)
     QStringList order;
     for (const auto& [tool, n] : byTool)
         order << tool.rawValue();
-    EXPECT_EQ(order, QStringList({"claude", "codex", "cursor", "gemini", "opencode"}));
-    QSet<AITool> set{AITool::gemini, AITool::gemini, AITool::codex};
+    EXPECT_EQ(order, QStringList({ "claude", "codex", "cursor", "gemini", "opencode" }));
+    QSet<AITool> set { AITool::gemini, AITool::gemini, AITool::codex };
     EXPECT_EQ(set.size(), 2);
 }
 
@@ -53,9 +55,9 @@ TEST(AISession, Tokens)
 {
     AISession session;
     EXPECT_EQ(session.tokens(), 0);
-    session.buckets.append(AIBucket{1, "m", 100, 20, 1000, 50, 0, 0});
+    session.buckets.append(AIBucket { 1, "m", 100, 20, 1000, 50, 0, 0 });
     EXPECT_EQ(session.tokens(), 1170);
-    session.buckets.append(AIBucket{2, "m", 4'000'000'000LL, 1, 0, 0, 0, 0});
+    session.buckets.append(AIBucket { 2, "m", 4'000'000'000LL, 1, 0, 0, 0, 0 });
     EXPECT_EQ(session.tokens(), 4'000'001'171LL);
 }
 
@@ -71,10 +73,10 @@ AISession sampleSession()
     s.start = 1740821415.25;
     s.end = 0.1 + 0.2; // not a short decimal: must still read back exactly
     s.active = 1.0 / 3.0;
-    s.buckets.append(AIBucket{483561, "claude-opus-4-5", 10, 20, 30, 40, 12.5, 0.000123456789});
-    s.buckets.append(AIBucket{-2, "gpt-5", std::numeric_limits<int64_t>::max(), 0, 0, 0, 0, 1e-300});
-    s.spans.append(AISpan{970, 1100});
-    s.spans.append(AISpan{1470.125, 1600});
+    s.buckets.append(AIBucket { 483561, "claude-opus-4-5", 10, 20, 30, 40, 12.5, 0.000123456789 });
+    s.buckets.append(AIBucket { -2, "gpt-5", std::numeric_limits<int64_t>::max(), 0, 0, 0, 0, 1e-300 });
+    s.spans.append(AISpan { 970, 1100 });
+    s.spans.append(AISpan { 1470.125, 1600 });
     return s;
 }
 
@@ -135,7 +137,7 @@ TEST(AISessionJson, WritesIntegersAsIntegersAndNoNonFiniteNumbers)
     s.tool = AITool::codex;
     s.start = std::numeric_limits<double>::quiet_NaN();
     s.end = std::numeric_limits<double>::infinity();
-    s.buckets.append(AIBucket{7, "m", 1, 2, 3, 4, 5, 6});
+    s.buckets.append(AIBucket { 7, "m", 1, 2, 3, 4, 5, 6 });
     const std::string json = toJson(s);
     EXPECT_NE(json.find("\"hour\":7,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"start\":0,"), std::string::npos) << json;
@@ -169,18 +171,18 @@ TEST(AISessionJson, DecodingFailures)
         const char* to;
     };
     const Case cases[] = {
-        {R"("tool":"claude")", R"("tool":"Claude")"},
-        {R"("tool":"claude")", R"("tool":"CODEX")"},
-        {R"("tool":"claude",)", ""}, // missing key
-        {R"("id":"claude-a",)", ""},
-        {R"("project":"p")", R"("project":5)"}, // wrong kind
-        {R"("start":1,)", R"("start":"1",)"},
-        {R"("hour":1,)", R"("hour":1.5,)"}, // a fraction where an integer belongs
-        {R"("input":1,)", ""}, // a bucket missing a key fails the session
-        {R"("spans":[{"start":1,"end":2}])", R"("spans":[{"start":1}])"},
-        {R"("spans":[{"start":1,"end":2}])", R"("spans":null)"},
-        {R"("buckets":[)", R"("buckets":[1,)"},
-        {R"("project":"p")", R"("project":"p","title":7)"},
+        { R"("tool":"claude")", R"("tool":"Claude")" },
+        { R"("tool":"claude")", R"("tool":"CODEX")" },
+        { R"("tool":"claude",)", "" }, // missing key
+        { R"("id":"claude-a",)", "" },
+        { R"("project":"p")", R"("project":5)" }, // wrong kind
+        { R"("start":1,)", R"("start":"1",)" },
+        { R"("hour":1,)", R"("hour":1.5,)" }, // a fraction where an integer belongs
+        { R"("input":1,)", "" }, // a bucket missing a key fails the session
+        { R"("spans":[{"start":1,"end":2}])", R"("spans":[{"start":1}])" },
+        { R"("spans":[{"start":1,"end":2}])", R"("spans":null)" },
+        { R"("buckets":[)", R"("buckets":[1,)" },
+        { R"("project":"p")", R"("project":"p","title":7)" },
     };
     for (const Case& c : cases) {
         std::string json = good;

@@ -21,8 +21,8 @@ using namespace AIUsageReader;
 
 namespace {
 
-QByteArray usageLine(const QByteArray& messageId, const QByteArray& time, int input = 100,
-                     const QByteArray& cwd = "/home/me/app")
+QByteArray usageLine(
+    const QByteArray& messageId, const QByteArray& time, int input = 100, const QByteArray& cwd = "/home/me/app")
 {
     return R"({"cwd":")" + cwd + R"(","message":{"id":")" + messageId
         + R"(","model":"claude-sonnet-4-5","usage":{"input_tokens":)" + QByteArray::number(input)
@@ -37,7 +37,7 @@ bool append(const QString& path, const QByteArray& bytes)
 
 void setModificationTime(const QString& path, time_t seconds, long nanoseconds)
 {
-    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    const timespec times[2] = { { seconds, nanoseconds }, { seconds, nanoseconds } };
     ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
@@ -51,14 +51,14 @@ protected:
         QDir().mkpath(home.dataHome() + "/Quorlane");
         sources = defaultSources();
         sources.threads = 4;
-        sources.readClaudeFile = [this](const QString& path, const std::optional<ClaudeContinuation>& c,
-                                        const KeySet& seen) {
-            {
-                std::lock_guard lock(mutex);
-                claudeCalls.push_back({path.mid(home.path().size()), c ? c->offset : -1});
-            }
-            return readClaudeFile(path, c, seen);
-        };
+        sources.readClaudeFile
+            = [this](const QString& path, const std::optional<ClaudeContinuation>& c, const KeySet& seen) {
+                  {
+                      std::lock_guard lock(mutex);
+                      claudeCalls.push_back({ path.mid(home.path().size()), c ? c->offset : -1 });
+                  }
+                  return readClaudeFile(path, c, seen);
+              };
         sources.readCodexFile = [this](const QString& path) {
             ++codexCalls;
             AISession s;
@@ -67,7 +67,7 @@ protected:
             s.project = "codex";
             s.start = 10;
             s.end = 20;
-            return QList<AISession>{s};
+            return QList<AISession> { s };
         };
     }
 
@@ -97,7 +97,7 @@ protected:
     ScanReport report;
     std::mutex mutex;
     std::vector<std::pair<QString, int64_t>> claudeCalls; // path under home, offset (-1: from the start)
-    std::atomic<int> codexCalls{0};
+    std::atomic<int> codexCalls { 0 };
 };
 
 } // namespace
@@ -155,8 +155,9 @@ TEST_F(Scan, FirstScanThenAnUnchangedOne)
 TEST_F(Scan, AppendedFileIsReadFromItsOffset)
 {
     const QString path = claudePath("-p/a.jsonl");
-    ASSERT_TRUE(writeTextFile(path, R"({"type":"custom-title","customTitle":"T"})" "\n"
-                                        + usageLine("m1", "2025-03-01T10:00:00Z")));
+    ASSERT_TRUE(writeTextFile(path,
+        R"({"type":"custom-title","customTitle":"T"})"
+        "\n" + usageLine("m1", "2025-03-01T10:00:00Z")));
     scan();
     const int64_t offset = QFileInfo(path).size();
     ASSERT_TRUE(append(path, usageLine("m2", "2025-03-01T10:02:00Z")));
@@ -244,11 +245,12 @@ TEST_F(Scan, SubagentFilesMergeIntoTheirParent)
 {
     const QString parent = claudePath("-home-me-app/conv.jsonl");
     const QString agent = claudePath("-home-me-app/conv/subagents/agent-1.jsonl");
-    ASSERT_TRUE(writeTextFile(parent, R"({"type":"custom-title","customTitle":"Parent"})" "\n"
-                                          + usageLine("m1", "2025-03-01T10:00:00Z")));
+    ASSERT_TRUE(writeTextFile(parent,
+        R"({"type":"custom-title","customTitle":"Parent"})"
+        "\n" + usageLine("m1", "2025-03-01T10:00:00Z")));
     // The subagent logs the parent's request again and one of its own.
-    ASSERT_TRUE(writeTextFile(agent, usageLine("m1", "2025-03-01T10:00:00Z")
-                                         + usageLine("a1", "2025-03-01T12:00:00Z", 50, "/tmp/elsewhere")));
+    ASSERT_TRUE(writeTextFile(agent,
+        usageLine("m1", "2025-03-01T10:00:00Z") + usageLine("a1", "2025-03-01T12:00:00Z", 50, "/tmp/elsewhere")));
     const QList<AISession> result = scan();
     ASSERT_EQ(result.size(), 1);
     const AISession& s = result[0];
@@ -269,8 +271,8 @@ TEST_F(Scan, DuplicatesAcrossFilesCountOnceWhateverTheThreads)
     // keeps it, however the reading was spread over threads.
     for (int i = 0; i < 24; ++i)
         ASSERT_TRUE(writeTextFile(claudePath(QString("-p/f%1.jsonl").arg(i, 2, 10, QChar('0'))),
-                                  usageLine("shared", "2025-03-01T10:00:00Z")
-                                      + usageLine("own" + QByteArray::number(i), "2025-03-01T10:01:00Z", 1)));
+            usageLine("shared", "2025-03-01T10:00:00Z")
+                + usageLine("own" + QByteArray::number(i), "2025-03-01T10:01:00Z", 1)));
     std::vector<HistoryFile> files = historyFiles();
     std::sort(files.begin(), files.end(), [](const HistoryFile& a, const HistoryFile& b) { return a.path < b.path; });
     sources.historyFiles = [files] { return files; };
@@ -304,14 +306,14 @@ TEST_F(Scan, DatabaseEntriesLoadOnlyWhenTheirVersionMoves)
         std::vector<DBEntry> entries;
         if (!present)
             return entries;
-        entries.push_back(DBEntry{"opencode:root", version, [&] {
-                                      ++loads;
-                                      AISession s;
-                                      s.id = "opencode-root";
-                                      s.tool = AITool::opencode;
-                                      s.end = version;
-                                      return QList<AISession>{s};
-                                  }});
+        entries.push_back(DBEntry { "opencode:root", version, [&] {
+                                       ++loads;
+                                       AISession s;
+                                       s.id = "opencode-root";
+                                       s.tool = AITool::opencode;
+                                       s.end = version;
+                                       return QList<AISession> { s };
+                                   } });
         return entries;
     };
     EXPECT_EQ(scan().size(), 1);
@@ -342,8 +344,8 @@ TEST_F(Scan, UnreadableCachesAreRebuilt)
     version5.replace("\"version\":6", "\"version\":5");
     QByteArray noOffset = good;
     noOffset.replace(",\"offset\":", ",\"offsetx\":");
-    const QByteArray damaged[] = {version5, wrongTool, noOffset, good.left(good.size() / 2), "\x01\xff garbage", "",
-                                  "[]", "{\"version\":6}"};
+    const QByteArray damaged[] = { version5, wrongTool, noOffset, good.left(good.size() / 2), "\x01\xff garbage", "",
+        "[]", "{\"version\":6}" };
     for (const QByteArray& bytes : damaged) {
         ASSERT_TRUE(writeTextFile(cachePath, bytes));
         const QList<AISession> result = scan();
@@ -388,7 +390,7 @@ TEST_F(Scan, CacheRewrittenByAnotherWriterIsReadAgain)
     // this one, either atomically or in place, with text of the same length:
     // the second scan must use what the file holds now.
     ASSERT_TRUE(writeTextFile(claudePath("-p/a.jsonl"), usageLine("m1", "2025-03-01T10:00:00Z")));
-    const std::function<bool(const QString&, const QByteArray&)> writers[] = {replaceFile, writeTextFile};
+    const std::function<bool(const QString&, const QByteArray&)> writers[] = { replaceFile, writeTextFile };
     int round = 0;
     for (const auto& write : writers) {
         SCOPED_TRACE(round);
@@ -419,10 +421,11 @@ TEST_F(Scan, CacheRewrittenByAnotherWriterIsReadAgain)
 TEST_F(Scan, RememberedCacheGivesWhatAFreshDecodeGives)
 {
     const QString parent = claudePath("-home-me-app/conv.jsonl");
-    ASSERT_TRUE(writeTextFile(parent, R"({"type":"custom-title","customTitle":"Parent"})" "\n"
-                                          + usageLine("m1", "2025-03-01T10:00:00Z")));
+    ASSERT_TRUE(writeTextFile(parent,
+        R"({"type":"custom-title","customTitle":"Parent"})"
+        "\n" + usageLine("m1", "2025-03-01T10:00:00Z")));
     ASSERT_TRUE(writeTextFile(claudePath("-home-me-app/conv/subagents/agent-1.jsonl"),
-                              usageLine("m1", "2025-03-01T10:00:00Z") + usageLine("a1", "2025-03-01T12:00:00Z", 50)));
+        usageLine("m1", "2025-03-01T10:00:00Z") + usageLine("a1", "2025-03-01T12:00:00Z", 50)));
     ASSERT_TRUE(writeTextFile(claudePath("-p/gone.jsonl"), usageLine("g1", "2025-03-01T08:00:00Z", 3)));
     ASSERT_TRUE(writeTextFile(home.path() + "/.codex/sessions/2025/x.jsonl", "{}\n"));
     sources.readOpencode = [] {
@@ -437,10 +440,10 @@ TEST_F(Scan, RememberedCacheGivesWhatAFreshDecodeGives)
             s.title = QString("T\u00e9st \"quoted\"");
             s.start = 1.25;
             s.end = 1740823200.123456789;
-            s.buckets.append(AIBucket{483562, "m", 1, 2, 3, 4, 0.1 + 0.2, 1e-7});
-            return QList<AISession>{s};
+            s.buckets.append(AIBucket { 483562, "m", 1, 2, 3, 4, 0.1 + 0.2, 1e-7 });
+            return QList<AISession> { s };
         };
-        return std::vector<DBEntry>{entry};
+        return std::vector<DBEntry> { entry };
     };
     scan();
     ASSERT_TRUE(QFile::remove(claudePath("-p/gone.jsonl")));
@@ -529,7 +532,7 @@ TEST(ScanCache, EncodeDecodeKeepsKeysAndNumbersExact)
     FileDigest digest;
     digest.size = 123;
     digest.mtime = 1740823200.123456789;
-    digest.keys = DigestKeys({dedupKey("abc"), 0, 0xffffffffffffffffULL});
+    digest.keys = DigestKeys({ dedupKey("abc"), 0, 0xffffffffffffffffULL });
     digest.offset = 99;
     AISession s;
     s.id = "claude-x";
@@ -546,20 +549,20 @@ TEST(ScanCache, EncodeDecodeKeepsKeysAndNumbersExact)
     EXPECT_EQ(d.size, 123);
     EXPECT_EQ(d.mtime, 1740823200.123456789);
     EXPECT_EQ(d.offset, 99);
-    EXPECT_EQ(d.keys.values(), (std::vector<uint64_t>{dedupKey("abc"), 0, 0xffffffffffffffffULL}));
+    EXPECT_EQ(d.keys.values(), (std::vector<uint64_t> { dedupKey("abc"), 0, 0xffffffffffffffffULL }));
     EXPECT_EQ(encodeCache(*back), text); // kept keys are written back as they were
 
     // Keys written with other spacing still read.
     const auto spaced = decodeCache(R"({"version":6,"files":{"k":{"size":0,"mtime":0,"sessions":[],"gone":false,)"
                                     R"("keys":[ "abc" , "zz", "\u0061" ],"offset":0}}})");
     ASSERT_TRUE(spaced);
-    EXPECT_EQ(spaced->files.begin()->keys.values(), (std::vector<uint64_t>{0xabc, 0xa}));
+    EXPECT_EQ(spaced->files.begin()->keys.values(), (std::vector<uint64_t> { 0xabc, 0xa }));
 }
 
 TEST(ScanCache, ClaudeFileOrder)
 {
-    QStringList keys{"/p/b/subagents/x.jsonl", "/p/c.jsonl", "/p/a/subagents/y.jsonl", "/p/a.jsonl", "opencode:1"};
+    QStringList keys { "/p/b/subagents/x.jsonl", "/p/c.jsonl", "/p/a/subagents/y.jsonl", "/p/a.jsonl", "opencode:1" };
     std::sort(keys.begin(), keys.end(), claudeFileOrder);
-    EXPECT_EQ(keys, QStringList({"/p/a.jsonl", "/p/c.jsonl", "opencode:1", "/p/a/subagents/y.jsonl",
-                                 "/p/b/subagents/x.jsonl"}));
+    EXPECT_EQ(keys,
+        QStringList({ "/p/a.jsonl", "/p/c.jsonl", "opencode:1", "/p/a/subagents/y.jsonl", "/p/b/subagents/x.jsonl" }));
 }

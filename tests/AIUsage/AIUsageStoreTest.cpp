@@ -25,7 +25,7 @@ using Shown = FakeNotifications::Shown;
 constexpr double start = 1'700'000'000;
 
 AILimit limit(double percent, std::optional<double> resetsAt, std::optional<double> fetchedAt,
-              QString id = "claude-session-", QString title = "Current session", AITool tool = AITool::claude)
+    QString id = "claude-session-", QString title = "Current session", AITool tool = AITool::claude)
 {
     AILimit l;
     l.id = std::move(id);
@@ -40,13 +40,13 @@ AILimit limit(double percent, std::optional<double> resetsAt, std::optional<doub
 struct AIUsageStoreTest : testing::Test {
     FakeNotifications sink;
     MemorySettings settings;
-    FakeClock clock{start};
-    Notifier notifier{&sink, settings, clock};
+    FakeClock clock { start };
+    Notifier notifier { &sink, settings, clock };
     // What the reads use is declared before the pool, so it outlives the
     // pool's wait for a read still running when the test ends.
     std::mutex mutex;
     AIUsageSnapshot next; // what the next read finds
-    std::atomic<int> reads{0};
+    std::atomic<int> reads { 0 };
 
     QThreadPool pool;
 
@@ -58,7 +58,7 @@ struct AIUsageStoreTest : testing::Test {
             return next;
         };
     }
-    AIUsageStore store{{reader(), notifier, settings, clock, pool}};
+    AIUsageStore store { { reader(), notifier, settings, clock, pool } };
 
     void findLimits(QList<AILimit> limits)
     {
@@ -84,17 +84,17 @@ TEST_F(AIUsageStoreTest, OneReadAtATimeOffTheMainThreadPublishedOnIt)
 {
     QSemaphore gate;
     const QThread* mainThread = QThread::currentThread();
-    std::atomic<const QThread*> readThread{nullptr};
-    AIUsageStore gated({[&] {
+    std::atomic<const QThread*> readThread { nullptr };
+    AIUsageStore gated({ [&] {
                             readThread = QThread::currentThread();
                             ++reads;
                             gate.acquire();
                             AIUsageSnapshot s;
-                            s.sessions.append(AISession{});
-                            s.installed = {AITool::codex};
+                            s.sessions.append(AISession {});
+                            s.installed = { AITool::codex };
                             return s;
                         },
-                        notifier, settings, clock, pool});
+        notifier, settings, clock, pool });
     const QThread* publishThread = nullptr;
     QObject::connect(&gated, &AIUsageStore::sessionsChanged, [&] { publishThread = QThread::currentThread(); });
     QSignalSpy loading(&gated, &AIUsageStore::loadingChanged);
@@ -115,7 +115,7 @@ TEST_F(AIUsageStoreTest, OneReadAtATimeOffTheMainThreadPublishedOnIt)
     EXPECT_FALSE(gated.loading());
     EXPECT_TRUE(gated.loadedOnce());
     EXPECT_EQ(gated.sessions().size(), 1);
-    EXPECT_EQ(gated.installed(), std::set<AITool>{AITool::codex});
+    EXPECT_EQ(gated.installed(), std::set<AITool> { AITool::codex });
     EXPECT_NE(readThread.load(), mainThread);
     EXPECT_EQ(publishThread, mainThread);
 
@@ -131,7 +131,7 @@ TEST_F(AIUsageStoreTest, OneReadAtATimeOffTheMainThreadPublishedOnIt)
 
 TEST_F(AIUsageStoreTest, ListsAnnounceEveryPublishInstalledOnlyAChange)
 {
-    next.installed = {AITool::claude, AITool::gemini};
+    next.installed = { AITool::claude, AITool::gemini };
     QSignalSpy sessions(&store, &AIUsageStore::sessionsChanged);
     QSignalSpy limits(&store, &AIUsageStore::limitsChanged);
     QSignalSpy plans(&store, &AIUsageStore::plansChanged);
@@ -144,10 +144,10 @@ TEST_F(AIUsageStoreTest, ListsAnnounceEveryPublishInstalledOnlyAChange)
     EXPECT_EQ(plans.size(), 2);
     EXPECT_EQ(installed.size(), 1);
 
-    next.installed = {AITool::claude};
+    next.installed = { AITool::claude };
     load();
     EXPECT_EQ(installed.size(), 2);
-    EXPECT_EQ(store.installed(), std::set<AITool>{AITool::claude});
+    EXPECT_EQ(store.installed(), std::set<AITool> { AITool::claude });
 }
 
 TEST_F(AIUsageStoreTest, NothingInstalledStillCountsAsLoaded)
@@ -161,30 +161,33 @@ TEST_F(AIUsageStoreTest, AlertsAt80And95AndTheResetNotice)
 {
     const double resetsAt = start + 2 * 3600;
     const QString base = "claude-session-|" + QString::number(qint64(resetsAt));
-    findLimits({limit(83, resetsAt, start - 600)});
+    findLimits({ limit(83, resetsAt, start - 600) });
     load();
-    EXPECT_EQ(sink.shown(), (QList<Shown>{{base + "|80", QString::fromUtf8("Claude Code · Current session at 83%"),
-                                           "Resets in 2h 0m."}}));
+    EXPECT_EQ(sink.shown(),
+        (QList<Shown> {
+            { base + "|80", QString::fromUtf8("Claude Code · Current session at 83%"), "Resets in 2h 0m." } }));
     EXPECT_EQ(notifier.nextDelivery(), resetsAt) << "the reset notice waits for the reset";
 
     load();
     EXPECT_EQ(sink.shown().size(), 1) << "nothing new at the next refresh";
 
     clock.advance(60);
-    findLimits({limit(96.7, resetsAt, start)});
+    findLimits({ limit(96.7, resetsAt, start) });
     load();
     ASSERT_EQ(sink.shown().size(), 2);
-    EXPECT_EQ(sink.shown().last(), (Shown{base + "|95", QString::fromUtf8("Claude Code · Current session at 96%"),
-                                          "Nearly out. Resets in 1h 59m."}));
+    EXPECT_EQ(sink.shown().last(),
+        (Shown { base + "|95", QString::fromUtf8("Claude Code · Current session at 96%"),
+            "Nearly out. Resets in 1h 59m." }));
 
     clock.set(resetsAt);
     notifier.deliverDue();
     ASSERT_EQ(sink.shown().size(), 3);
-    EXPECT_EQ(sink.shown().last(), (Shown{base + "|reset", "Claude Code limit reset", "Current session is back to 0%."}));
+    EXPECT_EQ(
+        sink.shown().last(), (Shown { base + "|reset", "Claude Code limit reset", "Current session is back to 0%." }));
 
     // A new reset time starts afresh.
     const double nextReset = resetsAt + 5 * 3600;
-    findLimits({limit(81, nextReset, resetsAt + 10)});
+    findLimits({ limit(81, nextReset, resetsAt + 10) });
     load();
     ASSERT_EQ(sink.shown().size(), 4);
     EXPECT_EQ(sink.shown().last().identifier, "claude-session-|" + QString::number(qint64(nextReset)) + "|80");
@@ -196,12 +199,13 @@ TEST_F(AIUsageStoreTest, AlertLevels)
     const struct {
         double percent;
         const char* identifier; // none: no alert
-    } cases[] = {{79.99, nullptr}, {80, "|80"}, {94.9, "|80"}, {95, "|95"}, {100, "|95"}, {std::nan(""), nullptr}};
+    } cases[] = { { 79.99, nullptr }, { 80, "|80" }, { 94.9, "|80" }, { 95, "|95" }, { 100, "|95" },
+        { std::nan(""), nullptr } };
     int n = 0;
     for (const auto& c : cases) {
         sink.clear();
         const QString id = "codex-primary" + QString::number(n++);
-        findLimits({limit(c.percent, resetsAt, start, id, "This week", AITool::codex)});
+        findLimits({ limit(c.percent, resetsAt, start, id, "This week", AITool::codex) });
         load();
         if (!c.identifier) {
             EXPECT_TRUE(sink.shown().isEmpty()) << c.percent;
@@ -216,14 +220,14 @@ TEST_F(AIUsageStoreTest, AlertLevels)
 
 TEST_F(AIUsageStoreTest, StaleMissingOrPastLimitsRaiseNothing)
 {
-    findLimits({limit(90, start + 3600, start - 31 * 60, "a"), limit(90, std::nullopt, start, "b"),
-                limit(90, start - 1, start, "c"), limit(90, start + 3600, std::nullopt, "d"),
-                limit(90, std::numeric_limits<double>::infinity(), start, "e")});
+    findLimits({ limit(90, start + 3600, start - 31 * 60, "a"), limit(90, std::nullopt, start, "b"),
+        limit(90, start - 1, start, "c"), limit(90, start + 3600, std::nullopt, "d"),
+        limit(90, std::numeric_limits<double>::infinity(), start, "e") });
     load();
     EXPECT_TRUE(sink.shown().isEmpty());
     EXPECT_EQ(notifier.nextDelivery(), std::nullopt);
 
-    findLimits({limit(90, start + 3600, start + 300, "future-fetch")});
+    findLimits({ limit(90, start + 3600, start + 300, "future-fetch") });
     load();
     EXPECT_EQ(sink.shown().size(), 1) << "a fetch time in the future counts as fresh";
 }
@@ -233,7 +237,8 @@ TEST_F(AIUsageStoreTest, TheAlertsSetting)
     const struct {
         QVariant stored; // invalid: absent
         bool alerts;
-    } cases[] = {{QVariant(), true}, {false, false}, {true, true}, {"false", false}, {5, true}, {"no", true}};
+    } cases[]
+        = { { QVariant(), true }, { false, false }, { true, true }, { "false", false }, { 5, true }, { "no", true } };
     int n = 0;
     for (const auto& c : cases) {
         sink.clear();
@@ -241,7 +246,7 @@ TEST_F(AIUsageStoreTest, TheAlertsSetting)
             settings.setValue(SettingKeys::aiLimitAlerts.name, c.stored);
         else
             settings.remove(SettingKeys::aiLimitAlerts.name);
-        findLimits({limit(90, start + 3600, start, "l" + QString::number(n++))});
+        findLimits({ limit(90, start + 3600, start, "l" + QString::number(n++)) });
         load();
         EXPECT_EQ(sink.shown().size(), c.alerts ? 1 : 0) << c.stored.toString().toStdString();
         EXPECT_EQ(notifier.nextDelivery().has_value(), c.alerts);
@@ -258,7 +263,7 @@ TEST(AIUsageStoreRead, InstalledToolsAndOneRealRead)
     ASSERT_TRUE(writeTextFile(home.path() + "/.local/share/opencode/opencode.db", ""));
     ASSERT_TRUE(writeTextFile(home.path() + "/.gemini/tmp/x/chats/none.txt", ""));
     ASSERT_TRUE(QDir().mkpath(home.path() + "/.codex")); // no sessions folder yet
-    EXPECT_EQ(AIUsageStore::installedTools(), (std::set<AITool>{AITool::claude, AITool::gemini, AITool::opencode}));
+    EXPECT_EQ(AIUsageStore::installedTools(), (std::set<AITool> { AITool::claude, AITool::gemini, AITool::opencode }));
 
     ASSERT_TRUE(writeTextFile(home.path() + "/.claude.json", R"({"oauthAccount":{"organizationType":"claude_pro"}})"));
     const AIUsageSnapshot snapshot = AIUsageStore::readAll(SystemClock());

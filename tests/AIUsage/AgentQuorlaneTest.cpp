@@ -21,9 +21,9 @@ AISession agent(QList<AISpan> spans)
 constexpr double hour = 3600;
 
 struct AgentQuorlaneTest : testing::Test {
-    FixedTimeZone zone{"Europe/Berlin"};
+    FixedTimeZone zone { "Europe/Berlin" };
     TemporaryHome home;
-    Database db{Database::path()};
+    Database db { Database::path() };
     const double day = LogicalDay::startOfDate(QDate(2025, 5, 12), 0);
 
     void onScreen(double from, double to) { ASSERT_TRUE(db.insertSession("org.kde.kate", std::nullopt, from, to)); }
@@ -34,7 +34,7 @@ struct AgentQuorlaneTest : testing::Test {
 TEST(AgentQuorlaneSpans, MergeSortsJoinsTouchingAndDropsEmpty)
 {
     const QList<AISpan> merged = AgentQuorlane::mergeSpans(
-        {{50, 60}, {10, 20}, {20, 30}, {40, 40}, {45, 44}, {25, 35}, {55, 58}, {std::nan(""), 70}});
+        { { 50, 60 }, { 10, 20 }, { 20, 30 }, { 40, 40 }, { 45, 44 }, { 25, 35 }, { 55, 58 }, { std::nan(""), 70 } });
     ASSERT_EQ(merged.size(), 2);
     EXPECT_EQ(merged[0].start, 10);
     EXPECT_EQ(merged[0].end, 35);
@@ -49,13 +49,13 @@ TEST(AgentQuorlaneSpans, Overlap)
         QList<AISpan> b;
         double overlap;
     } cases[] = {
-        {{}, {{0, 10}}, 0},
-        {{{0, 10}}, {}, 0},
-        {{{0, 10}}, {{5, 20}}, 5},
-        {{{0, 10}, {20, 30}}, {{5, 25}}, 10},
-        {{{0, 10}}, {{10, 20}}, 0},
-        {{{0, 100}}, {{10, 20}, {30, 40}, {90, 120}}, 30},
-        {{{0, 10}}, {{0, 10}}, 10},
+        { {}, { { 0, 10 } }, 0 },
+        { { { 0, 10 } }, {}, 0 },
+        { { { 0, 10 } }, { { 5, 20 } }, 5 },
+        { { { 0, 10 }, { 20, 30 } }, { { 5, 25 } }, 10 },
+        { { { 0, 10 } }, { { 10, 20 } }, 0 },
+        { { { 0, 100 } }, { { 10, 20 }, { 30, 40 }, { 90, 120 } }, 30 },
+        { { { 0, 10 } }, { { 0, 10 } }, 10 },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AgentQuorlane::overlap(c.a, c.b), c.overlap);
@@ -65,21 +65,22 @@ TEST(AgentQuorlaneSpans, Overlap)
 
 TEST_F(AgentQuorlaneTest, NothingRecordedGivesNone)
 {
-    EXPECT_FALSE(AgentQuorlane::compute({agent({{day + 10 * hour, day + 11 * hour}})}, {day, 1}, 0, db));
+    EXPECT_FALSE(AgentQuorlane::compute({ agent({ { day + 10 * hour, day + 11 * hour } }) }, { day, 1 }, 0, db));
 }
 
 TEST_F(AgentQuorlaneTest, APeriodWhollyBeforeRecordingBeganGivesNone)
 {
     onScreen(day + 86400 + 9 * hour, day + 86400 + 10 * hour);
-    EXPECT_FALSE(AgentQuorlane::compute({}, {day, 1}, 0, db));
-    EXPECT_TRUE(AgentQuorlane::compute({}, {day, 2}, 0, db));
+    EXPECT_FALSE(AgentQuorlane::compute({}, { day, 1 }, 0, db));
+    EXPECT_TRUE(AgentQuorlane::compute({}, { day, 2 }, 0, db));
 }
 
 TEST_F(AgentQuorlaneTest, TwoAgentsAtOnceWhileTheUserIsAway)
 {
     onScreen(day + 8 * hour, day + 9 * hour);
     const auto card = AgentQuorlane::compute(
-        {agent({{day + 10 * hour, day + 11 * hour}}), agent({{day + 10 * hour, day + 11 * hour}})}, {day, 1}, 0, db);
+        { agent({ { day + 10 * hour, day + 11 * hour } }), agent({ { day + 10 * hour, day + 11 * hour } }) },
+        { day, 1 }, 0, db);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->agentHours, 2 * hour);
     EXPECT_EQ(card->agentClock, 1 * hour);
@@ -93,7 +94,7 @@ TEST_F(AgentQuorlaneTest, AwayIsAgentTimeOffScreen)
     onScreen(day + 1 * hour, day + 2 * hour);
     onScreen(day + 10.5 * hour, day + 11 * hour);
     onScreen(day + 10.75 * hour, day + 12 * hour); // overlapping rows merge
-    const auto card = AgentQuorlane::compute({agent({{day + 10 * hour, day + 11 * hour}})}, {day, 1}, 0, db);
+    const auto card = AgentQuorlane::compute({ agent({ { day + 10 * hour, day + 11 * hour } }) }, { day, 1 }, 0, db);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->you, 2.5 * hour);
     EXPECT_EQ(card->away, 0.5 * hour);
@@ -110,10 +111,10 @@ TEST_F(AgentQuorlaneTest, CountingStartsAtTheFirstRecordedMoment)
 {
     const double second = day + 86400;
     onScreen(second + 9 * hour, second + 10 * hour);
-    const auto card = AgentQuorlane::compute({agent({{day + 10 * hour, day + 11 * hour},
-                                                     {second + 8.5 * hour, second + 9.25 * hour},
-                                                     {second + 9.5 * hour, second + 11 * hour}})},
-                                             {day, 3}, 0, db);
+    const auto card = AgentQuorlane::compute(
+        { agent({ { day + 10 * hour, day + 11 * hour }, { second + 8.5 * hour, second + 9.25 * hour },
+            { second + 9.5 * hour, second + 11 * hour } }) },
+        { day, 3 }, 0, db);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->agentHours, 1.75 * hour) << "nothing before the first session";
     EXPECT_EQ(card->away, 1 * hour);
@@ -127,15 +128,15 @@ TEST_F(AgentQuorlaneTest, CountingStartsAtTheFirstRecordedMoment)
 
 TEST_F(AgentQuorlaneTest, SpansAcrossTheLogicalMidnightSplitBetweenDays)
 {
-    for (const int h : {0, 4}) {
+    for (const int h : { 0, 4 }) {
         const double start = LogicalDay::startOfDate(QDate(2025, 5, 12), h);
         const double midnight = start + 86400; // no clock change in May
         TemporaryHome fresh;
         Database store(Database::path());
         ASSERT_TRUE(store.insertSession("a", std::nullopt, start + 20 * hour, midnight + 1 * hour));
-        const auto card = AgentQuorlane::compute(
-            {agent({{midnight - 2 * hour, midnight + 3 * hour}}), agent({{midnight - 0.5 * hour, midnight + 0.5 * hour}})},
-            {start, 2}, h, store);
+        const auto card = AgentQuorlane::compute({ agent({ { midnight - 2 * hour, midnight + 3 * hour } }),
+                                                     agent({ { midnight - 0.5 * hour, midnight + 0.5 * hour } }) },
+            { start, 2 }, h, store);
         ASSERT_TRUE(card);
         ASSERT_EQ(card->days.size(), 2);
         EXPECT_EQ(card->days[0].agents, 2 * hour) << h;
@@ -154,7 +155,7 @@ TEST_F(AgentQuorlaneTest, DaysFollowTheCalendarAcrossTheAutumnChange)
     // 26 October 2025 has 25 hours in Berlin.
     const double start = LogicalDay::startOfDate(QDate(2025, 10, 25), 4);
     onScreen(start, start + hour);
-    const auto card = AgentQuorlane::compute({}, {start, 3}, 4, db);
+    const auto card = AgentQuorlane::compute({}, { start, 3 }, 4, db);
     ASSERT_TRUE(card);
     ASSERT_EQ(card->days.size(), 3);
     EXPECT_EQ(card->days[1].date - card->days[0].date, 24 * hour);

@@ -12,18 +12,18 @@ using namespace AIUsageReader;
 
 namespace {
 
-const std::vector<std::string_view> usageNeedle{"\"usage\""};
+const std::vector<std::string_view> usageNeedle { "\"usage\"" };
 
 // The "n" field of every line the reader hands over, in order.
-std::pair<std::vector<int64_t>, int64_t> readNumbers(const QString& path, int64_t offset,
-                                                    const std::vector<std::string_view>& needles = usageNeedle)
+std::pair<std::vector<int64_t>, int64_t> readNumbers(
+    const QString& path, int64_t offset, const std::vector<std::string_view>& needles = usageNeedle)
 {
     std::vector<int64_t> seen;
     const int64_t next = readLines(path, offset, needles, [&](JsonObject object) {
         const auto n = object["n"];
         seen.push_back(n ? n->integer().value_or(-1) : -1);
     });
-    return {seen, next};
+    return { seen, next };
 }
 
 bool appendToFile(const QString& path, const QByteArray& bytes)
@@ -48,15 +48,15 @@ TEST(ReadLines, PassesOverWhatCannotCountAndKeepsGoing)
                             "{\"n\":7,\"usage\":2}\n";
     ASSERT_TRUE(writeTextFile(path, text));
     const auto [seen, next] = readNumbers(path, 0);
-    EXPECT_EQ(seen, (std::vector<int64_t>{1, 6, 7}));
+    EXPECT_EQ(seen, (std::vector<int64_t> { 1, 6, 7 }));
     EXPECT_EQ(next, text.size());
 
     const auto [none, same] = readNumbers(path, 0, {});
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(same, text.size());
 
-    const auto [two, end] = readNumbers(path, 0, {"\"x\"", "\"usage\""});
-    EXPECT_EQ(two, (std::vector<int64_t>{1, 6, 7}));
+    const auto [two, end] = readNumbers(path, 0, { "\"x\"", "\"usage\"" });
+    EXPECT_EQ(two, (std::vector<int64_t> { 1, 6, 7 }));
 }
 
 TEST(ReadLines, LastLineWithoutLineFeedWaitsForTheNextRead)
@@ -66,7 +66,7 @@ TEST(ReadLines, LastLineWithoutLineFeedWaitsForTheNextRead)
     const QByteArray first = "{\"n\":1,\"usage\":1}\n";
     ASSERT_TRUE(writeTextFile(path, first + "{\"n\":2,\"usa"));
     auto [seen, next] = readNumbers(path, 0);
-    EXPECT_EQ(seen, (std::vector<int64_t>{1}));
+    EXPECT_EQ(seen, (std::vector<int64_t> { 1 }));
     EXPECT_EQ(next, first.size());
 
     ASSERT_TRUE(appendToFile(path, "ge\":1}"));
@@ -76,7 +76,7 @@ TEST(ReadLines, LastLineWithoutLineFeedWaitsForTheNextRead)
 
     ASSERT_TRUE(appendToFile(path, "\n{\"n\":3,\"usage\":1}\n"));
     std::tie(seen, next) = readNumbers(path, next);
-    EXPECT_EQ(seen, (std::vector<int64_t>{2, 3}));
+    EXPECT_EQ(seen, (std::vector<int64_t> { 2, 3 }));
     EXPECT_EQ(next, QFileInfo(path).size());
 }
 
@@ -86,11 +86,11 @@ TEST(ReadLines, OffsetsAtAndBeyondTheEndAndMissingFiles)
     const QString path = home.path() + "/a.jsonl";
     ASSERT_TRUE(writeTextFile(path, "{\"n\":1,\"usage\":1}\n"));
     const int64_t size = QFileInfo(path).size();
-    EXPECT_EQ(readNumbers(path, size), std::make_pair(std::vector<int64_t>{}, size));
+    EXPECT_EQ(readNumbers(path, size), std::make_pair(std::vector<int64_t> {}, size));
     // The file shrank below the offset: nothing is read, its size comes back.
-    EXPECT_EQ(readNumbers(path, size + 100), std::make_pair(std::vector<int64_t>{}, size));
-    EXPECT_EQ(readNumbers(home.path() + "/missing.jsonl", 42), std::make_pair(std::vector<int64_t>{}, int64_t(42)));
-    EXPECT_EQ(readNumbers(home.path(), 7), std::make_pair(std::vector<int64_t>{}, int64_t(7))); // a folder
+    EXPECT_EQ(readNumbers(path, size + 100), std::make_pair(std::vector<int64_t> {}, size));
+    EXPECT_EQ(readNumbers(home.path() + "/missing.jsonl", 42), std::make_pair(std::vector<int64_t> {}, int64_t(42)));
+    EXPECT_EQ(readNumbers(home.path(), 7), std::make_pair(std::vector<int64_t> {}, int64_t(7))); // a folder
 }
 
 TEST(ReadLines, FileCutShortBetweenTwoReads)
@@ -108,7 +108,7 @@ TEST(ReadLines, FileCutShortBetweenTwoReads)
     EXPECT_TRUE(after.empty());
     EXPECT_EQ(next, QFileInfo(path).size());
     const auto [fresh, whole] = readNumbers(path, 0);
-    EXPECT_EQ(fresh, (std::vector<int64_t>{1000}));
+    EXPECT_EQ(fresh, (std::vector<int64_t> { 1000 }));
 }
 
 TEST(ReadLines, LinesLongerThanOneReadAndAcrossReads)
@@ -119,7 +119,7 @@ TEST(ReadLines, LinesLongerThanOneReadAndAcrossReads)
     // end, and many short lines that fall across read boundaries.
     QByteArray text = "{\"n\":0,\"content\":\"" + QByteArray(3 << 20, 'x') + "\"}\n";
     text += "{\"n\":1,\"content\":\"" + QByteArray(5 << 19, 'y') + "\",\"usage\":1}\n";
-    std::vector<int64_t> expected{1};
+    std::vector<int64_t> expected { 1 };
     for (int i = 2; i < 40000; ++i) {
         text += "{\"n\":" + QByteArray::number(i) + (i % 3 ? ",\"usage\":1}\n" : "}\n");
         if (i % 3)
@@ -136,15 +136,15 @@ TEST(Timestamps, Forms)
     const double base = 1740821415; // 2025-03-01T09:30:15Z
     EXPECT_EQ(parseTimestamp("2025-03-01T09:30:15Z"), base);
     EXPECT_EQ(parseTimestamp("2025-03-01T09:30:15.250Z"), base + 0.25);
-    EXPECT_EQ(parseTimestamp("2025-03-01T09:30:15.250Z").value() - parseTimestamp("2025-03-01T09:30:15Z").value(),
-              0.25);
+    EXPECT_EQ(
+        parseTimestamp("2025-03-01T09:30:15.250Z").value() - parseTimestamp("2025-03-01T09:30:15Z").value(), 0.25);
     EXPECT_EQ(parseTimestamp("2025-03-01T11:30:15+02:00"), base);
     EXPECT_EQ(parseTimestamp("2025-03-01T04:00:15.5-05:30"), base + 0.5);
     EXPECT_EQ(parseTimestamp("1970-01-01T00:00:00Z"), 0);
     EXPECT_EQ(parseTimestamp("2024-02-29T00:00:00Z"), 1709164800);
-    for (const char* bad : {"2025-03-01T09:30:15", "2025-03-01", "", "2025-03-01T09:30:15.Z", "2025-13-01T09:30:15Z",
-                            "2025-02-29T09:30:15Z", "2025-03-01 09:30:15Z", "2025-03-01T09:30:15Zjunk",
-                            "2025-03-01T24:00:00Z", "2025-03-01T09:30:15+0200"})
+    for (const char* bad : { "2025-03-01T09:30:15", "2025-03-01", "", "2025-03-01T09:30:15.Z", "2025-13-01T09:30:15Z",
+             "2025-02-29T09:30:15Z", "2025-03-01 09:30:15Z", "2025-03-01T09:30:15Zjunk", "2025-03-01T24:00:00Z",
+             "2025-03-01T09:30:15+0200" })
         EXPECT_FALSE(parseTimestamp(std::string_view(bad))) << bad;
 
     JsonParser parser;
@@ -171,10 +171,10 @@ TEST(HistoryFiles, FindsEachToolsFilesInOrder)
     TemporaryHome home;
     const QString h = home.path();
     for (const char* relative :
-         {"/.gemini/tmp/abc/chats/session-1.json", "/.gemini/tmp/abc/logs.json", "/.gemini/tmp/abc/chats/x.jsonl",
-          "/.codex/sessions/2025/03/01/rollout-1.jsonl", "/.claude/projects/-home-me-app/one.jsonl",
-          "/.claude/projects/-home-me-app/one/subagents/agent-1.jsonl", "/.claude/projects/-home-me-app/TWO.JSONL",
-          "/.claude/projects/.hidden/three.jsonl", "/.claude/projects/-home-me-app/notes.txt"})
+        { "/.gemini/tmp/abc/chats/session-1.json", "/.gemini/tmp/abc/logs.json", "/.gemini/tmp/abc/chats/x.jsonl",
+            "/.codex/sessions/2025/03/01/rollout-1.jsonl", "/.claude/projects/-home-me-app/one.jsonl",
+            "/.claude/projects/-home-me-app/one/subagents/agent-1.jsonl", "/.claude/projects/-home-me-app/TWO.JSONL",
+            "/.claude/projects/.hidden/three.jsonl", "/.claude/projects/-home-me-app/notes.txt" })
         ASSERT_TRUE(writeTextFile(h + relative, "{}\n"));
     std::vector<std::pair<AITool, QString>> found;
     for (const HistoryFile& file : historyFiles())
@@ -182,18 +182,18 @@ TEST(HistoryFiles, FindsEachToolsFilesInOrder)
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? int(a.first) < int(b.first) : a.second < b.second;
     });
-    const std::vector<std::pair<AITool, QString>> expected{
-        {AITool::claude, "/.claude/projects/-home-me-app/one.jsonl"},
-        {AITool::claude, "/.claude/projects/-home-me-app/one/subagents/agent-1.jsonl"},
-        {AITool::claude, "/.claude/projects/.hidden/three.jsonl"},
-        {AITool::codex, "/.codex/sessions/2025/03/01/rollout-1.jsonl"},
-        {AITool::gemini, "/.gemini/tmp/abc/chats/session-1.json"},
+    const std::vector<std::pair<AITool, QString>> expected {
+        { AITool::claude, "/.claude/projects/-home-me-app/one.jsonl" },
+        { AITool::claude, "/.claude/projects/-home-me-app/one/subagents/agent-1.jsonl" },
+        { AITool::claude, "/.claude/projects/.hidden/three.jsonl" },
+        { AITool::codex, "/.codex/sessions/2025/03/01/rollout-1.jsonl" },
+        { AITool::gemini, "/.gemini/tmp/abc/chats/session-1.json" },
     };
     EXPECT_EQ(found, expected);
     // Each tool's files come together, claude then codex then gemini.
     const auto files = historyFiles();
     EXPECT_TRUE(std::is_sorted(files.begin(), files.end(),
-                               [](const HistoryFile& a, const HistoryFile& b) { return int(a.tool) < int(b.tool); }));
+        [](const HistoryFile& a, const HistoryFile& b) { return int(a.tool) < int(b.tool); }));
 
     EXPECT_TRUE(exists(".claude/projects"));
     EXPECT_TRUE(exists(".codex/sessions/2025/03/01/rollout-1.jsonl"));

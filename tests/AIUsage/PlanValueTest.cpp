@@ -23,8 +23,8 @@ AIStats usedTools(std::initializer_list<std::pair<AITool, double>> costs)
 TEST(PlanValue, ProratesTheListPriceToThePeriod)
 {
     MemorySettings settings;
-    const PlanValue value = PlanValue::compute(usedTools({{AITool::claude, 40}}), {{AITool::claude, "Max 5x", 100}}, 7,
-                                               settings);
+    const PlanValue value
+        = PlanValue::compute(usedTools({ { AITool::claude, 40 } }), { { AITool::claude, "Max 5x", 100 } }, 7, settings);
     EXPECT_DOUBLE_EQ(value.apiUSD, 40);
     ASSERT_TRUE(value.planUSD);
     EXPECT_NEAR(*value.planUSD, 23.00, 0.005);
@@ -38,13 +38,13 @@ TEST(PlanValue, TheUsersPriceOverridesTheListPriceWhenAboveZero)
     const struct {
         QVariant setting; // invalid: absent
         double monthly;
-    } cases[] = {{20, 20}, {20.5, 20.5}, {0, 200}, {-5, 200}, {"30", 200}, {QVariant(), 200}};
+    } cases[] = { { 20, 20 }, { 20.5, 20.5 }, { 0, 200 }, { -5, 200 }, { "30", 200 }, { QVariant(), 200 } };
     for (const auto& c : cases) {
         MemorySettings settings;
         if (c.setting.isValid())
             settings.setValue("planPrice.codex", c.setting);
-        const PlanValue value =
-            PlanValue::compute(usedTools({{AITool::codex, 10}}), {{AITool::codex, "Pro", 200}}, 30, settings);
+        const PlanValue value
+            = PlanValue::compute(usedTools({ { AITool::codex, 10 } }), { { AITool::codex, "Pro", 200 } }, 30, settings);
         ASSERT_TRUE(value.planUSD);
         EXPECT_DOUBLE_EQ(*value.planUSD, 30 / 30.44 * c.monthly) << c.setting.toString().toStdString();
     }
@@ -53,11 +53,10 @@ TEST(PlanValue, TheUsersPriceOverridesTheListPriceWhenAboveZero)
 TEST(PlanValue, WhichPlansAreSelected)
 {
     MemorySettings settings;
-    const AIStats stats = usedTools({{AITool::claude, 30}, {AITool::codex, 10}, {AITool::cursor, 5}});
+    const AIStats stats = usedTools({ { AITool::claude, 30 }, { AITool::codex, 10 }, { AITool::cursor, 5 } });
     const QList<AIPlan> plans = {
-        {AITool::claude, "Max 20x", 200},
-        {AITool::codex, "Plus", 20},
-        {AITool::gemini, "Pro", 20}, // not used in the period
+        { AITool::claude, "Max 20x", 200 }, { AITool::codex, "Plus", 20 },
+        { AITool::gemini, "Pro", 20 }, // not used in the period
     };
     PlanValue value = PlanValue::compute(stats, plans, 7, settings);
     EXPECT_EQ(value.planNames, "Max 20x + Plus");
@@ -66,14 +65,15 @@ TEST(PlanValue, WhichPlansAreSelected)
     EXPECT_DOUBLE_EQ(value.apiUSD, 45) << "every tool's cost";
 
     // Without a price (Team) or with a free one, and no setting: not selected.
-    value = PlanValue::compute(stats, {{AITool::claude, "Team", std::nullopt}, {AITool::codex, "Free", 0}}, 7, settings);
+    value = PlanValue::compute(
+        stats, { { AITool::claude, "Team", std::nullopt }, { AITool::codex, "Free", 0 } }, 7, settings);
     EXPECT_EQ(value.planUSD, std::nullopt);
     EXPECT_EQ(value.planNames, "");
     EXPECT_EQ(value.multiple, std::nullopt);
 
     // A price of the user's own brings an unpriced plan in.
     settings.setValue(PlanValue::priceSettingKey(AITool::claude), 25.0);
-    value = PlanValue::compute(stats, {{AITool::claude, "Team", std::nullopt}}, 7, settings);
+    value = PlanValue::compute(stats, { { AITool::claude, "Team", std::nullopt } }, 7, settings);
     EXPECT_EQ(value.planNames, "Team");
     EXPECT_DOUBLE_EQ(*value.planUSD, 7 / 30.44 * 25);
 }
@@ -81,7 +81,7 @@ TEST(PlanValue, WhichPlansAreSelected)
 TEST(PlanValue, NoPlansAtAll)
 {
     MemorySettings settings;
-    const PlanValue value = PlanValue::compute(usedTools({{AITool::claude, 12.5}}), {}, 7, settings);
+    const PlanValue value = PlanValue::compute(usedTools({ { AITool::claude, 12.5 } }), {}, 7, settings);
     EXPECT_DOUBLE_EQ(value.apiUSD, 12.5);
     EXPECT_EQ(value.planUSD, std::nullopt);
     EXPECT_TRUE(value.planNames.isEmpty());

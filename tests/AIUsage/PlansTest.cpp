@@ -26,8 +26,10 @@ void writeCodexLog(const TemporaryHome& home, const QString& name, const QByteAr
 
 QByteArray rateLimitsLine(const char* planType, const char* timestamp = "2025-06-01T10:00:00Z")
 {
-    return QByteArray(R"({"timestamp":")") + timestamp + R"(","type":"event_msg","payload":{"type":"token_count","rate_limits":{"plan_type":")"
-           + planType + R"(","primary":{"used_percent":12.5,"window_minutes":300,"resets_at":1750003600}}}})" "\n";
+    return QByteArray(R"({"timestamp":")") + timestamp
+        + R"(","type":"event_msg","payload":{"type":"token_count","rate_limits":{"plan_type":")" + planType
+        + R"(","primary":{"used_percent":12.5,"window_minutes":300,"resets_at":1750003600}}}})"
+          "\n";
 }
 
 void writeClaudeSettings(const TemporaryHome& home, const QByteArray& json)
@@ -37,7 +39,7 @@ void writeClaudeSettings(const TemporaryHome& home, const QByteArray& json)
 
 CodexRateLimits::Window window(int64_t minutes)
 {
-    return {50, minutes, std::nullopt};
+    return { 50, minutes, std::nullopt };
 }
 
 } // namespace
@@ -49,21 +51,21 @@ TEST(Plans, ClaudePlanTable)
         const char* name; // none: no plan
         std::optional<double> price;
     } cases[] = {
-        {R"({"organizationType":"claude_max","organizationRateLimitTier":"default_claude_max_20X"})", "Max 20x", 200},
-        {R"({"organizationType":"claude_max"})", "Max 5x", 100},
-        {R"({"organizationType":"claude_max","organizationRateLimitTier":5})", "Max 5x", 100},
-        {R"({"organizationType":"Claude_Max"})", nullptr, std::nullopt},
-        {R"({"organizationType":"claude_pro"})", "Pro", 20},
-        {R"({"organizationType":"claude_team"})", "Team", std::nullopt},
-        {R"({"organizationType":"claude_enterprise"})", "Enterprise", std::nullopt},
-        {R"({"organizationType":"claude_free"})", nullptr, std::nullopt},
-        {R"({"organizationType":null})", nullptr, std::nullopt},
-        {R"("claude_pro")", nullptr, std::nullopt},
+        { R"({"organizationType":"claude_max","organizationRateLimitTier":"default_claude_max_20X"})", "Max 20x", 200 },
+        { R"({"organizationType":"claude_max"})", "Max 5x", 100 },
+        { R"({"organizationType":"claude_max","organizationRateLimitTier":5})", "Max 5x", 100 },
+        { R"({"organizationType":"Claude_Max"})", nullptr, std::nullopt },
+        { R"({"organizationType":"claude_pro"})", "Pro", 20 },
+        { R"({"organizationType":"claude_team"})", "Team", std::nullopt },
+        { R"({"organizationType":"claude_enterprise"})", "Enterprise", std::nullopt },
+        { R"({"organizationType":"claude_free"})", nullptr, std::nullopt },
+        { R"({"organizationType":null})", nullptr, std::nullopt },
+        { R"("claude_pro")", nullptr, std::nullopt },
     };
     for (const auto& c : cases) {
         TemporaryHome home;
-        writeClaudeSettings(home, QByteArray(R"({"userID":"abc","oauthAccount":)") + c.account
-                                      + R"(,"projects":{"/x":{"history":[]}}})");
+        writeClaudeSettings(home,
+            QByteArray(R"({"userID":"abc","oauthAccount":)") + c.account + R"(,"projects":{"/x":{"history":[]}}})");
         const QList<AIPlan> found = plans();
         if (!c.name) {
             EXPECT_TRUE(found.isEmpty()) << c.account;
@@ -83,10 +85,16 @@ TEST(Plans, CodexPlanTable)
         const char* name;
         std::optional<double> price;
     } cases[] = {
-        {"plus", "Plus", 20},      {"pro", "Pro", 200},          {"free", "Free", 0},
-        {"team", "Business", {}},  {"business", "Business", {}}, {"enterprise", "Enterprise", {}},
-        {"edu", "Edu", {}},        {"Plus", nullptr, {}},        {"", nullptr, {}},
-        {nullptr, nullptr, {}},
+        { "plus", "Plus", 20 },
+        { "pro", "Pro", 200 },
+        { "free", "Free", 0 },
+        { "team", "Business", {} },
+        { "business", "Business", {} },
+        { "enterprise", "Enterprise", {} },
+        { "edu", "Edu", {} },
+        { "Plus", nullptr, {} },
+        { "", nullptr, {} },
+        { nullptr, nullptr, {} },
     };
     for (const auto& c : cases) {
         CodexRateLimits record;
@@ -109,8 +117,8 @@ TEST(Plans, CodexWindowTitles)
     const struct {
         int64_t minutes;
         const char* title;
-    } cases[] = {{300, "5-hour window"}, {90, "1-hour window"}, {360, "6-hour window"}, {361, "This week"},
-                 {10'080, "This week"},  {10'081, "This month"}, {0, "0-hour window"}};
+    } cases[] = { { 300, "5-hour window" }, { 90, "1-hour window" }, { 360, "6-hour window" }, { 361, "This week" },
+        { 10'080, "This week" }, { 10'081, "This month" }, { 0, "0-hour window" } };
     for (const auto& c : cases) {
         CodexRateLimits record;
         record.primary = window(c.minutes);
@@ -123,12 +131,17 @@ TEST(Plans, CodexWindowTitles)
 TEST(Plans, CodexLimitsFromTheNewestRecord)
 {
     TemporaryHome home;
-    writeCodexLog(home, "newest.jsonl", R"({"payload":{"type":"message","text":"no limits here"}})" "\n", 10);
+    writeCodexLog(home, "newest.jsonl",
+        R"({"payload":{"type":"message","text":"no limits here"}})"
+        "\n",
+        10);
     writeCodexLog(home, "second.jsonl",
-                  rateLimitsLine("plus")
-                      + R"({"timestamp":"2025-06-01T11:00:00.500Z","payload":{"rate_limits":{"plan_type":"pro","primary":{"used_percent":40,"window_minutes":300,"resets_at":1750010000},"secondary":{"used_percent":"7","window_minutes":10080},"credits":null}}})" "\n"
-                      + R"({"payload":{"rate_limits":null},"note":"\"rate_limits\""})" "\n",
-                  100);
+        rateLimitsLine("plus")
+            + R"({"timestamp":"2025-06-01T11:00:00.500Z","payload":{"rate_limits":{"plan_type":"pro","primary":{"used_percent":40,"window_minutes":300,"resets_at":1750010000},"secondary":{"used_percent":"7","window_minutes":10080},"credits":null}}})"
+              "\n"
+            + R"({"payload":{"rate_limits":null},"note":"\"rate_limits\""})"
+              "\n",
+        100);
     writeCodexLog(home, "older.jsonl", rateLimitsLine("free"), 1000);
 
     const PlansAndLimits found = plansAndLimits(now);
@@ -141,7 +154,8 @@ TEST(Plans, CodexLimitsFromTheNewestRecord)
     EXPECT_EQ(primary.title, "5-hour window");
     EXPECT_EQ(primary.percent, 40);
     EXPECT_EQ(primary.resetsAt, 1'750'010'000);
-    EXPECT_EQ(primary.fetchedAt, QDateTime::fromString("2025-06-01T11:00:00.500Z", Qt::ISODateWithMs).toMSecsSinceEpoch() / 1000.0);
+    EXPECT_EQ(primary.fetchedAt,
+        QDateTime::fromString("2025-06-01T11:00:00.500Z", Qt::ISODateWithMs).toMSecsSinceEpoch() / 1000.0);
 }
 
 TEST(Plans, OnlyTheFiveNewestLogsAreLookedAt)
@@ -183,10 +197,10 @@ TEST(Plans, ClaudeLimits)
         double percent;
         bool resets;
     } expected[] = {
-        {"claude-session-", "Current session", 83, true},
-        {"claude-weekly_all-", "Week \u00B7 all models", 41.5, true},
-        {"claude-weekly_opus-Opus", "Week \u00B7 Opus", 12, false},
-        {"claude-weekly_sonnet-", "Week", 3, false}, // a numeric reset counts as none
+        { "claude-session-", "Current session", 83, true },
+        { "claude-weekly_all-", "Week \u00B7 all models", 41.5, true },
+        { "claude-weekly_opus-Opus", "Week \u00B7 Opus", 12, false },
+        { "claude-weekly_sonnet-", "Week", 3, false }, // a numeric reset counts as none
     };
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(found[i].id, expected[i].id);
@@ -202,7 +216,8 @@ TEST(Plans, ClaudeLimits)
 TEST(Plans, OneElementThatIsNoObjectTakesAwayClaudesLimitsButNotCodexs)
 {
     TemporaryHome home;
-    writeClaudeSettings(home, R"({"cachedUsageUtilization":{"utilization":{"limits":[{"kind":"session","percent":5},3]}}})");
+    writeClaudeSettings(
+        home, R"({"cachedUsageUtilization":{"utilization":{"limits":[{"kind":"session","percent":5},3]}}})");
     writeCodexLog(home, "a.jsonl", rateLimitsLine("plus"), 10);
     const QList<AILimit> found = limits(now);
     ASSERT_EQ(found.size(), 1);
@@ -216,11 +231,12 @@ TEST(Plans, OneElementThatIsNoObjectTakesAwayClaudesLimitsButNotCodexs)
 TEST(Plans, AgeRuleForLimitsWhoseResetHasPassed)
 {
     const auto claudeFile = [](std::optional<double> resetAgo, std::optional<double> fetchedAgo) {
-        const QString reset = !resetAgo ? QString()
-                                        : QString(R"(, "resets_at": "%1")")
-                                              .arg(QDateTime::fromSecsSinceEpoch(qint64(now - *resetAgo), Qt::UTC)
-                                                       .toString(Qt::ISODate));
-        const QString fetched = fetchedAgo ? QString(R"("fetchedAtMs": %1, )").arg(qint64((now - *fetchedAgo) * 1000)) : QString();
+        const QString reset = !resetAgo
+            ? QString()
+            : QString(R"(, "resets_at": "%1")")
+                  .arg(QDateTime::fromSecsSinceEpoch(qint64(now - *resetAgo), Qt::UTC).toString(Qt::ISODate));
+        const QString fetched
+            = fetchedAgo ? QString(R"("fetchedAtMs": %1, )").arg(qint64((now - *fetchedAgo) * 1000)) : QString();
         return QString(R"({"cachedUsageUtilization":{%1"utilization":{"limits":[{"kind":"session","percent":50%2}]}}})")
             .arg(fetched, reset)
             .toUtf8();
@@ -230,12 +246,9 @@ TEST(Plans, AgeRuleForLimitsWhoseResetHasPassed)
         std::optional<double> fetchedAgo;
         bool kept;
     } cases[] = {
-        {3 * day, 2 * day, true},
-        {3 * day, 8 * day, false},
-        {3 * day, std::nullopt, false},
-        {std::nullopt, 400 * day, true},
-        {std::nullopt, std::nullopt, true},
-        {-2 * day, 30 * day, true}, // reset still ahead
+        { 3 * day, 2 * day, true }, { 3 * day, 8 * day, false }, { 3 * day, std::nullopt, false },
+        { std::nullopt, 400 * day, true }, { std::nullopt, std::nullopt, true },
+        { -2 * day, 30 * day, true }, // reset still ahead
     };
     for (const auto& c : cases) {
         TemporaryHome home;

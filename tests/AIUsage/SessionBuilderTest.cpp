@@ -33,13 +33,13 @@ TEST(SessionBuilder, HourAndBucketKey)
 TEST(SessionBuilder, WorkedExampleAndItsContinuation)
 {
     Builder builder;
-    for (double t : {1000, 1100, 1500, 1600})
+    for (double t : { 1000, 1100, 1500, 1600 })
         builder.addEvent(t, "m");
     builder.bucket(1000, "m").input = 5;
     const auto first = builder.finish("claude-x", AITool::claude, "p", QString("t"));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->active, 260);
-    EXPECT_EQ(spansOf(*first), (Spans{{970, 1100}, {1470, 1600}}));
+    EXPECT_EQ(spansOf(*first), (Spans { { 970, 1100 }, { 1470, 1600 } }));
     EXPECT_EQ(first->start, 1000);
     EXPECT_EQ(first->end, 1600);
     EXPECT_EQ(first->id, "claude-x");
@@ -54,7 +54,7 @@ TEST(SessionBuilder, WorkedExampleAndItsContinuation)
     const auto second = more.finish("claude-x", AITool::claude, "p", std::nullopt);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->active, 390);
-    EXPECT_EQ(spansOf(*second), (Spans{{970, 1100}, {1470, 1700}, {2470, 2500}}));
+    EXPECT_EQ(spansOf(*second), (Spans { { 970, 1100 }, { 1470, 1700 }, { 2470, 2500 } }));
     EXPECT_EQ(second->start, 1000);
     EXPECT_EQ(second->end, 2500);
     ASSERT_EQ(second->buckets.size(), 1);
@@ -67,7 +67,7 @@ TEST(SessionBuilder, NoEventsGivesNoneEvenWhenContinuing)
     EXPECT_FALSE(Builder().finish("a", AITool::codex, "p", std::nullopt));
     AISession previous;
     previous.end = 10;
-    Builder continued{std::optional<AISession>(previous)};
+    Builder continued { std::optional<AISession>(previous) };
     continued.bucket(5, "m").input = 3;
     EXPECT_FALSE(continued.finish("a", AITool::codex, "p", std::nullopt));
 }
@@ -80,11 +80,10 @@ TEST(SessionBuilder, GapRule)
         Spans spans;
     };
     const Case cases[] = {
-        {{5000}, 30, {{4970, 5000}}},
-        {{1000, 1300}, 330, {{970, 1300}}}, // 300 s counts in full
-        {{1000, 1300.5}, 60, {{970, 1000}, {1270.5, 1300.5}}}, // just over: 30 and a new span
-        {{1300, 1000, 1100}, 330, {{970, 1300}}}, // sorted before crediting
-        {{1000, 1000}, 30, {{970, 1000}}}, // same time: the second gets 0
+        { { 5000 }, 30, { { 4970, 5000 } } }, { { 1000, 1300 }, 330, { { 970, 1300 } } }, // 300 s counts in full
+        { { 1000, 1300.5 }, 60, { { 970, 1000 }, { 1270.5, 1300.5 } } }, // just over: 30 and a new span
+        { { 1300, 1000, 1100 }, 330, { { 970, 1300 } } }, // sorted before crediting
+        { { 1000, 1000 }, 30, { { 970, 1000 } } }, // same time: the second gets 0
     };
     for (const Case& c : cases) {
         Builder builder;
@@ -106,13 +105,13 @@ TEST(SessionBuilder, ContinuingEarlierThanThePreviousEnd)
     previous.start = 1000;
     previous.end = 2000;
     previous.active = 100;
-    previous.spans = {AISpan{970, 2000}};
-    Builder builder{std::optional<AISession>(previous)};
+    previous.spans = { AISpan { 970, 2000 } };
+    Builder builder { std::optional<AISession>(previous) };
     builder.addEvent(1500, "m");
     const auto s = builder.finish("a", AITool::claude, "p", std::nullopt);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->active, 100);
-    EXPECT_EQ(spansOf(*s), (Spans{{970, 2000}}));
+    EXPECT_EQ(spansOf(*s), (Spans { { 970, 2000 } }));
     EXPECT_EQ(s->start, 1000);
     EXPECT_EQ(s->end, 2000);
 }
@@ -142,8 +141,8 @@ TEST(SessionBuilder, RepeatedPreviousBucketKeepsTheLaterOne)
 {
     AISession previous;
     previous.end = 100;
-    previous.buckets = {AIBucket{0, "m", 1, 0, 0, 0, 0, 0}, AIBucket{0, "m", 7, 0, 0, 0, 0, 0}};
-    Builder builder{std::optional<AISession>(previous)};
+    previous.buckets = { AIBucket { 0, "m", 1, 0, 0, 0, 0, 0 }, AIBucket { 0, "m", 7, 0, 0, 0, 0, 0 } };
+    Builder builder { std::optional<AISession>(previous) };
     builder.addEvent(110, "m");
     builder.bucket(110, "m").input += 1;
     const auto s = builder.finish("a", AITool::claude, "p", std::nullopt);

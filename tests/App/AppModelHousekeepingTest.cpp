@@ -9,7 +9,7 @@ namespace {
 
 using Housekeeping = AppModelFixture;
 
-const RunningApplication editor{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 42};
+const RunningApplication editor { QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 42 };
 
 TEST_F(Housekeeping, DeleteAllEmptiesTheModelAndRecordsOnFromNow)
 {

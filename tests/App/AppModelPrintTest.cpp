@@ -21,21 +21,21 @@ struct PrintCase {
 };
 
 const PrintCase printCases[] = {
-    {"not onboarded", 3600, false, 3600, false, 19, 0, {}, false},
-    {"a print running", 3600, false, 3600, false, 19, 0, {}, true, true},
-    {"yesterday missing, morning", 3600, false, 3600, false, 9, 0, {"2026-03-09"}},
-    {"yesterday missing, evening: today waits", 3600, false, 3600, false, 19, 0, {"2026-03-09"}},
-    {"yesterday 30 s: today prints instead", 30, false, 3600, false, 19, 0, {"2026-03-10"}},
-    {"yesterday exactly 60 s", 60, false, 3600, false, 9, 0, {"2026-03-09"}},
-    {"before the print time", 30, false, 3600, false, 17, 59, {}},
-    {"at the print time", 30, false, 3600, false, 18, 0, {"2026-03-10"}},
-    {"yesterday stored", 3600, true, 3600, false, 19, 0, {"2026-03-10"}},
-    {"both stored", 3600, true, 3600, true, 23, 0, {}},
-    {"today under 60 s", 0, true, 59, false, 19, 0, {}},
-    {"install day", 3600, false, 3600, false, 19, 0, {"2026-03-10"}, true, false, true},
+    { "not onboarded", 3600, false, 3600, false, 19, 0, {}, false },
+    { "a print running", 3600, false, 3600, false, 19, 0, {}, true, true },
+    { "yesterday missing, morning", 3600, false, 3600, false, 9, 0, { "2026-03-09" } },
+    { "yesterday missing, evening: today waits", 3600, false, 3600, false, 19, 0, { "2026-03-09" } },
+    { "yesterday 30 s: today prints instead", 30, false, 3600, false, 19, 0, { "2026-03-10" } },
+    { "yesterday exactly 60 s", 60, false, 3600, false, 9, 0, { "2026-03-09" } },
+    { "before the print time", 30, false, 3600, false, 17, 59, {} },
+    { "at the print time", 30, false, 3600, false, 18, 0, { "2026-03-10" } },
+    { "yesterday stored", 3600, true, 3600, false, 19, 0, { "2026-03-10" } },
+    { "both stored", 3600, true, 3600, true, 23, 0, {} },
+    { "today under 60 s", 0, true, 59, false, 19, 0, {} },
+    { "install day", 3600, false, 3600, false, 19, 0, { "2026-03-10" }, true, false, true },
 };
 
-class PrintCheck : public AppModelFixture, public ::testing::WithParamInterface<PrintCase> {};
+class PrintCheck : public AppModelFixture, public ::testing::WithParamInterface<PrintCase> { };
 
 TEST_P(PrintCheck, Decides)
 {
@@ -89,7 +89,7 @@ TEST_F(Print, TodaysCardPrintsOnceAndNeverAgainBySchedule)
     EXPECT_TRUE(printer.prints.isEmpty());
     printer.printing = false;
     model->checkPrint();
-    ASSERT_EQ(printer.days(), QStringList{"2026-03-10"});
+    ASSERT_EQ(printer.days(), QStringList { "2026-03-10" });
     EXPECT_EQ(printer.prints[0].summary.number, 1);
     EXPECT_EQ(printer.prints[0].paper, Paper::carbon);
 
@@ -108,14 +108,14 @@ TEST_F(Print, AWakeAfterMidnightBeforeAnyRefreshStoresNoEmptyCard)
     at(2026, 3, 10, 23, 0);
     model->refresh();
     model->checkPrint(); // the 10th prints at once: its time has passed
-    ASSERT_EQ(printer.days(), QStringList{"2026-03-10"});
+    ASSERT_EQ(printer.days(), QStringList { "2026-03-10" });
 
     // Asleep over midnight; the wake check comes before the 30-second
     // refresh, while `today` still holds the 10th.
     at(2026, 3, 11, 0, 30);
     record("org.example.Editor", localTime(2026, 3, 11, 0, 29), 20);
     model->checkPrint();
-    EXPECT_EQ(printer.days(), QStringList{"2026-03-10"});
+    EXPECT_EQ(printer.days(), QStringList { "2026-03-10" });
     EXPECT_FALSE(db->card("2026-03-11").has_value());
     EXPECT_EQ(model->today().day, "2026-03-11");
 }
@@ -184,7 +184,7 @@ class RefusedCardWrite : public AppModelFixture {
 protected:
     void refuseWrites()
     {
-        for (const char* event : {"INSERT", "UPDATE"}) {
+        for (const char* event : { "INSERT", "UPDATE" }) {
             const QByteArray sql = QByteArray("CREATE TEMP TRIGGER refuse_card_") + event + " BEFORE " + event
                 + " ON main.card BEGIN SELECT RAISE(ABORT, 'disk full'); END";
             ASSERT_EQ(db->exec(sql.constData()), 0);
@@ -214,7 +214,7 @@ TEST_F(RefusedCardWrite, ThePrintCheckPrintsNothingAndTriesAgainLater)
     allowWrites();
     at(2026, 3, 10, 9, 2);
     model->checkPrint();
-    EXPECT_EQ(printer.days(), QStringList{"2026-03-09"});
+    EXPECT_EQ(printer.days(), QStringList { "2026-03-09" });
     const std::optional<CardRecord> card = db->card("2026-03-09");
     ASSERT_TRUE(card.has_value());
     EXPECT_EQ(card->printedAt, now());

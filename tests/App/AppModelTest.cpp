@@ -19,7 +19,8 @@ TEST_F(Model, SettingsReadTheirDefaultsWhenAbsentOrMistyped)
     const struct {
         QVariant stored;
         int hour;
-    } hours[] = {{4, 4}, {"4", 0}, {4.5, 0}, {23, 23}, {24, 0}, {-1, 0}, {qint64(1) << 40, 0}, {true, 0}};
+    } hours[]
+        = { { 4, 4 }, { "4", 0 }, { 4.5, 0 }, { 23, 23 }, { 24, 0 }, { -1, 0 }, { qint64(1) << 40, 0 }, { true, 0 } };
     for (const auto& c : hours) {
         settings.setValue("dayEndsAt", c.stored);
         EXPECT_EQ(model->dayEndsAt(), c.hour) << c.stored.toString().toStdString();
@@ -28,8 +29,8 @@ TEST_F(Model, SettingsReadTheirDefaultsWhenAbsentOrMistyped)
     const struct {
         QVariant stored;
         Paper paper;
-    } papers[] = {{"classic", Paper::classic}, {"Classic", Paper::carbon}, {"", Paper::carbon},
-                  {"carbon", Paper::carbon}, {7, Paper::carbon}};
+    } papers[] = { { "classic", Paper::classic }, { "Classic", Paper::carbon }, { "", Paper::carbon },
+        { "carbon", Paper::carbon }, { 7, Paper::carbon } };
     for (const auto& c : papers) {
         settings.setValue("paper", c.stored);
         EXPECT_EQ(model->paper(), c.paper) << c.stored.toString().toStdString();
@@ -89,13 +90,13 @@ TEST_F(Model, DayStartWithTheDayEndHour)
         double t;
         double start;
     } cases[] = {
-        {0, localTime(2026, 3, 10, 2, 30), localTime(2026, 3, 10)},
-        {0, localTime(2026, 3, 10, 23, 59, 59), localTime(2026, 3, 10)},
-        {4, localTime(2026, 3, 10, 2, 30), localTime(2026, 3, 9, 4)},
-        {4, localTime(2026, 3, 10, 4, 0), localTime(2026, 3, 10, 4)},
-        {4, localTime(2026, 3, 10, 3, 59, 59), localTime(2026, 3, 9, 4)},
+        { 0, localTime(2026, 3, 10, 2, 30), localTime(2026, 3, 10) },
+        { 0, localTime(2026, 3, 10, 23, 59, 59), localTime(2026, 3, 10) },
+        { 4, localTime(2026, 3, 10, 2, 30), localTime(2026, 3, 9, 4) },
+        { 4, localTime(2026, 3, 10, 4, 0), localTime(2026, 3, 10, 4) },
+        { 4, localTime(2026, 3, 10, 3, 59, 59), localTime(2026, 3, 9, 4) },
         // The night the clocks go forward.
-        {4, localTime(2026, 3, 29, 3, 30), localTime(2026, 3, 28, 4)},
+        { 4, localTime(2026, 3, 29, 3, 30), localTime(2026, 3, 28, 4) },
     };
     for (const auto& c : cases) {
         settings.setValue("dayEndsAt", c.hour);
@@ -218,7 +219,8 @@ TEST_F(Model, CardsReloadWhenTheirRowsChange)
     db->prepare("DELETE FROM card WHERE day = '2026-03-05'").step();
 
     // An undecodable row is left out, the others stay.
-    db->prepare("INSERT INTO card (day, number, printed_at, summary) VALUES ('2026-03-01', 9, NULL, 'not json')").step();
+    db->prepare("INSERT INTO card (day, number, printed_at, summary) VALUES ('2026-03-01', 9, NULL, 'not json')")
+        .step();
     model->refresh();
     ASSERT_EQ(model->cards().size(), 1);
 }
@@ -226,7 +228,7 @@ TEST_F(Model, CardsReloadWhenTheirRowsChange)
 TEST_F(Model, SessionsOfALogicalDayAreClippedToIt)
 {
     settings.setValue("dayEndsAt", 4);
-    record("org.example.Editor", localTime(2026, 3, 10, 3, 0), 7200);  // 03:00-05:00
+    record("org.example.Editor", localTime(2026, 3, 10, 3, 0), 7200); // 03:00-05:00
     record("org.example.Editor", localTime(2026, 3, 11, 3, 30), 3600); // 03:30-04:30 next day
     const QList<Session> day = model->sessions(localTime(2026, 3, 10, 4));
     ASSERT_EQ(day.size(), 2);

@@ -27,7 +27,7 @@ public:
     QList<Print> prints;
 
     bool isPrinting() const override { return printing; }
-    void print(const DaySummary& summary, Paper paper) override { prints.append({summary, paper}); }
+    void print(const DaySummary& summary, Paper paper) override { prints.append({ summary, paper }); }
     QStringList days() const;
 };
 
@@ -50,7 +50,7 @@ protected:
     // `seconds` of focused work (a `make` item) from `start`.
     void work(double start, double seconds);
 
-    FixedTimeZone zone{"Europe/Berlin"};
+    FixedTimeZone zone { "Europe/Berlin" };
     TemporaryHome home;
     QTemporaryDir dir;
     std::unique_ptr<Database> db;

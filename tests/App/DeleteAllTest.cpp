@@ -17,14 +17,14 @@ void fill(const Database& db, int sessions)
     db.exec("BEGIN");
     for (int i = 0; i < sessions; ++i) {
         Statement st = db.prepare("INSERT INTO session (bundle_id, domain, start, end) VALUES (?, ?, ?, ?)",
-                                  {marker, "erased.example.org", 1000.0 + i * 10, 1005.0 + i * 10});
+            { marker, "erased.example.org", 1000.0 + i * 10, 1005.0 + i * 10 });
         st.step();
     }
-    db.prepare("INSERT INTO item (key, name, category) VALUES (?, ?, 'make')", {marker, "Erased App"}).step();
+    db.prepare("INSERT INTO item (key, name, category) VALUES (?, ?, 'make')", { marker, "Erased App" }).step();
     db.prepare("INSERT INTO card (day, number, printed_at, summary) VALUES ('2026-03-10', 1, 5.0, ?)",
-               {QStringLiteral("{\"employee\":\"%1\"}").arg(marker)})
+          { QStringLiteral("{\"employee\":\"%1\"}").arg(marker) })
         .step();
-    db.prepare("INSERT INTO budget (target, minutes) VALUES (?, 30)", {marker}).step();
+    db.prepare("INSERT INTO budget (target, minutes) VALUES (?, 30)", { marker }).step();
     db.exec("COMMIT");
 }
 
@@ -54,7 +54,7 @@ TEST(DeleteAll, ErasesEveryRowAndTheirBytesFromTheFile)
     const EraseResult result = eraseRecordedData(db);
     EXPECT_EQ(result.status, EraseResult::Status::Erased) << result.error.toStdString();
     EXPECT_TRUE(result.error.isEmpty());
-    for (const char* table : {"session", "item", "card", "budget"})
+    for (const char* table : { "session", "item", "card", "budget" })
         EXPECT_EQ(count(db, table), 0) << table;
 
     EXPECT_FALSE(fileBytes(path).contains(marker)) << "erased rows left bytes in the database file";
@@ -72,7 +72,9 @@ TEST(DeleteAll, AFailedDeleteLeavesEveryRowAndIsReported)
     Database db(dir.filePath("quorlane.sqlite"));
     fill(db, 10);
     // The third of the four deletes fails.
-    ASSERT_EQ(db.exec("CREATE TRIGGER keep_cards BEFORE DELETE ON card BEGIN SELECT RAISE(ABORT, 'cards are kept'); END;"), 0);
+    ASSERT_EQ(
+        db.exec("CREATE TRIGGER keep_cards BEFORE DELETE ON card BEGIN SELECT RAISE(ABORT, 'cards are kept'); END;"),
+        0);
 
     const EraseResult result = eraseRecordedData(db);
     EXPECT_EQ(result.status, EraseResult::Status::Failed);

@@ -91,14 +91,14 @@ TEST(LoginItem, ExecLineQuotesEveryAwkwardPath)
         ASSERT_FALSE(entry.isEmpty()) << path.toStdString();
         const QString exec = execLine(entry);
         EXPECT_FALSE(exec.contains('\n'));
-        EXPECT_EQ(parseExec(exec), QStringList{path}) << exec.toStdString();
+        EXPECT_EQ(parseExec(exec), QStringList { path }) << exec.toStdString();
     }
-    EXPECT_EQ(*LoginItem::execValue({"/usr/bin/quorlane"}), "/usr/bin/quorlane");
-    EXPECT_EQ(*LoginItem::execValue({"/a b/q"}), "\"/a b/q\"");
-    EXPECT_EQ(*LoginItem::execValue({"/a$b/q"}), "\"/a\\\\$b/q\"");
-    EXPECT_EQ(*LoginItem::execValue({"/a\\b/q"}), "\"/a\\\\\\\\b/q\"");
-    EXPECT_EQ(*LoginItem::execValue({"/100%/q"}), "/100%%/q");
-    EXPECT_FALSE(LoginItem::execValue({QString("/a\rb/q")}).has_value());
+    EXPECT_EQ(*LoginItem::execValue({ "/usr/bin/quorlane" }), "/usr/bin/quorlane");
+    EXPECT_EQ(*LoginItem::execValue({ "/a b/q" }), "\"/a b/q\"");
+    EXPECT_EQ(*LoginItem::execValue({ "/a$b/q" }), "\"/a\\\\$b/q\"");
+    EXPECT_EQ(*LoginItem::execValue({ "/a\\b/q" }), "\"/a\\\\\\\\b/q\"");
+    EXPECT_EQ(*LoginItem::execValue({ "/100%/q" }), "/100%%/q");
+    EXPECT_FALSE(LoginItem::execValue({ QString("/a\rb/q") }).has_value());
     EXPECT_TRUE(LoginItem::desktopEntry(QString("/a\x01/q")).isEmpty());
 }
 
@@ -117,7 +117,7 @@ TEST(LoginItem, EnableWritesTheAutostartFileAndDisableRemovesIt)
     const QByteArray entry = file.readAll();
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(entry.contains("\nType=Application\n"));
-    EXPECT_EQ(parseExec(execLine(entry)), QStringList{"/home/ann/My Apps/quorlane"});
+    EXPECT_EQ(parseExec(execLine(entry)), QStringList { "/home/ann/My Apps/quorlane" });
 
     // Enabling again rewrites the file in place.
     EXPECT_TRUE(LoginItem::setEnabled(true, "/usr/bin/quorlane"));
@@ -138,13 +138,13 @@ TEST(LoginItem, AnEntryTurnedOffByTheDesktopReadsDisabled)
         QByteArray extra;
         bool enabled;
     } cases[] = {
-        {"", true},
-        {"Hidden=true\n", false},
-        {"Hidden=false\n", true},
-        {"X-GNOME-Autostart-enabled=false\n", false},
-        {"X-GNOME-Autostart-enabled=true\n", true},
+        { "", true },
+        { "Hidden=true\n", false },
+        { "Hidden=false\n", true },
+        { "X-GNOME-Autostart-enabled=false\n", false },
+        { "X-GNOME-Autostart-enabled=true\n", true },
         // Keys of another group do not count.
-        {"[Desktop Action x]\nHidden=true\n", true},
+        { "[Desktop Action x]\nHidden=true\n", true },
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(writeTextFile(path, base + c.extra));

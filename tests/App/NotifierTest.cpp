@@ -16,10 +16,13 @@ using Shown = FakeNotifications::Shown;
 struct NotifierTest : testing::Test {
     FakeNotifications sink;
     MemorySettings settings;
-    FakeClock clock{1'700'000'000};
-    Notifier notifier{&sink, settings, clock};
+    FakeClock clock { 1'700'000'000 };
+    Notifier notifier { &sink, settings, clock };
 
-    QStringList storedIDs() const { return settings.stringListValue(SettingKeys::notifiedIDs.name).value_or(QStringList()); }
+    QStringList storedIDs() const
+    {
+        return settings.stringListValue(SettingKeys::notifiedIDs.name).value_or(QStringList());
+    }
 };
 
 } // namespace
@@ -29,8 +32,8 @@ TEST_F(NotifierTest, ShowsEachIdentifierOnce)
     notifier.post("a", "Title", "Body");
     notifier.post("a", "Other title", "Other body");
     notifier.post("b", "B", "b body");
-    EXPECT_EQ(sink.shown(), (QList<Shown>{{"a", "Title", "Body"}, {"b", "B", "b body"}}));
-    EXPECT_EQ(storedIDs(), (QStringList{"a", "b"}));
+    EXPECT_EQ(sink.shown(), (QList<Shown> { { "a", "Title", "Body" }, { "b", "B", "b body" } }));
+    EXPECT_EQ(storedIDs(), (QStringList { "a", "b" }));
 }
 
 TEST_F(NotifierTest, KeepsTheLast400IdentifiersSoTheOldestCanShowAgain)
@@ -45,7 +48,7 @@ TEST_F(NotifierTest, KeepsTheLast400IdentifiersSoTheOldestCanShowAgain)
     sink.clear();
     notifier.post("0", "again", "b");
     notifier.post("400", "not again", "b");
-    EXPECT_EQ(sink.identifiers(), QStringList{"0"});
+    EXPECT_EQ(sink.identifiers(), QStringList { "0" });
     EXPECT_EQ(storedIDs().first(), "2");
 }
 
@@ -53,12 +56,12 @@ TEST_F(NotifierTest, AStoredListOfAnotherKindReadsAsEmpty)
 {
     settings.setValue(SettingKeys::notifiedIDs.name, 42);
     notifier.post("a", "t", "b");
-    EXPECT_EQ(storedIDs(), QStringList{"a"});
+    EXPECT_EQ(storedIDs(), QStringList { "a" });
     EXPECT_EQ(sink.shown().size(), 1);
 
-    settings.setValue(SettingKeys::notifiedIDs.name, QVariantList{"x", 3});
+    settings.setValue(SettingKeys::notifiedIDs.name, QVariantList { "x", 3 });
     notifier.post("x", "t", "b");
-    EXPECT_EQ(storedIDs(), QStringList{"x"});
+    EXPECT_EQ(storedIDs(), QStringList { "x" });
 }
 
 TEST_F(NotifierTest, ADatedNotificationShowsAtItsMomentAndNotBefore)
@@ -75,7 +78,7 @@ TEST_F(NotifierTest, ADatedNotificationShowsAtItsMomentAndNotBefore)
 
     clock.advance(1);
     notifier.deliverDue();
-    EXPECT_EQ(sink.shown(), (QList<Shown>{{"later", "Later", "in ten minutes"}}));
+    EXPECT_EQ(sink.shown(), (QList<Shown> { { "later", "Later", "in ten minutes" } }));
     EXPECT_EQ(notifier.nextDelivery(), std::nullopt);
 
     notifier.deliverDue();
@@ -93,17 +96,17 @@ TEST_F(NotifierTest, ADateInThePastOrNotFiniteWaitsOneSecond)
     notifier.post("inf", "t", "b", std::numeric_limits<double>::infinity());
     clock.advance(1);
     notifier.deliverDue();
-    EXPECT_EQ(sink.identifiers(), (QStringList{"past", "nan", "inf"}));
+    EXPECT_EQ(sink.identifiers(), (QStringList { "past", "nan", "inf" }));
 }
 
 TEST_F(NotifierTest, DamagedKeptEntriesAreDroppedWithoutStoppingTheOthers)
 {
     settings.setValue(SettingKeys::pendingNotifications.name,
-                      QVariantList{QVariantMap{{"id", "ok"}, {"title", "t"}, {"body", "b"}, {"at", 10.0}},
-                                   QVariantMap{{"id", 5}, {"title", "t"}, {"body", "b"}, {"at", 10.0}},
-                                   QVariantMap{{"id", "no-time"}, {"title", "t"}, {"body", "b"}}, "text"});
+        QVariantList { QVariantMap { { "id", "ok" }, { "title", "t" }, { "body", "b" }, { "at", 10.0 } },
+            QVariantMap { { "id", 5 }, { "title", "t" }, { "body", "b" }, { "at", 10.0 } },
+            QVariantMap { { "id", "no-time" }, { "title", "t" }, { "body", "b" } }, "text" });
     notifier.deliverDue();
-    EXPECT_EQ(sink.identifiers(), QStringList{"ok"});
+    EXPECT_EQ(sink.identifiers(), QStringList { "ok" });
     EXPECT_FALSE(settings.contains(SettingKeys::pendingNotifications.name));
 }
 
@@ -126,7 +129,7 @@ TEST(Notifier, ADatedNotificationSurvivesARestart)
     FakeNotifications sink;
     Notifier notifier(&sink, settings, clock);
     notifier.deliverDue();
-    EXPECT_EQ(sink.shown(), (QList<Shown>{{"soon", "Soon", "first"}})) << "overdue: shown at once";
+    EXPECT_EQ(sink.shown(), (QList<Shown> { { "soon", "Soon", "first" } })) << "overdue: shown at once";
     EXPECT_EQ(notifier.nextDelivery(), 1'700'000'000 + 7200.0);
 
     notifier.post("soon", "Soon", "first");
@@ -134,7 +137,7 @@ TEST(Notifier, ADatedNotificationSurvivesARestart)
 
     clock.advance(7200);
     notifier.deliverDue();
-    EXPECT_EQ(sink.identifiers(), (QStringList{"soon", "later"}));
+    EXPECT_EQ(sink.identifiers(), (QStringList { "soon", "later" }));
 }
 
 TEST(Notifier, WithoutASinkIdentifiersAreSpentAndDatedOnesWaitForOne)
@@ -144,7 +147,7 @@ TEST(Notifier, WithoutASinkIdentifiersAreSpentAndDatedOnesWaitForOne)
     Notifier notifier(nullptr, settings, clock);
     notifier.post("a", "t", "b");
     notifier.post("later", "t", "b", 200);
-    EXPECT_EQ(settings.stringListValue(SettingKeys::notifiedIDs.name), (QStringList{"a", "later"}));
+    EXPECT_EQ(settings.stringListValue(SettingKeys::notifiedIDs.name), (QStringList { "a", "later" }));
 
     clock.set(300);
     notifier.deliverDue();
@@ -153,5 +156,5 @@ TEST(Notifier, WithoutASinkIdentifiersAreSpentAndDatedOnesWaitForOne)
     FakeNotifications sink;
     notifier.setSink(&sink);
     notifier.deliverDue();
-    EXPECT_EQ(sink.identifiers(), QStringList{"later"});
+    EXPECT_EQ(sink.identifiers(), QStringList { "later" });
 }

@@ -17,10 +17,10 @@ public:
     bool fail = false;
     QList<Start> starts;
 
-    bool startDetached(const QString& program, const QStringList& arguments, const QStringList& environment,
-                       QString* error) override
+    bool startDetached(
+        const QString& program, const QStringList& arguments, const QStringList& environment, QString* error) override
     {
-        starts.append({program, arguments, environment});
+        starts.append({ program, arguments, environment });
         if (fail && error)
             *error = QStringLiteral("No such file or directory");
         return !fail;
@@ -47,12 +47,13 @@ TEST(Relaunch, SyncsSettingsStartsOurBinaryAgainAndQuits)
     FakeStarter starter;
     int quits = 0;
     QString error;
-    EXPECT_TRUE(relaunchApp(settings, starter, "/opt/Quorlane (beta)/quorlane", {"--verbose"}, [&] { ++quits; }, &error));
+    EXPECT_TRUE(relaunchApp(
+        settings, starter, "/opt/Quorlane (beta)/quorlane", { "--verbose" }, [&] { ++quits; }, &error));
     EXPECT_EQ(settings.syncs, 1);
     ASSERT_EQ(starter.starts.size(), 1);
     EXPECT_EQ(starter.starts[0].program, "/opt/Quorlane (beta)/quorlane");
-    EXPECT_EQ(starter.starts[0].arguments, QStringList{"--verbose"});
-    EXPECT_EQ(starter.starts[0].environment, QStringList{relaunchMarker()});
+    EXPECT_EQ(starter.starts[0].arguments, QStringList { "--verbose" });
+    EXPECT_EQ(starter.starts[0].environment, QStringList { relaunchMarker() });
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(error.isEmpty());
 }
@@ -64,12 +65,14 @@ TEST(Relaunch, AFailedStartKeepsTheAppRunningAndSaysWhy)
     starter.fail = true;
     int quits = 0;
     QString error;
-    EXPECT_FALSE(relaunchApp(settings, starter, "/usr/bin/quorlane", {}, [&] { ++quits; }, &error));
+    EXPECT_FALSE(relaunchApp(
+        settings, starter, "/usr/bin/quorlane", {}, [&] { ++quits; }, &error));
     EXPECT_EQ(quits, 0);
     EXPECT_EQ(error, "No such file or directory");
     EXPECT_EQ(settings.syncs, 1) << "settings are on disk whatever happens next";
 
-    EXPECT_FALSE(relaunchApp(settings, starter, "", {}, [&] { ++quits; }, &error));
+    EXPECT_FALSE(relaunchApp(
+        settings, starter, "", {}, [&] { ++quits; }, &error));
     EXPECT_EQ(quits, 0);
     EXPECT_FALSE(error.isEmpty());
 }

@@ -5,8 +5,8 @@
 
 TEST(Screen, RawTextsTitlesAndOrder)
 {
-    const QStringList raws = {"today", "week", "apps", "ai", "cards", "settings"};
-    const QStringList titles = {"Today", "Week", "Apps & Sites", "AI", "Quorlanes", "Settings"};
+    const QStringList raws = { "today", "week", "apps", "ai", "cards", "settings" };
+    const QStringList titles = { "Today", "Week", "Apps & Sites", "AI", "Quorlanes", "Settings" };
     ASSERT_EQ(Screens::all().size(), 6);
     for (int i = 0; i < 6; ++i) {
         const Screen screen = Screens::all()[i];
@@ -15,7 +15,7 @@ TEST(Screen, RawTextsTitlesAndOrder)
         EXPECT_EQ(Screens::fromRaw(raws[i]), screen);
     }
     EXPECT_EQ(Screens::icon(Screen::ai), "ask.dial");
-    for (const char* other : {"", "Today", "today ", "home"})
+    for (const char* other : { "", "Today", "today ", "home" })
         EXPECT_FALSE(Screens::fromRaw(other).has_value()) << other;
 }
 
@@ -25,6 +25,6 @@ TEST(Paper, RawTexts)
     EXPECT_EQ(Papers::rawValue(Paper::carbon), "carbon");
     EXPECT_EQ(Papers::fromRaw("classic"), Paper::classic);
     EXPECT_EQ(Papers::fromRaw("carbon"), Paper::carbon);
-    for (const char* other : {"", "Classic", "paper"})
+    for (const char* other : { "", "Classic", "paper" })
         EXPECT_FALSE(Papers::fromRaw(other).has_value()) << other;
 }

@@ -12,9 +12,9 @@
 
 // A real store in a private HOME, Berlin time, and a day to record on.
 struct AnswerFixture : testing::Test {
-    FixedTimeZone zone{"Europe/Berlin"};
+    FixedTimeZone zone { "Europe/Berlin" };
     TemporaryHome home;
-    Database db{Database::path()};
+    Database db { Database::path() };
 
     // Monday 12 May 2025, local clock time.
     static double at(int hour, int minute = 0, int second = 0, int day = 12)
@@ -24,7 +24,7 @@ struct AnswerFixture : testing::Test {
 
     // Records one session of an app (or, with a host, a web site) and names the item.
     void use(const QString& key, const QString& name, double from, double to,
-             ItemCategory category = ItemCategory::make, const std::optional<QString>& host = std::nullopt)
+        ItemCategory category = ItemCategory::make, const std::optional<QString>& host = std::nullopt)
     {
         const QString bundle = host ? QStringLiteral("org.mozilla.firefox") : key;
         ASSERT_TRUE(db.insertSession(bundle, host, from, to));

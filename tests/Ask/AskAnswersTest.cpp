@@ -22,15 +22,15 @@ AISession aiSession(const QString& id, AITool tool, double at, double active, in
     b.input = tokens;
     b.active = active;
     b.cost = cost;
-    s.buckets = {b};
-    s.spans = {{at, at + active}};
+    s.buckets = { b };
+    s.spans = { { at, at + active } };
     return s;
 }
 
 struct AskAnswersTest : AnswerFixture {
     AskContext context() const
     {
-        AskContext c{db, settings, db.items(), dayEndsAt, at(18, 0), sessions, plans, limits};
+        AskContext c { db, settings, db.items(), dayEndsAt, at(18, 0), sessions, plans, limits };
         return c;
     }
     MemorySettings settings;
@@ -51,10 +51,14 @@ TEST(AskPeriodTest, Words)
         QString word;
         Period period;
     } cases[] = {
-        {"today", {day(13), 1}},       {"Yesterday", {day(12), 1}},   {"LAST 7 DAYS", {day(7), 7}},
-        {"last 30 days", {LogicalDay::startOfDate(QDate(2025, 4, 14), 4), 30}},
-        {"this week", {day(12), 2}},   {"this month", {day(1), 13}},  {" today", {day(13), 1}},
-        {"next year", {day(13), 1}},
+        { "today", { day(13), 1 } },
+        { "Yesterday", { day(12), 1 } },
+        { "LAST 7 DAYS", { day(7), 7 } },
+        { "last 30 days", { LogicalDay::startOfDate(QDate(2025, 4, 14), 4), 30 } },
+        { "this week", { day(12), 2 } },
+        { "this month", { day(1), 13 } },
+        { " today", { day(13), 1 } },
+        { "next year", { day(13), 1 } },
     };
     for (const auto& c : cases) {
         const Period p = AskPeriod::parse(c.word, 4, now);
@@ -88,12 +92,14 @@ TEST_F(AskAnswersTest, AppTime)
         QString text;
         bool used;
     } cases[] = {
-        {"Visual Studio Code", "Visual Studio Code on screen today: 1m over 1 visits. Most used around 09:00 1m.", true},
-        {"code", "Visual Studio Code on screen today: 1m over 1 visits. Most used around 09:00 1m.", true},
-        {"com.visualstudio", "Visual Studio Code on screen today: 1m over 1 visits. Most used around 09:00 1m.", true},
-        {"example chat", "Example Chat wasn't used today.", false},
-        {"Nope", "No app or website matching Nope has been recorded.", false},
-        {"", "No app or website matching  has been recorded.", false},
+        { "Visual Studio Code", "Visual Studio Code on screen today: 1m over 1 visits. Most used around 09:00 1m.",
+            true },
+        { "code", "Visual Studio Code on screen today: 1m over 1 visits. Most used around 09:00 1m.", true },
+        { "com.visualstudio", "Visual Studio Code on screen today: 1m over 1 visits. Most used around 09:00 1m.",
+            true },
+        { "example chat", "Example Chat wasn't used today.", false },
+        { "Nope", "No app or website matching Nope has been recorded.", false },
+        { "", "No app or website matching  has been recorded.", false },
     };
     for (const auto& c : cases) {
         const AppTimeTool::Answer answer = AppTimeTool::answer(c.app, "today", context());
@@ -109,19 +115,25 @@ TEST_F(AskAnswersTest, AIToolNamedAsAnApp)
         QString app;
         std::optional<AITool> tool;
     } cases[] = {
-        {"co", std::nullopt},     {"code", AITool::claude},          {"claude", AITool::claude},
-        {"Codex", AITool::codex}, {"gemini cli", AITool::gemini},    {"claude code desktop", AITool::claude},
-        {"cursor", AITool::cursor}, {"open code", AITool::opencode}, {"kate", std::nullopt},
-        {"  ", std::nullopt},
+        { "co", std::nullopt },
+        { "code", AITool::claude },
+        { "claude", AITool::claude },
+        { "Codex", AITool::codex },
+        { "gemini cli", AITool::gemini },
+        { "claude code desktop", AITool::claude },
+        { "cursor", AITool::cursor },
+        { "open code", AITool::opencode },
+        { "kate", std::nullopt },
+        { "  ", std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ(AppTimeTool::aiTool(c.app), c.tool) << c.app.toStdString();
 
-    sessions = {aiSession("claude-1", AITool::claude, at(10, 0), 3900, 0)};
+    sessions = { aiSession("claude-1", AITool::claude, at(10, 0), 3900, 0) };
     EXPECT_EQ(AppTimeTool::aiToolLine(AITool::claude, "today", context()),
-              "Claude Code as an AI coding tool today: 1h 05m over 1 sessions.");
-    EXPECT_EQ(AppTimeTool::aiToolLine(AITool::codex, "today", context()),
-              "Codex as an AI coding tool: not used today.");
+        "Claude Code as an AI coding tool today: 1h 05m over 1 sessions.");
+    EXPECT_EQ(
+        AppTimeTool::aiToolLine(AITool::codex, "today", context()), "Codex as an AI coding tool: not used today.");
 }
 
 TEST_F(AskAnswersTest, Hours)
@@ -131,19 +143,20 @@ TEST_F(AskAnswersTest, Hours)
     use("org.kde.kate", "Kate", at(4, 0), at(4, 1), ItemCategory::talk);
     use("org.kde.kate", "Kate", at(6, 0), at(6, 0, 59), ItemCategory::talk);
     use("org.kde.kwrite", "KWrite", at(10, 0), at(10, 30));
-    EXPECT_EQ(HoursTool::answer("today", context()), "By hour:\n"
-                                                      "04:00: 1m on screen, of which 0m focused work\n"
-                                                      "10:00: 30m on screen, of which 30m focused work");
+    EXPECT_EQ(HoursTool::answer("today", context()),
+        "By hour:\n"
+        "04:00: 1m on screen, of which 0m focused work\n"
+        "10:00: 30m on screen, of which 30m focused work");
     EXPECT_TRUE(HoursTool::answer("last 7 days", context()).startsWith("Average per active day, by hour:\n"));
 }
 
 TEST_F(AskAnswersTest, AIUsageWithoutData)
 {
-    limits = {AILimit{"a", AITool::claude, "Session", 79.9, std::nullopt, std::nullopt}};
+    limits = { AILimit { "a", AITool::claude, "Session", 79.9, std::nullopt, std::nullopt } };
     EXPECT_EQ(AIUsageTool::answer("today", context()),
-              "AI coding today: 0 tokens, 0m with AI over 0 sessions, worth $0.00 at API prices. Streak 0 days.\n"
-              "Not used in this period: Claude Code, Codex, Cursor, opencode, Gemini CLI.\n"
-              "Claude Code Session: 79% used");
+        "AI coding today: 0 tokens, 0m with AI over 0 sessions, worth $0.00 at API prices. Streak 0 days.\n"
+        "Not used in this period: Claude Code, Codex, Cursor, opencode, Gemini CLI.\n"
+        "Claude Code Session: 79% used");
 }
 
 TEST_F(AskAnswersTest, AIUsage)
@@ -155,7 +168,8 @@ TEST_F(AskAnswersTest, AIUsage)
         sessions << s;
     }
     const QStringList lines = AIUsageTool::answer("today", context()).split('\n');
-    EXPECT_TRUE(lines.contains("By tool: Claude Code 45m and 21.0K tokens over 6 sessions")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("By tool: Claude Code 45m and 21.0K tokens over 6 sessions"))
+        << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("Projects by time: P0 10m, P1 9m, P2 8m, P3 7m, P4 6m"));
     EXPECT_TRUE(lines.contains("Models: m5 6.0K, m4 5.0K, m3 4.0K, m2 3.0K"));
     EXPECT_TRUE(lines.contains("Not used in this period: Codex, Cursor, opencode, Gemini CLI."));
@@ -163,9 +177,9 @@ TEST_F(AskAnswersTest, AIUsage)
 
 TEST(AnswerPartsTest, SortsAreStableLargestFirst)
 {
-    HourTotals hours{{9, 60}, {14, 300}, {11, 60}, {8, 300}, {7, 1}};
+    HourTotals hours { { 9, 60 }, { 14, 300 }, { 11, 60 }, { 8, 300 }, { 7, 1 } };
     sortHourTotals(hours);
-    EXPECT_EQ(hours, (HourTotals{{14, 300}, {8, 300}, {9, 60}, {11, 60}, {7, 1}}));
+    EXPECT_EQ(hours, (HourTotals { { 14, 300 }, { 8, 300 }, { 9, 60 }, { 11, 60 }, { 7, 1 } }));
 
     AIToolStats a;
     a.active = 60;
@@ -174,7 +188,7 @@ TEST(AnswerPartsTest, SortsAreStableLargestFirst)
     b.active = 120;
     AIToolStats c;
     c.active = 60;
-    ToolStatsList list{{AITool::claude, a}, {AITool::codex, b}, {AITool::cursor, c}};
+    ToolStatsList list { { AITool::claude, a }, { AITool::codex, b }, { AITool::cursor, c } };
     sortToolStatsByActive(list);
     EXPECT_EQ(list[0].first, AITool::codex);
     EXPECT_EQ(list[1].first, AITool::claude);
@@ -183,7 +197,7 @@ TEST(AnswerPartsTest, SortsAreStableLargestFirst)
 
 TEST(AnswerPartsTest, HourLine)
 {
-    CategorySeconds bucket{};
+    CategorySeconds bucket {};
     EXPECT_FALSE(hourLine(6, bucket, 4));
     bucket[ItemCategory::talk] = 59;
     EXPECT_FALSE(hourLine(6, bucket, 4));
@@ -204,10 +218,11 @@ TEST(AnswerPartsTest, UsageAndLimitLines)
     EXPECT_EQ(usageLine(AITool::gemini, stats), "Gemini CLI 1h 05m and 1.2M tokens over 1 sessions");
 
     const double now = 1'000'000;
-    const QStringList lines = limitLines({AILimit{"a", AITool::codex, "Weekly", 79.9, now + 7800, std::nullopt},
-                                          AILimit{"b", AITool::cursor, "Monthly", 100, std::nullopt, std::nullopt},
-                                          AILimit{"c", AITool::claude, "Odd", std::nan(""), std::nullopt, std::nullopt}},
-                                         now);
+    const QStringList lines
+        = limitLines({ AILimit { "a", AITool::codex, "Weekly", 79.9, now + 7800, std::nullopt },
+                         AILimit { "b", AITool::cursor, "Monthly", 100, std::nullopt, std::nullopt },
+                         AILimit { "c", AITool::claude, "Odd", std::nan(""), std::nullopt, std::nullopt } },
+            now);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "Codex Weekly: 79% used, resets in 2h 10m");
     EXPECT_EQ(lines[1], "Cursor Monthly: 100% used");
@@ -224,23 +239,25 @@ TEST_F(AskAnswersTest, AIUsageAgentsLine)
         }
         return QString();
     };
-    sessions = {aiSession("claude-1", AITool::claude, at(10, 0), 59, 100)};
+    sessions = { aiSession("claude-1", AITool::claude, at(10, 0), 59, 100) };
     EXPECT_EQ(agentsLine(), "");
-    sessions = {aiSession("claude-1", AITool::claude, at(8, 30), 3600, 100)};
-    EXPECT_EQ(agentsLine().toStdString(), "Agents worked 1h 00m in total; 30m of it while the user was away from the "
-                                          "keyboard. The user was on screen 1h 00m.");
+    sessions = { aiSession("claude-1", AITool::claude, at(8, 30), 3600, 100) };
+    EXPECT_EQ(agentsLine().toStdString(),
+        "Agents worked 1h 00m in total; 30m of it while the user was away from the "
+        "keyboard. The user was on screen 1h 00m.");
 }
 
 TEST_F(AskAnswersTest, AIUsageCostAndPlan)
 {
-    sessions = {aiSession("claude-1", AITool::claude, at(10, 0), 600, 100, 100)};
-    plans = {AIPlan{AITool::claude, "Max", 100.0}};
+    sessions = { aiSession("claude-1", AITool::claude, at(10, 0), 600, 100, 100) };
+    plans = { AIPlan { AITool::claude, "Max", 100.0 } };
     const QStringList lines = AIUsageTool::answer("today", context()).split('\n');
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0].toStdString(),
-              "AI coding today: 100 tokens, 10m with AI over 1 sessions, worth $100 at API prices. Streak 1 days.");
-    EXPECT_TRUE(lines[1].startsWith("That is ") && lines[1].contains(" times what the Max plan costs for the period ($"))
+        "AI coding today: 100 tokens, 10m with AI over 1 sessions, worth $100 at API prices. Streak 1 days.");
+    EXPECT_TRUE(
+        lines[1].startsWith("That is ") && lines[1].contains(" times what the Max plan costs for the period ($"))
         << lines[1].toStdString();
-    plans = {AIPlan{AITool::claude, "Pro", std::nullopt}};
+    plans = { AIPlan { AITool::claude, "Pro", std::nullopt } };
     EXPECT_FALSE(AIUsageTool::answer("today", context()).contains("That is "));
 }

@@ -17,7 +17,7 @@ struct ScreenFactsTest : AnswerFixture {
 
     Period day(int dayEndsAt = 0, int date = 12) const
     {
-        return {LogicalDay::startOfDate(QDate(2025, 5, date), dayEndsAt), 1};
+        return { LogicalDay::startOfDate(QDate(2025, 5, date), dayEndsAt), 1 };
     }
     std::optional<QString> facts(const Period& period, const QString& label = "today", int dayEndsAt = 0)
     {
@@ -80,7 +80,8 @@ TEST_F(ScreenFactsTest, OneDay)
     const QStringList short_ = linesOf(brief(day(), "on Monday"));
     ASSERT_FALSE(short_.isEmpty());
     EXPECT_EQ(short_[0], "You were on screen for 1h 36m on Monday.");
-    EXPECT_EQ(short_[1].toStdString(), std::string("Most of it went to Kate (1h 06m), example.org (30m) and Konsole (<1m)."));
+    EXPECT_EQ(
+        short_[1].toStdString(), std::string("Most of it went to Kate (1h 06m), example.org (30m) and Konsole (<1m)."));
     EXPECT_EQ(short_[2], "Your longest focused stretch was 1h 05m.");
     EXPECT_EQ(short_[3], "Your busiest hour started at 09:00.");
     EXPECT_EQ(short_[4], "You punched in at 09:00.");
@@ -125,7 +126,7 @@ TEST_F(ScreenFactsTest, TopListsEightAndBriefThree)
 
 TEST_F(ScreenFactsTest, ARange)
 {
-    const Period range{LogicalDay::startOfDate(QDate(2025, 5, 10), 0), 3};
+    const Period range { LogicalDay::startOfDate(QDate(2025, 5, 10), 0), 3 };
     use("org.kde.kate", "Kate", at(9, 0, 0, 10), at(10, 0, 0, 10));
     use("org.kde.kate", "Kate", at(9, 0, 0, 12), at(10, 0, 0, 12));
     use("org.kde.kate", "Kate", at(9, 0, 0, 11), at(9, 30, 0, 11));
@@ -141,7 +142,7 @@ TEST_F(ScreenFactsTest, ARange)
 
 TEST_F(ScreenFactsTest, ARangeWithoutActiveDays)
 {
-    const Period range{LogicalDay::startOfDate(QDate(2025, 5, 11), 0), 2};
+    const Period range { LogicalDay::startOfDate(QDate(2025, 5, 11), 0), 2 };
     use("org.kde.kate", "Kate", at(9, 0, 0, 11), at(9, 0, 30, 11));
     use("org.kde.kate", "Kate", at(9, 0, 0, 12), at(9, 0, 30, 12));
     const QStringList lines = linesOf(facts(range, "two days"));

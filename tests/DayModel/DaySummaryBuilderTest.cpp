@@ -16,7 +16,7 @@ constexpr double t0 = 1772438400; // an arbitrary instant
 
 Session at(const QString& key, double start, double end, qint64 id = 0)
 {
-    return Session{id, key, std::nullopt, t0 + start, t0 + end};
+    return Session { id, key, std::nullopt, t0 + start, t0 + end };
 }
 
 DaySummary build(const QList<Session>& sessions, const QHash<QString, ItemInfo>& items = {})
@@ -28,7 +28,8 @@ DaySummary build(const QList<Session>& sessions, const QHash<QString, ItemInfo>&
 
 TEST(DaySummaryBuild, NoUsableSessionsGiveAnEmptyDay)
 {
-    for (const QList<Session>& sessions : {QList<Session>{}, QList<Session>{at(terminal, 10, 10), at(slack, 50, 20)}}) {
+    for (const QList<Session>& sessions :
+        { QList<Session> {}, QList<Session> { at(terminal, 10, 10), at(slack, 50, 20) } }) {
         const DaySummary s = build(sessions);
         EXPECT_TRUE(s.lines.isEmpty());
         EXPECT_EQ(s.total, 0);
@@ -51,30 +52,30 @@ TEST(DaySummaryBuild, NoUsableSessionsGiveAnEmptyDay)
 TEST(DaySummaryBuild, LinesVisitsSwitchesAndPunchTimes)
 {
     // Given out of order: A, A, B, A by start, plus a zero-length C between.
-    const QList<Session> sessions = {at("A", 300, 400), at("A", 0, 100), at("B", 200, 300), at("A", 100, 150),
-                                     at("C", 160, 160)};
-    const QHash<QString, ItemInfo> items{{"A", {"A", "Alpha", ItemCategory::make, false}}};
+    const QList<Session> sessions
+        = { at("A", 300, 400), at("A", 0, 100), at("B", 200, 300), at("A", 100, 150), at("C", 160, 160) };
+    const QHash<QString, ItemInfo> items { { "A", { "A", "Alpha", ItemCategory::make, false } } };
     const DaySummary s = build(sessions, items);
     ASSERT_EQ(s.lines.size(), 2);
-    EXPECT_EQ(s.lines[0], (Line{"A", "Alpha", ItemCategory::make, 3, 250}));
-    EXPECT_EQ(s.lines[1], (Line{"B", "B", ItemCategory::other, 1, 100}));
+    EXPECT_EQ(s.lines[0], (Line { "A", "Alpha", ItemCategory::make, 3, 250 }));
+    EXPECT_EQ(s.lines[1], (Line { "B", "B", ItemCategory::other, 1, 100 }));
     EXPECT_EQ(s.switches, 2);
     EXPECT_EQ(s.total, 350);
     EXPECT_EQ(s.punchIn, t0);
     EXPECT_EQ(s.punchOut, t0 + 400);
     EXPECT_EQ(s.onClock, 400);
-    EXPECT_EQ(s.categories, (CategorySeconds{{ItemCategory::make, 250}, {ItemCategory::other, 100}}));
+    EXPECT_EQ(s.categories, (CategorySeconds { { ItemCategory::make, 250 }, { ItemCategory::other, 100 } }));
 }
 
 TEST(DaySummaryBuild, PunchOutIsTheLatestEndNotTheLastStart)
 {
-    const DaySummary s = build({at("A", 0, 5000), at("B", 100, 200)});
+    const DaySummary s = build({ at("A", 0, 5000), at("B", 100, 200) });
     EXPECT_EQ(s.punchOut, t0 + 5000);
 }
 
 TEST(DaySummaryBuild, EqualLinesSortByKeyCapitalsFirst)
 {
-    const DaySummary s = build({at("com.apple.mail", 0, 100), at("com.apple.Music", 200, 300)});
+    const DaySummary s = build({ at("com.apple.mail", 0, 100), at("com.apple.Music", 200, 300) });
     ASSERT_EQ(s.lines.size(), 2);
     EXPECT_EQ(s.lines[0].key, "com.apple.Music");
     EXPECT_EQ(s.lines[1].key, "com.apple.mail");
@@ -82,12 +83,12 @@ TEST(DaySummaryBuild, EqualLinesSortByKeyCapitalsFirst)
 
 TEST(DaySummaryBuild, ItemTableDecidesCategoryAndNameElseBuiltIn)
 {
-    const QHash<QString, ItemInfo> items{{youtube, {youtube, "YouTube", ItemCategory::make, false}}};
-    const DaySummary s = build({at(youtube, 0, 100), at(slack, 100, 150)}, items);
-    EXPECT_EQ(s.lines[0], (Line{youtube, "YouTube", ItemCategory::make, 1, 100}));
-    EXPECT_EQ(s.lines[1], (Line{slack, slack, ItemCategory::talk, 1, 50}));
+    const QHash<QString, ItemInfo> items { { youtube, { youtube, "YouTube", ItemCategory::make, false } } };
+    const DaySummary s = build({ at(youtube, 0, 100), at(slack, 100, 150) }, items);
+    EXPECT_EQ(s.lines[0], (Line { youtube, "YouTube", ItemCategory::make, 1, 100 }));
+    EXPECT_EQ(s.lines[1], (Line { slack, slack, ItemCategory::talk, 1, 50 }));
     // A host session counts under the host.
-    const DaySummary host = build({Session{1, "com.google.Chrome", QString(youtube), t0, t0 + 10}});
+    const DaySummary host = build({ Session { 1, "com.google.Chrome", QString(youtube), t0, t0 + 10 } });
     EXPECT_EQ(host.lines[0].key, youtube);
     EXPECT_EQ(host.lines[0].category, ItemCategory::scroll);
 }
@@ -101,17 +102,18 @@ TEST(DaySummaryBuild, DeepWorkRuns)
         double longestRun;
     };
     const Case cases[] = {
-        {"59 s apart: one run", {at(terminal, 0, 1000), at(terminal, 1059, 1600)}, 1541, 1541},
-        {"60 s apart: two runs", {at(terminal, 0, 1000), at(terminal, 1060, 1600)}, 0, 1000},
-        {"a 50 s talk bridges", {at(terminal, 0, 1000), at(slack, 1000, 1050), at(terminal, 1050, 1650)}, 1600, 1600},
-        {"a 60 s talk breaks", {at(terminal, 0, 1000), at(slack, 1000, 1060), at(terminal, 1060, 1660)}, 0, 1000},
-        {"gap measured from the bridge's end",
-         {at(terminal, 0, 1000), at(slack, 1000, 1030), at(terminal, 1080, 1600)}, 1520, 1520},
-        {"exactly 1500 s", {at(terminal, 0, 1500)}, 1500, 1500},
-        {"1499 s", {at(terminal, 0, 1499)}, 0, 1499},
-        {"a short talk with no run changes nothing", {at(slack, 0, 30), at(terminal, 100, 1600)}, 1500, 1500},
-        {"two deep runs add up", {at(terminal, 0, 2000), at(youtube, 2000, 3000), at(terminal, 3000, 4600)}, 3600,
-         2000},
+        { "59 s apart: one run", { at(terminal, 0, 1000), at(terminal, 1059, 1600) }, 1541, 1541 },
+        { "60 s apart: two runs", { at(terminal, 0, 1000), at(terminal, 1060, 1600) }, 0, 1000 },
+        { "a 50 s talk bridges", { at(terminal, 0, 1000), at(slack, 1000, 1050), at(terminal, 1050, 1650) }, 1600,
+            1600 },
+        { "a 60 s talk breaks", { at(terminal, 0, 1000), at(slack, 1000, 1060), at(terminal, 1060, 1660) }, 0, 1000 },
+        { "gap measured from the bridge's end",
+            { at(terminal, 0, 1000), at(slack, 1000, 1030), at(terminal, 1080, 1600) }, 1520, 1520 },
+        { "exactly 1500 s", { at(terminal, 0, 1500) }, 1500, 1500 },
+        { "1499 s", { at(terminal, 0, 1499) }, 0, 1499 },
+        { "a short talk with no run changes nothing", { at(slack, 0, 30), at(terminal, 100, 1600) }, 1500, 1500 },
+        { "two deep runs add up", { at(terminal, 0, 2000), at(youtube, 2000, 3000), at(terminal, 3000, 4600) }, 3600,
+            2000 },
     };
     for (const Case& c : cases) {
         const DaySummary s = build(c.sessions);
@@ -128,14 +130,14 @@ TEST(DaySummaryBuild, SegmentsMergeSameCategoryUnderAMinute)
         QList<Segment> segments;
     };
     const Case cases[] = {
-        {"59.9 s apart merge", {at(terminal, 0, 100), at("com.apple.dt.Xcode", 159.9, 200)},
-         {{t0, t0 + 200, ItemCategory::make}}},
-        {"60 s apart stay two", {at(terminal, 0, 100), at(terminal, 160, 200)},
-         {{t0, t0 + 100, ItemCategory::make}, {t0 + 160, t0 + 200, ItemCategory::make}}},
-        {"touching categories stay two", {at(terminal, 0, 100), at(slack, 100, 200)},
-         {{t0, t0 + 100, ItemCategory::make}, {t0 + 100, t0 + 200, ItemCategory::talk}}},
-        {"an overlapped session keeps the later end", {at(terminal, 0, 500), at(terminal, 100, 200)},
-         {{t0, t0 + 500, ItemCategory::make}}},
+        { "59.9 s apart merge", { at(terminal, 0, 100), at("com.apple.dt.Xcode", 159.9, 200) },
+            { { t0, t0 + 200, ItemCategory::make } } },
+        { "60 s apart stay two", { at(terminal, 0, 100), at(terminal, 160, 200) },
+            { { t0, t0 + 100, ItemCategory::make }, { t0 + 160, t0 + 200, ItemCategory::make } } },
+        { "touching categories stay two", { at(terminal, 0, 100), at(slack, 100, 200) },
+            { { t0, t0 + 100, ItemCategory::make }, { t0 + 100, t0 + 200, ItemCategory::talk } } },
+        { "an overlapped session keeps the later end", { at(terminal, 0, 500), at(terminal, 100, 200) },
+            { { t0, t0 + 500, ItemCategory::make } } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(build(c.sessions).segments, c.segments) << c.what;
@@ -143,18 +145,18 @@ TEST(DaySummaryBuild, SegmentsMergeSameCategoryUnderAMinute)
 
 TEST(DaySummaryBuild, HiddenItemsStayInFiguresAndAreListed)
 {
-    const QHash<QString, ItemInfo> items{{youtube, {youtube, "YouTube", ItemCategory::scroll, true}},
-                                         {"never.seen", {"never.seen", "N", ItemCategory::other, true}},
-                                         {terminal, {terminal, "Terminal", ItemCategory::make, false}}};
-    const DaySummary s = build({at(youtube, 0, 100), at(terminal, 100, 150)}, items);
+    const QHash<QString, ItemInfo> items { { youtube, { youtube, "YouTube", ItemCategory::scroll, true } },
+        { "never.seen", { "never.seen", "N", ItemCategory::other, true } },
+        { terminal, { terminal, "Terminal", ItemCategory::make, false } } };
+    const DaySummary s = build({ at(youtube, 0, 100), at(terminal, 100, 150) }, items);
     EXPECT_EQ(s.lines.size(), 2);
     EXPECT_EQ(s.total, 150);
-    EXPECT_EQ(s.hiddenKeys, (QSet<QString>{youtube, "never.seen"}));
+    EXPECT_EQ(s.hiddenKeys, (QSet<QString> { youtube, "never.seen" }));
 }
 
 TEST(DaySummaryBuild, TheSameInputGivesTheSameSummary)
 {
-    const QList<Session> sessions = {at(terminal, 0, 4000), at(slack, 4000, 4100), at(youtube, 4100, 9000)};
+    const QList<Session> sessions = { at(terminal, 0, 4000), at(slack, 4000, 4100), at(youtube, 4100, 9000) };
     EXPECT_EQ(build(sessions), build(sessions));
 }
 
@@ -162,14 +164,13 @@ TEST(DaySummaryHourly, SplitsSegmentsIntoElapsedHours)
 {
     DaySummary s;
     s.dayStart = t0;
-    s.segments = {{t0 + 3000, t0 + 4000, ItemCategory::make},
-                  {t0 + 86400 - 400, t0 + 86400 + 600, ItemCategory::talk},
-                  {t0 - 500, t0 + 100, ItemCategory::scroll},
-                  {t0 + 50, t0 + 50, ItemCategory::other}};
+    s.segments
+        = { { t0 + 3000, t0 + 4000, ItemCategory::make }, { t0 + 86400 - 400, t0 + 86400 + 600, ItemCategory::talk },
+              { t0 - 500, t0 + 100, ItemCategory::scroll }, { t0 + 50, t0 + 50, ItemCategory::other } };
     const HourProfile hours = s.hourly();
-    EXPECT_EQ(hours[0], (CategorySeconds{{ItemCategory::make, 600}, {ItemCategory::scroll, 100}}));
-    EXPECT_EQ(hours[1], (CategorySeconds{{ItemCategory::make, 400}}));
-    EXPECT_EQ(hours[23], (CategorySeconds{{ItemCategory::talk, 400}}));
+    EXPECT_EQ(hours[0], (CategorySeconds { { ItemCategory::make, 600 }, { ItemCategory::scroll, 100 } }));
+    EXPECT_EQ(hours[1], (CategorySeconds { { ItemCategory::make, 400 } }));
+    EXPECT_EQ(hours[23], (CategorySeconds { { ItemCategory::talk, 400 } }));
     for (int h = 2; h < 23; ++h)
         EXPECT_TRUE(hours[h].isEmpty()) << h;
     for (const CategorySeconds& hour : DaySummary().hourly())

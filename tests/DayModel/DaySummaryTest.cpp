@@ -21,18 +21,19 @@ DaySummary fullSummary()
     s.machine = "THINKPAD X1";
     s.punchIn = 1772434800.5;
     s.punchOut = 1772470800.25;
-    s.lines = {{"com.apple.Terminal", "Terminal", ItemCategory::make, 12, 7200.0},
-               {"youtube.com", "youtube.com", ItemCategory::scroll, 3, 1200.75}};
-    s.hiddenKeys = {"youtube.com", "com.apple.Music"};
+    s.lines = { { "com.apple.Terminal", "Terminal", ItemCategory::make, 12, 7200.0 },
+        { "youtube.com", "youtube.com", ItemCategory::scroll, 3, 1200.75 } };
+    s.hiddenKeys = { "youtube.com", "com.apple.Music" };
     s.total = 8400.75;
     s.onClock = 35999.75;
-    s.categories = {{ItemCategory::make, 7200.0}, {ItemCategory::scroll, 1200.75}};
+    s.categories = { { ItemCategory::make, 7200.0 }, { ItemCategory::scroll, 1200.75 } };
     s.deepWork = 3600;
     s.longestRun = 4000.5;
     s.switches = 17;
-    s.stamps = {{"OVERTIME", true, -6.0}, {"DEEP WORK", false, 3.9}};
+    s.stamps = { { "OVERTIME", true, -6.0 }, { "DEEP WORK", false, 3.9 } };
     s.quip = "Shift over.\nGo home.";
-    s.segments = {{1772434800.5, 1772438400.0, ItemCategory::make}, {1772440000.0, 1772441200.75, ItemCategory::scroll}};
+    s.segments
+        = { { 1772434800.5, 1772438400.0, ItemCategory::make }, { 1772440000.0, 1772441200.75, ItemCategory::scroll } };
     return s;
 }
 
@@ -72,9 +73,10 @@ TEST(DaySummary, EmptyDayWritesNoPunchKeysAndReadsBackEqual)
 TEST(DaySummary, JsonKeysAndEncodings)
 {
     const QJsonObject o = objectOf(fullSummary());
-    EXPECT_EQ(o.keys(), (QStringList{"categories", "day", "dayStart", "deepWork", "employee", "hiddenKeys", "lines",
-                                     "longestRun", "machine", "number", "onClock", "punchIn", "punchOut", "quip",
-                                     "segments", "stamps", "switches", "total"}));
+    EXPECT_EQ(o.keys(),
+        (QStringList { "categories", "day", "dayStart", "deepWork", "employee", "hiddenKeys", "lines", "longestRun",
+            "machine", "number", "onClock", "punchIn", "punchOut", "quip", "segments", "stamps", "switches",
+            "total" }));
     EXPECT_EQ(o.value("dayStart").toDouble(), 1772406000.0 - 978307200.0);
     EXPECT_EQ(o.value("punchIn").toDouble(), 1772434800.5 - 978307200.0);
     // Segments stay plain Unix seconds.
@@ -85,7 +87,7 @@ TEST(DaySummary, JsonKeysAndEncodings)
     EXPECT_EQ(categories.at(0).toString(), "make");
     EXPECT_EQ(categories.at(1).toDouble(), 7200.0);
     const QJsonObject line = o.value("lines").toArray().at(0).toObject();
-    EXPECT_EQ(line.keys(), (QStringList{"category", "key", "name", "qty", "seconds"}));
+    EXPECT_EQ(line.keys(), (QStringList { "category", "key", "name", "qty", "seconds" }));
     const QJsonObject stamp = o.value("stamps").toArray().at(0).toObject();
     EXPECT_TRUE(stamp.value("red").isBool());
 
@@ -135,18 +137,19 @@ TEST(DaySummary, WrongShapesDoNotRead)
     stampRedNumber.replace(0, stamp);
 
     const Case cases[] = {
-        {"odd categories", "categories", QJsonArray{"make", 1.0, "talk"}},
-        {"unknown category", "categories", QJsonArray{"work", 1.0}},
-        {"category pair reversed", "categories", QJsonArray{1.0, "make"}},
-        {"line category work", "lines", lineWithWork},
-        {"fractional qty", "lines", lineWithFractionQty},
-        {"red as number", "stamps", stampRedNumber},
-        {"number as text", "number", "42"},
-        {"fractional number", "number", 4.5},
-        {"day as number", "day", 3},
-        {"punchIn as text", "punchIn", "yesterday"},
-        {"hidden key not text", "hiddenKeys", QJsonArray{1}},
-        {"segment unknown category", "segments", QJsonArray{QJsonObject{{"start", 1}, {"end", 2}, {"category", "x"}}}},
+        { "odd categories", "categories", QJsonArray { "make", 1.0, "talk" } },
+        { "unknown category", "categories", QJsonArray { "work", 1.0 } },
+        { "category pair reversed", "categories", QJsonArray { 1.0, "make" } },
+        { "line category work", "lines", lineWithWork },
+        { "fractional qty", "lines", lineWithFractionQty },
+        { "red as number", "stamps", stampRedNumber },
+        { "number as text", "number", "42" },
+        { "fractional number", "number", 4.5 },
+        { "day as number", "day", 3 },
+        { "punchIn as text", "punchIn", "yesterday" },
+        { "hidden key not text", "hiddenKeys", QJsonArray { 1 } },
+        { "segment unknown category", "segments",
+            QJsonArray { QJsonObject { { "start", 1 }, { "end", 2 }, { "category", "x" } } } },
     };
     for (const Case& c : cases) {
         QJsonObject o = full;
@@ -165,8 +168,8 @@ TEST(DaySummary, EqualityFollowsSetsAndMapsButNotLineOrder)
 {
     const DaySummary s = fullSummary();
     QJsonObject o = objectOf(s);
-    o.insert("hiddenKeys", QJsonArray{"com.apple.Music", "youtube.com"});
-    o.insert("categories", QJsonArray{"scroll", 1200.75, "make", 7200.0});
+    o.insert("hiddenKeys", QJsonArray { "com.apple.Music", "youtube.com" });
+    o.insert("categories", QJsonArray { "scroll", 1200.75, "make", 7200.0 });
     EXPECT_EQ(DaySummary::fromJsonObject(o), s);
 
     DaySummary swapped = s;
@@ -190,11 +193,11 @@ TEST(DaySummary, NonFiniteNumbersCannotBeWritten)
 
 TEST(DaySummary, ElementHashesFollowEquality)
 {
-    const Line a{"k", "n", ItemCategory::talk, 2, 3.5};
+    const Line a { "k", "n", ItemCategory::talk, 2, 3.5 };
     Line b = a;
     EXPECT_EQ(qHash(a), qHash(b));
     b.category = ItemCategory::make;
     EXPECT_NE(a, b);
-    EXPECT_EQ(qHash(Segment{1, 2, ItemCategory::make}), qHash(Segment{1, 2, ItemCategory::make}));
-    EXPECT_EQ(qHash(StampMark{"X", true, 1}), qHash(StampMark{"X", true, 1}));
+    EXPECT_EQ(qHash(Segment { 1, 2, ItemCategory::make }), qHash(Segment { 1, 2, ItemCategory::make }));
+    EXPECT_EQ(qHash(StampMark { "X", true, 1 }), qHash(StampMark { "X", true, 1 }));
 }

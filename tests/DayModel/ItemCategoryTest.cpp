@@ -39,40 +39,40 @@ TEST(ItemCategory, DefaultForTable)
     };
     const Case cases[] = {
         // exact lookups
-        {"com.apple.dt.Xcode", ItemCategory::make},
-        {"com.apple.dt.Instruments", ItemCategory::make},
-        {"com.apple.mail", ItemCategory::talk},
-        {"com.spotify.client", ItemCategory::scroll},
-        {"github.com", ItemCategory::make},
-        {"localhost", ItemCategory::make},
-        {"youtube.com", ItemCategory::scroll},
-        {"mail.google.com", ItemCategory::talk},
+        { "com.apple.dt.Xcode", ItemCategory::make },
+        { "com.apple.dt.Instruments", ItemCategory::make },
+        { "com.apple.mail", ItemCategory::talk },
+        { "com.spotify.client", ItemCategory::scroll },
+        { "github.com", ItemCategory::make },
+        { "localhost", ItemCategory::make },
+        { "youtube.com", ItemCategory::scroll },
+        { "mail.google.com", ItemCategory::talk },
         // prefixes
-        {"com.apple.dt.FileMerge", ItemCategory::make},
-        {"com.jetbrains.intellij", ItemCategory::make},
-        {"com.adobe.Photoshop", ItemCategory::make},
-        {"com.omnigroup.OmniFocus3", ItemCategory::make},
-        {"com.microsoft.VSCodeExploration", ItemCategory::make},
+        { "com.apple.dt.FileMerge", ItemCategory::make },
+        { "com.jetbrains.intellij", ItemCategory::make },
+        { "com.adobe.Photoshop", ItemCategory::make },
+        { "com.omnigroup.OmniFocus3", ItemCategory::make },
+        { "com.microsoft.VSCodeExploration", ItemCategory::make },
         // bundle identifiers with capitals never retry
-        {"com.apple.Safari", ItemCategory::other},
-        {"org.Example.youtube.com", ItemCategory::other},
+        { "com.apple.Safari", ItemCategory::other },
+        { "org.Example.youtube.com", ItemCategory::other },
         // lower-case sub-domains inherit their host's category
-        {"www.youtube.com", ItemCategory::scroll},
-        {"m.en.youtube.com", ItemCategory::scroll},
-        {"gist.github.com", ItemCategory::make},
-        {"www.YouTube.com", ItemCategory::other},
-        {"www.example.com", ItemCategory::other},
+        { "www.youtube.com", ItemCategory::scroll },
+        { "m.en.youtube.com", ItemCategory::scroll },
+        { "gist.github.com", ItemCategory::make },
+        { "www.YouTube.com", ItemCategory::other },
+        { "www.example.com", ItemCategory::other },
         // the retry happens once, on the last two labels only
-        {"a.b.news.ycombinator.com", ItemCategory::other},
+        { "a.b.news.ycombinator.com", ItemCategory::other },
         // two labels not in the table: no retry
-        {"example.com", ItemCategory::other},
-        {"", ItemCategory::other},
-        {"...", ItemCategory::other},
-        {".youtube.com.", ItemCategory::other},
-        {"x..youtube.com", ItemCategory::scroll},
+        { "example.com", ItemCategory::other },
+        { "", ItemCategory::other },
+        { "...", ItemCategory::other },
+        { ".youtube.com.", ItemCategory::other },
+        { "x..youtube.com", ItemCategory::scroll },
         // case-sensitive exact lookup
-        {"GitHub.com", ItemCategory::other},
-        {"com.apple.Mail", ItemCategory::other},
+        { "GitHub.com", ItemCategory::other },
+        { "com.apple.Mail", ItemCategory::other },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ItemCategory::defaultFor(QString::fromUtf8(c.key)), c.expected) << c.key;

@@ -15,7 +15,7 @@ namespace {
 class RangeDataTest : public testing::Test {
 protected:
     TemporaryHome home;
-    FixedTimeZone zone{"Europe/Berlin"};
+    FixedTimeZone zone { "Europe/Berlin" };
     std::unique_ptr<Database> db = std::make_unique<Database>(home.path() + "/store.sqlite");
     const double now = localTime(2026, 6, 1);
 
@@ -27,7 +27,7 @@ protected:
     }
     Period period(const QDate& first, int days, int h = 0)
     {
-        return Period{LogicalDay::startOfDate(first, h), days};
+        return Period { LogicalDay::startOfDate(first, h), days };
     }
 };
 
@@ -37,7 +37,7 @@ TEST_F(RangeDataTest, EachDayIsWhatItsOwnWindowQueryGives)
 {
     // A week with both a midnight-crossing session and the spring-forward
     // day, with a day-end hour: random sessions, some long.
-    for (int h : {0, 4}) {
+    for (int h : { 0, 4 }) {
         db->exec("DELETE FROM session");
         std::mt19937_64 rng(h + 1);
         std::uniform_real_distribution<double> u(0, 1);
@@ -61,8 +61,8 @@ TEST_F(RangeDataTest, EachDayIsWhatItsOwnWindowQueryGives)
             const double dayStart = LogicalDay::startOfDate(date, h);
             const double dayEnd = LogicalDay::startOfDate(date.addDays(1), h);
             EXPECT_EQ(range.days[i].first, dayStart);
-            const DaySummary expected = DaySummary::build(formatDayKey(date), dayStart, db->sessions(dayStart, dayEnd),
-                                                          db->items(), 0, 0, now, "ADA", "BOX");
+            const DaySummary expected = DaySummary::build(
+                formatDayKey(date), dayStart, db->sessions(dayStart, dayEnd), db->items(), 0, 0, now, "ADA", "BOX");
             EXPECT_EQ(range.days[i].second, expected) << "H=" << h << " day " << i;
             sum += range.days[i].second.total;
         }
@@ -117,10 +117,10 @@ TEST_F(RangeDataTest, ProfileDividesByActiveDaysOnly)
 
 TEST_F(RangeDataTest, PreviousTotalIsTheEquallyLongPeriodBefore)
 {
-    add("a", localTime(2026, 5, 1, 10), localTime(2026, 5, 1, 11));               // in
-    add("a", localTime(2026, 4, 30, 23), localTime(2026, 5, 1, 0, 30));            // half in
-    add("b", localTime(2026, 5, 7, 23, 0), localTime(2026, 5, 8, 1, 0));           // cut at the 8th
-    add("c", localTime(2026, 5, 9, 10), localTime(2026, 5, 9, 11));                // the period itself
+    add("a", localTime(2026, 5, 1, 10), localTime(2026, 5, 1, 11)); // in
+    add("a", localTime(2026, 4, 30, 23), localTime(2026, 5, 1, 0, 30)); // half in
+    add("b", localTime(2026, 5, 7, 23, 0), localTime(2026, 5, 8, 1, 0)); // cut at the 8th
+    add("c", localTime(2026, 5, 9, 10), localTime(2026, 5, 9, 11)); // the period itself
     const RangeData range = load(period(QDate(2026, 5, 8), 7));
     EXPECT_EQ(range.previousTotal, 3600 + 1800 + 3600);
     EXPECT_EQ(range.summary.total, 3600 + 3600);

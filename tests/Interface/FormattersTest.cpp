@@ -65,17 +65,17 @@ TEST(Formatters, PatternsRoundTheExactBinaryValue)
         const char* text;
     } cases[] = {
         // Exactly halfway: to the even digit.
-        {"%.1f", 1.25, "1.2"},
-        {"%.1f", 1.75, "1.8"},
-        {"%.2f", 0.125, "0.12"},
-        {"%.2f", -0.125, "-0.12"},
-        {"%.0f", 100.5, "100"},
-        {"%.0f", 101.5, "102"},
-        {"%.0f", 0.5, "0"},
+        { "%.1f", 1.25, "1.2" },
+        { "%.1f", 1.75, "1.8" },
+        { "%.2f", 0.125, "0.12" },
+        { "%.2f", -0.125, "-0.12" },
+        { "%.0f", 100.5, "100" },
+        { "%.0f", 101.5, "102" },
+        { "%.0f", 0.5, "0" },
         // Not halfway once stored: to the side where the value lies.
-        {"%.2f", 2.675, "2.67"},
-        {"%.2f", 0.005, "0.01"},
-        {"%.1f", 999.95, "1000.0"},
+        { "%.2f", 2.675, "2.67" },
+        { "%.2f", 0.005, "0.01" },
+        { "%.1f", 999.95, "1000.0" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatPattern(c.pattern, c.value), c.text) << c.pattern << " " << c.value;

@@ -17,9 +17,8 @@
 
 namespace {
 
-const QFileDevice::Permissions mode0755 = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                          QFileDevice::ExeOther;
+const QFileDevice::Permissions mode0755 = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+    | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
 // A stand-in for the app: prints its own path and arguments.
 void writeFakeApp(const QString& path)
@@ -30,7 +29,7 @@ void writeFakeApp(const QString& path)
 
 int fileMode(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
     return static_cast<int>(info.st_mode & 07777);
@@ -51,7 +50,7 @@ ScriptRun runScript(const QString& script, const QString& home)
     process.setProcessEnvironment(environment);
     process.start(script, {});
     EXPECT_TRUE(process.waitForFinished(10000));
-    return {process.readAllStandardOutput(), process.readAllStandardError(), process.exitCode()};
+    return { process.readAllStandardOutput(), process.readAllStandardError(), process.exitCode() };
 }
 
 } // namespace
@@ -76,7 +75,8 @@ TEST_F(MCPLauncher, ScriptRunsAnOddlyNamedExecutableLiterally)
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 10);
     EXPECT_EQ(lines.at(0), "#!/bin/sh");
-    EXPECT_EQ(lines.at(2), "  \"" + QFile::encodeName(home.path()) + "/we\\\"ird \\$HOME \\`x\\` \\\\dir/quorlane\" \\");
+    EXPECT_EQ(
+        lines.at(2), "  \"" + QFile::encodeName(home.path()) + "/we\\\"ird \\$HOME \\`x\\` \\\\dir/quorlane\" \\");
     EXPECT_EQ(lines.at(9), "exit 1");
 
     const ScriptRun run = runScript(launch.command, home.path());
@@ -123,10 +123,10 @@ TEST_F(MCPLauncher, SnippetsNameTheLauncher)
     EXPECT_TRUE(json.contains(script)) << json.toStdString();
     EXPECT_LT(json.indexOf("\"mcpServers\""), json.indexOf("\"quorlane\""));
     EXPECT_EQ(QJsonDocument::fromJson(json.toUtf8()).object(),
-              QJsonObject({{"mcpServers", QJsonObject{{"quorlane", QJsonObject{{"command", script}}}}}}));
+        QJsonObject({ { "mcpServers", QJsonObject { { "quorlane", QJsonObject { { "command", script } } } } } }));
 
-    EXPECT_EQ(MCPServer::configTOML("/opt/q/quorlane"),
-              "[mcp_servers.quorlane]\ncommand = " + MCPServer::tomlString(script));
+    EXPECT_EQ(
+        MCPServer::configTOML("/opt/q/quorlane"), "[mcp_servers.quorlane]\ncommand = " + MCPServer::tomlString(script));
 }
 
 TEST_F(MCPLauncher, WithoutALauncherTheSnippetsStartTheAppWithTheSwitch)
@@ -137,13 +137,14 @@ TEST_F(MCPLauncher, WithoutALauncherTheSnippetsStartTheAppWithTheSwitch)
 
     const MCPServer::LaunchCommand launch = MCPServer::installLauncher(exe);
     EXPECT_EQ(launch.command, exe);
-    EXPECT_EQ(launch.args, QStringList{"--mcp"});
+    EXPECT_EQ(launch.args, QStringList { "--mcp" });
 
     EXPECT_EQ(QJsonDocument::fromJson(MCPServer::configJSON(exe).toUtf8()).object(),
-              QJsonObject({{"mcpServers", QJsonObject{{"quorlane", QJsonObject{{"command", exe},
-                                                                              {"args", QJsonArray{"--mcp"}}}}}}}));
+        QJsonObject({ { "mcpServers",
+            QJsonObject {
+                { "quorlane", QJsonObject { { "command", exe }, { "args", QJsonArray { "--mcp" } } } } } } }));
     EXPECT_EQ(MCPServer::configTOML(exe),
-              "[mcp_servers.quorlane]\ncommand = \"/opt/my \\\"apps\\\"/quorlane\"\nargs = [\"--mcp\"]");
+        "[mcp_servers.quorlane]\ncommand = \"/opt/my \\\"apps\\\"/quorlane\"\nargs = [\"--mcp\"]");
 }
 
 TEST(MCPLauncherText, TomlStringsEscapeWhatTomlRequires)

@@ -29,7 +29,7 @@ public:
 
 struct MCPServerLines : ::testing::Test {
     FixedAnswers answers;
-    MCPServer::Environment environment{&answers, [] { return MCPServer::Moment{1741791000, 0}; }};
+    MCPServer::Environment environment { &answers, [] { return MCPServer::Moment { 1741791000, 0 }; } };
 
     std::optional<QByteArray> handle(const QByteArray& line) { return MCPServer::handleLine(line, environment); }
 };
@@ -57,7 +57,7 @@ ServerRun runServer(const QString& home, const QByteArray& input, const QStringL
     environment.insert("PATH", qEnvironmentVariable("PATH"));
     environment.insert("TZ", "Europe/Berlin");
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORLANE_BINARY), extraArguments + QStringList{"--mcp"});
+    process.start(QStringLiteral(QUORLANE_BINARY), extraArguments + QStringList { "--mcp" });
     EXPECT_TRUE(process.waitForStarted(10000));
     process.write(input);
     process.closeWriteChannel();
@@ -109,13 +109,13 @@ TEST_F(MCPServerLines, IdIsFoundAtTheTopLevelOnly)
         QByteArray id;
     };
     const Case cases[] = {
-        {R"({"params":{"id":5},"method":"ping","id":7})", "7"},
-        {R"({"method":"ping","id":"}\"id\":9","x":1})", R"("}\"id\":9")"},
-        {R"({"method":"ping","\u0069d":12.50})", "12.50"},
-        {R"( { "method" : "ping" , "id" : -3E2 } )", "-3E2"},
-        {R"({"method":"ping","id":[1,{"a":2}]})", R"([1,{"a":2}])"},
-        {R"({"method":"ping","id":{"k":"v"}})", R"({"k":"v"})"},
-        {R"({"method":"ping","id":true})", "true"},
+        { R"({"params":{"id":5},"method":"ping","id":7})", "7" },
+        { R"({"method":"ping","id":"}\"id\":9","x":1})", R"("}\"id\":9")" },
+        { R"({"method":"ping","\u0069d":12.50})", "12.50" },
+        { R"( { "method" : "ping" , "id" : -3E2 } )", "-3E2" },
+        { R"({"method":"ping","id":[1,{"a":2}]})", R"([1,{"a":2}])" },
+        { R"({"method":"ping","id":{"k":"v"}})", R"({"k":"v"})" },
+        { R"({"method":"ping","id":true})", "true" },
     };
     for (const Case& c : cases) {
         const std::optional<QByteArray> reply = handle(c.line);
@@ -129,12 +129,12 @@ TEST_F(MCPServerLines, NumericIdsThatAreNoJsonNumbersAreDropped)
 {
     // The parser reads these as numbers, but echoed as written they would
     // make the reply unreadable: the line is no request.
-    for (const QByteArray id : {".5", "1.", "-.5", "1.e5", "-.0", ".5e1"}) {
+    for (const QByteArray id : { ".5", "1.", "-.5", "1.e5", "-.0", ".5e1" }) {
         EXPECT_FALSE(handle(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})")) << id.toStdString();
         EXPECT_FALSE(handle(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"no/such"})")) << id.toStdString();
     }
     // Their neighbours in the JSON grammar are echoed digit for digit.
-    for (const QByteArray id : {"0.5", "1", "-0.5", "1e5", "-0", "1E+5", "2.50e-1"}) {
+    for (const QByteArray id : { "0.5", "1", "-0.5", "1e5", "-0", "1E+5", "2.50e-1" }) {
         const std::optional<QByteArray> reply = handle(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})");
         ASSERT_TRUE(reply) << id.toStdString();
         EXPECT_EQ(*reply, expectedPing(id));
@@ -144,8 +144,8 @@ TEST_F(MCPServerLines, NumericIdsThatAreNoJsonNumbersAreDropped)
 
 TEST_F(MCPServerLines, ToolsCallParamsAndFailures)
 {
-    std::optional<QByteArray> reply =
-        handle(R"({"id":1,"method":"tools/call","params":{"name":"app_time","arguments":{"app":"Slack","period":"today"}}})");
+    std::optional<QByteArray> reply = handle(
+        R"({"id":1,"method":"tools/call","params":{"name":"app_time","arguments":{"app":"Slack","period":"today"}}})");
     ASSERT_TRUE(reply);
     QJsonObject result = parsed(*reply).value("result").toObject();
     EXPECT_EQ(result.value("isError"), QJsonValue(false));
@@ -183,13 +183,13 @@ TEST_F(MCPServerLines, InitializeAnswersAKnownVersion)
         QString version;
     };
     const Case cases[] = {
-        {R"({"protocolVersion":"2024-11-05"})", "2024-11-05"},
-        {R"({"protocolVersion":"2025-03-26"})", "2025-03-26"},
-        {R"({"protocolVersion":"2025-06-18"})", "2025-06-18"},
-        {R"({"protocolVersion":"2099-01-01"})", "2025-03-26"},
-        {R"({"protocolVersion":20241105})", "2025-03-26"},
-        {R"({})", "2025-03-26"},
-        {R"("not an object")", "2025-03-26"},
+        { R"({"protocolVersion":"2024-11-05"})", "2024-11-05" },
+        { R"({"protocolVersion":"2025-03-26"})", "2025-03-26" },
+        { R"({"protocolVersion":"2025-06-18"})", "2025-06-18" },
+        { R"({"protocolVersion":"2099-01-01"})", "2025-03-26" },
+        { R"({"protocolVersion":20241105})", "2025-03-26" },
+        { R"({})", "2025-03-26" },
+        { R"("not an object")", "2025-03-26" },
     };
     for (const Case& c : cases) {
         const std::optional<QByteArray> reply = handle(R"({"id":1,"method":"initialize","params":)" + c.params + '}');
@@ -197,7 +197,7 @@ TEST_F(MCPServerLines, InitializeAnswersAKnownVersion)
         const QJsonObject result = parsed(*reply).value("result").toObject();
         EXPECT_EQ(result.value("protocolVersion").toString(), c.version) << c.params.toStdString();
         EXPECT_EQ(result.value("capabilities").toObject(),
-                  QJsonObject({{"tools", QJsonObject{{"listChanged", false}}}}));
+            QJsonObject({ { "tools", QJsonObject { { "listChanged", false } } } }));
         EXPECT_EQ(result.value("serverInfo").toObject().value("name").toString(), "Quorlane");
         EXPECT_EQ(result.value("instructions").toString(), MCPServer::instructionsText);
     }
@@ -251,9 +251,9 @@ TEST_F(MCPServerStream, ALineOverTheMaximumIsPassedOverAndTheNextOneServed)
 
 TEST(MCPLineReader, LinesAreTheSameHoweverTheReadsCutThem)
 {
-    const QByteArray stream =
-        "first\n\nsecond line\r\n0123456789\n0123456789012\nafter\nabcdefghijklmnopqrstuvwxyz\nlast";
-    const QList<QByteArray> expected{"first", "", "second line\r", "0123456789", "after", "last"};
+    const QByteArray stream
+        = "first\n\nsecond line\r\n0123456789\n0123456789012\nafter\nabcdefghijklmnopqrstuvwxyz\nlast";
+    const QList<QByteArray> expected { "first", "", "second line\r", "0123456789", "after", "last" };
     const qsizetype maximum = 12; // "second line\r" is at the limit, the thirteen digits are over it
     for (qsizetype cut = 1; cut <= stream.size(); ++cut) {
         SCOPED_TRACE(cut);
@@ -271,7 +271,7 @@ TEST(MCPLineReader, LinesAreTheSameHoweverTheReadsCutThem)
     QList<QByteArray> lines;
     reader.feed("ok\ntoo long", 11, [&](const QByteArray& line) { lines << line; });
     reader.finish([&](const QByteArray& line) { lines << line; });
-    EXPECT_EQ(lines, QList<QByteArray>{"ok"});
+    EXPECT_EQ(lines, QList<QByteArray> { "ok" });
 }
 
 // The binary itself, through a pipe.
@@ -282,21 +282,20 @@ struct MCPServerProcess : ::testing::Test {
 TEST_F(MCPServerProcess, DropsWhatIsNotARequestAndServesTheNextLine)
 {
     const QByteArray input = "\n"
-                             "{bad\n" +
-                             ping("1") + "[1]\n" + ping("2") + R"({"id":1})" + "\n" + ping("3") +
-                             R"({"id":4,"method":5})" + "\n" + R"({"jsonrpc":"2.0","id":1,"result":{}})" + "\n" +
-                             "\r\n" + ping("5");
+                             "{bad\n"
+        + ping("1") + "[1]\n" + ping("2") + R"({"id":1})" + "\n" + ping("3") + R"({"id":4,"method":5})" + "\n"
+        + R"({"jsonrpc":"2.0","id":1,"result":{}})" + "\n" + "\r\n" + ping("5");
     const ServerRun run = runServer(home.path(), input);
-    EXPECT_EQ(run.lines,
-              (QList<QByteArray>{expectedPing("1"), expectedPing("2"), expectedPing("3"), expectedPing("5")}));
+    EXPECT_EQ(
+        run.lines, (QList<QByteArray> { expectedPing("1"), expectedPing("2"), expectedPing("3"), expectedPing("5") }));
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
     EXPECT_EQ(run.exitCode, 0);
 }
 
 TEST_F(MCPServerProcess, EchoesEveryIdExactly)
 {
-    const QList<QByteArray> ids{"0",  "-1", "-42", "1.5", "0.1", "-2.25e-3", "9007199254740993", "18446744073709551616",
-                                "123456789012345678901234567890", R"("abc")", R"("")", R"("line\nbreak é")"};
+    const QList<QByteArray> ids { "0", "-1", "-42", "1.5", "0.1", "-2.25e-3", "9007199254740993",
+        "18446744073709551616", "123456789012345678901234567890", R"("abc")", R"("")", R"("line\nbreak é")" };
     QByteArray input;
     for (const QByteArray& id : ids)
         input += ping(id);
@@ -312,34 +311,35 @@ TEST_F(MCPServerProcess, EchoesEveryIdExactly)
 
 TEST_F(MCPServerProcess, NotificationsUnknownMethodsAndVersions)
 {
-    const QByteArray input = R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":1,"method":"notifications/cancelled","params":{"requestId":1}})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","method":"sampling/createMessage"})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":2,"method":"Ping"})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":3,"method":"resources/list"})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":4,"method":"prompts/list"})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":5,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":6,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":7,"method":"initialize","params":{"protocolVersion":"1.0"}})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":8,"method":"initialize"})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":9,"method":"tools/list"})"
-                             "\n";
+    const QByteArray input
+        = R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":1,"method":"notifications/cancelled","params":{"requestId":1}})"
+          "\n"
+          R"({"jsonrpc":"2.0","method":"sampling/createMessage"})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":2,"method":"Ping"})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":3,"method":"resources/list"})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":4,"method":"prompts/list"})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":5,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":6,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":7,"method":"initialize","params":{"protocolVersion":"1.0"}})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":8,"method":"initialize"})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":9,"method":"tools/list"})"
+          "\n";
     const ServerRun run = runServer(home.path(), input);
     ASSERT_EQ(run.lines.size(), 8);
     EXPECT_EQ(run.lines.at(0), R"({"jsonrpc":"2.0","id":2,"error":{"code":-32601,"message":"Method not found"}})");
-    EXPECT_EQ(parsed(run.lines.at(1)).value("result").toObject(), QJsonObject({{"resources", QJsonArray()}}));
-    EXPECT_EQ(parsed(run.lines.at(2)).value("result").toObject(), QJsonObject({{"prompts", QJsonArray()}}));
-    const QStringList versions{"2024-11-05", "2025-06-18", "2025-03-26", "2025-03-26"};
+    EXPECT_EQ(parsed(run.lines.at(1)).value("result").toObject(), QJsonObject({ { "resources", QJsonArray() } }));
+    EXPECT_EQ(parsed(run.lines.at(2)).value("result").toObject(), QJsonObject({ { "prompts", QJsonArray() } }));
+    const QStringList versions { "2024-11-05", "2025-06-18", "2025-03-26", "2025-03-26" };
     for (int i = 0; i < 4; ++i) {
         const QJsonObject result = parsed(run.lines.at(3 + i)).value("result").toObject();
         EXPECT_EQ(result.value("protocolVersion").toString(), versions.at(i));
@@ -353,7 +353,8 @@ TEST_F(MCPServerProcess, RepairsInvalidUtf8AndAnswersAtEndOfInput)
     // A stray byte inside a string: the request is still answered, the byte
     // read as a replacement character.
     QByteArray input = "{\"id\":\"a\xff\",\"method\":\"ping\"}\n";
-    input += "{\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"app_time\",\"arguments\":{\"app\":\"Sl\xc3\"}}}\n";
+    input += "{\"id\":2,\"method\":\"tools/"
+             "call\",\"params\":{\"name\":\"app_time\",\"arguments\":{\"app\":\"Sl\xc3\"}}}\n";
     // The last request has no line feed: end of input still gets it answered.
     input += R"({"id":3,"method":"ping"})";
     const ServerRun run = runServer(home.path(), input);
@@ -366,7 +367,7 @@ TEST_F(MCPServerProcess, RepairsInvalidUtf8AndAnswersAtEndOfInput)
 
 TEST_F(MCPServerProcess, EndOfInputWithoutRequestsExitsZero)
 {
-    const ServerRun run = runServer(home.path(), QByteArray(), {"--verbose"});
+    const ServerRun run = runServer(home.path(), QByteArray(), { "--verbose" });
     EXPECT_TRUE(run.lines.isEmpty());
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
     EXPECT_EQ(run.exitCode, 0);
@@ -384,14 +385,14 @@ TEST_F(MCPServerProcess, StandardOutputCarriesOnlyProtocolLinesWhileTheStoreFail
 
     QByteArray input;
     int id = 1;
-    for (const char* tool : {"screen_time", "app_time", "hours", "ai_usage"}) {
-        input += QByteArray(R"({"id":)") + QByteArray::number(id++) + R"(,"method":"tools/call","params":{"name":")" +
-                 tool + R"(","arguments":{"period":"last 7 days","app":"Slack"}}})" + "\n";
+    for (const char* tool : { "screen_time", "app_time", "hours", "ai_usage" }) {
+        input += QByteArray(R"({"id":)") + QByteArray::number(id++) + R"(,"method":"tools/call","params":{"name":")"
+            + tool + R"(","arguments":{"period":"last 7 days","app":"Slack"}}})" + "\n";
     }
     const ServerRun run = runServer(home.path(), input);
     ASSERT_EQ(run.lines.size(), 4);
     for (const QByteArray& line : run.lines) {
-        QJsonParseError error{};
+        QJsonParseError error {};
         const QJsonDocument document = QJsonDocument::fromJson(line, &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
         EXPECT_TRUE(document.object().value("result").toObject().contains("content")) << line.toStdString();

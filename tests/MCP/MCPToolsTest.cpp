@@ -1,5 +1,5 @@
-#include "MCP/MCPServer.h"
 #include "MCP/MCPTools.h"
+#include "MCP/MCPServer.h"
 
 #include "AIUsage/AIUsageReader.h"
 #include "Recording/Database.h"
@@ -90,9 +90,9 @@ TEST(MCPTools, FourDescriptorsWithStringPropertiesAndPeriodFirst)
 {
     const QJsonArray tools = MCPServer::tools();
     ASSERT_EQ(tools.size(), 4);
-    const QStringList names{"screen_time", "app_time", "hours", "ai_usage"};
-    const QList<QStringList> required{{"period"}, {"period", "app"}, {"period"}, {"period"}};
-    const QList<QStringList> properties{{"period"}, {"app", "period"}, {"period"}, {"period", "project"}};
+    const QStringList names { "screen_time", "app_time", "hours", "ai_usage" };
+    const QList<QStringList> required { { "period" }, { "period", "app" }, { "period" }, { "period" } };
+    const QList<QStringList> properties { { "period" }, { "app", "period" }, { "period" }, { "period", "project" } };
     for (int i = 0; i < 4; ++i) {
         const QJsonObject tool = tools.at(i).toObject();
         EXPECT_EQ(tool.value("name").toString(), names.at(i));
@@ -107,7 +107,7 @@ TEST(MCPTools, FourDescriptorsWithStringPropertiesAndPeriodFirst)
         EXPECT_EQ(props.keys(), properties.at(i)) << names.at(i).toStdString();
         for (const QString& key : props.keys()) {
             const QJsonObject property = props.value(key).toObject();
-            EXPECT_EQ(property.keys(), (QStringList{"description", "type"}));
+            EXPECT_EQ(property.keys(), (QStringList { "description", "type" }));
             EXPECT_EQ(property.value("type").toString(), "string");
         }
         EXPECT_EQ(props.value("period").toObject().value("description").toString(), MCPServer::periodListText);
@@ -128,7 +128,7 @@ TEST(MCPTools, FourDescriptorsWithStringPropertiesAndPeriodFirst)
 TEST(MCPTools, ParsePeriodReadsWordsDaysAndRanges)
 {
     FixedTimeZone zone("Europe/Berlin");
-    const Moment moment{localTime(2025, 3, 12, 15, 30), 0};
+    const Moment moment { localTime(2025, 3, 12, 15, 30), 0 };
     struct Case {
         QString text;
         double start;
@@ -136,21 +136,21 @@ TEST(MCPTools, ParsePeriodReadsWordsDaysAndRanges)
         QString label;
     };
     const Case cases[] = {
-        {"today", localTime(2025, 3, 12), 1, "today"},
-        {"", localTime(2025, 3, 12), 1, "today"},
-        {" \t\n ", localTime(2025, 3, 12), 1, "today"},
-        {" Last 7 Days ", localTime(2025, 3, 6), 7, "last 7 days"},
-        {"YESTERDAY", localTime(2025, 3, 11), 1, "yesterday"},
+        { "today", localTime(2025, 3, 12), 1, "today" },
+        { "", localTime(2025, 3, 12), 1, "today" },
+        { " \t\n ", localTime(2025, 3, 12), 1, "today" },
+        { " Last 7 Days ", localTime(2025, 3, 6), 7, "last 7 days" },
+        { "YESTERDAY", localTime(2025, 3, 11), 1, "yesterday" },
         // Thirty days back crosses the spring change of 30 March only from
         // the other side; these start at a local midnight all the same.
-        {"last 30 days", localTime(2025, 2, 11), 30, "last 30 days"},
-        {"this month", localTime(2025, 3, 1), 12, "this month"},
-        {"2025-03-05", localTime(2025, 3, 5), 1, "2025-03-05"},
-        {" 2025-03-30 ", localTime(2025, 3, 30), 1, "2025-03-30"},
-        {"2025-03-31..2025-03-01", localTime(2025, 3, 1), 31, "2025-03-01..2025-03-31"},
-        {"2025-03-01 .. 2025-03-31", localTime(2025, 3, 1), 31, "2025-03-01..2025-03-31"},
-        {"2024-01-01..2024-12-31", localTime(2024, 1, 1), 366, "2024-01-01..2024-12-31"},
-        {"2025-03-29..2025-03-31", localTime(2025, 3, 29), 3, "2025-03-29..2025-03-31"},
+        { "last 30 days", localTime(2025, 2, 11), 30, "last 30 days" },
+        { "this month", localTime(2025, 3, 1), 12, "this month" },
+        { "2025-03-05", localTime(2025, 3, 5), 1, "2025-03-05" },
+        { " 2025-03-30 ", localTime(2025, 3, 30), 1, "2025-03-30" },
+        { "2025-03-31..2025-03-01", localTime(2025, 3, 1), 31, "2025-03-01..2025-03-31" },
+        { "2025-03-01 .. 2025-03-31", localTime(2025, 3, 1), 31, "2025-03-01..2025-03-31" },
+        { "2024-01-01..2024-12-31", localTime(2024, 1, 1), 366, "2024-01-01..2024-12-31" },
+        { "2025-03-29..2025-03-31", localTime(2025, 3, 29), 3, "2025-03-29..2025-03-31" },
     };
     for (const Case& c : cases) {
         const MCPServer::When when = MCPServer::parsePeriod(c.text, moment);
@@ -164,21 +164,22 @@ TEST(MCPTools, ParsePeriodReadsWordsDaysAndRanges)
 TEST(MCPTools, ParsePeriodRefusesWhatItCannotRead)
 {
     FixedTimeZone zone("Europe/Berlin");
-    const Moment moment{localTime(2025, 3, 12, 15, 30), 0};
-    const QString unknown = QStringLiteral(" isn't a period Quorlane knows. Reason: ") + MCPServer::periodListText + '.';
+    const Moment moment { localTime(2025, 3, 12, 15, 30), 0 };
+    const QString unknown
+        = QStringLiteral(" isn't a period Quorlane knows. Reason: ") + MCPServer::periodListText + '.';
     struct Case {
         QString text;
         QString reason;
     };
     const Case cases[] = {
-        {"2024-01-01..2025-01-01",
-         "That range is longer than a year. Reason: ask for a shorter one. " + MCPServer::periodListText + '.'},
-        {"2025-03-01..2025-03-02..2025-03-03", "\"2025-03-01..2025-03-02..2025-03-03\"" + unknown},
-        {" Tomorrow", "\" Tomorrow\"" + unknown},
-        {"last week", "\"last week\"" + unknown},
-        {"2025-02-30", "\"2025-02-30\"" + unknown},
-        {"2025-03-01..", "\"2025-03-01..\"" + unknown},
-        {"\"quoted\"", "\"\"quoted\"\"" + unknown},
+        { "2024-01-01..2025-01-01",
+            "That range is longer than a year. Reason: ask for a shorter one. " + MCPServer::periodListText + '.' },
+        { "2025-03-01..2025-03-02..2025-03-03", "\"2025-03-01..2025-03-02..2025-03-03\"" + unknown },
+        { " Tomorrow", "\" Tomorrow\"" + unknown },
+        { "last week", "\"last week\"" + unknown },
+        { "2025-02-30", "\"2025-02-30\"" + unknown },
+        { "2025-03-01..", "\"2025-03-01..\"" + unknown },
+        { "\"quoted\"", "\"\"quoted\"\"" + unknown },
     };
     for (const Case& c : cases) {
         const MCPServer::When when = MCPServer::parsePeriod(c.text, moment);
@@ -191,7 +192,7 @@ TEST(MCPTools, DayEndHourMovesEveryDay)
 {
     FixedTimeZone zone("Europe/Berlin");
     // 02:30 on 12 March with the day ending at 04:00 still belongs to 11 March.
-    const Moment moment{localTime(2025, 3, 12, 2, 30), 4};
+    const Moment moment { localTime(2025, 3, 12, 2, 30), 4 };
     const auto at = [&](const char* text) { return MCPServer::parsePeriod(QString::fromLatin1(text), moment); };
     EXPECT_EQ(at("2025-03-05").period.start, localTime(2025, 3, 5, 4));
     EXPECT_EQ(at("today").period.start, localTime(2025, 3, 11, 4));
@@ -209,7 +210,7 @@ TEST(MCPTools, WeekAndMonthRunUpToToday)
     const QLocale mondayFirst(QLocale::English, QLocale::UnitedKingdom);
     const QLocale sundayFirst(QLocale::English, QLocale::UnitedStates);
     // Monday 10 March 2025.
-    const Moment monday{localTime(2025, 3, 10, 9), 0};
+    const Moment monday { localTime(2025, 3, 10, 9), 0 };
     Period week = MCPServer::namedPeriod("this week", monday, mondayFirst);
     EXPECT_EQ(week.start, localTime(2025, 3, 10));
     EXPECT_EQ(week.days, 1);
@@ -222,12 +223,12 @@ TEST(MCPTools, WeekAndMonthRunUpToToday)
 
     // Just after midnight on 1 April, before a 04:00 day end, it is still
     // 31 March: the month is March, not an April that has not begun.
-    const Moment lateNight{localTime(2025, 4, 1, 1), 4};
+    const Moment lateNight { localTime(2025, 4, 1, 1), 4 };
     const Period march = MCPServer::namedPeriod("this month", lateNight, mondayFirst);
     EXPECT_EQ(march.start, localTime(2025, 3, 1, 4));
     EXPECT_EQ(march.days, 31);
     // Monday 01:00 before the day end is still Sunday's week.
-    const Moment sundayNight{localTime(2025, 3, 10, 1), 4};
+    const Moment sundayNight { localTime(2025, 3, 10, 1), 4 };
     const Period lastWeek = MCPServer::namedPeriod("this week", sundayNight, mondayFirst);
     EXPECT_EQ(lastWeek.start, localTime(2025, 3, 3, 4));
     EXPECT_EQ(lastWeek.days, 7);
@@ -236,30 +237,31 @@ TEST(MCPTools, WeekAndMonthRunUpToToday)
 TEST(MCPTools, CallToolDispatchesAndClosesEveryAnswer)
 {
     FixedTimeZone zone("Europe/Berlin");
-    const Moment moment{localTime(2025, 3, 12, 15, 30), 0};
+    const Moment moment { localTime(2025, 3, 12, 15, 30), 0 };
     RecordingAnswers answers;
     const QString closing = '\n' + MCPServer::closingLine;
 
-    MCPServer::ToolResult result = MCPServer::callTool("screen_time", object({{"period", "yesterday"}}), answers, moment);
+    MCPServer::ToolResult result
+        = MCPServer::callTool("screen_time", object({ { "period", "yesterday" } }), answers, moment);
     EXPECT_EQ(result.text, "answer of screen_time" + closing);
     EXPECT_FALSE(result.isError);
     EXPECT_EQ(answers.label, "yesterday");
     EXPECT_EQ(answers.period.start, localTime(2025, 3, 11));
 
     // A period that is not a string reads as today.
-    result = MCPServer::callTool("hours", object({{"period", 7}}), answers, moment);
+    result = MCPServer::callTool("hours", object({ { "period", 7 } }), answers, moment);
     EXPECT_EQ(result.text, "answer of hours" + closing);
     EXPECT_EQ(answers.label, "today");
 
-    result = MCPServer::callTool("app_time", object({{"app", "Slack"}}), answers, moment);
+    result = MCPServer::callTool("app_time", object({ { "app", "Slack" } }), answers, moment);
     EXPECT_EQ(answers.query, "Slack");
-    result = MCPServer::callTool("app_time", object({{"app", QJsonArray{"Slack"}}}), answers, moment);
+    result = MCPServer::callTool("app_time", object({ { "app", QJsonArray { "Slack" } } }), answers, moment);
     EXPECT_EQ(answers.tool, "app_time");
     EXPECT_EQ(answers.query, "");
 
-    result = MCPServer::callTool("ai_usage", object({{"project", " quorlane "}}), answers, moment);
+    result = MCPServer::callTool("ai_usage", object({ { "project", " quorlane " } }), answers, moment);
     EXPECT_EQ(answers.project, std::optional<QString>(" quorlane "));
-    result = MCPServer::callTool("ai_usage", object({{"project", 3}}), answers, moment);
+    result = MCPServer::callTool("ai_usage", object({ { "project", 3 } }), answers, moment);
     EXPECT_EQ(answers.project, std::nullopt);
     EXPECT_EQ(result.text, "answer of ai_usage" + closing);
 }
@@ -267,7 +269,7 @@ TEST(MCPTools, CallToolDispatchesAndClosesEveryAnswer)
 TEST(MCPTools, UnknownToolsAndUnreadablePeriods)
 {
     FixedTimeZone zone("Europe/Berlin");
-    const Moment moment{localTime(2025, 3, 12, 15, 30), 0};
+    const Moment moment { localTime(2025, 3, 12, 15, 30), 0 };
     RecordingAnswers answers;
 
     MCPServer::ToolResult result = MCPServer::callTool("screen_tme", {}, answers, moment);
@@ -278,7 +280,7 @@ TEST(MCPTools, UnknownToolsAndUnreadablePeriods)
     EXPECT_TRUE(result.isError);
 
     // The period is read first: a bad one is refused whatever the tool.
-    result = MCPServer::callTool("nonsense", object({{"period", "soon"}}), answers, moment);
+    result = MCPServer::callTool("nonsense", object({ { "period", "soon" } }), answers, moment);
     EXPECT_FALSE(result.isError);
     EXPECT_TRUE(result.text.startsWith("\"soon\" isn't a period Quorlane knows. Reason: "));
     EXPECT_TRUE(result.text.endsWith('\n' + MCPServer::closingLine));
@@ -293,22 +295,22 @@ TEST(MCPTools, LongArgumentsAreQuotedBackInPart)
         QString argument;
         QString echoed;
     } cases[] = {
-        {"", ""},
-        {"Slack", "Slack"},
-        {longest, longest},
-        {longest + 'b', longest + QChar(0x2026)},
-        {QString(79, 'a') + emoji, QString(79, 'a') + QChar(0x2026)}, // never half a character
-        {QString(78, 'a') + emoji + "zz", QString(78, 'a') + emoji + QChar(0x2026)},
+        { "", "" },
+        { "Slack", "Slack" },
+        { longest, longest },
+        { longest + 'b', longest + QChar(0x2026) },
+        { QString(79, 'a') + emoji, QString(79, 'a') + QChar(0x2026) }, // never half a character
+        { QString(78, 'a') + emoji + "zz", QString(78, 'a') + emoji + QChar(0x2026) },
     };
     for (const auto& c : cases)
         EXPECT_EQ(MCPServer::echoed(c.argument), c.echoed) << c.argument.toStdString();
 
     // The refusals of a huge period or tool name stay short.
     FixedTimeZone zone("Europe/Berlin");
-    const Moment moment{localTime(2025, 3, 12, 15, 30), 0};
+    const Moment moment { localTime(2025, 3, 12, 15, 30), 0 };
     RecordingAnswers answers;
     const QString huge(1'000'000, 'z');
-    const MCPServer::ToolResult period = MCPServer::callTool("hours", object({{"period", huge}}), answers, moment);
+    const MCPServer::ToolResult period = MCPServer::callTool("hours", object({ { "period", huge } }), answers, moment);
     EXPECT_TRUE(period.text.startsWith('"' + QString(80, 'z') + QChar(0x2026) + "\" isn't a period Quorlane knows."))
         << period.text.left(200).toStdString();
     EXPECT_LT(period.text.size(), 400);

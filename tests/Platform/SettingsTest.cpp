@@ -24,7 +24,7 @@ TEST(Settings, TypedReadsOverTheFile)
         settings.setValue("dayEndsAt", 4);
         settings.setValue("paper", "classic");
         settings.setValue("installedAt", 1700000000.25);
-        settings.setValue("notifiedIDs", QStringList{"a", "b"});
+        settings.setValue("notifiedIDs", QStringList { "a", "b" });
     }
     EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0) << "settings are private to the user";
     FileSettings again(path);
@@ -33,7 +33,7 @@ TEST(Settings, TypedReadsOverTheFile)
     EXPECT_EQ(again.stringValue("paper"), "classic");
     EXPECT_EQ(again.doubleValue("installedAt"), 1700000000.25);
     EXPECT_FALSE(again.intValue("installedAt")) << "a fractional number is not a whole number";
-    EXPECT_EQ(again.stringListValue("notifiedIDs"), (QStringList{"a", "b"}));
+    EXPECT_EQ(again.stringListValue("notifiedIDs"), (QStringList { "a", "b" }));
     again.remove("paused");
     EXPECT_FALSE(again.contains("paused"));
 }

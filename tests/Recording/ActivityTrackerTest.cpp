@@ -22,7 +22,7 @@ TEST_F(Tracker, StartRecordsTheFrontApplicationAndItsItem)
     EXPECT_EQ(db.items().value(alpha.bundleID).name, QStringLiteral("Alpha"));
 
     // An application without a name is filed under its identifier.
-    desk.workspace.activate(RunningApplication{QStringLiteral("org.example.nameless"), std::nullopt, 7});
+    desk.workspace.activate(RunningApplication { QStringLiteral("org.example.nameless"), std::nullopt, 7 });
     EXPECT_EQ(db.items().value(QStringLiteral("org.example.nameless")).name, QStringLiteral("org.example.nameless"));
     EXPECT_EQ(tracker->frontName(), std::nullopt);
 }
@@ -366,8 +366,7 @@ TEST_F(Tracker, FailedInsertIsRetriedAndRowsNeverOverlap)
     const qint64 alphaID = tracker->current()->id;
     run(50, true);
     run(10, false);
-    ASSERT_EQ(db.exec("CREATE TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'full'); END"),
-              0);
+    ASSERT_EQ(db.exec("CREATE TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'full'); END"), 0);
     desk.workspace.activate(beta);
     EXPECT_FALSE(tracker->current());
     EXPECT_EQ(tracker->frontName(), QStringLiteral("Beta"));

@@ -12,15 +12,15 @@ TEST(BrowserHostProbe, HostNormalisation)
         std::optional<QString> host;
         std::optional<QString> stored;
     } cases[] = {
-        {QStringLiteral("WWW.EXAMPLE.COM"), QStringLiteral("example.com")},
-        {QStringLiteral("Docs.Example.com"), QStringLiteral("docs.example.com")},
-        {QStringLiteral("news.www.example.com"), QStringLiteral("news.www.example.com")},
-        {QStringLiteral("wwwexample.com"), QStringLiteral("wwwexample.com")},
-        {QStringLiteral("www2.example.com"), QStringLiteral("www2.example.com")},
-        {QStringLiteral("www.www.example.com"), QStringLiteral("www.example.com")},
-        {QStringLiteral("www."), std::nullopt},
-        {QStringLiteral(""), std::nullopt},
-        {std::nullopt, std::nullopt},
+        { QStringLiteral("WWW.EXAMPLE.COM"), QStringLiteral("example.com") },
+        { QStringLiteral("Docs.Example.com"), QStringLiteral("docs.example.com") },
+        { QStringLiteral("news.www.example.com"), QStringLiteral("news.www.example.com") },
+        { QStringLiteral("wwwexample.com"), QStringLiteral("wwwexample.com") },
+        { QStringLiteral("www2.example.com"), QStringLiteral("www2.example.com") },
+        { QStringLiteral("www.www.example.com"), QStringLiteral("www.example.com") },
+        { QStringLiteral("www."), std::nullopt },
+        { QStringLiteral(""), std::nullopt },
+        { std::nullopt, std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host.value_or(QStringLiteral("(none)")).toStdString());

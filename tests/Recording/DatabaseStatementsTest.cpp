@@ -16,11 +16,11 @@ namespace {
 class DatabaseStatements : public testing::Test {
 protected:
     TemporaryHome home;
-    FixedTimeZone zone{"Europe/Berlin"};
+    FixedTimeZone zone { "Europe/Berlin" };
     std::unique_ptr<Database> db = std::make_unique<Database>(home.path() + "/store.sqlite");
 
     qint64 insert(const QString& bundle, const std::optional<QString>& domain, double start, double end,
-                  const char* source = Database::liveSource)
+        const char* source = Database::liveSource)
     {
         return db->insertSession(bundle, domain, start, end, source).value();
     }
@@ -41,12 +41,13 @@ protected:
 TEST_F(DatabaseStatements, SessionCrossingMidnightIsClippedToTheWindow)
 {
     const double midnight = localTime(2026, 3, 3);
-    const qint64 id = insert("com.apple.Terminal", std::nullopt, localTime(2026, 3, 2, 23, 50), localTime(2026, 3, 3, 0, 20));
+    const qint64 id
+        = insert("com.apple.Terminal", std::nullopt, localTime(2026, 3, 2, 23, 50), localTime(2026, 3, 3, 0, 20));
 
     const QList<Session> later = db->sessions(midnight, midnight + 86400);
     ASSERT_EQ(later.size(), 1);
-    EXPECT_EQ(later[0], (Session{id, "com.apple.Terminal", std::nullopt, midnight, localTime(2026, 3, 3, 0, 20)}));
-    EXPECT_EQ(db->totals(midnight, midnight + 86400), (QHash<QString, double>{{"com.apple.Terminal", 1200.0}}));
+    EXPECT_EQ(later[0], (Session { id, "com.apple.Terminal", std::nullopt, midnight, localTime(2026, 3, 3, 0, 20) }));
+    EXPECT_EQ(db->totals(midnight, midnight + 86400), (QHash<QString, double> { { "com.apple.Terminal", 1200.0 } }));
 
     const QList<Session> earlier = db->sessions(midnight - 86400, midnight);
     ASSERT_EQ(earlier.size(), 1);
@@ -60,7 +61,7 @@ TEST_F(DatabaseStatements, RowsThatOnlyTouchTheWindowAreExcluded)
     insert("b", std::nullopt, 300, 400); // starts at the window's end
     insert("c", std::nullopt, 250, 260);
     EXPECT_EQ(db->sessions(200, 300).size(), 1);
-    EXPECT_EQ(db->totals(200, 300).keys(), QList<QString>{"c"});
+    EXPECT_EQ(db->totals(200, 300).keys(), QList<QString> { "c" });
     EXPECT_EQ(db->totalsWithCounts(200, 300).size(), 1);
     EXPECT_EQ(db->keySessions("a", 200, 300).size(), 0);
     EXPECT_EQ(db->keySessions("b", 200, 300).size(), 0);
@@ -72,7 +73,8 @@ TEST_F(DatabaseStatements, ItemKeyIsTheHostWhenThereIsOne)
     insert("com.google.Chrome", QString("github.com"), 200, 250);
     insert("com.google.Chrome", std::nullopt, 300, 330);
     const QHash<QString, TotalAndCount> totals = db->totalsWithCounts(0, 1000);
-    EXPECT_EQ(totals, (QHash<QString, TotalAndCount>{{"github.com", {150.0, 2}}, {"com.google.Chrome", {30.0, 1}}}));
+    EXPECT_EQ(totals,
+        (QHash<QString, TotalAndCount> { { "github.com", { 150.0, 2 } }, { "com.google.Chrome", { 30.0, 1 } } }));
     const QList<Session> github = db->keySessions("github.com", 50, 1000);
     ASSERT_EQ(github.size(), 2);
     EXPECT_EQ(github[0].start, 50.0);
@@ -89,9 +91,9 @@ TEST_F(DatabaseStatements, SessionWritesChangeOneRow)
     db->setDomain(b, QString("example.org"));
     QList<Session> all = db->sessions(0, 100);
     ASSERT_EQ(all.size(), 2);
-    EXPECT_EQ(all[0], (Session{a, "a", std::nullopt, 10, 15}));
+    EXPECT_EQ(all[0], (Session { a, "a", std::nullopt, 10, 15 }));
     // b has zero length (18..20 after the moves), still inside the window.
-    EXPECT_EQ(all[1], (Session{b, "b", QString("example.org"), 18, 20}));
+    EXPECT_EQ(all[1], (Session { b, "b", QString("example.org"), 18, 20 }));
     db->setDomain(b, std::nullopt);
     db->deleteSession(a);
     all = db->sessions(0, 100);
@@ -102,8 +104,8 @@ TEST_F(DatabaseStatements, SessionWritesChangeOneRow)
 TEST_F(DatabaseStatements, FailedInsertYieldsNoRowId)
 {
     const qint64 earlier = insert("a", std::nullopt, 10, 20);
-    ASSERT_EQ(db->exec("CREATE TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'full'); END;"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        db->exec("CREATE TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'full'); END;"), SQLITE_OK);
     EXPECT_EQ(db->insertSession("b", std::nullopt, 30, 30), std::nullopt);
     // The connection still names the earlier row; handing that back would let
     // the caller move or delete it.
@@ -145,9 +147,10 @@ TEST_F(DatabaseStatements, ItemsReadAndWrite)
 
     const QHash<QString, ItemInfo> items = db->items();
     EXPECT_EQ(items.size(), 4);
-    EXPECT_EQ(items.value("com.apple.Terminal"), (ItemInfo{"com.apple.Terminal", "Terminal", ItemCategory::make, false}));
-    EXPECT_EQ(items.value("unknown.example"), (ItemInfo{"unknown.example", "Unknown", ItemCategory::talk, true}));
-    EXPECT_EQ(items.value("odd"), (ItemInfo{"odd", "odd", ItemCategory::other, false}));
+    EXPECT_EQ(
+        items.value("com.apple.Terminal"), (ItemInfo { "com.apple.Terminal", "Terminal", ItemCategory::make, false }));
+    EXPECT_EQ(items.value("unknown.example"), (ItemInfo { "unknown.example", "Unknown", ItemCategory::talk, true }));
+    EXPECT_EQ(items.value("odd"), (ItemInfo { "odd", "odd", ItemCategory::other, false }));
     EXPECT_EQ(items.value("bare").category, ItemCategory::other);
 }
 
@@ -157,8 +160,8 @@ TEST_F(DatabaseStatements, CardsRoundTripAndSkipUndecodableRows)
     DaySummary first = summary("2026-03-01", 1);
     first.punchIn = localTime(2026, 3, 1, 9, 0);
     first.punchOut = localTime(2026, 3, 1, 17, 30);
-    first.lines = {{"com.apple.Terminal", "Terminal", ItemCategory::make, 3, 3600}};
-    first.categories = {{ItemCategory::make, 3600}};
+    first.lines = { { "com.apple.Terminal", "Terminal", ItemCategory::make, 3, 3600 } };
+    first.categories = { { ItemCategory::make, 3600 } };
     db->saveCard(first, std::nullopt);
     db->saveCard(summary("2026-03-02", 2), 1772470800.5);
     db->exec("INSERT INTO card (day, number, printed_at, summary) VALUES ('2026-03-03', 3, NULL, '{}'),"
@@ -169,7 +172,7 @@ TEST_F(DatabaseStatements, CardsRoundTripAndSkipUndecodableRows)
     EXPECT_EQ(cards[0].day, "2026-03-02");
     EXPECT_EQ(cards[0].printedAt, 1772470800.5);
     EXPECT_FALSE(cards[0].isUnprinted());
-    EXPECT_EQ(cards[1], (CardRecord{"2026-03-01", 1, std::nullopt, first}));
+    EXPECT_EQ(cards[1], (CardRecord { "2026-03-01", 1, std::nullopt, first }));
     EXPECT_TRUE(cards[1].isUnprinted());
     EXPECT_EQ(db->nextCardNumber(), 5);
 
@@ -190,7 +193,7 @@ TEST_F(DatabaseStatements, SavingADayTwiceReplacesItsCard)
     db->saveCard(again, 5.0);
     const QList<CardRecord> cards = db->cards();
     ASSERT_EQ(cards.size(), 7);
-    EXPECT_EQ(cards[0], (CardRecord{"2026-03-07", 9, 5.0, again}));
+    EXPECT_EQ(cards[0], (CardRecord { "2026-03-07", 9, 5.0, again }));
 }
 
 TEST_F(DatabaseStatements, UnwritableSummaryIsStoredAsEmptyObjectAndSkipped)
@@ -210,9 +213,9 @@ TEST_F(DatabaseStatements, BudgetsUpsertAndClear)
     db->setBudget("youtube.com", 30);
     db->setBudget("youtube.com", 45);
     db->setBudget("com.apple.Music", 60);
-    EXPECT_EQ(db->budgets(), (QHash<QString, qint64>{{"youtube.com", 45}, {"com.apple.Music", 60}}));
+    EXPECT_EQ(db->budgets(), (QHash<QString, qint64> { { "youtube.com", 45 }, { "com.apple.Music", 60 } }));
     db->clearBudget("youtube.com");
-    EXPECT_EQ(db->budgets(), (QHash<QString, qint64>{{"com.apple.Music", 60}}));
+    EXPECT_EQ(db->budgets(), (QHash<QString, qint64> { { "com.apple.Music", 60 } }));
 }
 
 TEST_F(DatabaseStatements, DeleteAllEmptiesEveryTable)
@@ -253,7 +256,7 @@ namespace {
 QStringList queryPlan(const Database& db, const char* sql)
 {
     QStringList plan;
-    Statement st = db.prepare(QByteArray("EXPLAIN QUERY PLAN ") + sql, {0.0, 1.0, 2.0});
+    Statement st = db.prepare(QByteArray("EXPLAIN QUERY PLAN ") + sql, { 0.0, 1.0, 2.0 });
     while (st.next())
         plan << st.text(3);
     return plan;
@@ -267,8 +270,8 @@ TEST_F(DatabaseStatements, IndexedWindowReadsReturnWhatThePlainStatementsReturn)
     // sharing starts and ends with the windows' edges.
     std::mt19937_64 rng(7);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-    const QString bundles[] = {"com.google.Chrome", "com.apple.Terminal", "org.example.a", "org.example.b"};
-    const std::optional<QString> domains[] = {std::nullopt, QString("github.com"), QString("youtube.com")};
+    const QString bundles[] = { "com.google.Chrome", "com.apple.Terminal", "org.example.a", "org.example.b" };
+    const std::optional<QString> domains[] = { std::nullopt, QString("github.com"), QString("youtube.com") };
     std::vector<double> edges;
     db->beginTransaction();
     for (int i = 0; i < 3000; ++i) {
@@ -280,8 +283,8 @@ TEST_F(DatabaseStatements, IndexedWindowReadsReturnWhatThePlainStatementsReturn)
             length = -uniform(0, 50);
         if (i % 59 == 0)
             length = 0;
-        insert(bundles[i % 4], domains[(i / 4) % 3], start, start + length, i % 5 ? Database::liveSource
-                                                                                  : Database::screenTimeSource);
+        insert(bundles[i % 4], domains[(i / 4) % 3], start, start + length,
+            i % 5 ? Database::liveSource : Database::screenTimeSource);
         edges.push_back(start);
         edges.push_back(start + length);
     }
@@ -308,7 +311,7 @@ TEST_F(DatabaseStatements, IndexedWindowReadsReturnWhatThePlainStatementsReturn)
 TEST_F(DatabaseStatements, WindowReadsSearchAnIndexBoundedOnBothSides)
 {
     const Database::WindowReads& reads = Database::indexedReads;
-    for (const char* sql : {reads.sessions, reads.keySessions, reads.totals, reads.totalsWithCounts}) {
+    for (const char* sql : { reads.sessions, reads.keySessions, reads.totals, reads.totalsWithCounts }) {
         const QStringList plan = queryPlan(*db, sql);
         EXPECT_TRUE(plan.contains("SEARCH session USING INDEX session_start (start>? AND start<?)")) << sql;
         EXPECT_TRUE(plan.contains("SEARCH session USING INDEX session_length")) << sql;

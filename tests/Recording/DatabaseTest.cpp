@@ -19,7 +19,8 @@ namespace {
 QStringList schemaObjects(const Database& db)
 {
     QStringList names;
-    Statement st = db.prepare("SELECT type || ':' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name");
+    Statement st
+        = db.prepare("SELECT type || ':' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name");
     while (st.next())
         names << st.text(0);
     return names;
@@ -44,7 +45,7 @@ TEST(Database, FreshFolderGetsWalFileWithSchema)
 
     Database db(Database::path());
     EXPECT_TRUE(QFileInfo::exists(folder + "/quorlane.sqlite"));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(Database::path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -52,8 +53,9 @@ TEST(Database, FreshFolderGetsWalFileWithSchema)
     ASSERT_TRUE(mode.next());
     EXPECT_EQ(mode.text(0), "wal");
 
-    EXPECT_EQ(schemaObjects(db), (QStringList{"table:budget", "table:card", "table:item", "table:session",
-                                              "index:session_length", "index:session_start"}));
+    EXPECT_EQ(schemaObjects(db),
+        (QStringList { "table:budget", "table:card", "table:item", "table:session", "index:session_length",
+            "index:session_start" }));
 }
 
 TEST(Database, ReopeningKeepsRows)
@@ -63,7 +65,7 @@ TEST(Database, ReopeningKeepsRows)
     {
         Database db(path);
         Statement insert = db.prepare("INSERT INTO session(bundle_id, domain, start, end) VALUES (?, ?, ?, ?)",
-                                      {"com.apple.Terminal", nullptr, 10.0, 20.0});
+            { "com.apple.Terminal", nullptr, 10.0, 20.0 });
         EXPECT_EQ(insert.step(), SQLITE_DONE);
     }
     Database again(path);
@@ -116,18 +118,18 @@ TEST(Database, BindingTable)
         const char* text;
     };
     const Case cases[] = {
-        {"int", SqlValue(7), "integer", "7"},
-        {"int64", SqlValue(qint64(1) << 40), "integer", "1099511627776"},
-        {"double", SqlValue(2.5), "real", "2.5"},
-        {"true", SqlValue(true), "integer", "1"},
-        {"false", SqlValue(false), "integer", "0"},
-        {"text", SqlValue(QStringLiteral("héllo")), "text", "héllo"},
-        {"none", SqlValue(nullptr), "null", ""},
-        {"empty optional", SqlValue(std::optional<QString>()), "null", ""},
-        {"other type", SqlValue::unsupported(), "null", ""},
+        { "int", SqlValue(7), "integer", "7" },
+        { "int64", SqlValue(qint64(1) << 40), "integer", "1099511627776" },
+        { "double", SqlValue(2.5), "real", "2.5" },
+        { "true", SqlValue(true), "integer", "1" },
+        { "false", SqlValue(false), "integer", "0" },
+        { "text", SqlValue(QStringLiteral("héllo")), "text", "héllo" },
+        { "none", SqlValue(nullptr), "null", "" },
+        { "empty optional", SqlValue(std::optional<QString>()), "null", "" },
+        { "other type", SqlValue::unsupported(), "null", "" },
     };
     for (const Case& c : cases) {
-        Statement st = db.prepare("SELECT typeof(?1), ?1", {c.value});
+        Statement st = db.prepare("SELECT typeof(?1), ?1", { c.value });
         ASSERT_TRUE(st.next()) << c.name;
         EXPECT_EQ(st.text(0), c.type) << c.name;
         EXPECT_EQ(st.text(1), QString::fromUtf8(c.text)) << c.name;
@@ -138,13 +140,13 @@ TEST(Database, PositionalAndNumberedPlaceholders)
 {
     TemporaryHome home;
     Database db(home.path() + "/store.sqlite");
-    Statement three = db.prepare("SELECT ?, ?, ?", {1, "two", 3.0});
+    Statement three = db.prepare("SELECT ?, ?, ?", { 1, "two", 3.0 });
     ASSERT_TRUE(three.next());
     EXPECT_EQ(three.integer(0), 1);
     EXPECT_EQ(three.text(1), "two");
     EXPECT_EQ(three.real(2), 3.0);
 
-    Statement twice = db.prepare("SELECT ?2 || '-' || ?2, ?1", {"a", "b"});
+    Statement twice = db.prepare("SELECT ?2 || '-' || ?2, ?1", { "a", "b" });
     ASSERT_TRUE(twice.next());
     EXPECT_EQ(twice.text(0), "b-b");
     EXPECT_EQ(twice.text(1), "a");
@@ -159,6 +161,6 @@ TEST(DatabaseDeathTest, UnopenablePathEndsTheProcess)
     TemporaryHome home;
     const QString path = home.path() + "/no/such/folder/quorlane.sqlite";
     EXPECT_EXIT(Database db(path), testing::ExitedWithCode(EXIT_FAILURE),
-                testing::HasSubstr(("Cannot open database at " + path).toStdString()));
+        testing::HasSubstr(("Cannot open database at " + path).toStdString()));
     EXPECT_FALSE(QFileInfo::exists(path));
 }

@@ -22,7 +22,7 @@ constexpr double systemEpoch = 978307200; // 2001-01-01 in Unix seconds
 struct HistoryRow {
     const char* stream;
     const char* bundleID; // null: SQL NULL
-    double start;         // Unix seconds
+    double start; // Unix seconds
     double end;
 };
 
@@ -36,15 +36,16 @@ bool writeHistory(const QString& path, const QList<HistoryRow>& rows)
     if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
         return false;
     bool ok = sqlite3_exec(db,
-                           "CREATE TABLE ZOBJECT (Z_PK INTEGER PRIMARY KEY, ZSTREAMNAME VARCHAR, ZVALUESTRING VARCHAR, "
-                           "ZSTARTDATE TIMESTAMP, ZENDDATE TIMESTAMP)",
-                           nullptr, nullptr, nullptr)
-              == SQLITE_OK;
+                  "CREATE TABLE ZOBJECT (Z_PK INTEGER PRIMARY KEY, ZSTREAMNAME VARCHAR, ZVALUESTRING VARCHAR, "
+                  "ZSTARTDATE TIMESTAMP, ZENDDATE TIMESTAMP)",
+                  nullptr, nullptr, nullptr)
+        == SQLITE_OK;
     sqlite3_stmt* insert = nullptr;
     ok = ok
-         && sqlite3_prepare_v2(db, "INSERT INTO ZOBJECT (ZSTREAMNAME, ZVALUESTRING, ZSTARTDATE, ZENDDATE) VALUES (?, ?, ?, ?)",
-                               -1, &insert, nullptr)
-                == SQLITE_OK;
+        && sqlite3_prepare_v2(db,
+               "INSERT INTO ZOBJECT (ZSTREAMNAME, ZVALUESTRING, ZSTARTDATE, ZENDDATE) VALUES (?, ?, ?, ?)", -1, &insert,
+               nullptr)
+            == SQLITE_OK;
     for (const HistoryRow& row : rows) {
         if (!ok)
             break;
@@ -80,7 +81,7 @@ void PrintTo(const ImportedRow& row, std::ostream* os)
 namespace ScreenTimeImporter {
 void PrintTo(const Result& result, std::ostream* os)
 {
-    static const char* const names[] = {"imported", "needsFullDiskAccess", "unavailable"};
+    static const char* const names[] = { "imported", "needsFullDiskAccess", "unavailable" };
     *os << names[result.kind] << "(" << result.count << ")";
 }
 } // namespace ScreenTimeImporter
@@ -89,7 +90,8 @@ namespace {
 
 class ScreenTimeImport : public ::testing::Test {
 protected:
-    ScreenTimeImport() : db(home.path() + QStringLiteral("/quorlane.sqlite"))
+    ScreenTimeImport()
+        : db(home.path() + QStringLiteral("/quorlane.sqlite"))
     {
         const QByteArray tmp = QFile::encodeName(home.path() + QStringLiteral("/tmp"));
         QDir().mkpath(QString::fromUtf8(tmp));
@@ -101,21 +103,23 @@ protected:
     QList<ImportedRow> imported() const
     {
         QList<ImportedRow> out;
-        Statement st = db.prepare("SELECT bundle_id, start, end FROM session WHERE source = 'screentime' ORDER BY start");
+        Statement st
+            = db.prepare("SELECT bundle_id, start, end FROM session WHERE source = 'screentime' ORDER BY start");
         while (st.next())
-            out.append({st.text(0), st.real(1), st.real(2)});
+            out.append({ st.text(0), st.real(1), st.real(2) });
         return out;
     }
     // No private copy may outlive a run.
     QStringList copiesLeft() const
     {
-        return QDir(home.path() + QStringLiteral("/tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(home.path() + QStringLiteral("/tmp"))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
-    FixedTimeZone zone{"Europe/Berlin"};
+    FixedTimeZone zone { "Europe/Berlin" };
     TemporaryHome home;
     Database db;
-    FakeClock clock{localTime(2026, 3, 10, 12, 0)};
+    FakeClock clock { localTime(2026, 3, 10, 12, 0) };
     QString source = ScreenTimeImporter::sourcePath();
 
 private:
@@ -124,29 +128,31 @@ private:
 
 TEST_F(ScreenTimeImport, NoHistoryFileIsUnavailableAndCopiesNothing)
 {
-    EXPECT_EQ(ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result{ScreenTimeImporter::Result::unavailable});
+    EXPECT_EQ(
+        ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result { ScreenTimeImporter::Result::unavailable });
     EXPECT_TRUE(copiesLeft().isEmpty());
 }
 
 TEST_F(ScreenTimeImport, NothingLiveYetCutsAtNowAndKeepsRowsOfAtLeastASecond)
 {
     const double now = clock.now();
-    ASSERT_TRUE(writeHistory(source, {
-                                         {"/app/usage", "com.example.Editor", now - 7200, now - 3600},
-                                         {"/app/usage", "com.example.blip", now - 3000, now - 2999.5},
-                                         {"/app/usage", "com.example.second", now - 2000, now - 1999},
-                                         {"/app/usage", nullptr, now - 1900, now - 1800},
-                                         {"/display/isBacklit", "com.example.other", now - 1700, now - 1600},
-                                         {"/app/usage", "Terminal", now - 60, now + 600}, // still running
-                                     }));
+    ASSERT_TRUE(writeHistory(source,
+        {
+            { "/app/usage", "com.example.Editor", now - 7200, now - 3600 },
+            { "/app/usage", "com.example.blip", now - 3000, now - 2999.5 },
+            { "/app/usage", "com.example.second", now - 2000, now - 1999 },
+            { "/app/usage", nullptr, now - 1900, now - 1800 },
+            { "/display/isBacklit", "com.example.other", now - 1700, now - 1600 },
+            { "/app/usage", "Terminal", now - 60, now + 600 }, // still running
+        }));
     FakeWorkspace workspace;
     workspace.setInstalledName(QStringLiteral("com.example.Editor"), QStringLiteral("Editor.app"));
 
     const auto result = ScreenTimeImporter::run(db, clock, &workspace);
     EXPECT_EQ(result, ScreenTimeImporter::Result::importedRows(3));
-    EXPECT_EQ(imported(), (QList<ImportedRow>{{"com.example.Editor", now - 7200, now - 3600},
-                                               {"com.example.second", now - 2000, now - 1999},
-                                               {"Terminal", now - 60, now}}));
+    EXPECT_EQ(imported(),
+        (QList<ImportedRow> { { "com.example.Editor", now - 7200, now - 3600 },
+            { "com.example.second", now - 2000, now - 1999 }, { "Terminal", now - 60, now } }));
     EXPECT_EQ(db.screenTimeCount(), 3);
     const auto items = db.items();
     EXPECT_EQ(items.value("com.example.Editor").name, "Editor");
@@ -160,31 +166,35 @@ TEST_F(ScreenTimeImport, ImportedTimeStopsAtTheFirstLiveRecording)
 {
     const double liveStart = localTime(2026, 3, 9, 9, 0);
     ASSERT_TRUE(db.insertSession("com.example.live", std::nullopt, liveStart, liveStart + 600));
-    ASSERT_TRUE(writeHistory(source, {
-                                         {"/app/usage", "com.example.early", localTime(2026, 3, 9, 8, 0), localTime(2026, 3, 9, 8, 30)},
-                                         {"/app/usage", "com.example.across", localTime(2026, 3, 9, 8, 50), localTime(2026, 3, 9, 9, 30)},
-                                         {"/app/usage", "com.example.after", localTime(2026, 3, 9, 9, 10), localTime(2026, 3, 9, 9, 30)},
-                                     }));
+    ASSERT_TRUE(writeHistory(source,
+        {
+            { "/app/usage", "com.example.early", localTime(2026, 3, 9, 8, 0), localTime(2026, 3, 9, 8, 30) },
+            { "/app/usage", "com.example.across", localTime(2026, 3, 9, 8, 50), localTime(2026, 3, 9, 9, 30) },
+            { "/app/usage", "com.example.after", localTime(2026, 3, 9, 9, 10), localTime(2026, 3, 9, 9, 30) },
+        }));
     EXPECT_EQ(ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result::importedRows(2));
-    EXPECT_EQ(imported(), (QList<ImportedRow>{{"com.example.early", localTime(2026, 3, 9, 8, 0), localTime(2026, 3, 9, 8, 30)},
-                                               {"com.example.across", localTime(2026, 3, 9, 8, 50), liveStart}}));
+    EXPECT_EQ(imported(),
+        (QList<ImportedRow> { { "com.example.early", localTime(2026, 3, 9, 8, 0), localTime(2026, 3, 9, 8, 30) },
+            { "com.example.across", localTime(2026, 3, 9, 8, 50), liveStart } }));
 }
 
 TEST_F(ScreenTimeImport, ImportingAgainReplacesThePreviousImport)
 {
     const double now = clock.now();
-    ASSERT_TRUE(writeHistory(source, {{"/app/usage", "com.example.a", now - 900, now - 600},
-                                      {"/app/usage", "com.example.b", now - 500, now - 400}}));
+    ASSERT_TRUE(writeHistory(source,
+        { { "/app/usage", "com.example.a", now - 900, now - 600 },
+            { "/app/usage", "com.example.b", now - 500, now - 400 } }));
     ASSERT_EQ(ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result::importedRows(2));
-    ASSERT_TRUE(writeHistory(source, {{"/app/usage", "com.example.c", now - 300, now - 200}}));
+    ASSERT_TRUE(writeHistory(source, { { "/app/usage", "com.example.c", now - 300, now - 200 } }));
     EXPECT_EQ(ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result::importedRows(1));
-    EXPECT_EQ(imported(), (QList<ImportedRow>{{"com.example.c", now - 300, now - 200}}));
+    EXPECT_EQ(imported(), (QList<ImportedRow> { { "com.example.c", now - 300, now - 200 } }));
     EXPECT_EQ(db.screenTimeCount(), 1);
 
     // A history with nothing usable leaves the earlier import in place.
     ASSERT_TRUE(db.insertSession("com.example.live", std::nullopt, now - 1000, now - 990));
-    ASSERT_TRUE(writeHistory(source, {{"/app/usage", "com.example.d", now - 100, now - 50}}));
-    EXPECT_EQ(ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result{ScreenTimeImporter::Result::unavailable});
+    ASSERT_TRUE(writeHistory(source, { { "/app/usage", "com.example.d", now - 100, now - 50 } }));
+    EXPECT_EQ(
+        ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result { ScreenTimeImporter::Result::unavailable });
     EXPECT_EQ(db.screenTimeCount(), 1);
 }
 
@@ -227,23 +237,23 @@ TEST_F(ScreenTimeImport, UnreadableHistoryNeedsAccessAndLeavesNoCopy)
         // either.
         ASSERT_TRUE(QDir().mkpath(source));
     } else {
-        ASSERT_TRUE(writeHistory(source, {{"/app/usage", "com.example.a", 0, 100}}));
+        ASSERT_TRUE(writeHistory(source, { { "/app/usage", "com.example.a", 0, 100 } }));
         ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::Permissions()));
     }
     EXPECT_EQ(ScreenTimeImporter::run(db, clock),
-              ScreenTimeImporter::Result{ScreenTimeImporter::Result::needsFullDiskAccess});
+        ScreenTimeImporter::Result { ScreenTimeImporter::Result::needsFullDiskAccess });
     EXPECT_TRUE(copiesLeft().isEmpty());
 }
 
 TEST_F(ScreenTimeImport, CompanionFilesTravelWithTheCopy)
 {
     const double now = clock.now();
-    ASSERT_TRUE(writeHistory(source, {{"/app/usage", "com.example.a", now - 900, now - 600}}));
+    ASSERT_TRUE(writeHistory(source, { { "/app/usage", "com.example.a", now - 900, now - 600 } }));
     // A companion that exists must be copied too; one that cannot be read
     // stops the import.
     ASSERT_TRUE(QDir().mkpath(source + "-wal"));
     EXPECT_EQ(ScreenTimeImporter::run(db, clock),
-              ScreenTimeImporter::Result{ScreenTimeImporter::Result::needsFullDiskAccess});
+        ScreenTimeImporter::Result { ScreenTimeImporter::Result::needsFullDiskAccess });
     EXPECT_TRUE(copiesLeft().isEmpty());
     ASSERT_TRUE(QDir().rmdir(source + "-wal"));
 
@@ -267,16 +277,17 @@ TEST_F(ScreenTimeImport, CompanionFilesTravelWithTheCopy)
 
 TEST_F(ScreenTimeImport, NoPrivateFolderNeedsAccess)
 {
-    ASSERT_TRUE(writeHistory(source, {{"/app/usage", "com.example.a", 0, 100}}));
+    ASSERT_TRUE(writeHistory(source, { { "/app/usage", "com.example.a", 0, 100 } }));
     setenv("TMPDIR", QFile::encodeName(home.path() + "/missing/tmp").constData(), 1);
     EXPECT_EQ(ScreenTimeImporter::run(db, clock),
-              ScreenTimeImporter::Result{ScreenTimeImporter::Result::needsFullDiskAccess});
+        ScreenTimeImporter::Result { ScreenTimeImporter::Result::needsFullDiskAccess });
 }
 
 TEST_F(ScreenTimeImport, SomethingElseInThePlaceOfTheHistoryIsUnavailable)
 {
     ASSERT_TRUE(writeTextFile(source, "not a database at all, just some text that is long enough"));
-    EXPECT_EQ(ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result{ScreenTimeImporter::Result::unavailable});
+    EXPECT_EQ(
+        ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result { ScreenTimeImporter::Result::unavailable });
     EXPECT_TRUE(copiesLeft().isEmpty());
 
     // A database without the system's table.
@@ -285,7 +296,8 @@ TEST_F(ScreenTimeImport, SomethingElseInThePlaceOfTheHistoryIsUnavailable)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(source).constData(), &other), SQLITE_OK);
     sqlite3_exec(other, "CREATE TABLE unrelated (x)", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_EQ(ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result{ScreenTimeImporter::Result::unavailable});
+    EXPECT_EQ(
+        ScreenTimeImporter::run(db, clock), ScreenTimeImporter::Result { ScreenTimeImporter::Result::unavailable });
 }
 
 TEST(ScreenTimeImporter, AppNames)
@@ -306,7 +318,7 @@ TEST(ScreenTimeImporter, AccessButtonOpensTheHistoryFolderAndTheAppsFolder)
     FakeFolderOpener opener;
     ScreenTimeImporter::openFullDiskAccessSettings(opener);
     // No Knowledge folder yet: the nearest one that exists.
-    EXPECT_EQ(opener.opened, (QStringList{home.path(), QCoreApplication::applicationDirPath()}));
+    EXPECT_EQ(opener.opened, (QStringList { home.path(), QCoreApplication::applicationDirPath() }));
 
     QDir().mkpath(home.path() + "/Library/Application Support/Knowledge");
     opener.opened.clear();

@@ -1,10 +1,12 @@
 #include "TrackerTestSupport.h"
 
-const RunningApplication TrackerFixture::alpha{QStringLiteral("com.example.alpha"), QStringLiteral("Alpha"), 101};
-const RunningApplication TrackerFixture::beta{QStringLiteral("com.example.beta"), QStringLiteral("Beta"), 102};
-const RunningApplication TrackerFixture::chrome{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"), 200};
+const RunningApplication TrackerFixture::alpha { QStringLiteral("com.example.alpha"), QStringLiteral("Alpha"), 101 };
+const RunningApplication TrackerFixture::beta { QStringLiteral("com.example.beta"), QStringLiteral("Beta"), 102 };
+const RunningApplication TrackerFixture::chrome { QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"),
+    200 };
 
-TrackerFixture::TrackerFixture() : db(home.path() + QStringLiteral("/tracker.sqlite"))
+TrackerFixture::TrackerFixture()
+    : db(home.path() + QStringLiteral("/tracker.sqlite"))
 {
     t0 = desk.clock.now();
     tracker = makeTracker();
@@ -34,7 +36,7 @@ QList<StoredRow> TrackerFixture::rows() const
     QList<StoredRow> result;
     Statement st = db.prepare("SELECT id, bundle_id, domain, start, end, source FROM session ORDER BY id");
     while (st.next())
-        result.append(StoredRow{st.integer(0), st.text(1), st.optionalText(2), st.real(3), st.real(4), st.text(5)});
+        result.append(StoredRow { st.integer(0), st.text(1), st.optionalText(2), st.real(3), st.real(4), st.text(5) });
     return result;
 }
 

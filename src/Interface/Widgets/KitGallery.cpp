@@ -304,7 +304,6 @@ private:
     QString name_;
 };
 
-
 QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 8)
 {
     auto* holder = new QWidget;
@@ -402,7 +401,8 @@ void paintGalleryPage(QPainter& painter, const QRect& rect, const QString& title
     painter.drawText(QRectF(28, 20, 600, 30), Qt::AlignLeft | Qt::AlignVCenter, title);
     painter.setPen(Theme::color(ThemeColor::muted));
     painter.setFont(Theme::bodyFont());
-    const QString appearance = Theme::appearance() == Appearance::dark ? QStringLiteral("Dark") : QStringLiteral("Light");
+    const QString appearance
+        = Theme::appearance() == Appearance::dark ? QStringLiteral("Dark") : QStringLiteral("Light");
     painter.drawText(QRectF(28, 50, 600, 18), Qt::AlignLeft | Qt::AlignVCenter,
         appearance + QStringLiteral(" appearance") + subtitleTail);
 }
@@ -448,7 +448,8 @@ KitGallery::KitGallery(QWidget* parent)
         QStringLiteral("Paper panels, glass and rim over the bloom"), surfaces));
     right->addWidget(galleryCard(QStringLiteral("hand.raised.fill"), QStringLiteral("Buttons"),
         QStringLiteral("Prominent and plain, three control sizes"), buttonsBody()));
-    right->addWidget(galleryCard(QStringLiteral("gearshape.fill"), QStringLiteral("General"), QString(), settingsBody()));
+    right->addWidget(
+        galleryCard(QStringLiteral("gearshape.fill"), QStringLiteral("General"), QString(), settingsBody()));
     right->addStretch(1);
 }
 

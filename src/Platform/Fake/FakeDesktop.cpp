@@ -28,7 +28,7 @@ std::optional<QMap<qint64, QList<QVariantMap>>> FakeDisplaySleepAssertions::asse
 
 void FakeDisplaySleepAssertions::hold(qint64 pid, const QString& type)
 {
-    held_[pid].append(QVariantMap{{QStringLiteral("AssertType"), type}});
+    held_[pid].append(QVariantMap { { QStringLiteral("AssertType"), type } });
 }
 
 std::optional<QString> FakeBrowserTabs::frontTabHost(const QString& bundleID) const

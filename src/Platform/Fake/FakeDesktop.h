@@ -40,7 +40,11 @@ private:
 // Input idleness on a clock: input() marks "the user touched something now".
 class FakeInputIdleTime final : public InputIdleTime {
 public:
-    explicit FakeInputIdleTime(const Clock& clock) : clock_(clock), lastInput_(clock.now()) {}
+    explicit FakeInputIdleTime(const Clock& clock)
+        : clock_(clock)
+        , lastInput_(clock.now())
+    {
+    }
 
     double secondsSinceLastInput() const override;
     void input() { lastInput_ = clock_.now(); }
@@ -98,9 +102,13 @@ private:
 
 // The whole scripted desktop on one virtual clock.
 struct FakeDesktop {
-    explicit FakeDesktop(double start = 1'700'000'000) : clock(start), idle(clock) {}
+    explicit FakeDesktop(double start = 1'700'000'000)
+        : clock(start)
+        , idle(clock)
+    {
+    }
 
-    Desktop desktop() { return Desktop{&workspace, &idle, &assertions, &events, &tabs}; }
+    Desktop desktop() { return Desktop { &workspace, &idle, &assertions, &events, &tabs }; }
 
     FakeClock clock;
     FakeWorkspace workspace;

@@ -4,7 +4,7 @@
 
 void FakeNotifications::show(const QString& identifier, const QString& title, const QString& body)
 {
-    shown_.append({identifier, title, body});
+    shown_.append({ identifier, title, body });
 }
 
 QStringList FakeNotifications::identifiers() const

@@ -42,7 +42,11 @@ enum Command : quint8 {
 // end fails and leaves ok() false.
 class PayloadReader {
 public:
-    PayloadReader(const char* data, qsizetype size) : data_(data), size_(size) {}
+    PayloadReader(const char* data, qsizetype size)
+        : data_(data)
+        , size_(size)
+    {
+    }
 
     qint32 int32()
     {
@@ -107,7 +111,7 @@ void SessionState::apply(quint8 id, const char* payload, qsizetype size)
         if (in.ok()) {
             tabs[tab].window = window;
             if (!windows.contains(window))
-                windows.insert(window, Window{});
+                windows.insert(window, Window {});
         }
         break;
     }
@@ -211,12 +215,11 @@ std::optional<QByteArray> SessionState::frontURL() const
     QList<std::pair<qint32, const Tab*>> inWindow;
     for (auto it = tabs.constBegin(); it != tabs.constEnd(); ++it) {
         if (it->window == *window)
-            inWindow.append({it->visualIndex, &it.value()});
+            inWindow.append({ it->visualIndex, &it.value() });
     }
     if (inWindow.isEmpty())
         return std::nullopt;
-    std::sort(inWindow.begin(), inWindow.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(inWindow.begin(), inWindow.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // The selected index is the tab's place in the strip; the browser
     // clamps it the same way when it restores a window.
     const qint32 selected = windows.value(*window).selectedTab;
@@ -237,23 +240,22 @@ struct Root {
 
 const QHash<QString, QList<Root>>& browserRoots()
 {
-    static const QHash<QString, QList<Root>> roots{
-        {QStringLiteral("com.google.Chrome"),
-         {{true, "google-chrome"}, {false, ".var/app/com.google.Chrome/config/google-chrome"}}},
-        {QStringLiteral("com.google.Chrome.beta"), {{true, "google-chrome-beta"}}},
-        {QStringLiteral("com.google.Chrome.dev"), {{true, "google-chrome-unstable"}}},
-        {QStringLiteral("com.google.Chrome.canary"), {{true, "google-chrome-canary"}}},
-        {QStringLiteral("org.chromium.Chromium"),
-         {{true, "chromium"},
-          {false, ".var/app/org.chromium.Chromium/config/chromium"},
-          {false, "snap/chromium/common/chromium"}}},
-        {QStringLiteral("com.brave.Browser"),
-         {{true, "BraveSoftware/Brave-Browser"},
-          {false, ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser"}}},
-        {QStringLiteral("com.microsoft.edgemac"),
-         {{true, "microsoft-edge"}, {false, ".var/app/com.microsoft.Edge/config/microsoft-edge"}}},
-        {QStringLiteral("com.vivaldi.Vivaldi"), {{true, "vivaldi"}}},
-        {QStringLiteral("com.operasoftware.Opera"), {{true, "opera"}}},
+    static const QHash<QString, QList<Root>> roots {
+        { QStringLiteral("com.google.Chrome"),
+            { { true, "google-chrome" }, { false, ".var/app/com.google.Chrome/config/google-chrome" } } },
+        { QStringLiteral("com.google.Chrome.beta"), { { true, "google-chrome-beta" } } },
+        { QStringLiteral("com.google.Chrome.dev"), { { true, "google-chrome-unstable" } } },
+        { QStringLiteral("com.google.Chrome.canary"), { { true, "google-chrome-canary" } } },
+        { QStringLiteral("org.chromium.Chromium"),
+            { { true, "chromium" }, { false, ".var/app/org.chromium.Chromium/config/chromium" },
+                { false, "snap/chromium/common/chromium" } } },
+        { QStringLiteral("com.brave.Browser"),
+            { { true, "BraveSoftware/Brave-Browser" },
+                { false, ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser" } } },
+        { QStringLiteral("com.microsoft.edgemac"),
+            { { true, "microsoft-edge" }, { false, ".var/app/com.microsoft.Edge/config/microsoft-edge" } } },
+        { QStringLiteral("com.vivaldi.Vivaldi"), { { true, "vivaldi" } } },
+        { QStringLiteral("com.operasoftware.Opera"), { { true, "opera" } } },
     };
     return roots;
 }
@@ -276,8 +278,8 @@ void addSessionFiles(const QString& profile, QFileInfoList& found)
 } // namespace
 
 ChromiumSessions::ChromiumSessions(QString configHome, QString home)
-    : configHome_(configHome.isEmpty() ? ::configHome() : std::move(configHome)),
-      home_(home.isEmpty() ? QDir::homePath() : std::move(home))
+    : configHome_(configHome.isEmpty() ? ::configHome() : std::move(configHome))
+    , home_(home.isEmpty() ? QDir::homePath() : std::move(home))
 {
 }
 

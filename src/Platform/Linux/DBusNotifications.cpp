@@ -11,9 +11,15 @@ const QString path = QStringLiteral("/org/freedesktop/Notifications");
 
 } // namespace
 
-DBusNotifications::DBusNotifications() : connection_(QDBusConnection::sessionBus()) {}
+DBusNotifications::DBusNotifications()
+    : connection_(QDBusConnection::sessionBus())
+{
+}
 
-DBusNotifications::DBusNotifications(const QDBusConnection& connection) : connection_(connection) {}
+DBusNotifications::DBusNotifications(const QDBusConnection& connection)
+    : connection_(connection)
+{
+}
 
 QString DBusNotifications::escapeBody(const QString& body)
 {
@@ -47,8 +53,7 @@ void DBusNotifications::show(const QString& identifier, const QString& title, co
          << QString() // app_icon
          << title // summary: plain text by definition
          << escapeBody(body) << QStringList() // actions
-         << hints
-         << int(-1); // expire_timeout: the server's default
+         << hints << int(-1); // expire_timeout: the server's default
     // Fire and forget: the reply (the server's own id) is of no use here.
     call.setAutoStartService(true);
     connection_.send(call);

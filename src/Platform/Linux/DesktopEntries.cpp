@@ -114,7 +114,7 @@ QStringList DesktopEntries::standardDataDirs()
 
 QByteArray DesktopEntries::messagesLocale()
 {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
         const QByteArray value = qgetenv(name);
         if (!value.isEmpty())
             return value;
@@ -152,8 +152,8 @@ void DesktopEntries::scan()
     QSet<QString> seen; // ids already decided by a folder of higher priority, hidden ones included
     for (const QString& dataDir : dataDirs_) {
         const QString root = QDir(dataDir + QStringLiteral("/applications")).absolutePath();
-        QDirIterator it(root, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
-                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        QDirIterator it(root, { QStringLiteral("*.desktop") }, QDir::Files | QDir::Readable,
+            QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
         while (it.hasNext()) {
             const QString path = it.next();
             QString id = path.mid(root.size() + 1);
@@ -230,23 +230,23 @@ void DesktopEntries::scan()
 std::optional<QString> DesktopEntries::findDesktopId(const WindowFacts& facts) const
 {
     // An explicit application id first: GTK's, then the sandbox's.
-    for (const QString& id : {facts.gtkApplicationId, facts.flatpakId}) {
+    for (const QString& id : { facts.gtkApplicationId, facts.flatpakId }) {
         if (!id.isEmpty() && entries_.contains(id))
             return id;
     }
     // The desktop file that claims the window class.
-    for (const QString& wmClass : {facts.wmClass, facts.wmInstance}) {
+    for (const QString& wmClass : { facts.wmClass, facts.wmInstance }) {
         if (!wmClass.isEmpty()) {
             if (const auto it = byWMClass_.constFind(wmClass); it != byWMClass_.constEnd())
                 return *it;
         }
     }
     // <class>.desktop, exactly and then without case; then a claim without case.
-    for (const QString& wmClass : {facts.wmClass, facts.wmInstance}) {
+    for (const QString& wmClass : { facts.wmClass, facts.wmInstance }) {
         if (!wmClass.isEmpty() && entries_.contains(wmClass))
             return wmClass;
     }
-    for (const QString& wmClass : {facts.wmClass, facts.wmInstance}) {
+    for (const QString& wmClass : { facts.wmClass, facts.wmInstance }) {
         if (wmClass.isEmpty())
             continue;
         if (const auto it = byIdFolded_.constFind(wmClass.toLower()); it != byIdFolded_.constEnd())
@@ -283,7 +283,7 @@ ApplicationIdentity DesktopEntries::identify(const WindowFacts& facts)
     }
 
     identity.bundleID = linuxId;
-    for (const QString& name : {linuxId, facts.wmClass, facts.wmInstance}) {
+    for (const QString& name : { linuxId, facts.wmClass, facts.wmInstance }) {
         if (name.isEmpty())
             continue;
         if (const QString known = DesktopAliases::wellKnownIdentifier(name); !known.isEmpty()) {

@@ -28,11 +28,11 @@ bool fileManagerAvailable(const QDBusConnection& bus)
 bool DesktopFolderOpener::openFolder(const QString& path)
 {
     if (bus_.isConnected() && fileManagerAvailable(bus_)) {
-        QDBusMessage call = QDBusMessage::createMethodCall(fileManagerService, QStringLiteral("/org/freedesktop/FileManager1"),
-                                                           fileManagerService, QStringLiteral("ShowFolders"));
-        call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+        QDBusMessage call = QDBusMessage::createMethodCall(fileManagerService,
+            QStringLiteral("/org/freedesktop/FileManager1"), fileManagerService, QStringLiteral("ShowFolders"));
+        call << QStringList { QUrl::fromLocalFile(path).toString() } << QString();
         // Not awaited: a file manager that starts slowly must not hold the app.
         return bus_.send(call);
     }
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+    return QProcess::startDetached(QStringLiteral("xdg-open"), { path });
 }

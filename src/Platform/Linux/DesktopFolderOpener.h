@@ -9,7 +9,10 @@
 // shell is involved: the path travels as one argument.
 class DesktopFolderOpener final : public FolderOpener {
 public:
-    explicit DesktopFolderOpener(const QDBusConnection& bus = QDBusConnection::sessionBus()) : bus_(bus) {}
+    explicit DesktopFolderOpener(const QDBusConnection& bus = QDBusConnection::sessionBus())
+        : bus_(bus)
+    {
+    }
     bool openFolder(const QString& path) override;
 
 private:

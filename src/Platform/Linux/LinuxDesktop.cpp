@@ -20,8 +20,7 @@ LinuxDesktop::LinuxDesktop(const QByteArray& displayName)
     if (!x_->isOpen())
         writeDiagnosticLine("No X11 display: the front application and input idleness cannot be followed.");
     X11Workspace* workspace = workspace_.get();
-    assertions_ = std::make_unique<LogindAssertions>(
-        QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
+    assertions_ = std::make_unique<LogindAssertions>(QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
         [workspace](quint32 window) { return workspace->windowProcessId(window); });
     events_ = std::make_unique<LinuxSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     events_->handleTerminationSignals();
@@ -32,7 +31,7 @@ LinuxDesktop::~LinuxDesktop() = default;
 
 Desktop LinuxDesktop::desktop() const
 {
-    return Desktop{workspace_.get(), idle_.get(), assertions_.get(), events_.get(), tabs_.get()};
+    return Desktop { workspace_.get(), idle_.get(), assertions_.get(), events_.get(), tabs_.get() };
 }
 
 bool LinuxDesktop::hasDisplay() const

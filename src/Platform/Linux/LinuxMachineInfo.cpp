@@ -15,7 +15,7 @@ bool ownPasswordEntry(QByteArray& name, QByteArray& gecos)
 {
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry{};
+    passwd entry {};
     passwd* found = nullptr;
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
         return false;
@@ -78,7 +78,7 @@ QString LinuxMachineInfo::loginName() const
     QByteArray gecos;
     if (ownPasswordEntry(login, gecos) && !login.isEmpty())
         return QString::fromUtf8(login);
-    for (const char* variable : {"LOGNAME", "USER"}) {
+    for (const char* variable : { "LOGNAME", "USER" }) {
         const QByteArray value = qgetenv(variable);
         if (!value.isEmpty())
             return QString::fromLocal8Bit(value);

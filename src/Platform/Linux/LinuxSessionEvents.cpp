@@ -29,14 +29,14 @@ struct ScreenSaver {
     const char* interface;
 };
 const ScreenSaver screenSavers[] = {
-    {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"},
-    {"org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver"},
-    {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver"},
+    { "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver" },
+    { "org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver" },
+    { "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver" },
 };
 
 // The self-pipe: the signal handler may only write a byte; the event loop
 // reads it and quits in order.
-int signalPipe[2] = {-1, -1};
+int signalPipe[2] = { -1, -1 };
 struct sigaction previousTerm;
 struct sigaction previousInt;
 
@@ -50,8 +50,8 @@ void onTerminationSignal(int signal)
 
 } // namespace
 
-LinuxSessionEvents::LinuxSessionEvents(QDBusConnection systemBus, QDBusConnection sessionBus, QString sessionPath,
-                                       QObject* parent)
+LinuxSessionEvents::LinuxSessionEvents(
+    QDBusConnection systemBus, QDBusConnection sessionBus, QString sessionPath, QObject* parent)
     : SessionEvents(parent)
     , system_(std::move(systemBus))
     , session_(std::move(sessionBus))
@@ -59,22 +59,22 @@ LinuxSessionEvents::LinuxSessionEvents(QDBusConnection systemBus, QDBusConnectio
 {
     if (system_.isConnected()) {
         system_.connect(login1, login1Path, managerInterface, QStringLiteral("PrepareForSleep"), this,
-                        SLOT(onPrepareForSleep(bool)));
+            SLOT(onPrepareForSleep(bool)));
         if (sessionPath_.isEmpty())
             sessionPath_ = lookUpSessionPath();
         if (!sessionPath_.isEmpty()) {
             system_.connect(login1, sessionPath_, sessionInterface, QStringLiteral("Lock"), this, SLOT(onLock()));
             system_.connect(login1, sessionPath_, sessionInterface, QStringLiteral("Unlock"), this, SLOT(onUnlock()));
             system_.connect(login1, sessionPath_, QStringLiteral("org.freedesktop.DBus.Properties"),
-                            QStringLiteral("PropertiesChanged"), this,
-                            SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
+                QStringLiteral("PropertiesChanged"), this,
+                SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
         }
     }
     if (session_.isConnected()) {
         for (const ScreenSaver& saver : screenSavers) {
             session_.connect(QString::fromLatin1(saver.service), QString::fromLatin1(saver.path),
-                             QString::fromLatin1(saver.interface), QStringLiteral("ActiveChanged"), this,
-                             SLOT(onScreenSaverActiveChanged(bool)));
+                QString::fromLatin1(saver.interface), QStringLiteral("ActiveChanged"), this,
+                SLOT(onScreenSaverActiveChanged(bool)));
         }
     }
 }
@@ -135,8 +135,8 @@ void LinuxSessionEvents::onUnlock()
         Q_EMIT waking();
 }
 
-void LinuxSessionEvents::onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
-                                                    const QStringList&)
+void LinuxSessionEvents::onSessionPropertiesChanged(
+    const QString& interface, const QVariantMap& changed, const QStringList&)
 {
     if (interface != sessionInterface || !changed.contains(QStringLiteral("Active")))
         return;

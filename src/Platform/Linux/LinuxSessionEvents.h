@@ -21,8 +21,8 @@ class LinuxSessionEvents final : public SessionEvents, protected QDBusContext {
 public:
     // sessionPath: the login session's object path; empty to look it up
     // ($XDG_SESSION_ID, else the session of this process).
-    LinuxSessionEvents(QDBusConnection systemBus, QDBusConnection sessionBus, QString sessionPath = {},
-                       QObject* parent = nullptr);
+    LinuxSessionEvents(
+        QDBusConnection systemBus, QDBusConnection sessionBus, QString sessionPath = {}, QObject* parent = nullptr);
     ~LinuxSessionEvents() override;
 
     // The login session followed; empty when there is none.
@@ -37,8 +37,8 @@ private Q_SLOTS:
     void onPrepareForSleep(bool start);
     void onLock();
     void onUnlock();
-    void onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
-                                    const QStringList& invalidated);
+    void onSessionPropertiesChanged(
+        const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
     void onScreenSaverActiveChanged(bool active);
 
 private:

@@ -13,7 +13,7 @@ namespace {
 constexpr int callTimeoutMs = 500;
 
 QDBusMessage callMethod(const QDBusConnection& bus, const QString& service, const QString& path,
-                        const QString& interface, const QString& method, const QVariantList& arguments = {})
+    const QString& interface, const QString& method, const QVariantList& arguments = {})
 {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
@@ -23,9 +23,8 @@ QDBusMessage callMethod(const QDBusConnection& bus, const QString& service, cons
 
 QVariantMap displayAssertion(const QString& holder, const QString& reason)
 {
-    return {{QStringLiteral("AssertType"), QStringLiteral("PreventUserIdleDisplaySleep")},
-            {QStringLiteral("AssertName"), reason},
-            {QStringLiteral("Holder"), holder}};
+    return { { QStringLiteral("AssertType"), QStringLiteral("PreventUserIdleDisplaySleep") },
+        { QStringLiteral("AssertName"), reason }, { QStringLiteral("Holder"), holder } };
 }
 
 } // namespace
@@ -54,7 +53,7 @@ bool LogindAssertions::addLogindInhibitors(QMap<qint64, QList<QVariantMap>>& out
         return false;
     const QDBusMessage reply
         = callMethod(system_, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                     QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("ListInhibitors"));
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("ListInhibitors"));
     // Anything but the documented shape is no answer.
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a(ssssuu)"))
         return false;
@@ -79,8 +78,8 @@ bool LogindAssertions::addSessionManagerInhibitors(QMap<qint64, QList<QVariantMa
     if (!session_.isConnected() || !windowProcess_)
         return false;
     const QString service = QStringLiteral("org.gnome.SessionManager");
-    const QDBusMessage reply = callMethod(session_, service, QStringLiteral("/org/gnome/SessionManager"), service,
-                                          QStringLiteral("GetInhibitors"));
+    const QDBusMessage reply = callMethod(
+        session_, service, QStringLiteral("/org/gnome/SessionManager"), service, QStringLiteral("GetInhibitors"));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ao"))
         return false;
     const QDBusArgument list = reply.arguments().at(0).value<QDBusArgument>();
@@ -102,7 +101,8 @@ bool LogindAssertions::addSessionManagerInhibitors(QMap<qint64, QList<QVariantMa
             continue;
         const QDBusMessage appId = callMethod(session_, service, path.path(), inhibitor, QStringLiteral("GetAppId"));
         const QDBusMessage reason = callMethod(session_, service, path.path(), inhibitor, QStringLiteral("GetReason"));
-        out[pid].append(displayAssertion(appId.arguments().value(0).toString(), reason.arguments().value(0).toString()));
+        out[pid].append(
+            displayAssertion(appId.arguments().value(0).toString(), reason.arguments().value(0).toString()));
     }
     return true;
 }

@@ -3,9 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <map>
 #include <mutex>
 #include <utility>
-#include <map>
 
 namespace {
 
@@ -128,8 +128,8 @@ bool readProperty(Display* display, Window window, Atom property, Atom type, Pro
     if (!display || window == None || property == None)
         return false;
     unsigned long remaining = 0;
-    const int status = XGetWindowProperty(display, window, property, 0, 256 * 1024, False, type, &out.type,
-                                          &out.format, &out.count, &remaining, &out.data);
+    const int status = XGetWindowProperty(display, window, property, 0, 256 * 1024, False, type, &out.type, &out.format,
+        &out.count, &remaining, &out.data);
     return status == Success && out.type != None && (type == AnyPropertyType || out.type == type);
 }
 
@@ -143,8 +143,8 @@ std::optional<QByteArray> X11Connection::byteProperty(unsigned long window, unsi
     return QByteArray(reinterpret_cast<const char*>(p.data), static_cast<qsizetype>(p.count));
 }
 
-std::optional<QList<unsigned long>> X11Connection::longProperty(unsigned long window, unsigned long property,
-                                                                unsigned long type)
+std::optional<QList<unsigned long>> X11Connection::longProperty(
+    unsigned long window, unsigned long property, unsigned long type)
 {
     PropertyData p;
     if (!readProperty(display_, window, property, type, p) || p.format != 32)

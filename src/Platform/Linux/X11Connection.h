@@ -44,8 +44,7 @@ public:
     // Handles whatever events are queued, calling the handler with (window,
     // atom) for each PropertyNotify and with (window, 0) for each
     // DestroyNotify. Never blocks.
-    template <typename Handler>
-    void drainEvents(Handler&& handler);
+    template <typename Handler> void drainEvents(Handler&& handler);
 
 private:
     friend int recordXError(_XDisplay*, int);
@@ -58,8 +57,7 @@ private:
     QHash<QByteArray, unsigned long> atoms_;
 };
 
-template <typename Handler>
-void X11Connection::drainEvents(Handler&& handler)
+template <typename Handler> void X11Connection::drainEvents(Handler&& handler)
 {
     unsigned long window = 0;
     unsigned long atom = 0;

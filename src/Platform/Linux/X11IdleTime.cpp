@@ -17,7 +17,7 @@ double X11IdleTime::secondsSinceLastInput() const
 {
     if (!available_ || !x_.isOpen())
         return 0;
-    XScreenSaverInfo info{};
+    XScreenSaverInfo info {};
     if (!XScreenSaverQueryInfo(x_.display(), x_.rootWindow(), &info))
         return 0;
     return static_cast<double>(info.idle) / 1000.0;

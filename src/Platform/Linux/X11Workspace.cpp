@@ -57,8 +57,8 @@ void X11Workspace::handleEvents()
 {
     const unsigned long root = x_.rootWindow();
     const unsigned long activeAtom = x_.atom("_NET_ACTIVE_WINDOW");
-    const unsigned long identityAtoms[] = {XA_WM_CLASS, x_.atom("_NET_WM_PID"), x_.atom("_GTK_APPLICATION_ID"),
-                                           x_.atom("_NET_WM_WINDOW_TYPE")};
+    const unsigned long identityAtoms[]
+        = { XA_WM_CLASS, x_.atom("_NET_WM_PID"), x_.atom("_GTK_APPLICATION_ID"), x_.atom("_NET_WM_WINDOW_TYPE") };
     bool changed = false;
     x_.drainEvents([&](unsigned long window, unsigned long atom) {
         if (window == root && atom == activeAtom)
@@ -66,8 +66,8 @@ void X11Workspace::handleEvents()
         else if (window == watched_ && window != root) {
             // The active window went away, or it named itself only now (some
             // applications set WM_CLASS after their window is mapped).
-            if (atom == None || std::find(std::begin(identityAtoms), std::end(identityAtoms), atom)
-                    != std::end(identityAtoms))
+            if (atom == None
+                || std::find(std::begin(identityAtoms), std::end(identityAtoms), atom) != std::end(identityAtoms))
                 changed = true;
         }
     });
@@ -194,7 +194,7 @@ std::optional<RunningApplication> X11Workspace::applicationOf(unsigned long wind
     if (app.pid > 0)
         facts.flatpakId = flatpakIdOf(app.pid);
 
-    if (facts == WindowFacts{})
+    if (facts == WindowFacts {})
         return app; // a window that says nothing about its application
     const ApplicationIdentity identity = entries_.identify(facts);
     app.bundleID = identity.bundleID;

@@ -17,7 +17,7 @@ class X11Workspace final : public Workspace {
 public:
     // procRoot stands in for /proc (tests point it at a folder of their own).
     X11Workspace(X11Connection& connection, DesktopEntries& entries, QString procRoot = QStringLiteral("/proc"),
-                 QObject* parent = nullptr);
+        QObject* parent = nullptr);
     ~X11Workspace() override;
 
     std::optional<RunningApplication> frontmostApplication() const override;

@@ -33,7 +33,7 @@ public:
                         return;
                     const QByteArray body = "<!doctype html><title>page</title><p>page</p>";
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
-                                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                        + QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -91,19 +91,19 @@ TEST(ChromiumBrowser, ReadsTheSelectedTabOfARealBrowser)
     ASSERT_NE(pages.port(), 0);
     const QString profileRoot = home.configHome() + QStringLiteral("/chromium");
     const QString port = QString::number(pages.port());
-    QProcess* browser = xvfb.startClient(
-        chromium, {
-                      QStringLiteral("--user-data-dir=") + profileRoot,
-                      QStringLiteral("--no-sandbox"), // the test may run as root
-                      QStringLiteral("--no-first-run"),
-                      QStringLiteral("--no-default-browser-check"),
-                      QStringLiteral("--disable-gpu"),
-                      QStringLiteral("--password-store=basic"),
-                      QStringLiteral("--host-resolver-rules=MAP *.test 127.0.0.1"),
-                      QStringLiteral("--remote-debugging-port=0"),
-                      QStringLiteral("http://www.Alpha.test:%1/first?secret=1").arg(port),
-                      QStringLiteral("http://beta.test:%1/second").arg(port),
-                  });
+    QProcess* browser = xvfb.startClient(chromium,
+        {
+            QStringLiteral("--user-data-dir=") + profileRoot,
+            QStringLiteral("--no-sandbox"), // the test may run as root
+            QStringLiteral("--no-first-run"),
+            QStringLiteral("--no-default-browser-check"),
+            QStringLiteral("--disable-gpu"),
+            QStringLiteral("--password-store=basic"),
+            QStringLiteral("--host-resolver-rules=MAP *.test 127.0.0.1"),
+            QStringLiteral("--remote-debugging-port=0"),
+            QStringLiteral("http://www.Alpha.test:%1/first?secret=1").arg(port),
+            QStringLiteral("http://beta.test:%1/second").arg(port),
+        });
     if (browser->state() == QProcess::NotRunning)
         GTEST_SKIP() << "chromium cannot start: " << browser->errorString().toStdString();
 

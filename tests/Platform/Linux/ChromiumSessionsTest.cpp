@@ -24,26 +24,26 @@ public:
         append32(version);
     }
 
-    SessionLog& tabWindow(qint32 window, qint32 tab) { return command(0, ints({window, tab})); }
-    SessionLog& tabIndex(qint32 tab, qint32 index) { return command(2, ints({tab, index})); }
+    SessionLog& tabWindow(qint32 window, qint32 tab) { return command(0, ints({ window, tab })); }
+    SessionLog& tabIndex(qint32 tab, qint32 index) { return command(2, ints({ tab, index })); }
     SessionLog& navigation(qint32 tab, qint32 index, const QByteArray& url)
     {
         // A pickle: its payload size, the tab, the index, the URL as a
         // padded string, then fields this reader never looks at.
-        QByteArray body = ints({tab, index});
+        QByteArray body = ints({ tab, index });
         appendString(body, url);
         appendString(body, QByteArray("\0\0\0\0", 4)); // the title
-        body += ints({0, 0});
+        body += ints({ 0, 0 });
         QByteArray pickle;
         appendInt(pickle, static_cast<qint32>(body.size()));
         return command(6, pickle + body);
     }
-    SessionLog& selectedNavigation(qint32 tab, qint32 index) { return command(7, ints({tab, index})); }
-    SessionLog& selectedTab(qint32 window, qint32 index) { return command(8, ints({window, index})); }
-    SessionLog& activeWindow(qint32 window) { return command(20, ints({window})); }
-    SessionLog& tabClosed(qint32 tab) { return command(16, ints({tab, 0, 0, 0})); }
-    SessionLog& windowClosed(qint32 window) { return command(17, ints({window, 0, 0, 0})); }
-    SessionLog& pruned(qint32 tab, qint32 index, qint32 count) { return command(24, ints({tab, index, count})); }
+    SessionLog& selectedNavigation(qint32 tab, qint32 index) { return command(7, ints({ tab, index })); }
+    SessionLog& selectedTab(qint32 window, qint32 index) { return command(8, ints({ window, index })); }
+    SessionLog& activeWindow(qint32 window) { return command(20, ints({ window })); }
+    SessionLog& tabClosed(qint32 tab) { return command(16, ints({ tab, 0, 0, 0 })); }
+    SessionLog& windowClosed(qint32 window) { return command(17, ints({ window, 0, 0, 0 })); }
+    SessionLog& pruned(qint32 tab, qint32 index, qint32 count) { return command(24, ints({ tab, index, count })); }
     SessionLog& marker() { return command(255, {}); }
     SessionLog& raw(const QByteArray& bytes)
     {
@@ -101,88 +101,103 @@ TEST(ChromiumSessions, FrontTabOfTheActiveWindow)
                                    .activeWindow(1)
                                    .data();
     const LogCase cases[] = {
-        {"selected tab", twoTabs, QStringLiteral("second.example")},
-        {"first tab selected",
-         SessionLog()
-             .window(1, 10, 0, "https://first.example/")
-             .window(1, 11, 1, "https://second.example/")
-             .selectedTab(1, 0)
-             .activeWindow(1)
-             .data(),
-         QStringLiteral("first.example")},
-        {"tab order is the strip's, not the log's",
-         SessionLog()
-             .window(1, 10, 1, "https://right.example/")
-             .window(1, 11, 0, "https://left.example/")
-             .selectedTab(1, 0)
-             .activeWindow(1)
-             .data(),
-         QStringLiteral("left.example")},
-        {"other window active",
-         SessionLog()
-             .window(1, 10, 0, "https://one.example/")
-             .window(2, 20, 0, "https://two.example/")
-             .activeWindow(2)
-             .selectedTab(1, 0)
-             .data(),
-         QStringLiteral("two.example")},
-        {"active window closed: the last window a tab was selected in",
-         SessionLog()
-             .window(1, 10, 0, "https://one.example/")
-             .window(2, 20, 0, "https://two.example/")
-             .selectedTab(1, 0)
-             .activeWindow(2)
-             .windowClosed(2)
-             .data(),
-         QStringLiteral("one.example")},
-        {"back in history",
-         SessionLog()
-             .window(1, 10, 0, "https://old.example/")
-             .navigation(10, 1, "https://new.example/")
-             .selectedNavigation(10, 1)
-             .selectedNavigation(10, 0)
-             .activeWindow(1)
-             .data(),
-         QStringLiteral("old.example")},
-        {"history pruned, current shifted",
-         SessionLog()
-             .window(1, 10, 0, "https://a.example/")
-             .navigation(10, 1, "https://b.example/")
-             .navigation(10, 2, "https://c.example/")
-             .pruned(10, 0, 2)
-             .selectedNavigation(10, 0)
-             .activeWindow(1)
-             .data(),
-         QStringLiteral("c.example")},
-        {"selected tab closed, index clamped",
-         SessionLog()
-             .window(1, 10, 0, "https://stays.example/")
-             .window(1, 11, 1, "https://goes.example/")
-             .selectedTab(1, 1)
-             .tabClosed(11)
-             .activeWindow(1)
-             .data(),
-         QStringLiteral("stays.example")},
-        {"host keeps the browser's case and www", SessionLog().window(1, 10, 0, "http://www.Example.com:8080/x").activeWindow(1).data(),
-         QStringLiteral("www.example.com")},
-        {"about page", SessionLog().window(1, 10, 0, "about:blank").activeWindow(1).data(), std::nullopt},
-        {"local file", SessionLog().window(1, 10, 0, "file:///home/me/notes.html").activeWindow(1).data(), std::nullopt},
-        {"not a URL", SessionLog().window(1, 10, 0, "::::").activeWindow(1).data(), std::nullopt},
-        {"no window", SessionLog().marker().data(), std::nullopt},
-        {"marker and unknown commands skipped",
-         SessionLog().window(1, 10, 0, "https://x.example/").marker().raw(QByteArray("\x03\x00\x63\x01\x02", 5)).activeWindow(1).data(),
-         QStringLiteral("x.example")},
-        {"command cut short at the end",
-         SessionLog().window(1, 10, 0, "https://whole.example/").activeWindow(1).raw(QByteArray("\x40\x00\x06\x01", 4)).data(),
-         QStringLiteral("whole.example")},
-        {"navigation payload cut short",
-         SessionLog().window(1, 10, 0, "https://kept.example/").raw(QByteArray("\x09\x00\x06\x10\x00\x00\x00\x0a\x00\x00\x00", 11)).activeWindow(1).data(),
-         QStringLiteral("kept.example")},
-        {"encrypted log", SessionLog(2).window(1, 10, 0, "https://x.example/").activeWindow(1).data(), std::nullopt},
-        {"older plain log", SessionLog(1).window(1, 10, 0, "https://x.example/").activeWindow(1).data(),
-         QStringLiteral("x.example")},
-        {"not a session log", QByteArray("PNG\x0d\x0a garbage"), std::nullopt},
-        {"empty", QByteArray(), std::nullopt},
+        { "selected tab", twoTabs, QStringLiteral("second.example") },
+        { "first tab selected",
+            SessionLog()
+                .window(1, 10, 0, "https://first.example/")
+                .window(1, 11, 1, "https://second.example/")
+                .selectedTab(1, 0)
+                .activeWindow(1)
+                .data(),
+            QStringLiteral("first.example") },
+        { "tab order is the strip's, not the log's",
+            SessionLog()
+                .window(1, 10, 1, "https://right.example/")
+                .window(1, 11, 0, "https://left.example/")
+                .selectedTab(1, 0)
+                .activeWindow(1)
+                .data(),
+            QStringLiteral("left.example") },
+        { "other window active",
+            SessionLog()
+                .window(1, 10, 0, "https://one.example/")
+                .window(2, 20, 0, "https://two.example/")
+                .activeWindow(2)
+                .selectedTab(1, 0)
+                .data(),
+            QStringLiteral("two.example") },
+        { "active window closed: the last window a tab was selected in",
+            SessionLog()
+                .window(1, 10, 0, "https://one.example/")
+                .window(2, 20, 0, "https://two.example/")
+                .selectedTab(1, 0)
+                .activeWindow(2)
+                .windowClosed(2)
+                .data(),
+            QStringLiteral("one.example") },
+        { "back in history",
+            SessionLog()
+                .window(1, 10, 0, "https://old.example/")
+                .navigation(10, 1, "https://new.example/")
+                .selectedNavigation(10, 1)
+                .selectedNavigation(10, 0)
+                .activeWindow(1)
+                .data(),
+            QStringLiteral("old.example") },
+        { "history pruned, current shifted",
+            SessionLog()
+                .window(1, 10, 0, "https://a.example/")
+                .navigation(10, 1, "https://b.example/")
+                .navigation(10, 2, "https://c.example/")
+                .pruned(10, 0, 2)
+                .selectedNavigation(10, 0)
+                .activeWindow(1)
+                .data(),
+            QStringLiteral("c.example") },
+        { "selected tab closed, index clamped",
+            SessionLog()
+                .window(1, 10, 0, "https://stays.example/")
+                .window(1, 11, 1, "https://goes.example/")
+                .selectedTab(1, 1)
+                .tabClosed(11)
+                .activeWindow(1)
+                .data(),
+            QStringLiteral("stays.example") },
+        { "host keeps the browser's case and www",
+            SessionLog().window(1, 10, 0, "http://www.Example.com:8080/x").activeWindow(1).data(),
+            QStringLiteral("www.example.com") },
+        { "about page", SessionLog().window(1, 10, 0, "about:blank").activeWindow(1).data(), std::nullopt },
+        { "local file", SessionLog().window(1, 10, 0, "file:///home/me/notes.html").activeWindow(1).data(),
+            std::nullopt },
+        { "not a URL", SessionLog().window(1, 10, 0, "::::").activeWindow(1).data(), std::nullopt },
+        { "no window", SessionLog().marker().data(), std::nullopt },
+        { "marker and unknown commands skipped",
+            SessionLog()
+                .window(1, 10, 0, "https://x.example/")
+                .marker()
+                .raw(QByteArray("\x03\x00\x63\x01\x02", 5))
+                .activeWindow(1)
+                .data(),
+            QStringLiteral("x.example") },
+        { "command cut short at the end",
+            SessionLog()
+                .window(1, 10, 0, "https://whole.example/")
+                .activeWindow(1)
+                .raw(QByteArray("\x40\x00\x06\x01", 4))
+                .data(),
+            QStringLiteral("whole.example") },
+        { "navigation payload cut short",
+            SessionLog()
+                .window(1, 10, 0, "https://kept.example/")
+                .raw(QByteArray("\x09\x00\x06\x10\x00\x00\x00\x0a\x00\x00\x00", 11))
+                .activeWindow(1)
+                .data(),
+            QStringLiteral("kept.example") },
+        { "encrypted log", SessionLog(2).window(1, 10, 0, "https://x.example/").activeWindow(1).data(), std::nullopt },
+        { "older plain log", SessionLog(1).window(1, 10, 0, "https://x.example/").activeWindow(1).data(),
+            QStringLiteral("x.example") },
+        { "not a session log", QByteArray("PNG\x0d\x0a garbage"), std::nullopt },
+        { "empty", QByteArray(), std::nullopt },
     };
     for (const LogCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +210,8 @@ void writeLog(const QString& path, const QByteArray& data, qint64 ageSeconds)
     ASSERT_TRUE(writeTextFile(path, data));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
 }
 
 QByteArray logShowing(const QByteArray& url)
@@ -212,7 +228,8 @@ TEST(ChromiumSessions, ReadsTheProfileInUse)
     EXPECT_EQ(sessions.frontTabHost(QStringLiteral("org.chromium.Chromium")), std::nullopt); // nothing there yet
 
     writeLog(config + "/chromium/Default/Sessions/Session_13300000000000000", logShowing("https://old.example/"), 600);
-    writeLog(config + "/chromium/Default/Sessions/Session_13400000000000000", logShowing("https://default.example/"), 60);
+    writeLog(
+        config + "/chromium/Default/Sessions/Session_13400000000000000", logShowing("https://default.example/"), 60);
     EXPECT_EQ(sessions.frontTabHost(QStringLiteral("org.chromium.Chromium")), QStringLiteral("default.example"));
 
     // Another profile written more recently is the one in use.
@@ -223,7 +240,7 @@ TEST(ChromiumSessions, ReadsTheProfileInUse)
     writeLog(config + "/opera/Sessions/Session_1", logShowing("https://opera.example/"), 5);
     EXPECT_EQ(sessions.frontTabHost(QStringLiteral("com.operasoftware.Opera")), QStringLiteral("opera.example"));
     writeLog(home.path() + "/.var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Sessions/Session_1",
-             logShowing("https://brave.example/"), 5);
+        logShowing("https://brave.example/"), 5);
     EXPECT_EQ(sessions.frontTabHost(QStringLiteral("com.brave.Browser")), QStringLiteral("brave.example"));
     EXPECT_EQ(sessions.frontTabHost(QStringLiteral("com.google.Chrome")), std::nullopt);
     EXPECT_EQ(sessions.frontTabHost(QStringLiteral("org.mozilla.firefox")), std::nullopt); // not of the family

@@ -28,7 +28,7 @@ public:
 
 public Q_SLOTS:
     uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summaryText,
-                const QString& bodyText, const QStringList& actionList, const QVariantMap& hintMap, int expire)
+        const QString& bodyText, const QStringList& actionList, const QVariantMap& hintMap, int expire)
     {
         Q_UNUSED(icon);
         appName = app;
@@ -54,12 +54,12 @@ TEST(DBusNotifications, EscapesMarkupCharactersOfTheBodyOnly)
         const char* body;
         const char* escaped;
     } cases[] = {
-        {"plain", "plain"},
-        {"a & b", "a &amp; b"},
-        {"<b>bold</b>", "&lt;b&gt;bold&lt;/b&gt;"},
-        {"&amp;", "&amp;amp;"},
-        {"\"quoted\" 'text'", "\"quoted\" 'text'"},
-        {"", ""},
+        { "plain", "plain" },
+        { "a & b", "a &amp; b" },
+        { "<b>bold</b>", "&lt;b&gt;bold&lt;/b&gt;" },
+        { "&amp;", "&amp;amp;" },
+        { "\"quoted\" 'text'", "\"quoted\" 'text'" },
+        { "", "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(DBusNotifications::escapeBody(QString::fromUtf8(c.body)), QString::fromUtf8(c.escaped)) << c.body;
@@ -75,8 +75,8 @@ TEST(DBusNotifications, NotifyReachesTheServerOnAPrivateBus)
     QDBusConnection serverBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("notification-server"));
     ASSERT_TRUE(serverBus.isConnected());
     FakeNotificationServer server;
-    ASSERT_TRUE(serverBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
-                                         QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serverBus.registerObject(
+        QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(serverBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
     QDBusConnection clientBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("notification-client"));
@@ -85,8 +85,8 @@ TEST(DBusNotifications, NotifyReachesTheServerOnAPrivateBus)
         DBusNotifications notifications(clientBus);
         QSignalSpy spy(&server, &FakeNotificationServer::notified);
         notifications.show(QStringLiteral("claude-session-|1700000000|80"),
-                           QStringLiteral("Claude Code · Current session at 83%"),
-                           QStringLiteral("Resets in 2h 0m. <i>Tom & Jerry</i>"));
+            QStringLiteral("Claude Code · Current session at 83%"),
+            QStringLiteral("Resets in 2h 0m. <i>Tom & Jerry</i>"));
         ASSERT_TRUE(spy.wait(5000));
     }
     EXPECT_EQ(server.appName, "Quorlane");
@@ -111,8 +111,8 @@ TEST(DBusNotifications, NoServerNoBusNothingBreaks)
     DBusNotifications(clientBus).show("a", "b", "c");
     QDBusConnection::disconnectFromBus(QStringLiteral("lonely-client"));
 
-    const QDBusConnection unconnected = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                                      QStringLiteral("no-bus"));
+    const QDBusConnection unconnected
+        = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus"));
     EXPECT_FALSE(unconnected.isConnected());
     DBusNotifications(unconnected).show("a", "b", "c");
     QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));

@@ -41,8 +41,8 @@ TEST(DesktopFolderOpener, AsksTheFileManagerWithThePathAsOneURL)
     QDBusConnection app = QDBusConnection::connectToBus(bus.address, QStringLiteral("app"));
     ASSERT_TRUE(manager.isConnected());
     FakeFileManager fileManager;
-    ASSERT_TRUE(manager.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
-                                       QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(manager.registerObject(
+        QStringLiteral("/org/freedesktop/FileManager1"), &fileManager, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(manager.registerService(QStringLiteral("org.freedesktop.FileManager1")));
 
     QSignalSpy shown(&fileManager, &FakeFileManager::shown);

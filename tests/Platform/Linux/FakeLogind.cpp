@@ -87,8 +87,8 @@ void FakeLogind::setFailing(bool failing)
     failing_ = failing;
 }
 
-void FakeLogind::emitSignal(const QString& path, const QString& interface, const QString& name,
-                            const QVariantList& arguments)
+void FakeLogind::emitSignal(
+    const QString& path, const QString& interface, const QString& name, const QVariantList& arguments)
 {
     emitBusSignal(QDBusConnection(connectionName_), path, interface, name, arguments);
 }
@@ -112,7 +112,7 @@ bool FakeLogind::handleMessage(const QDBusMessage& message, const QDBusConnectio
 }
 
 void emitBusSignal(const QDBusConnection& bus, const QString& path, const QString& interface, const QString& name,
-                   const QVariantList& arguments)
+    const QVariantList& arguments)
 {
     QDBusMessage signal = QDBusMessage::createSignal(path, interface, name);
     signal.setArguments(arguments);

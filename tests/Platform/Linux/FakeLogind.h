@@ -33,8 +33,8 @@ public:
     void setFailing(bool failing);
 
     // Emits a signal from logind's connection; returns once the bus routed it.
-    void emitSignal(const QString& path, const QString& interface, const QString& name,
-                    const QVariantList& arguments = {});
+    void emitSignal(
+        const QString& path, const QString& interface, const QString& name, const QVariantList& arguments = {});
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
@@ -54,7 +54,7 @@ void roundTripToBus(const QDBusConnection& bus);
 
 // Emits a signal on a connection; returns once the bus routed it.
 void emitBusSignal(const QDBusConnection& bus, const QString& path, const QString& interface, const QString& name,
-                   const QVariantList& arguments = {});
+    const QVariantList& arguments = {});
 
 // Sends a marker signal from one connection and waits until another has
 // delivered it. The bus routes signals in the order it receives them and a

@@ -1,6 +1,6 @@
+#include "Platform/Linux/LinuxDesktop.h"
 #include "Platform/DesktopServers.h"
 #include "Platform/Linux/FakeLogind.h"
-#include "Platform/Linux/LinuxDesktop.h"
 #include "Platform/Linux/X11TestClient.h"
 #include "TestSupport.h"
 
@@ -16,7 +16,8 @@ namespace {
 // Sets an environment variable for the life of the object.
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const QByteArray& value) : name_(name)
+    ScopedVariable(const char* name, const QByteArray& value)
+        : name_(name)
     {
         if (const char* old = std::getenv(name))
             saved_ = QByteArray(old);
@@ -51,7 +52,7 @@ TEST(LinuxDesktop, BuildsTheRealSeamsFromTheEnvironment)
     FakeLogind logind(bus.address);
     ASSERT_TRUE(logind.ready());
     X11TestClient x(xvfb.display);
-    x.activate(x.createWindow({"google-chrome", "Google-chrome", 6101}));
+    x.activate(x.createWindow({ "google-chrome", "Google-chrome", 6101 }));
 
     const QByteArray address = bus.address.toUtf8();
     const ScopedVariable system("DBUS_SYSTEM_BUS_ADDRESS", address);
@@ -69,8 +70,8 @@ TEST(LinuxDesktop, BuildsTheRealSeamsFromTheEnvironment)
     EXPECT_TRUE(desktop.assertions->assertionsByProcess().has_value());
 
     QSignalSpy sleeping(desktop.events, &SessionEvents::sleeping);
-    logind.emitSignal(FakeLogind::sessionPath, QStringLiteral("org.freedesktop.login1.Session"),
-                      QStringLiteral("Lock"));
+    logind.emitSignal(
+        FakeLogind::sessionPath, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"));
     EXPECT_TRUE(sleeping.wait(5000));
 }
 

@@ -27,13 +27,13 @@ TEST(LinuxMachineInfo, ReadsTheFirmwareTablesAndThePasswordEntry)
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(machine.loginName(), QString::fromUtf8(entry->pw_name));
     EXPECT_EQ(machine.userFullName(),
-              LinuxMachineInfo::fullNameFromGecos(entry->pw_gecos ? entry->pw_gecos : "", entry->pw_name));
+        LinuxMachineInfo::fullNameFromGecos(entry->pw_gecos ? entry->pw_gecos : "", entry->pw_name));
 }
 
 TEST(LinuxMachineInfo, FullNameFromGecos)
 {
-    EXPECT_EQ(LinuxMachineInfo::fullNameFromGecos("Ada Lovelace,Room 1,555-0100,,", "ada"),
-              QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(
+        LinuxMachineInfo::fullNameFromGecos("Ada Lovelace,Room 1,555-0100,,", "ada"), QStringLiteral("Ada Lovelace"));
     EXPECT_EQ(LinuxMachineInfo::fullNameFromGecos("& Smith", "jane"), QStringLiteral("Jane Smith"));
     EXPECT_EQ(LinuxMachineInfo::fullNameFromGecos("J\xc3\xbcrgen", "j"), QString::fromUtf8("J\xc3\xbcrgen"));
     EXPECT_EQ(LinuxMachineInfo::fullNameFromGecos(",,,", "nobody"), QString());

@@ -48,7 +48,7 @@ protected:
         fakes.quit();
         fakes.wait();
         logind.reset();
-        for (const char* name : {"impostor", "subject"})
+        for (const char* name : { "impostor", "subject" })
             QDBusConnection::disconnectFromBus(name + QString::number(quintptr(this)));
     }
 
@@ -59,8 +59,8 @@ protected:
 
     PrivateBus bus;
     QThread fakes;
-    QDBusConnection impostorBus{QString()};
-    QDBusConnection subjectBus{QString()};
+    QDBusConnection impostorBus { QString() };
+    QDBusConnection subjectBus { QString() };
     std::unique_ptr<FakeLogind> logind;
 };
 
@@ -83,14 +83,14 @@ TEST_F(LogindTest, SleepLockAndSessionSignalsFromLogindOnly)
         const char* expected;
     };
     const Step steps[] = {
-        {login1Path, manager, QStringLiteral("PrepareForSleep"), {true}, "sleeping"},
-        {login1Path, manager, QStringLiteral("PrepareForSleep"), {false}, "waking"},
-        {sessionPath, session, QStringLiteral("Lock"), {}, "sleeping"},
-        {sessionPath, session, QStringLiteral("Unlock"), {}, "waking"},
-        {sessionPath, properties, QStringLiteral("PropertiesChanged"),
-         {session, QVariantMap{{QStringLiteral("Active"), false}}, QStringList()}, "sleeping"},
-        {sessionPath, properties, QStringLiteral("PropertiesChanged"),
-         {session, QVariantMap{{QStringLiteral("Active"), true}}, QStringList()}, "waking"},
+        { login1Path, manager, QStringLiteral("PrepareForSleep"), { true }, "sleeping" },
+        { login1Path, manager, QStringLiteral("PrepareForSleep"), { false }, "waking" },
+        { sessionPath, session, QStringLiteral("Lock"), {}, "sleeping" },
+        { sessionPath, session, QStringLiteral("Unlock"), {}, "waking" },
+        { sessionPath, properties, QStringLiteral("PropertiesChanged"),
+            { session, QVariantMap { { QStringLiteral("Active"), false } }, QStringList() }, "sleeping" },
+        { sessionPath, properties, QStringLiteral("PropertiesChanged"),
+            { session, QVariantMap { { QStringLiteral("Active"), true } }, QStringList() }, "waking" },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name.toStdString());
@@ -99,16 +99,16 @@ TEST_F(LogindTest, SleepLockAndSessionSignalsFromLogindOnly)
         emitBusSignal(impostorBus, step.path, step.interface, step.name, step.arguments);
         logind->emitSignal(step.path, step.interface, step.name, step.arguments);
         ASSERT_TRUE(waitForBusSentinel(impostorBus, subjectBus));
-        EXPECT_EQ(seen, QStringList{QString::fromLatin1(step.expected)});
+        EXPECT_EQ(seen, QStringList { QString::fromLatin1(step.expected) });
     }
 
     // Other properties of the session are not a switch.
     seen.clear();
     logind->emitSignal(sessionPath, properties, QStringLiteral("PropertiesChanged"),
-               {session, QVariantMap{{QStringLiteral("IdleHint"), true}}, QStringList()});
-    logind->emitSignal(login1Path, manager, QStringLiteral("PrepareForSleep"), {true});
+        { session, QVariantMap { { QStringLiteral("IdleHint"), true } }, QStringList() });
+    logind->emitSignal(login1Path, manager, QStringLiteral("PrepareForSleep"), { true });
     ASSERT_TRUE(waitForBusSentinel(impostorBus, subjectBus));
-    EXPECT_EQ(seen, QStringList{QStringLiteral("sleeping")});
+    EXPECT_EQ(seen, QStringList { QStringLiteral("sleeping") });
 }
 
 TEST_F(LogindTest, ScreenSaverOnTheSessionBus)
@@ -124,10 +124,10 @@ TEST_F(LogindTest, ScreenSaverOnTheSessionBus)
 
     const QString path = QStringLiteral("/org/gnome/ScreenSaver");
     const QString interface = QStringLiteral("org.gnome.ScreenSaver");
-    emitBusSignal(impostorBus, path, interface, QStringLiteral("ActiveChanged"), {true});
-    emitBusSignal(saverBus, path, interface, QStringLiteral("ActiveChanged"), {true});
+    emitBusSignal(impostorBus, path, interface, QStringLiteral("ActiveChanged"), { true });
+    emitBusSignal(saverBus, path, interface, QStringLiteral("ActiveChanged"), { true });
     ASSERT_TRUE(sleeping.wait(5000));
-    emitBusSignal(saverBus, path, interface, QStringLiteral("ActiveChanged"), {false});
+    emitBusSignal(saverBus, path, interface, QStringLiteral("ActiveChanged"), { false });
     ASSERT_TRUE(waitForBusSentinel(saverBus, subjectBus));
     EXPECT_EQ(sleeping.size(), 1);
     EXPECT_EQ(waking.size(), 1);
@@ -137,27 +137,27 @@ TEST_F(LogindTest, ScreenSaverOnTheSessionBus)
 TEST_F(LogindTest, IdleInhibitorsBecomeAssertionsOfTheirProcess)
 {
     logind->setInhibitors({
-        {QStringLiteral("sleep"), QStringLiteral("NetworkManager"), QStringLiteral("suspend"), QStringLiteral("delay"),
-         0, 501},
-        {QStringLiteral("idle"), QStringLiteral("Videos"), QStringLiteral("Playing"), QStringLiteral("block"), 1000,
-         502},
-        {QStringLiteral("sleep:idle"), QStringLiteral("Call"), QStringLiteral("In a call"), QStringLiteral("block"),
-         1000, 503},
-        {QStringLiteral("handle-lid-switch"), QStringLiteral("gsd"), QStringLiteral("lid"), QStringLiteral("block"),
-         1000, 504},
+        { QStringLiteral("sleep"), QStringLiteral("NetworkManager"), QStringLiteral("suspend"), QStringLiteral("delay"),
+            0, 501 },
+        { QStringLiteral("idle"), QStringLiteral("Videos"), QStringLiteral("Playing"), QStringLiteral("block"), 1000,
+            502 },
+        { QStringLiteral("sleep:idle"), QStringLiteral("Call"), QStringLiteral("In a call"), QStringLiteral("block"),
+            1000, 503 },
+        { QStringLiteral("handle-lid-switch"), QStringLiteral("gsd"), QStringLiteral("lid"), QStringLiteral("block"),
+            1000, 504 },
     });
     LogindAssertions assertions(subjectBus, QDBusConnection(QString()));
     const auto byProcess = assertions.assertionsByProcess();
     ASSERT_TRUE(byProcess.has_value());
-    EXPECT_EQ(byProcess->keys(), (QList<qint64>{502, 503}));
+    EXPECT_EQ(byProcess->keys(), (QList<qint64> { 502, 503 }));
     ASSERT_EQ(byProcess->value(502).size(), 1);
     EXPECT_EQ(byProcess->value(502).first().value(QStringLiteral("AssertType")).toString(),
-              QStringLiteral("PreventUserIdleDisplaySleep"));
+        QStringLiteral("PreventUserIdleDisplaySleep"));
 
     logind->setFailing(true);
     EXPECT_EQ(assertions.assertionsByProcess(), std::nullopt);
-    EXPECT_EQ(LogindAssertions(QDBusConnection(QString()), QDBusConnection(QString())).assertionsByProcess(),
-              std::nullopt);
+    EXPECT_EQ(
+        LogindAssertions(QDBusConnection(QString()), QDBusConnection(QString())).assertionsByProcess(), std::nullopt);
 }
 
 // GNOME's session manager names the window that holds an inhibitor.
@@ -169,8 +169,9 @@ public:
         const QString path = message.path();
         QVariant answer;
         if (message.member() == QLatin1String("GetInhibitors"))
-            answer = QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(QStringLiteral("/org/gnome/SessionManager/Inhibitor1")),
-                                                                QDBusObjectPath(QStringLiteral("/org/gnome/SessionManager/Inhibitor2"))});
+            answer = QVariant::fromValue(
+                QList<QDBusObjectPath> { QDBusObjectPath(QStringLiteral("/org/gnome/SessionManager/Inhibitor1")),
+                    QDBusObjectPath(QStringLiteral("/org/gnome/SessionManager/Inhibitor2")) });
         else if (message.member() == QLatin1String("GetFlags"))
             answer = path.endsWith(QLatin1Char('1')) ? 8u : 4u; // idle; suspend
         else if (message.member() == QLatin1String("GetToplevelXid"))
@@ -190,8 +191,8 @@ TEST_F(LogindTest, SessionManagerInhibitorsByWindow)
 {
     QDBusConnection gnomeBus = connect("gnome");
     FakeSessionManager manager;
-    ASSERT_TRUE(gnomeBus.registerVirtualObject(QStringLiteral("/org/gnome/SessionManager"), &manager,
-                                               QDBusConnection::SubPath));
+    ASSERT_TRUE(gnomeBus.registerVirtualObject(
+        QStringLiteral("/org/gnome/SessionManager"), &manager, QDBusConnection::SubPath));
     manager.moveToThread(&fakes);
     ASSERT_TRUE(gnomeBus.registerService(QStringLiteral("org.gnome.SessionManager")));
     logind->setFailing(true); // only the session manager answers
@@ -201,7 +202,7 @@ TEST_F(LogindTest, SessionManagerInhibitorsByWindow)
     });
     const auto byProcess = assertions.assertionsByProcess();
     ASSERT_TRUE(byProcess.has_value());
-    EXPECT_EQ(byProcess->keys(), QList<qint64>{777});
+    EXPECT_EQ(byProcess->keys(), QList<qint64> { 777 });
     fakes.quit();
     fakes.wait();
     QDBusConnection::disconnectFromBus(QStringLiteral("gnome") + QString::number(quintptr(this)));
@@ -209,13 +210,11 @@ TEST_F(LogindTest, SessionManagerInhibitorsByWindow)
 
 TEST(LinuxSessionEvents, TerminationSignalQuitsInOrder)
 {
-    LinuxSessionEvents events{QDBusConnection(QString()), QDBusConnection(QString())};
+    LinuxSessionEvents events { QDBusConnection(QString()), QDBusConnection(QString()) };
     events.handleTerminationSignals();
     QSignalSpy terminating(&events, &SessionEvents::terminating);
     bool quitRequested = false;
-    QTimer::singleShot(0, [&] {
-        std::raise(SIGTERM);
-    });
+    QTimer::singleShot(0, [&] { std::raise(SIGTERM); });
     QObject::connect(&events, &SessionEvents::terminating, [&] { quitRequested = true; });
     QTimer guard;
     guard.setSingleShot(true);

@@ -34,7 +34,10 @@ struct SkippedTime {
 
 class SkippingClock final : public Clock {
 public:
-    explicit SkippingClock(const SkippedTime& skipped) : skipped_(skipped) { }
+    explicit SkippingClock(const SkippedTime& skipped)
+        : skipped_(skipped)
+    {
+    }
     double now() const override { return wall_.now() + skipped_.seconds; }
 
 private:
@@ -44,7 +47,11 @@ private:
 
 class SkippingIdleTime final : public InputIdleTime {
 public:
-    SkippingIdleTime(const InputIdleTime& real, const SkippedTime& skipped) : real_(real), skipped_(skipped) { }
+    SkippingIdleTime(const InputIdleTime& real, const SkippedTime& skipped)
+        : real_(real)
+        , skipped_(skipped)
+    {
+    }
     double secondsSinceLastInput() const override { return real_.secondsSinceLastInput() + skipped_.idleSeconds; }
 
 private:
@@ -76,14 +83,14 @@ protected:
         ASSERT_TRUE(systemBus.isConnected());
 
         connection = std::make_unique<X11Connection>(xvfb.display);
-        entries = std::make_unique<DesktopEntries>(QStringList{home.dataHome()}, "C");
+        entries = std::make_unique<DesktopEntries>(QStringList { home.dataHome() }, "C");
         workspace = std::make_unique<X11Workspace>(*connection, *entries);
         realIdle = std::make_unique<X11IdleTime>(*connection);
         idle = std::make_unique<SkippingIdleTime>(*realIdle, skipped);
         assertions = std::make_unique<LogindAssertions>(systemBus, QDBusConnection(QString()));
         events = std::make_unique<LinuxSessionEvents>(systemBus, QDBusConnection(QString()));
         db = std::make_unique<Database>(home.path() + QStringLiteral("/quorlane.sqlite"));
-        const Desktop desktop{workspace.get(), idle.get(), assertions.get(), events.get(), nullptr};
+        const Desktop desktop { workspace.get(), idle.get(), assertions.get(), events.get(), nullptr };
         tracker = std::make_unique<ActivityTracker>(*db, desktop, settings, clock);
     }
 
@@ -120,7 +127,7 @@ protected:
         QList<Row> result;
         Statement st = db->prepare("SELECT bundle_id, start, end FROM session ORDER BY id");
         while (st.next())
-            result.append(Row{st.text(0), st.real(1), st.real(2)});
+            result.append(Row { st.text(0), st.real(1), st.real(2) });
         return result;
     }
 
@@ -129,9 +136,9 @@ protected:
     PrivateBus bus;
     std::unique_ptr<X11TestClient> x;
     std::unique_ptr<FakeLogind> logind;
-    QDBusConnection systemBus{QString()};
+    QDBusConnection systemBus { QString() };
     SkippedTime skipped;
-    SkippingClock clock{skipped};
+    SkippingClock clock { skipped };
     MemorySettings settings;
     std::unique_ptr<X11Connection> connection;
     std::unique_ptr<DesktopEntries> entries;
@@ -149,8 +156,8 @@ const char* const slack = "com.tinyspeck.slackmacgap";
 
 TEST_F(TrackerOnX11Test, RecordsSwitchesSleepAndTheMomentInputStopped)
 {
-    const unsigned long editor = x->createWindow({"code", "Code", 5101});
-    const unsigned long chat = x->createWindow({"slack", "Slack", 5102});
+    const unsigned long editor = x->createWindow({ "code", "Code", 5101 });
+    const unsigned long chat = x->createWindow({ "slack", "Slack", 5102 });
     x->activate(editor);
     const double t0 = clock.now();
     tracker->start();
@@ -170,8 +177,8 @@ TEST_F(TrackerOnX11Test, RecordsSwitchesSleepAndTheMomentInputStopped)
 
     // The video player in the background holds an idle inhibitor: not the
     // front application, so the user still goes away.
-    logind->setInhibitors({{QStringLiteral("idle"), QStringLiteral("Player"), QStringLiteral("Playing"),
-                            QStringLiteral("block"), 1000, 5102}});
+    logind->setInhibitors({ { QStringLiteral("idle"), QStringLiteral("Player"), QStringLiteral("Playing"),
+        QStringLiteral("block"), 1000, 5102 } });
     EXPECT_FALSE(tracker->mediaKeepsAwake());
     pass(240, false);
     tracker->tick();
@@ -180,9 +187,9 @@ TEST_F(TrackerOnX11Test, RecordsSwitchesSleepAndTheMomentInputStopped)
 
     const QList<Row> recorded = rows();
     ASSERT_EQ(recorded.size(), 3);
-    const char* const expectedIds[] = {code, slack, code};
-    const double expectedStarts[] = {t0, t0 + 30, t0 + 50};
-    const double expectedEnds[] = {t0 + 30, t0 + 50, lastInput};
+    const char* const expectedIds[] = { code, slack, code };
+    const double expectedStarts[] = { t0, t0 + 30, t0 + 50 };
+    const double expectedEnds[] = { t0 + 30, t0 + 50, lastInput };
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(recorded[i].bundleID, QLatin1String(expectedIds[i]));
@@ -205,13 +212,13 @@ TEST_F(TrackerOnX11Test, RecordsSwitchesSleepAndTheMomentInputStopped)
 
     // logind puts the machine to sleep: the row closes; waking opens a new one.
     logind->emitSignal(QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-                       QStringLiteral("PrepareForSleep"), {true});
+        QStringLiteral("PrepareForSleep"), { true });
     ASSERT_TRUE(QTest::qWaitFor([&] { return tracker->asleep(); }, 5000));
     EXPECT_FALSE(tracker->current().has_value());
     const int rowsAsleep = static_cast<int>(rows().size());
     pass(600, true);
     logind->emitSignal(QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-                       QStringLiteral("PrepareForSleep"), {false});
+        QStringLiteral("PrepareForSleep"), { false });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tracker->asleep(); }, 5000));
     ASSERT_TRUE(tracker->current().has_value());
     EXPECT_EQ(rows().size(), rowsAsleep + 1);

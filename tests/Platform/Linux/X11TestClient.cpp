@@ -31,16 +31,16 @@ unsigned long X11TestClient::createWindow(const WindowSpec& spec)
     if (spec.pid) {
         const long pid = spec.pid;
         XChangeProperty(display_, window, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&pid), 1);
+            reinterpret_cast<const unsigned char*>(&pid), 1);
     }
     if (spec.gtkId) {
         XChangeProperty(display_, window, atom("_GTK_APPLICATION_ID"), atom("UTF8_STRING"), 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(spec.gtkId), static_cast<int>(std::strlen(spec.gtkId)));
+            reinterpret_cast<const unsigned char*>(spec.gtkId), static_cast<int>(std::strlen(spec.gtkId)));
     }
     if (spec.type) {
         const Atom type = atom(spec.type);
         XChangeProperty(display_, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&type), 1);
+            reinterpret_cast<const unsigned char*>(&type), 1);
     }
     XSync(display_, False);
     return window;
@@ -48,7 +48,7 @@ unsigned long X11TestClient::createWindow(const WindowSpec& spec)
 
 void X11TestClient::setClass(unsigned long window, const char* instance, const char* wmClass)
 {
-    XClassHint hint{const_cast<char*>(instance), const_cast<char*>(wmClass)};
+    XClassHint hint { const_cast<char*>(instance), const_cast<char*>(wmClass) };
     XSetClassHint(display_, window, &hint);
     XSync(display_, False);
 }
@@ -68,8 +68,8 @@ void X11TestClient::destroy(unsigned long window)
 void X11TestClient::activate(unsigned long window)
 {
     const long value = static_cast<long>(window);
-    XChangeProperty(display_, DefaultRootWindow(display_), atom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+    XChangeProperty(display_, DefaultRootWindow(display_), atom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&value), 1);
     XSync(display_, False);
 }
 

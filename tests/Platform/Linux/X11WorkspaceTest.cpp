@@ -1,10 +1,10 @@
 // Against a private Xvfb display: real X clients (windows made here with
 // Xlib, or openbox and xdotool), switched as a window manager would.
+#include "Platform/Linux/X11Workspace.h"
 #include "Platform/DesktopServers.h"
 #include "Platform/Linux/DesktopEntries.h"
 #include "Platform/Linux/X11Connection.h"
 #include "Platform/Linux/X11IdleTime.h"
-#include "Platform/Linux/X11Workspace.h"
 #include "Platform/Linux/X11TestClient.h"
 #include "TestSupport.h"
 
@@ -42,7 +42,7 @@ protected:
         procRoot = home.path() + QStringLiteral("/proc");
         connection = std::make_unique<X11Connection>(xvfb.display);
         ASSERT_TRUE(connection->isOpen());
-        entries = std::make_unique<DesktopEntries>(QStringList{home.dataHome()}, "de_DE.UTF-8");
+        entries = std::make_unique<DesktopEntries>(QStringList { home.dataHome() }, "de_DE.UTF-8");
     }
 
     void TearDown() override
@@ -65,7 +65,7 @@ protected:
     void writeDesktopFile(const QString& id, const QByteArray& body)
     {
         ASSERT_TRUE(writeTextFile(applications + QLatin1Char('/') + id + QStringLiteral(".desktop"),
-                                  "[Desktop Entry]\nType=Application\n" + body));
+            "[Desktop Entry]\nType=Application\n" + body));
     }
 
     TemporaryHome home;
@@ -81,27 +81,28 @@ protected:
 
 TEST_F(X11WorkspaceTest, SwitchingWindowsReportsEachApplication)
 {
-    writeDesktopFile(QStringLiteral("org.example.Editor"),
-                     "Name=Editor\nName[de]=Bearbeiter\nStartupWMClass=ExampleEdit\n");
-    const Window chrome = createWindow({"google-chrome", "Google-chrome", 4101});
-    const Window editor = createWindow({"exampleedit", "ExampleEdit", 4102});
-    const Window gtk = createWindow({"gnome-thing", "Gnome-thing", 4103, "org.example.Editor"});
-    const Window unknown = createWindow({"mystery", "Mystery", 4104});
-    const Window desktop = createWindow({"desktop", "Desktop", 4105, nullptr, "_NET_WM_WINDOW_TYPE_DESKTOP"});
-    const Window dock = createWindow({"panel", "Panel", 4106, nullptr, "_NET_WM_WINDOW_TYPE_DOCK"});
+    writeDesktopFile(
+        QStringLiteral("org.example.Editor"), "Name=Editor\nName[de]=Bearbeiter\nStartupWMClass=ExampleEdit\n");
+    const Window chrome = createWindow({ "google-chrome", "Google-chrome", 4101 });
+    const Window editor = createWindow({ "exampleedit", "ExampleEdit", 4102 });
+    const Window gtk = createWindow({ "gnome-thing", "Gnome-thing", 4103, "org.example.Editor" });
+    const Window unknown = createWindow({ "mystery", "Mystery", 4104 });
+    const Window desktop = createWindow({ "desktop", "Desktop", 4105, nullptr, "_NET_WM_WINDOW_TYPE_DESKTOP" });
+    const Window dock = createWindow({ "panel", "Panel", 4106, nullptr, "_NET_WM_WINDOW_TYPE_DOCK" });
 
     X11Workspace& front = makeWorkspace();
     EXPECT_EQ(front.frontmostApplication(), std::nullopt) << "no active window yet";
     // The window manager's list of managed windows: each application once.
-    const long managed[] = {long(chrome), long(editor), long(desktop), long(unknown)};
+    const long managed[] = { long(chrome), long(editor), long(desktop), long(unknown) };
     XChangeProperty(client, DefaultRootWindow(client), atom("_NET_CLIENT_LIST"), XA_WINDOW, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(managed), 4);
+        reinterpret_cast<const unsigned char*>(managed), 4);
     XSync(client, False);
     QStringList running;
     for (const RunningApplication& app : front.runningApplications())
         running << app.bundleID;
-    EXPECT_EQ(running, (QStringList{QStringLiteral("com.google.Chrome"), QStringLiteral("org.example.Editor"),
-                                    QStringLiteral("mystery")}));
+    EXPECT_EQ(running,
+        (QStringList {
+            QStringLiteral("com.google.Chrome"), QStringLiteral("org.example.Editor"), QStringLiteral("mystery") }));
     EXPECT_EQ(front.applicationName(QStringLiteral("org.example.Editor")), QStringLiteral("Bearbeiter"));
     QSignalSpy activated(&front, &Workspace::applicationActivated);
 
@@ -110,15 +111,15 @@ TEST_F(X11WorkspaceTest, SwitchingWindowsReportsEachApplication)
         std::optional<RunningApplication> expected;
     };
     const Case cases[] = {
-        {chrome, RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Google-chrome"), 4101}},
-        {editor, RunningApplication{QStringLiteral("org.example.Editor"), QStringLiteral("Bearbeiter"), 4102}},
-        {unknown, RunningApplication{QStringLiteral("mystery"), QStringLiteral("Mystery"), 4104}},
-        {gtk, RunningApplication{QStringLiteral("org.example.Editor"), QStringLiteral("Bearbeiter"), 4103}},
-        {desktop, std::nullopt},
-        {chrome, RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Google-chrome"), 4101}},
-        {None, std::nullopt},
-        {editor, RunningApplication{QStringLiteral("org.example.Editor"), QStringLiteral("Bearbeiter"), 4102}},
-        {dock, std::nullopt},
+        { chrome, RunningApplication { QStringLiteral("com.google.Chrome"), QStringLiteral("Google-chrome"), 4101 } },
+        { editor, RunningApplication { QStringLiteral("org.example.Editor"), QStringLiteral("Bearbeiter"), 4102 } },
+        { unknown, RunningApplication { QStringLiteral("mystery"), QStringLiteral("Mystery"), 4104 } },
+        { gtk, RunningApplication { QStringLiteral("org.example.Editor"), QStringLiteral("Bearbeiter"), 4103 } },
+        { desktop, std::nullopt },
+        { chrome, RunningApplication { QStringLiteral("com.google.Chrome"), QStringLiteral("Google-chrome"), 4101 } },
+        { None, std::nullopt },
+        { editor, RunningApplication { QStringLiteral("org.example.Editor"), QStringLiteral("Bearbeiter"), 4102 } },
+        { dock, std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
@@ -133,7 +134,7 @@ TEST_F(X11WorkspaceTest, SwitchingWindowsReportsEachApplication)
 
 TEST_F(X11WorkspaceTest, StaleActiveWindowReadsAsNoneAndTheProcessGoesOn)
 {
-    const Window window = createWindow({"kitty", "kitty", 4201});
+    const Window window = createWindow({ "kitty", "kitty", 4201 });
     activate(window);
     X11Workspace& front = makeWorkspace();
     ASSERT_TRUE(front.frontmostApplication().has_value());
@@ -155,7 +156,7 @@ TEST_F(X11WorkspaceTest, StaleActiveWindowReadsAsNoneAndTheProcessGoesOn)
 TEST_F(X11WorkspaceTest, LateClassAndFlatpakSandbox)
 {
     // Some applications name their window only after it is mapped.
-    const Window late = createWindow({nullptr, nullptr, 4301});
+    const Window late = createWindow({ nullptr, nullptr, 4301 });
     activate(late);
     X11Workspace& front = makeWorkspace();
     ASSERT_TRUE(front.frontmostApplication().has_value());
@@ -165,18 +166,18 @@ TEST_F(X11WorkspaceTest, LateClassAndFlatpakSandbox)
     x->setClass(late, "slack", "Slack");
     ASSERT_TRUE(activated.wait(5000));
     EXPECT_EQ(activated.last().first().value<std::optional<RunningApplication>>()->bundleID,
-              QStringLiteral("com.tinyspeck.slackmacgap"));
+        QStringLiteral("com.tinyspeck.slackmacgap"));
 
     // A sandboxed process: its Flatpak id finds the exported desktop file.
     writeDesktopFile(QStringLiteral("org.example.Sandboxed"), "Name=Sandboxed Notes\n");
     ASSERT_TRUE(writeTextFile(procRoot + QStringLiteral("/4302/root/.flatpak-info"),
-                              "[Application]\nname=org.example.Sandboxed\nruntime=runtime/x\n"));
-    const Window sandboxed = createWindow({"notes", "Notes", 4302});
+        "[Application]\nname=org.example.Sandboxed\nruntime=runtime/x\n"));
+    const Window sandboxed = createWindow({ "notes", "Notes", 4302 });
     activate(sandboxed);
     const auto app = front.frontmostApplication();
     ASSERT_TRUE(app.has_value());
-    EXPECT_EQ(*app, (RunningApplication{QStringLiteral("org.example.Sandboxed"), QStringLiteral("Sandboxed Notes"),
-                                        4302}));
+    EXPECT_EQ(*app,
+        (RunningApplication { QStringLiteral("org.example.Sandboxed"), QStringLiteral("Sandboxed Notes"), 4302 }));
 }
 
 TEST_F(X11WorkspaceTest, SandboxMetadataThatIsNoFileIsPassedOver)
@@ -200,19 +201,16 @@ TEST_F(X11WorkspaceTest, RealWindowManagerSwitchesApplications)
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     ASSERT_FALSE(openbox.isEmpty()) << "openbox is needed (scripts/debian-packages.txt)";
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is needed (scripts/debian-packages.txt)";
-    const Window first = createWindow({"code", "Code", 4401});
-    const Window second = createWindow({"firefox-esr", "firefox-esr", 4402});
+    const Window first = createWindow({ "code", "Code", 4401 });
+    const Window second = createWindow({ "firefox-esr", "firefox-esr", 4402 });
     x->map(first);
     x->map(second);
     // The window manager takes over the windows already on the screen.
-    xvfb.startClient(openbox, {QStringLiteral("--sm-disable")});
+    xvfb.startClient(openbox, { QStringLiteral("--sm-disable") });
     // The window manager announces itself on the root window.
     const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return connection->longProperty(DefaultRootWindow(client), check, XA_WINDOW).has_value();
-        },
-        20000));
+        [&] { return connection->longProperty(DefaultRootWindow(client), check, XA_WINDOW).has_value(); }, 20000));
 
     // Activation asks the window manager, which must manage both windows first.
     ASSERT_TRUE(QTest::qWaitFor(
@@ -230,12 +228,11 @@ TEST_F(X11WorkspaceTest, RealWindowManagerSwitchesApplications)
         ++reports;
     });
 
-    for (const auto& [window, id, pid] :
-         {std::tuple{first, "com.microsoft.VSCode", 4401}, std::tuple{second, "org.mozilla.firefox", 4402},
-          std::tuple{first, "com.microsoft.VSCode", 4401}}) {
-        ASSERT_EQ(xvfb.runClient(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                           QString::number(window)}),
-                  0);
+    for (const auto& [window, id, pid] : { std::tuple { first, "com.microsoft.VSCode", 4401 },
+             std::tuple { second, "org.mozilla.firefox", 4402 }, std::tuple { first, "com.microsoft.VSCode", 4401 } }) {
+        ASSERT_EQ(xvfb.runClient(
+                      xdotool, { QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window) }),
+            0);
         ASSERT_TRUE(QTest::qWaitFor([&, id = id] { return reported && reported->bundleID == QLatin1String(id); }, 5000))
             << id;
         EXPECT_EQ(reported->pid, pid);
