@@ -4,7 +4,7 @@
 # builds, then either starts the app or runs every test.
 #
 #   scripts/setup.sh run    build and start Quorlane (extra arguments go to the app)
-#   scripts/setup.sh test   build and run every test with ctest
+#   scripts/setup.sh test   build, run every test with ctest and check the formatting
 #   scripts/setup.sh build  build only
 #   scripts/setup.sh sanitize  the core tests under ASan and UBSan (build-sanitize)
 set -euo pipefail
@@ -49,8 +49,12 @@ case "$mode" in
     exec "$build_dir/src/quorlane" "$@"
     ;;
   test)
-    cd "$build_dir"
-    exec ctest --output-on-failure -j "$jobs" --timeout 600 "$@"
+    status=0
+    (cd "$build_dir" && ctest --output-on-failure -j "$jobs" --timeout 600 "$@") || status=1
+    # The source's own rules: the formatting style, and includes that run one
+    # way between the layers (docs/architecture.md).
+    bash "$root/scripts/check-format.sh" || status=1
+    exit $status
     ;;
   sanitize)
     # The core and its tests once more under AddressSanitizer and
