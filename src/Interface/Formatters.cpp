@@ -132,3 +132,15 @@ QString formatWeekday(const QDate& date)
 {
     return userDate(date, "ddd");
 }
+
+QString formatDayMonth(const QDate& date)
+{
+    return userDate(date, "d MMM");
+}
+
+QString formatMonthYear(const QDate& date)
+{
+    // The standalone month name: some languages decline it inside a date.
+    const QLocale locale;
+    return locale.standaloneMonthName(date.month()) + QLatin1Char(' ') + locale.toString(date, QStringLiteral("yyyy"));
+}

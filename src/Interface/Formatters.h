@@ -41,3 +41,7 @@ QString formatCardDate(const QDate& date);
 QString formatLongDay(const QDate& date);
 QString formatShortDay(const QDate& date);
 QString formatWeekday(const QDate& date);
+// "7 Mar": a day of a long run, where the weekday would crowd the axis.
+QString formatDayMonth(const QDate& date);
+// "March 2025": a calendar's month title.
+QString formatMonthYear(const QDate& date);

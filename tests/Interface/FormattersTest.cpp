@@ -113,8 +113,11 @@ TEST(Formatters, DayTextsFollowTheUserLanguageInAFixedOrder)
     EXPECT_EQ(formatLongDay(date), "Friday 7 March");
     EXPECT_EQ(formatShortDay(date), "Fri 7 Mar");
     EXPECT_EQ(formatWeekday(date), "Fri");
+    EXPECT_EQ(formatDayMonth(date), "7 Mar");
+    EXPECT_EQ(formatMonthYear(date), "March 2025");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(formatLongDay(date), "Freitag 7 März");
+    EXPECT_EQ(formatMonthYear(date), "März 2025");
     EXPECT_EQ(formatCardDate(date), "Fri 07 Mar 2025");
     QLocale::setDefault(saved);
 }
