@@ -16,6 +16,10 @@
 #                                         busiest finished day of the week
 #   charts-pointing-light.png, -dark.png  the same, pointing at the dial, the
 #                                         hourly chart and the strip (hover cards)
+#   periods-light.png, periods-dark.png   the filter bar, the range picker open
+#                                         on the week, the daily bars of the
+#                                         week (pointing at its busiest day)
+#                                         and of a year
 #   app-<n>.png                           each window the app shows on start
 #
 # Later views add their shots to the list at the end of this file.
@@ -130,6 +134,8 @@ SETTLE=3 shoot charts-light "$build/src/quorlane_gallery" --page charts --appear
 SETTLE=3 shoot charts-dark "$build/src/quorlane_gallery" --page charts --appearance dark
 SETTLE=3 shoot charts-pointing-light "$build/src/quorlane_gallery" --page charts --pointing --appearance light
 SETTLE=3 shoot charts-pointing-dark "$build/src/quorlane_gallery" --page charts --pointing --appearance dark
+SETTLE=3 shoot periods-light "$build/src/quorlane_gallery" --page periods --pointing --appearance light
+SETTLE=3 shoot periods-dark "$build/src/quorlane_gallery" --page periods --pointing --appearance dark
 shoot app "$build/src/quorlane"
 
 # --- The app shell: the main window and the tray item ----------------------

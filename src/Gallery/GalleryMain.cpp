@@ -2,15 +2,19 @@
 // surface and button of the kit, for looking at the kit as a person does
 // (scripts/screenshots.sh photographs it in both appearances).
 //
-//   quorlane_gallery [--appearance light|dark] [--page kit|icons|charts [--pointing]] [--output file.png]
+//   quorlane_gallery [--appearance light|dark] [--page kit|icons|charts|periods [--pointing]] [--output file.png]
 //
 // The charts page draws the last seven days of the record in the data
 // folder (the screenshot script seeds one); without a record it is empty.
+// The periods page shows the filter bar, the range picker on that record
+// and the daily bars of its week and of a made-up year.
 //
 // The icons page shows item icons and tooltips.
 // Without --appearance the gallery follows the desktop like the app does.
 // With --output it writes its own picture of the window and quits.
 
+#include "App/AppModel.h"
+#include "App/Notifier.h"
 #include "DayModel/LogicalDay.h"
 #include "DayModel/RangeData.h"
 #include "Interface/Animation.h"
@@ -19,7 +23,10 @@
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/IconGallery.h"
 #include "Interface/Widgets/KitGallery.h"
+#include "Interface/Widgets/PeriodsGallery.h"
+#include "Interface/Widgets/RangePicker.h"
 #include "Interface/Widgets/Theme.h"
+#include "Platform/Clock.h"
 #include "Platform/Fake/FakeDesktopAppearance.h"
 #include "Platform/Linux/PortalAppearance.h"
 #include "Platform/SettingKeys.h"
@@ -52,6 +59,39 @@ RangeData lastWeek(double now)
     return RangeData::load(week, db, db.items(), dayEndsAt, now, QString(), QString());
 }
 
+// What the periods page reads: the record's model when there is a record,
+// else no days at all.
+struct PeriodsRecord {
+    SystemClock clock;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<FileSettings> settings;
+    std::unique_ptr<Notifier> notifier;
+    std::unique_ptr<AppModel> model;
+
+    PeriodsRecord()
+    {
+        if (!QFileInfo::exists(Database::path()))
+            return;
+        db = std::make_unique<Database>(Database::path());
+        settings = std::make_unique<FileSettings>(FileSettings::defaultPath());
+        notifier = std::make_unique<Notifier>(nullptr, *settings, clock);
+        AppModel::Services services;
+        services.db = db.get();
+        services.settings = settings.get();
+        services.clock = &clock;
+        services.notifier = notifier.get();
+        model = std::make_unique<AppModel>(services);
+    }
+
+    RangePickerSource source() const
+    {
+        if (model)
+            return rangePickerSource(*model);
+        return { [this] { return clock.now(); }, [] { return 0; },
+            [](double, int) { return QList<QPair<double, double>>(); }, [] { return std::optional<double>(); } };
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,10 +105,10 @@ int main(int argc, char** argv)
     const QCommandLineOption outputOption(
         QStringLiteral("output"), QStringLiteral("write a PNG and quit"), QStringLiteral("file"));
     const QCommandLineOption pageOption(
-        QStringLiteral("page"), QStringLiteral("kit, icons or charts"), QStringLiteral("page"));
+        QStringLiteral("page"), QStringLiteral("kit, icons, charts or periods"), QStringLiteral("page"));
     parser.addOption(appearanceOption);
-    const QCommandLineOption pointingOption(
-        QStringLiteral("pointing"), QStringLiteral("charts page: point at each chart to show its hover card"));
+    const QCommandLineOption pointingOption(QStringLiteral("pointing"),
+        QStringLiteral("charts and periods pages: point at the charts to show hover cards"));
     parser.addOption(pageOption);
     parser.addOption(pointingOption);
     parser.addOption(outputOption);
@@ -94,8 +134,19 @@ int main(int argc, char** argv)
     if (!output.isEmpty())
         AnimationDriver::shared().setReduceMotion(true);
 
+    // Declared before the window, which reads it until it closes.
+    std::unique_ptr<PeriodsRecord> record;
     std::unique_ptr<QWidget> window;
-    if (parser.value(pageOption) == QLatin1String("charts")) {
+    if (parser.value(pageOption) == QLatin1String("periods")) {
+        record = std::make_unique<PeriodsRecord>();
+        const double now = record->clock.now();
+        const int dayEndsAt = record->source().dayEndsAt();
+        auto periods = std::make_unique<PeriodsGallery>(
+            lastWeek(now), sampleDays(LogicalDay::dateOf(now, dayEndsAt), 365, dayEndsAt), record->source());
+        if (parser.isSet(pointingOption))
+            QTimer::singleShot(100, periods.get(), [page = periods.get()] { page->pointAtSample(); });
+        window = std::move(periods);
+    } else if (parser.value(pageOption) == QLatin1String("charts")) {
         const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
         auto charts = std::make_unique<ChartsGallery>(lastWeek(now), now);
         if (parser.isSet(pointingOption)) {
