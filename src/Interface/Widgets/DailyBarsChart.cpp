@@ -38,7 +38,13 @@ DailyBarsChart::DailyBarsChart(QWidget* parent, AnimationDriver* driver)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintWhileMoving(
-        driver_, this, [this] { return grown_.isAnimating(); }, [this] { update(); });
+        driver_, this, [this] { return grown_.isAnimating(); },
+        [this] {
+            // The pointed day's card rides on the top of its rising bar.
+            if (tipView_)
+                placeTip();
+            update();
+        });
 }
 
 QSize DailyBarsChart::sizeHint() const
@@ -122,18 +128,25 @@ void DailyBarsChart::pointAt(std::optional<int> column)
 
 void DailyBarsChart::publishTip()
 {
+    const std::optional<ChartTooltip> tip = tooltip();
+    tipView_ = tip ? makeTipView(*tip) : nullptr;
+    placeTip();
+}
+
+void DailyBarsChart::placeTip()
+{
     FloatingTipHost* host = FloatingTipHost::hostFor(this);
     if (!host)
         return;
-    const std::optional<ChartTooltip> tip = tooltip();
     QPointF point(width() / 2.0, 0);
-    if (tip) {
+    if (tipView_ && hover_) {
         const DailyBarsLayout layout = currentLayout();
-        point = layout.columns[*hover_].tipPoint;
+        if (*hover_ < layout.columns.size())
+            point = layout.columns[*hover_].tipPoint;
     }
     // The anchor is the column's top; the offset carries it down to the
-    // bar's top, as it rises.
-    host->publish(this, { QPointF(point.x(), 0), QPointF(0, point.y()), false, tip ? makeTipView(*tip) : nullptr });
+    // bar's top.
+    host->publish(this, { QPointF(point.x(), 0), QPointF(0, point.y()), false, tipView_ });
 }
 
 void DailyBarsChart::mouseMoveEvent(QMouseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "Interface/Animation.h"
 #include "Interface/Widgets/DailyBarsLayout.h"
+#include "Interface/Widgets/FloatingTip.h"
 
 #include <QWidget>
 
@@ -55,6 +56,8 @@ private:
     // Hands the pointed day's card to the window's tip host, over the top
     // of a bar of the day's total; a day under a minute withdraws it.
     void publishTip();
+    // Moves the published card to where its day's bar stands now.
+    void placeTip();
 
     AnimationDriver& driver_;
     QList<DailyBarsDay> days_;
@@ -62,6 +65,7 @@ private:
     double height_ = 190;
 
     std::optional<int> hover_;
+    TipViewPtr tipView_;
     AnimatedValue grown_;
     bool shown_ = false;
 };

@@ -351,6 +351,30 @@ TEST_F(DailyBarsTest, PointingPublishesTheDaysCardAndClickingOpensIt)
     EXPECT_EQ(chart->hover(), std::nullopt);
 }
 
+TEST_F(DailyBarsTest, TheCardRidesOnTheRisingBar)
+{
+    FakeClock clock(0);
+    AnimationDriver driver(clock);
+    QWidget window;
+    window.resize(400, 300);
+    auto* chart = new DailyBarsChart(&window, &driver);
+    chart->setDays(run(3, [](int) { return day({ { ItemCategory::make, 7200 } }); }));
+    chart->setPlotHeight(plot);
+    chart->resize(300, chart->sizeHint().height());
+    FloatingTipHost host(&window, &driver);
+    window.show();
+    movePointer(*chart, chart->currentLayout().columns[1].frame.center());
+    clock.advance(0.05); // the card fades in; the bars wait a moment longer
+    driver.tick();
+    ASSERT_EQ(host.placedTips().size(), 1);
+    EXPECT_NEAR(host.placedTips()[0].frame.bottom(), plot - 180 * 0.02 - floatingTipGap, 0.01);
+    clock.advance(5);
+    driver.tick();
+    driver.tick();
+    ASSERT_EQ(host.placedTips().size(), 1);
+    EXPECT_NEAR(host.placedTips()[0].frame.bottom(), plot - 180 - floatingTipGap, 0.01);
+}
+
 namespace {
 
 class DailyBarsPixels : public ::testing::TestWithParam<Appearance> {
