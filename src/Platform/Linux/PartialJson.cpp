@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -159,73 +160,65 @@ private:
         return out;
     }
 
-    QJsonValue objectValue()
+    // Reads the members of an object or the elements of an array, from the
+    // opening bracket up to `close`; `item` reads one and says whether to go
+    // on.
+    void items(char16_t close, const std::function<bool()>& item)
     {
-        QJsonObject obj;
         ++i_;
         while (!stopped_) {
             skipBlanks();
             if (atEnd()) {
                 stop();
-                break;
+                return;
             }
-            if (s_.at(i_) == u'}') {
+            if (s_.at(i_) == close) {
                 ++i_;
-                return obj;
+                return;
             }
+            if (!item() || stopped_)
+                return;
+            skipBlanks();
+            if (!atEnd() && s_.at(i_) == u',')
+                ++i_;
+            else if (atEnd() || s_.at(i_) != close)
+                stop();
+        }
+    }
+
+    QJsonValue objectValue()
+    {
+        QJsonObject obj;
+        items(u'}', [&] {
             if (s_.at(i_) != u'"') {
                 stop();
-                break;
+                return false;
             }
             bool complete = false;
             const QString key = string(complete);
             if (!complete)
-                break;
+                return false;
             skipBlanks();
             if (atEnd() || s_.at(i_) != u':') {
                 stop();
-                break;
+                return false;
             }
             ++i_;
-            const std::optional<QJsonValue> v = value();
-            if (v)
+            if (const std::optional<QJsonValue> v = value())
                 obj.insert(key, *v);
-            if (stopped_)
-                break;
-            skipBlanks();
-            if (!atEnd() && s_.at(i_) == u',')
-                ++i_;
-            else if (atEnd() || s_.at(i_) != u'}')
-                stop();
-        }
+            return true;
+        });
         return obj;
     }
 
     QJsonValue arrayValue()
     {
         QJsonArray array;
-        ++i_;
-        while (!stopped_) {
-            skipBlanks();
-            if (atEnd()) {
-                stop();
-                break;
-            }
-            if (s_.at(i_) == u']') {
-                ++i_;
-                return array;
-            }
-            const std::optional<QJsonValue> v = value();
-            if (v)
+        items(u']', [&] {
+            if (const std::optional<QJsonValue> v = value())
                 array.append(*v);
-            if (stopped_)
-                break;
-            skipBlanks();
-            if (!atEnd() && s_.at(i_) == u',')
-                ++i_;
-            else if (atEnd() || s_.at(i_) != u']')
-                stop();
-        }
+            return true;
+        });
         return array;
     }
 
