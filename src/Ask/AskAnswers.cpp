@@ -51,6 +51,13 @@ Period parse(const QString& word, int dayEndsAt, double now)
     return Period { today, 1 };
 }
 
+const QStringList& words()
+{
+    static const QStringList all { QStringLiteral("today"), QStringLiteral("yesterday"), QStringLiteral("this week"),
+        QStringLiteral("last 7 days"), QStringLiteral("last 30 days"), QStringLiteral("this month") };
+    return all;
+}
+
 } // namespace AskPeriod
 
 namespace ScreenTimeTool {

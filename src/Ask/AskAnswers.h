@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,7 +32,9 @@ struct AskContext {
 // lower-casing, untrimmed; any other word is today.
 namespace AskPeriod {
 Period parse(const QString& word, int dayEndsAt, double now);
-}
+// The six words, in the order the model is offered them.
+const QStringList& words();
+} // namespace AskPeriod
 
 namespace ScreenTimeTool {
 QString answer(const QString& word, const AskContext& context);

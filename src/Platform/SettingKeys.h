@@ -49,6 +49,12 @@ inline constexpr SettingKey<bool> reduceMotion { QLatin1String("reduceMotion"), 
 inline constexpr SettingKey<bool> aiLimitAlerts { QLatin1String("aiLimitAlerts"), true };
 // The address of the update feed; none: updates are not checked.
 inline const SettingKey<QString> updateFeed { QLatin1String("updateFeed"), QString() };
+// The local model server that Ask, the briefs and the sorter talk to, as an
+// address ("http://127.0.0.1:8080"); none: the model is off. Only an address
+// on this computer is ever used.
+inline const SettingKey<QString> modelServer { QLatin1String("modelServer"), QString() };
+// The model to ask the server for; none: the first one it lists.
+inline const SettingKey<QString> modelName { QLatin1String("modelName"), QString() };
 // The notification identifiers used so far, oldest first.
 inline const SettingKey<QStringList> notifiedIDs { QLatin1String("notifiedIDs"), QStringList() };
 // The notifications kept for a later moment: a list of maps.

@@ -1,0 +1,158 @@
+#include "ScriptedModelServer.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+
+namespace {
+
+QByteArray chunk(const QJsonObject& delta, const QJsonValue& finish = QJsonValue::Null)
+{
+    const QJsonObject c { { "id", "chatcmpl-1" }, { "object", "chat.completion.chunk" }, { "created", 1747051200 },
+        { "model", "local-model" },
+        { "choices", QJsonArray { QJsonObject { { "index", 0 }, { "delta", delta }, { "finish_reason", finish } } } } };
+    return "data: " + QJsonDocument(c).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+} // namespace
+
+QByteArray sseText(const QString& delta)
+{
+    return chunk({ { "content", delta } });
+}
+
+QByteArray sseToolCall(int index, const QString& id, const QString& name, const QString& arguments)
+{
+    QJsonObject function { { "arguments", arguments } };
+    if (!name.isEmpty())
+        function.insert("name", name);
+    QJsonObject call { { "index", index }, { "function", function } };
+    if (!id.isEmpty()) {
+        call.insert("id", id);
+        call.insert("type", "function");
+    }
+    return chunk({ { "tool_calls", QJsonArray { call } } });
+}
+
+QByteArray sseFinish(const char* reason)
+{
+    return chunk({}, QString::fromLatin1(reason));
+}
+
+QByteArray sseDone()
+{
+    return "data: [DONE]\n\n";
+}
+
+QByteArray sseError(const QByteArray& errorJson)
+{
+    return "data: {\"error\": " + errorJson + "}\n\n";
+}
+
+ScriptedModelServer::Reply streamedText(const QStringList& pieces, bool paced)
+{
+    ScriptedModelServer::Reply r;
+    for (const QString& p : pieces)
+        r.pieces.append(sseText(p));
+    r.pieces.last().append(sseFinish("stop") + sseDone());
+    r.paced = paced;
+    return r;
+}
+
+ScriptedModelServer::Reply errorReply(const QByteArray& status, const QByteArray& json)
+{
+    return { status, "application/json", { json }, false, false };
+}
+
+ScriptedModelServer::ScriptedModelServer()
+{
+    models_ = { "200 OK", "application/json",
+        { R"({"object": "list", "data": [{"id": "local-model", "object": "model", "owned_by": "me"}]})" }, false,
+        false };
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            auto received = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+                received->append(socket->readAll());
+                const qsizetype headEnd = received->indexOf("\r\n\r\n");
+                if (headEnd < 0)
+                    return;
+                const QByteArray head = received->left(headEnd);
+                qsizetype length = 0;
+                for (const QByteArray& line : head.split('\n')) {
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toLongLong();
+                }
+                if (received->size() < headEnd + 4 + length)
+                    return;
+                const QByteArray body = received->mid(headEnd + 4, length);
+                received->clear();
+                serve(socket, head, body);
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+ScriptedModelServer::~ScriptedModelServer() = default;
+
+QString ScriptedModelServer::address() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
+}
+
+void ScriptedModelServer::reply(Reply reply)
+{
+    script_.append(std::move(reply));
+}
+
+void ScriptedModelServer::serve(QTcpSocket* socket, const QByteArray& head, const QByteArray& body)
+{
+    const QList<QByteArray> words = head.left(head.indexOf('\r')).split(' ');
+    Request request { words.value(0), words.value(1), QJsonDocument::fromJson(body).object() };
+    Reply reply;
+    if (request.path.endsWith("/v1/models")) {
+        ++modelChecks_;
+        reply = models_;
+    } else {
+        chats_.append(request);
+        reply = script_.isEmpty() ? errorReply("500 Internal Server Error", R"({"error": "nothing scripted"})")
+                                  : script_.takeFirst();
+    }
+    socket->write("HTTP/1.1 " + reply.status + "\r\nContent-Type: " + reply.contentType
+        + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+    if (reply.paced && reply.pieces.size() > 1) {
+        write(socket, reply.pieces.first());
+        pacedSocket_ = socket;
+        paced_ = std::move(reply);
+        pacedAt_ = 1;
+        return;
+    }
+    for (const QByteArray& piece : reply.pieces)
+        write(socket, piece);
+    end(socket, reply.hangUp);
+}
+
+void ScriptedModelServer::next()
+{
+    if (pacedSocket_.isNull() || pacedAt_ >= paced_.pieces.size())
+        return;
+    write(pacedSocket_, paced_.pieces.at(pacedAt_++));
+    if (pacedAt_ == paced_.pieces.size())
+        end(pacedSocket_, paced_.hangUp);
+}
+
+void ScriptedModelServer::write(QTcpSocket* socket, const QByteArray& piece)
+{
+    socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+    socket->flush();
+}
+
+void ScriptedModelServer::end(QTcpSocket* socket, bool hangUp)
+{
+    if (!hangUp)
+        socket->write("0\r\n\r\n");
+    socket->disconnectFromHost();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// A model server on the loopback interface that answers from a script, in
+// the wire format of the OpenAI-compatible chat API: GET /v1/models lists one
+// model, and each POST /v1/chat/completions takes the next scripted reply,
+// sent with chunked transfer encoding as local servers send their event
+// streams.
+class ScriptedModelServer {
+public:
+    struct Reply {
+        QByteArray status = "200 OK";
+        QByteArray contentType = "text/event-stream";
+        // The body, one chunk each.
+        QList<QByteArray> pieces;
+        // Each piece after the first waits for next().
+        bool paced = false;
+        // Hang up after the pieces instead of ending the body.
+        bool hangUp = false;
+    };
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QJsonObject body;
+    };
+
+    ScriptedModelServer();
+    ~ScriptedModelServer();
+
+    QString address() const;
+    // The next chat request gets this reply.
+    void reply(Reply reply);
+    // What GET /v1/models answers from now on.
+    void models(Reply reply) { models_ = std::move(reply); }
+    // Sends the next piece of the paced reply being written.
+    void next();
+
+    // Every chat request so far, in order.
+    const QList<Request>& chats() const { return chats_; }
+    int modelChecks() const { return modelChecks_; }
+
+private:
+    void serve(QTcpSocket* socket, const QByteArray& head, const QByteArray& body);
+    void write(QTcpSocket* socket, const QByteArray& piece);
+    void end(QTcpSocket* socket, bool hangUp);
+
+    QTcpServer server_;
+    QList<Reply> script_;
+    Reply models_;
+    QList<Request> chats_;
+    int modelChecks_ = 0;
+    // The paced reply being written.
+    QPointer<QTcpSocket> pacedSocket_;
+    Reply paced_;
+    qsizetype pacedAt_ = 0;
+};
+
+// Event-stream lines of one chunk each.
+QByteArray sseText(const QString& delta);
+QByteArray sseToolCall(int index, const QString& id, const QString& name, const QString& arguments);
+QByteArray sseFinish(const char* reason);
+QByteArray sseDone();
+QByteArray sseError(const QByteArray& errorJson);
+
+// A streamed text reply in these pieces, finished with "stop" and [DONE].
+ScriptedModelServer::Reply streamedText(const QStringList& pieces, bool paced = false);
+// An error reply: this status and a JSON body.
+ScriptedModelServer::Reply errorReply(const QByteArray& status, const QByteArray& json);
