@@ -459,7 +459,7 @@ CardLayout layoutCard(const DaySummary& s, const CardOptions& options)
     card.accessibleName = cardAccessibleName(s);
     const qreal slotsLeft = (cardWidth - (11 * 15 + 10 * 9)) / 2;
     for (int i = 0; i < 11; ++i)
-        card.slots.append(QRectF(slotsLeft + i * 24, 12, 15, 5));
+        card.punchSlots.append(QRectF(slotsLeft + i * 24, 12, 15, 5));
 
     qreal y = 34;
     card.header = layoutHeader(s, y);

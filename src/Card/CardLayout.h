@@ -162,7 +162,7 @@ struct CardLayout {
     CardOptions options;
     QString id;
     qint64 number = 0;
-    QList<QRectF> slots; // the punch slots, holes through the paper
+    QList<QRectF> punchSlots; // the punch slots, holes through the paper
     CardHeader header;
     QRectF perforation;
     CardPunchBox punchIn;

@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QTransform>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -122,11 +123,28 @@ void paintPaperGround(QPainter& painter, const QRectF& rect, const PaperStyle& s
     painter.translate(rect.topLeft());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
+    // A speck is a pixel or three across: a 16-sided polygon draws the
+    // same dot as an ellipse, without flattening four curves per speck
+    // (which made the grain most of a card's first drawing).
+    constexpr int sides = 16;
+    static const std::array<QPointF, sides> unit = [] {
+        std::array<QPointF, sides> points;
+        for (int i = 0; i < sides; ++i) {
+            const double a = 2 * M_PI * i / sides;
+            points[static_cast<size_t>(i)] = QPointF(std::cos(a), std::sin(a));
+        }
+        return points;
+    }();
+    std::array<QPointF, sides> polygon;
     QColor speck = style.grain;
     for (const GrainSpeck& s : grain.specks) {
         speck.setAlphaF(s.opacity);
         painter.setBrush(speck);
-        painter.drawEllipse(s.rect);
+        const QPointF centre = s.rect.center();
+        const qreal r = s.rect.width() / 2;
+        for (int i = 0; i < sides; ++i)
+            polygon[static_cast<size_t>(i)] = centre + unit[static_cast<size_t>(i)] * r;
+        painter.drawPolygon(polygon.data(), sides);
     }
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(withOpacity(style.grain, 0.05), 0.5));

@@ -239,7 +239,7 @@ QPainterPath cardShape(const CardLayout& layout)
 {
     QPainterPath shape = tornEdgePath(QRectF(QPointF(0, 0), layout.size), tornTooth, tornDepth, tornRadius);
     QPainterPath slots;
-    for (const QRectF& slot : layout.slots)
+    for (const QRectF& slot : layout.punchSlots)
         slots.addRoundedRect(slot, 1.5, 1.5);
     return shape.subtracted(slots);
 }
@@ -249,7 +249,9 @@ struct CardPicture {
     CardOptions options;
     qreal scale = 1;
     QImage card;
-    QImage shadow; // its top-left corner is the card's less the shadow margins
+    // The shadows with the card over them, so a repaint is one picture; its
+    // top-left corner is the card's less the shadow margins.
+    QImage withShadow;
 };
 
 QList<CardPicture>& pictureCache()
@@ -258,7 +260,7 @@ QList<CardPicture>& pictureCache()
     return cache;
 }
 
-QImage shadowImage(const CardLayout& layout, qreal scale)
+QImage withShadows(const CardLayout& layout, const QImage& card, qreal scale)
 {
     const QMarginsF margins = QuorlaneCard::shadowMargins();
     QImage image = transparentImage(layout.size.grownBy(margins), scale);
@@ -269,6 +271,7 @@ QImage shadowImage(const CardLayout& layout, qreal scale)
     const QPainterPath shape = cardShape(layout);
     for (const Shadow& shadow : shadows)
         paintShadow(painter, shape, shadow.color, shadow.radius, shadow.offset);
+    painter.drawImage(QPointF(0, 0), card);
     return image;
 }
 
@@ -287,10 +290,10 @@ const CardPicture* cachedPicture(const QuorlaneCard& card, qreal scale)
             return &cache.first();
         }
     }
-    CardPicture picture { card.summary(), card.options(), scale, card.render(scale),
-        shadowImage(card.layout(), scale) };
+    CardPicture picture { card.summary(), card.options(), scale, card.render(scale), {} };
     if (picture.card.isNull())
         return nullptr;
+    picture.withShadow = withShadows(card.layout(), picture.card, scale);
     cache.prepend(std::move(picture));
     if (cache.size() > kept)
         cache.removeLast();
@@ -396,9 +399,10 @@ void QuorlaneCard::paint(QPainter& painter, QPointF topLeft) const
     if (!picture)
         return;
     const QMarginsF margins = shadowMargins();
-    if (!picture->shadow.isNull())
-        painter.drawImage(topLeft - QPointF(margins.left(), margins.top()), picture->shadow);
-    painter.drawImage(topLeft, picture->card);
+    if (!picture->withShadow.isNull())
+        painter.drawImage(topLeft - QPointF(margins.left(), margins.top()), picture->withShadow);
+    else
+        painter.drawImage(topLeft, picture->card);
 }
 
 void QuorlaneCard::clearCaches()

@@ -80,10 +80,10 @@ TEST_F(CardLayoutTest, FrameSlotsAndSections)
 {
     const CardLayout layout = layoutCard(friday(), CardOptions {});
     EXPECT_EQ(layout.size.width(), 360);
-    ASSERT_EQ(layout.slots.size(), 11);
-    EXPECT_DOUBLE_EQ(layout.slots.first().left(), (360 - 255) / 2.0);
-    EXPECT_DOUBLE_EQ(layout.slots.last().right(), (360 + 255) / 2.0);
-    EXPECT_EQ(layout.slots.first().top(), 12);
+    ASSERT_EQ(layout.punchSlots.size(), 11);
+    EXPECT_DOUBLE_EQ(layout.punchSlots.first().left(), (360 - 255) / 2.0);
+    EXPECT_DOUBLE_EQ(layout.punchSlots.last().right(), (360 + 255) / 2.0);
+    EXPECT_EQ(layout.punchSlots.first().top(), 12);
     EXPECT_EQ(layout.header.title.rect.top() <= 34 + 1e-9, true);
     // The punch boxes share the row equally.
     EXPECT_DOUBLE_EQ(layout.punchIn.frame.width(), 153);

@@ -81,7 +81,7 @@ TEST_P(CardRenderTest, ProbesOfATypicalDay)
 
         // Holes: the punch slots, the corner above the rounding, the notch
         // between two teeth.
-        EXPECT_EQ(at(layout.slots[5].center()).alpha(), 0);
+        EXPECT_EQ(at(layout.punchSlots[5].center()).alpha(), 0);
         EXPECT_LT(at(QPointF(0.1, 0.1)).alpha(), 128);
         EXPECT_EQ(at(QPointF(0.5, layout.size.height() - 0.5)).alpha(), 0);
 
