@@ -17,6 +17,9 @@
 #   charts-pointing-light.png, -dark.png  the same, pointing at the dial, the
 #                                         hourly chart and the strip (hover cards)
 #   app-<n>.png                           each window the app shows on start
+#   cards-classic.png, cards-carbon.png   the paper card of an empty, a typical
+#                                         and a very busy day (60 apps)
+#   cards-share-classic.png, -carbon.png  the same cards as drawn for sharing
 #
 # Later views add their shots to the list at the end of this file.
 set -euo pipefail
@@ -131,6 +134,10 @@ SETTLE=3 shoot charts-dark "$build/src/quorlane_gallery" --page charts --appeara
 SETTLE=3 shoot charts-pointing-light "$build/src/quorlane_gallery" --page charts --pointing --appearance light
 SETTLE=3 shoot charts-pointing-dark "$build/src/quorlane_gallery" --page charts --pointing --appearance dark
 shoot app "$build/src/quorlane"
+for paper in classic carbon; do
+  shoot "cards-$paper" "$build/src/quorlane_gallery" --page cards --paper "$paper" --appearance light
+  shoot "cards-share-$paper" "$build/src/quorlane_gallery" --page cards --paper "$paper" --share --appearance dark
+done
 
 # --- The app shell: the main window and the tray item ----------------------
 #   main-light.png, main-dark.png                 the main window as it opens
