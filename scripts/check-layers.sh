@@ -18,7 +18,7 @@
 #   Ask/Widgets        the Ask panel and briefs
 #   Screens            the six screens, onboarding, main window parts
 #   App/Widgets        the shell: main window, tray
-#   main.cpp           the process entry
+#   main.cpp           the process entry; Gallery, the kit gallery, beside it
 #
 # Usage: scripts/check-layers.sh [src folder]. Prints each upward include and
 # exits 1 when there is any.
@@ -42,7 +42,7 @@ layers=(
   "Ask/Widgets"
   "Screens"
   "App/Widgets"
-  "main.cpp"
+  "main.cpp Gallery"
 )
 
 # One pass: grep lists every project include, awk places both ends in their

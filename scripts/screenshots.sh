@@ -21,6 +21,9 @@
 #                                         week (pointing at its busiest day)
 #                                         and of a year
 #   app-<n>.png                           each window the app shows on start
+#   cards-classic.png, cards-carbon.png   the paper card of an empty, a typical
+#                                         and a very busy day (60 apps)
+#   cards-share-classic.png, -carbon.png  the same cards as drawn for sharing
 #
 # Later views add their shots to the list at the end of this file.
 set -euo pipefail
@@ -137,6 +140,10 @@ SETTLE=3 shoot charts-pointing-dark "$build/src/quorlane_gallery" --page charts 
 SETTLE=3 shoot periods-light "$build/src/quorlane_gallery" --page periods --pointing --appearance light
 SETTLE=3 shoot periods-dark "$build/src/quorlane_gallery" --page periods --pointing --appearance dark
 shoot app "$build/src/quorlane"
+for paper in classic carbon; do
+  shoot "cards-$paper" "$build/src/quorlane_gallery" --page cards --paper "$paper" --appearance light
+  shoot "cards-share-$paper" "$build/src/quorlane_gallery" --page cards --paper "$paper" --share --appearance dark
+done
 
 # --- The app shell: the main window and the tray item ----------------------
 #   main-light.png, main-dark.png                 the main window as it opens

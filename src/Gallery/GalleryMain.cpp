@@ -3,6 +3,7 @@
 // (scripts/screenshots.sh photographs it in both appearances).
 //
 //   quorlane_gallery [--appearance light|dark] [--page kit|icons|charts|periods [--pointing]] [--output file.png]
+//   quorlane_gallery --page cards [--paper classic|carbon] [--share]
 //
 // The charts page draws the last seven days of the record in the data
 // folder (the screenshot script seeds one); without a record it is empty.
@@ -10,13 +11,20 @@
 // and the daily bars of its week and of a made-up year.
 //
 // The icons page shows item icons and tooltips.
+//
+// The cards page shows the paper card of an empty, a typical and a very busy
+// day side by side on one paper; with --share, as drawn for the share image
+// (categories instead of items, the QR code in the footer).
 // Without --appearance the gallery follows the desktop like the app does.
 // With --output it writes its own picture of the window and quits.
 
 #include "App/AppModel.h"
 #include "App/Notifier.h"
+#include "App/Paper.h"
+#include "Card/CardView.h"
 #include "DayModel/LogicalDay.h"
 #include "DayModel/RangeData.h"
+#include "Gallery/CardDays.h"
 #include "Interface/Animation.h"
 #include "Interface/Widgets/AppearanceFollower.h"
 #include "Interface/Widgets/ChartsGallery.h"
@@ -37,6 +45,7 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QScreen>
 #include <QTimer>
 
@@ -91,6 +100,20 @@ struct PeriodsRecord {
             [](double, int) { return QList<QPair<double, double>>(); }, [] { return std::optional<double>(); } };
     }
 };
+// Three cards on one paper: nothing recorded, an ordinary day, a busy one.
+std::unique_ptr<QWidget> cardsPage(Paper paper, bool share)
+{
+    auto page = std::make_unique<QWidget>();
+    auto* row = new QHBoxLayout(page.get());
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(16);
+    for (const DaySummary& day : { emptyCardDay(), typicalCardDay(), busyCardDay() }) {
+        auto* view = new CardView(page.get());
+        view->setCard(day, CardOptions { paper, share, share });
+        row->addWidget(view, 0, Qt::AlignTop);
+    }
+    return page;
+}
 
 } // namespace
 
@@ -105,12 +128,17 @@ int main(int argc, char** argv)
     const QCommandLineOption outputOption(
         QStringLiteral("output"), QStringLiteral("write a PNG and quit"), QStringLiteral("file"));
     const QCommandLineOption pageOption(
-        QStringLiteral("page"), QStringLiteral("kit, icons, charts or periods"), QStringLiteral("page"));
+        QStringLiteral("page"), QStringLiteral("kit, icons, charts, periods or cards"), QStringLiteral("page"));
     parser.addOption(appearanceOption);
     const QCommandLineOption pointingOption(QStringLiteral("pointing"),
         QStringLiteral("charts and periods pages: point at the charts to show hover cards"));
     parser.addOption(pageOption);
     parser.addOption(pointingOption);
+    const QCommandLineOption paperOption(
+        QStringLiteral("paper"), QStringLiteral("cards page: classic or carbon"), QStringLiteral("paper"));
+    const QCommandLineOption shareOption(QStringLiteral("share"), QStringLiteral("cards page: as drawn for sharing"));
+    parser.addOption(paperOption);
+    parser.addOption(shareOption);
     parser.addOption(outputOption);
     parser.process(app);
 
@@ -154,6 +182,9 @@ int main(int argc, char** argv)
             QTimer::singleShot(100, charts.get(), [page = charts.get()] { page->pointAtSamples(); });
         }
         window = std::move(charts);
+    } else if (parser.value(pageOption) == QLatin1String("cards")) {
+        window
+            = cardsPage(Papers::fromRaw(parser.value(paperOption)).value_or(Paper::carbon), parser.isSet(shareOption));
     } else if (parser.value(pageOption) == QLatin1String("icons")) {
         window = std::make_unique<IconGallery>();
     } else {
