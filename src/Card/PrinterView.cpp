@@ -9,7 +9,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPolygon>
+#include <QPolygonF>
 #include <QToolTip>
 #include <QTransform>
 
@@ -65,6 +65,11 @@ void PrinterView::changed()
     update();
 }
 
+double PrinterView::mouth() const
+{
+    return job_.menuBarH() + PrinterLayout::mouthGap;
+}
+
 QRectF PrinterView::cardRect() const
 {
     return PrinterLayout::cardRect(width(), job_.cardSize(), job_.menuBarH(), job_.shownRevealed(), job_.shownDrag());
@@ -97,12 +102,16 @@ QRegion PrinterView::shape() const
         turn.translate(card.center().x(), card.top());
         turn.rotate(PrinterLayout::cardTurn(job_.tearing(), job_.shownDrag()));
         turn.translate(-card.center().x(), -card.top());
-        region += QRegion(turn.mapToPolygon(card.toAlignedRect()));
+        // A turned card is cut a pixel inside its edge, so the ground under
+        // the cut never shows beside the smoothed edge.
+        const QRectF cut = turn.isIdentity() ? card : card.adjusted(1, 1, -1, -1);
+        region += QRegion(turn.map(QPolygonF(cut)).toPolygon())
+            & QRegion(QRectF(0, mouth(), width(), height()).toAlignedRect());
     }
     if (controlsShown())
         region += controlsRect().toAlignedRect();
     const double body = PrinterLayout::slotWidth(job_.cardSize().width(), job_.notchW(), job_.shownSlotOpen());
-    region += PrinterLayout::slotIn(width(), job_.menuBarH(), body).frame.toAlignedRect();
+    region += QRegion(PrinterLayout::slotIn(width(), job_.menuBarH(), body).outline.toFillPolygon().toPolygon());
     return region;
 }
 
@@ -199,6 +208,9 @@ void PrinterView::paintEvent(QPaintEvent*)
     if (opacity > 0) {
         const QRectF card = cardRect();
         p.save();
+        // Nothing of the card shows above the slot's mouth: beside a slot
+        // still narrower than the card, its edge would peek out.
+        p.setClipRect(QRectF(0, mouth(), width(), height()));
         p.setOpacity(opacity);
         const double turn = PrinterLayout::cardTurn(job_.tearing(), job_.shownDrag());
         if (turn != 0) {

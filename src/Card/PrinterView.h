@@ -63,6 +63,7 @@ protected:
 
 private:
     void changed();
+    double mouth() const;
     const QPixmap& slotPicture(double bodyWidth, double openness);
     void drawControlsPicture();
 

@@ -8,9 +8,15 @@
 // folder (the screenshot script seeds one); without a record it is empty.
 //
 // The icons page shows item icons and tooltips.
+//
+// The printer page prints the last day of the record with at least a
+// minute on it, on a virtual clock held `--moment` seconds into the print
+// (`--tear-at`: pulled off at that moment, held `--moment` seconds after),
+// on the paper of `--paper` (classic or carbon).
 // Without --appearance the gallery follows the desktop like the app does.
 // With --output it writes its own picture of the window and quits.
 
+#include "Card/PrinterGallery.h"
 #include "DayModel/LogicalDay.h"
 #include "DayModel/RangeData.h"
 #include "Interface/Animation.h"
@@ -72,6 +78,15 @@ int main(int argc, char** argv)
     parser.addOption(pageOption);
     parser.addOption(pointingOption);
     parser.addOption(outputOption);
+    const QCommandLineOption momentOption(
+        QStringLiteral("moment"), QStringLiteral("printer page: seconds into the print"), QStringLiteral("seconds"));
+    const QCommandLineOption tearOption(QStringLiteral("tear-at"),
+        QStringLiteral("printer page: pull the card off at this moment"), QStringLiteral("seconds"));
+    const QCommandLineOption paperOption(
+        QStringLiteral("paper"), QStringLiteral("printer page: classic or carbon"), QStringLiteral("paper"));
+    parser.addOption(momentOption);
+    parser.addOption(tearOption);
+    parser.addOption(paperOption);
     parser.process(app);
 
     std::unique_ptr<DesktopAppearance> desktop;
@@ -93,6 +108,22 @@ int main(int argc, char** argv)
     // A picture shows the views as they end up, not half-way in.
     if (!output.isEmpty())
         AnimationDriver::shared().setReduceMotion(true);
+
+    if (parser.value(pageOption) == QLatin1String("printer")) {
+        const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
+        DaySummary day;
+        const RangeData week = lastWeek(now);
+        for (const auto& [start, summary] : week.days) {
+            if (summary.total >= 60)
+                day = summary;
+        }
+        std::optional<double> tearAt;
+        if (parser.isSet(tearOption))
+            tearAt = parser.value(tearOption).toDouble();
+        const Paper paper = Papers::fromRaw(parser.value(paperOption)).value_or(Paper::classic);
+        PrinterGallery printer(day, paper, parser.value(momentOption).toDouble(), tearAt);
+        return app.exec();
+    }
 
     std::unique_ptr<QWidget> window;
     if (parser.value(pageOption) == QLatin1String("charts")) {

@@ -24,11 +24,7 @@ class NotchPrinterTest : public ::testing::Test {
 protected:
     NotchPrinterTest()
     {
-        NotchPrinter::Services services;
-        services.timers = &world.timers;
-        services.driver = &world.driver;
-        services.settings = &world.settings;
-        services.sounds = &world.sounds;
+        NotchPrinter::Services services = world.printerServices();
         services.cardPicture = [this](const DaySummary&, Paper, qreal ratio) {
             ++pictures;
             return plainCard(QSizeF(360, 700), ratio);
@@ -253,11 +249,7 @@ class ModelPrintingTest : public AppModelFixture {
 protected:
     ModelPrintingTest()
     {
-        NotchPrinter::Services services;
-        services.timers = &world.timers;
-        services.driver = &world.driver;
-        services.settings = &world.settings;
-        services.sounds = &world.sounds;
+        NotchPrinter::Services services = world.printerServices();
         services.cardPicture = [](const DaySummary&, Paper, qreal ratio) { return plainCard(QSizeF(360, 400), ratio); };
         services.refresh = [this] {
             ++refreshes;

@@ -50,6 +50,16 @@ void PrinterWorld::advance(double seconds)
     driver.tick();
 }
 
+NotchPrinter::Services PrinterWorld::printerServices()
+{
+    NotchPrinter::Services services;
+    services.timers = &timers;
+    services.driver = &driver;
+    services.settings = &settings;
+    services.sounds = &sounds;
+    return services;
+}
+
 DaySummary summaryOf(const QString& day)
 {
     DaySummary s;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Card/NotchPrinter.h"
 #include "Card/PrintSounds.h"
 #include "DayModel/DaySummary.h"
 #include "Interface/Animation.h"
@@ -45,6 +46,9 @@ struct PrinterWorld {
 
     // Moves time on, running what falls due and a frame of the driver.
     void advance(double seconds);
+    // A printer's services in this world; the picture, refresh, screen and
+    // compositing are the test's.
+    NotchPrinter::Services printerServices();
 };
 
 // A plain day summary for the day key.
