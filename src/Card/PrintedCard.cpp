@@ -44,6 +44,9 @@ QImage printedCardImage(const DaySummary& summary, Paper paper, qreal pixelRatio
     painter.setFont(monoDigitFont(12));
     double y = inner.top() + 140;
     for (const Line& line : summary.lines) {
+        // Items the user hid from cards never print.
+        if (summary.hiddenKeys.contains(line.key))
+            continue;
         if (y > inner.bottom() - 20)
             break;
         painter.drawText(QRectF(inner.left(), y, inner.width() - 80, 18), Qt::AlignLeft | Qt::AlignVCenter, line.name);
