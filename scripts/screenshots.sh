@@ -188,3 +188,42 @@ shoot_shell() {
 shoot_shell light
 shoot_shell dark
 "$build/bench/TrayLabelViewsBench" --pictures "$out"
+
+# --- The printer: the panel at the top centre of the screen --------------
+#   printer-opening.png    the slot springing open out of the notch
+#   printer-feeding.png    the card half fed, classic paper
+#   printer-out.png        fully out with its controls, carbon paper
+#   printer-tearing.png    torn off, falling away
+# Each is a print held at one moment of a virtual clock; the picture is
+# the screen under the panel (no compositing manager: the panel is cut to
+# its shapes), on a grey ground so its edges show.
+/usr/bin/convert -size 64x64 'xc:#8a8f98' "$work/ground.png"
+/usr/bin/display -window root "$work/ground.png" 2>/dev/null || true
+shoot_printer() {
+  local name=$1
+  shift
+  "$build/src/quorlane_gallery" --page printer "$@" >"$work/$name.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name '^Quorlane printer$' 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  if [ -z "$id" ]; then
+    echo "$name: no printer panel"
+    sed 's/^/  | /' "$work/$name.log"
+  else
+    sleep 0.8
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$name.png"
+    echo "wrote $out/$name.png (${WIDTH}x${HEIGHT} at ${X},${Y})"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+shoot_printer printer-opening --moment 0.15
+shoot_printer printer-feeding --moment 1.2 --paper classic
+shoot_printer printer-out --moment 4 --paper carbon
+shoot_printer printer-tearing --moment 0.4 --tear-at 4 --paper classic

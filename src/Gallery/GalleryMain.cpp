@@ -4,6 +4,7 @@
 //
 //   quorlane_gallery [--appearance light|dark] [--page kit|icons|charts|periods [--pointing]] [--output file.png]
 //   quorlane_gallery --page cards [--paper classic|carbon] [--share]
+//   quorlane_gallery --page printer [--moment s] [--tear-at s] [--paper classic|carbon]
 //
 // The charts page draws the last seven days of the record in the data
 // folder (the screenshot script seeds one); without a record it is empty.
@@ -15,6 +16,11 @@
 // The cards page shows the paper card of an empty, a typical and a very busy
 // day side by side on one paper; with --share, as drawn for the share image
 // (categories instead of items, the QR code in the footer).
+//
+// The printer page prints the last day of the record with at least a
+// minute on it, on a virtual clock held `--moment` seconds into the print
+// (`--tear-at`: pulled off at that moment, held `--moment` seconds after),
+// on the paper of `--paper` (classic or carbon).
 // Without --appearance the gallery follows the desktop like the app does.
 // With --output it writes its own picture of the window and quits.
 
@@ -22,6 +28,7 @@
 #include "App/Notifier.h"
 #include "App/Paper.h"
 #include "Card/CardView.h"
+#include "Card/PrinterGallery.h"
 #include "DayModel/LogicalDay.h"
 #include "DayModel/RangeData.h"
 #include "Gallery/CardDays.h"
@@ -127,19 +134,25 @@ int main(int argc, char** argv)
         QStringLiteral("appearance"), QStringLiteral("light or dark"), QStringLiteral("appearance"));
     const QCommandLineOption outputOption(
         QStringLiteral("output"), QStringLiteral("write a PNG and quit"), QStringLiteral("file"));
-    const QCommandLineOption pageOption(
-        QStringLiteral("page"), QStringLiteral("kit, icons, charts, periods or cards"), QStringLiteral("page"));
+    const QCommandLineOption pageOption(QStringLiteral("page"),
+        QStringLiteral("kit, icons, charts, periods, cards or printer"), QStringLiteral("page"));
     parser.addOption(appearanceOption);
     const QCommandLineOption pointingOption(QStringLiteral("pointing"),
         QStringLiteral("charts and periods pages: point at the charts to show hover cards"));
     parser.addOption(pageOption);
     parser.addOption(pointingOption);
     const QCommandLineOption paperOption(
-        QStringLiteral("paper"), QStringLiteral("cards page: classic or carbon"), QStringLiteral("paper"));
+        QStringLiteral("paper"), QStringLiteral("cards and printer pages: classic or carbon"), QStringLiteral("paper"));
     const QCommandLineOption shareOption(QStringLiteral("share"), QStringLiteral("cards page: as drawn for sharing"));
     parser.addOption(paperOption);
     parser.addOption(shareOption);
     parser.addOption(outputOption);
+    const QCommandLineOption momentOption(
+        QStringLiteral("moment"), QStringLiteral("printer page: seconds into the print"), QStringLiteral("seconds"));
+    const QCommandLineOption tearOption(QStringLiteral("tear-at"),
+        QStringLiteral("printer page: pull the card off at this moment"), QStringLiteral("seconds"));
+    parser.addOption(momentOption);
+    parser.addOption(tearOption);
     parser.process(app);
 
     std::unique_ptr<DesktopAppearance> desktop;
@@ -161,6 +174,22 @@ int main(int argc, char** argv)
     // A picture shows the views as they end up, not half-way in.
     if (!output.isEmpty())
         AnimationDriver::shared().setReduceMotion(true);
+
+    if (parser.value(pageOption) == QLatin1String("printer")) {
+        const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
+        DaySummary day;
+        const RangeData week = lastWeek(now);
+        for (const auto& [start, summary] : week.days) {
+            if (summary.total >= 60)
+                day = summary;
+        }
+        std::optional<double> tearAt;
+        if (parser.isSet(tearOption))
+            tearAt = parser.value(tearOption).toDouble();
+        const Paper paper = Papers::fromRaw(parser.value(paperOption)).value_or(Paper::classic);
+        PrinterGallery printer(day, paper, parser.value(momentOption).toDouble(), tearAt);
+        return app.exec();
+    }
 
     // Declared before the window, which reads it until it closes.
     std::unique_ptr<PeriodsRecord> record;

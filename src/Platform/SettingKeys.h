@@ -43,6 +43,8 @@ inline constexpr SettingKey<double> installedAt { QLatin1String("installedAt"),
 inline constexpr SettingKey<bool> paused { QLatin1String("paused"), false };
 // Whether browser tabs are recorded by their site.
 inline constexpr SettingKey<bool> websiteNames { QLatin1String("websiteNames"), false };
+// The printer's ticks and the rip of a tear.
+inline constexpr SettingKey<bool> printSound { QLatin1String("printSound"), true };
 // Animations end at once.
 inline constexpr SettingKey<bool> reduceMotion { QLatin1String("reduceMotion"), false };
 // The AI plan-limit alerts; only a stored false turns them off.

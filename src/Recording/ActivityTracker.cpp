@@ -169,7 +169,7 @@ void ActivityTracker::flushIfDue(double now)
 void ActivityTracker::onSleep()
 {
     close(clock_.now());
-    asleep_ = true;
+    setAsleep(true);
     changed();
 }
 
@@ -177,8 +177,16 @@ void ActivityTracker::onWake()
 {
     if (!asleep_)
         return;
-    asleep_ = false;
+    setAsleep(false);
     track(frontmost());
+}
+
+void ActivityTracker::setAsleep(bool value)
+{
+    if (value == asleep_)
+        return;
+    asleep_ = value;
+    Q_EMIT asleepChanged();
 }
 
 void ActivityTracker::onTerminate()

@@ -24,6 +24,8 @@ class ActivityTracker : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
     Q_PROPERTY(bool isIdle READ isIdle NOTIFY isIdleChanged)
+    // Asleep, locked or switched away: the user is not at this session.
+    Q_PROPERTY(bool asleep READ asleep NOTIFY asleepChanged)
     Q_PROPERTY(std::optional<QString> frontName READ frontName NOTIFY frontNameChanged)
 
 public:
@@ -94,6 +96,7 @@ public:
 Q_SIGNALS:
     void pausedChanged();
     void isIdleChanged();
+    void asleepChanged();
     void frontNameChanged();
 
 private:
@@ -110,6 +113,7 @@ private:
     std::optional<RunningApplication> frontmost() const;
     double idleSeconds() const;
     void setIsIdle(bool value);
+    void setAsleep(bool value);
     void setFrontName(const std::optional<QString>& value);
 
     Database& db_;

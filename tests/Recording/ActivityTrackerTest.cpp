@@ -220,10 +220,14 @@ TEST_F(Tracker, SleepClosesAndWakeStartsANewRow)
 {
     desk.workspace.setFront(alpha);
     tracker->start();
+    // The printer waits on this while the session is locked.
+    int asleepChanges = 0;
+    QObject::connect(tracker.get(), &ActivityTracker::asleepChanged, [&] { ++asleepChanges; });
     const qint64 alphaID = tracker->current()->id;
     run(30, true);
     desk.events.sleep();
     EXPECT_TRUE(tracker->asleep());
+    EXPECT_EQ(asleepChanges, 1);
     EXPECT_FALSE(tracker->current());
     EXPECT_EQ(row(alphaID)->end, t0 + 30);
     EXPECT_EQ(changes, 2); // the close and the sleep
@@ -237,6 +241,7 @@ TEST_F(Tracker, SleepClosesAndWakeStartsANewRow)
     desk.idle.input();
     desk.events.wake();
     EXPECT_FALSE(tracker->asleep());
+    EXPECT_EQ(asleepChanges, 2);
     ASSERT_TRUE(tracker->current());
     EXPECT_EQ(tracker->current()->bundleID, beta.bundleID);
     EXPECT_EQ(tracker->current()->start, t0 + 630);

@@ -8,6 +8,8 @@
 #include "App/Widgets/MainWindow.h"
 #include "App/Widgets/TrayItem.h"
 #include "Ask/AnswerParts.h"
+#include "Card/NotchPrinter.h"
+#include "Card/PrintSounds.h"
 #include "Interface/Animation.h"
 #include "Interface/Widgets/AppearanceFollower.h"
 #include "Interface/Widgets/Fonts.h"
@@ -21,10 +23,12 @@
 #include "Platform/Linux/LinuxDesktop.h"
 #include "Platform/Linux/LinuxMachineInfo.h"
 #include "Platform/Linux/PortalAppearance.h"
+#include "Platform/Linux/X11Compositing.h"
 #include "Platform/Linux/X11Connection.h"
 #include "Platform/Linux/X11TaskbarEntry.h"
 #include "Platform/Settings.h"
 #include "Platform/Timers.h"
+#include "Recording/ActivityTracker.h"
 #include "Recording/Database.h"
 #include "Screens/RootView.h"
 #include "Screens/ScreenServices.h"
@@ -52,6 +56,8 @@ struct QuorlaneApp::Parts {
     AIUsageStore aiUsage { { [&clock = clock] { return AIUsageStore::readAll(clock); }, notifier, settings, clock,
         *QThreadPool::globalInstance() } };
     std::unique_ptr<AppModel> model;
+    std::unique_ptr<PrintSounds> sounds;
+    std::unique_ptr<NotchPrinter> printer;
     std::unique_ptr<DesktopAppearance> desktopLook;
     std::unique_ptr<AppearanceFollower> appearance;
     X11Connection windowX;
@@ -95,6 +101,22 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     const QString fonts = missingFontsNote();
     if (!fonts.isEmpty())
         writeDiagnosticLine(fonts.toUtf8());
+
+    // The printer feeds cards at the top of the screen; it waits while the
+    // session is locked, and its end refreshes the model.
+    d->sounds = std::make_unique<PrintSounds>(PrintSounds::audioOutput());
+    NotchPrinter::Services printing;
+    printing.timers = &d->timers;
+    printing.driver = &animation;
+    printing.settings = &d->settings;
+    printing.sounds = d->sounds.get();
+    printing.refresh = [model = d->model.get()] { model->refresh(); };
+    printing.compositing = [x = &d->windowX] { return compositingManagerRunning(*x); };
+    d->printer = std::make_unique<NotchPrinter>(printing);
+    d->model->setPrinter(d->printer.get());
+    ActivityTracker& tracker = d->model->tracker();
+    QObject::connect(&tracker, &ActivityTracker::asleepChanged, d->printer.get(),
+        [printer = d->printer.get(), &tracker] { printer->setSessionLocked(tracker.asleep()); });
 
     d->actions = std::make_unique<AppActions>(
         *d->model, d->updater, [this] { showMainWindow(); }, [this]() -> QWidget* { return d->window.get(); });

@@ -1,15 +1,18 @@
 // End to end: the built app on a desktop of its own (Xvfb, the openbox window
 // manager and a private session bus) and a fresh home. It must show its main
 // window, record the applications the user switches to, write their sessions
-// when SIGTERM ends it, hand a second start over to the running one, and
-// keep the main window out of the taskbar when asked to.
+// when SIGTERM ends it, hand a second start over to the running one, keep
+// the main window out of the taskbar when asked to, and print a missed card
+// through the printer panel.
 #include "Platform/Clock.h"
 #include "Platform/DesktopServers.h"
 #include "Platform/Linux/X11TestClient.h"
 #include "Recording/Database.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -137,6 +140,35 @@ protected:
         return report.toStdString();
     }
 
+    // The printer panel's window id; 0 while there is none on screen.
+    unsigned long printerPanel() const
+    {
+        const QByteArray ids = xdotool({ "search", "--onlyvisible", "--name", "^Quorlane printer$" });
+        return ids.isEmpty() ? 0 : ids.split('\n').first().toULong();
+    }
+
+    QRect geometryOf(unsigned long window) const
+    {
+        // "X=…", "Y=…", "WIDTH=…", "HEIGHT=…" lines.
+        QRect r;
+        for (const QByteArray& line :
+            xdotool({ "getwindowgeometry", "--shell", QString::number(window) }).split('\n')) {
+            const QList<QByteArray> kv = line.split('=');
+            if (kv.size() != 2)
+                continue;
+            const int v = kv[1].toInt();
+            if (kv[0] == "X")
+                r.moveLeft(v);
+            else if (kv[0] == "Y")
+                r.moveTop(v);
+            else if (kv[0] == "WIDTH")
+                r.setWidth(v);
+            else if (kv[0] == "HEIGHT")
+                r.setHeight(v);
+        }
+        return r;
+    }
+
     unsigned long activeWindow() const { return xdotool({ "getactivewindow" }).toULong(); }
 
     bool activate(unsigned long window)
@@ -257,6 +289,61 @@ TEST_F(AppOnDesktopTest, WithShowInDockOffTheWindowStaysOutOfTheTaskbar)
     ASSERT_NE(main, 0u) << first.readAll().toStdString() << windowReport();
     EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == main; }, 20000));
     EXPECT_TRUE(xprop({ "-id", QString::number(main), "_NET_WM_STATE" }).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+// The evening print it missed: yesterday's card prints when the app starts,
+// in a panel at the top centre of the screen; Close files it, and the store
+// holds it, marked printed.
+TEST_F(AppOnDesktopTest, YesterdaysCardFeedsOutAtTheTopCentreAndIsFiledAway)
+{
+    const double now = SystemClock().now();
+    const QDate today = QDateTime::fromSecsSinceEpoch(qint64(now)).date();
+    const double yesterdayNoon = QDateTime(today.addDays(-1), QTime(12, 0)).toSecsSinceEpoch();
+    const QString yesterday = today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString folder = home.dataHome() + QStringLiteral("/Quorlane");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        Database db(home.dataHome() + QStringLiteral("/Quorlane/quorlane.sqlite"));
+        ASSERT_TRUE(db.insertSession(
+            QStringLiteral("com.microsoft.VSCode"), std::nullopt, yesterdayNoon, yesterdayNoon + 1800));
+    }
+    ASSERT_TRUE(writeTextFile(home.configHome() + QStringLiteral("/Quorlane/settings.json"),
+        QStringLiteral(R"({"onboarded": true, "installedAt": %1, "printSound": false})")
+            .arg(qint64(yesterdayNoon - 86400))
+            .toUtf8()));
+
+    launch(first);
+
+    // The print check runs 3 s after the model starts.
+    unsigned long window = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = printerPanel()) != 0; }, 30000))
+        << "no printer panel appeared\n"
+        << first.readAll().toStdString();
+    const QRect frame = geometryOf(window);
+    EXPECT_EQ(frame.top(), 0) << "hangs from the top of the screen";
+    EXPECT_NEAR(frame.center().x(), 800, 1) << "centred";
+    EXPECT_GT(frame.height(), frame.width());
+
+    // Once fed (a few seconds), Close sits right of the bar's centre, on
+    // the row 20 below the bar's top, 14 under the card; the card's height
+    // and the menu bar's follow from the panel's.
+    QTest::qWait(4000);
+    const double menuBarH = 24;
+    const double cardHeight = (frame.height() - menuBarH - 80) / 1.4;
+    const int row = frame.top() + int(menuBarH + 6 + cardHeight + 14 + 20);
+    for (int dx = 200; dx > 0 && printerPanel() != 0; dx -= 10) {
+        xdotool({ "mousemove", QString::number(frame.center().x() + dx), QString::number(row), "click", "1" });
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return printerPanel() == 0; }, 5000)) << "Close filed the card";
+
+    Database db(home.dataHome() + QStringLiteral("/Quorlane/quorlane.sqlite"));
+    const std::optional<CardRecord> card = db.card(yesterday);
+    ASSERT_TRUE(card.has_value()) << "the store holds the card";
+    EXPECT_TRUE(card->printedAt.has_value());
+    EXPECT_EQ(card->summary.total, 1800);
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 } // namespace
