@@ -53,7 +53,7 @@ AICard::AICard(const ScreenServices& services, QWidget* parent)
     column()->addWidget(new SettingRow(QStringLiteral("bell.badge"), QStringLiteral("Limit alerts"),
         QStringLiteral("At 80% and 95% of a plan limit, and when it resets"), alerts_, this));
 
-    server_ = new SettingField(QStringLiteral("http://127.0.0.1:8080"), serverFieldWidth, this);
+    server_ = new SettingField(QStringLiteral("127.0.0.1:8080"), serverFieldWidth, this);
     server_->setText(settings.get(SettingKeys::askServerAddress));
     connect(server_, &QLineEdit::textEdited, this, &AICard::serverEdited);
     connect(server_, &QLineEdit::editingFinished, this, &AICard::serverFinished);

@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPalette>
 #include <QPen>
 
 #include <cmath>
@@ -280,6 +281,10 @@ SettingField::SettingField(const QString& placeholder, int width, QWidget* paren
     setFrame(false);
     setFont(monoDigitFont(12));
     setTextMargins(8, 0, 8, 0);
+    // The track painted below shows through.
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
     setFixedSize(sizeHint());
 }
 
