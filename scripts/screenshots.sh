@@ -147,6 +147,8 @@ done
 
 # --- The app shell: the main window and the tray item ----------------------
 #   main-light.png, main-dark.png                 the main window as it opens
+#   settings-light.png, settings-dark.png         the Settings screen (Ctrl+6), the
+#                                                 window made tall enough for all of it
 #   tray.png                                      the item in the (light) tray, 4 times up
 #   tray-label-light.png, tray-label-dark.png     the label pictures, 4 times up
 cmake --build "$build" -j4 --target TrayLabelViewsBench >/dev/null
@@ -172,6 +174,15 @@ shoot_shell() {
     sleep 1.5
     import -window "$main" "$out/main-$appearance.png"
     echo "wrote $out/main-$appearance.png"
+    local size
+    size=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ { print $2 }')
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool windowsize --sync "$main" 1220 1700 2>/dev/null || xdotool windowsize "$main" 1220 1700
+    xdotool key --window "$main" ctrl+6
+    sleep 1.5
+    import -window "$main" "$out/settings-$appearance.png"
+    echo "wrote $out/settings-$appearance.png"
+    xdotool windowsize "$main" "${size%x*}" "${size#*x}" 2>/dev/null || true
     # The tray host is light whatever the app's appearance.
     if [ "$appearance" = light ]; then
       for id in $(windows_of "$pid"); do

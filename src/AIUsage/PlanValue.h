@@ -23,6 +23,12 @@ struct PlanValue {
     // list price.
     static PlanValue compute(const AIStats& stats, const QList<AIPlan>& plans, int days, const Settings& settings);
 
+    // What the user typed as a plan's monthly price: a plain number in the C
+    // locale (decimal point, optional sign and exponent) with spaces and tabs
+    // around it allowed. Anything else, and any number that is not finite or
+    // is below 0, is 0: the plan's list price.
+    static double parsePrice(const QString& text);
+
     // The key of the tool's price setting (SettingKeys::planPrice).
     static QString priceSettingKey(AITool tool);
 

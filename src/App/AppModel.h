@@ -209,6 +209,9 @@ public:
     void printCard(double day);
     void reprint(const CardRecord& card);
     void printOpeningCard();
+    // A test card from Settings: today as it stands, printed (or queued
+    // behind the card being printed) and never stored.
+    void printTest();
 
     // Erases every recorded session, item, card and limit. When the rows are
     // gone, recording starts afresh from now; on failure nothing changed.

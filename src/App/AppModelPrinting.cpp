@@ -33,9 +33,9 @@ void AppModel::checkPrint()
     } else {
         reloadCards();
     }
-    // The print time counts from the calendar midnight of the date the
-    // logical day starts on.
-    const double printAt = LogicalDay::startOfDate(LogicalDay::dateOf(today, 0), 0) + printMinutes() * 60.0;
+    // The print time is a time on the clock of the date the logical day
+    // starts on (18:00 stays 18:00 on a daylight-saving day).
+    const double printAt = LogicalDay::atMinutes(LogicalDay::dateOf(today, 0), printMinutes());
     const double yesterday = addDays(today, -1);
 
     if (yesterday >= installedAt() && !findCard(cards_, dayKey(yesterday))) {
@@ -96,4 +96,11 @@ void AppModel::printOpeningCard()
         return;
     refresh();
     printer_->print(s, paper());
+}
+
+void AppModel::printTest()
+{
+    if (!printer_)
+        return;
+    printer_->print(today_, paper());
 }

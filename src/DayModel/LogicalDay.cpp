@@ -43,6 +43,17 @@ double startOf(double t, int dayEndsAt)
     return startOfDate(dateOf(t, dayEndsAt), dayEndsAt);
 }
 
+double atMinutes(const QDate& date, int minutes)
+{
+    const int days = minutes / (24 * 60);
+    const int rest = minutes % (24 * 60);
+    const QDateTime local(date.addDays(days), QTime(rest / 60, rest % 60), Qt::LocalTime);
+    if (local.isValid())
+        return seconds(local);
+    // Inside the hour the clocks skip: the wall-clock time just after the jump.
+    return seconds(date.addDays(days).startOfDay(Qt::LocalTime)) + rest * 60.0;
+}
+
 QDate dateOfStart(double dayStart)
 {
     return localDateTime(dayStart).date();

@@ -18,6 +18,12 @@ double startOf(double t, int dayEndsAt);
 // The start of the logical day that belongs to a calendar date.
 double startOfDate(const QDate& date, int dayEndsAt);
 
+// The moment a calendar date's clock shows a time of day, given as minutes
+// after its midnight (1440 and more reach into the following dates). Built
+// from the calendar, so 18:00 is 18:00 on a day with 23 or 25 hours too; a
+// time the clocks skip reads as the moment they jump to.
+double atMinutes(const QDate& date, int minutes);
+
 // The calendar date a logical day belongs to (the date of t − H hours).
 QDate dateOf(double t, int dayEndsAt);
 

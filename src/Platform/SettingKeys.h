@@ -49,6 +49,14 @@ inline constexpr SettingKey<bool> printSound { QLatin1String("printSound"), true
 inline constexpr SettingKey<bool> reduceMotion { QLatin1String("reduceMotion"), false };
 // The AI plan-limit alerts; only a stored false turns them off.
 inline constexpr SettingKey<bool> aiLimitAlerts { QLatin1String("aiLimitAlerts"), true };
+// Whether the printer ticks while it prints and rips when the card is torn
+// off.
+inline constexpr SettingKey<bool> printSound { QLatin1String("printSound"), true };
+// The local model server Ask talks to (an OpenAI-compatible endpoint on a
+// loopback address) and the model it asks for; empty: none set, Ask is
+// unavailable.
+inline const SettingKey<QString> askServerAddress { QLatin1String("askServerAddress"), QString() };
+inline const SettingKey<QString> askModelName { QLatin1String("askModelName"), QString() };
 // The address of the update feed; none: updates are not checked.
 inline const SettingKey<QString> updateFeed { QLatin1String("updateFeed"), QString() };
 // The local model server that Ask, the briefs and the sorter talk to, as an

@@ -1,13 +1,27 @@
 #pragma once
 
+class AIUsageStore;
 class AnimationDriver;
 class AppModel;
 class Clock;
+class FolderOpener;
+class QAction;
+class Workspace;
 
 // What the main window's views work with, made where the app is assembled
-// and handed down to every screen.
+// and handed down to every screen. The pointers may be null where a piece
+// is not made (tests, pictures); the screens then leave out what needs it.
 struct ScreenServices {
     AppModel& model;
     const Clock& clock;
     AnimationDriver& animation;
+    // The shared AI usage store.
+    AIUsageStore* aiUsage = nullptr;
+    // Opens folders in the desktop's file manager.
+    FolderOpener* folders = nullptr;
+    // Names installed applications (the browsers Settings lists, the names
+    // of imported history).
+    const Workspace* workspace = nullptr;
+    // The app's "Check for Updates…" command.
+    QAction* checkForUpdates = nullptr;
 };

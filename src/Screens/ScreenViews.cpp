@@ -1,8 +1,11 @@
 #include "Screens/ScreenViews.h"
 
 #include "Screens/PlaceholderScreen.h"
+#include "Screens/SettingsScreen.h"
 
-QWidget* makeScreenView(Screen screen, const ScreenServices&, QWidget* parent)
+QWidget* makeScreenView(Screen screen, const ScreenServices& services, QWidget* parent)
 {
+    if (screen == Screen::settings)
+        return new SettingsScreen(services, parent);
     return new PlaceholderScreen(screen, parent);
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 AIStats usedTools(std::initializer_list<std::pair<AITool, double>> costs)
@@ -86,4 +89,47 @@ TEST(PlanValue, NoPlansAtAll)
     EXPECT_EQ(value.planUSD, std::nullopt);
     EXPECT_TRUE(value.planNames.isEmpty());
     EXPECT_EQ(value.multiple, std::nullopt);
+}
+
+// What the user types as a plan's price: a plain, finite number of at least
+// 0 in the C locale, whatever the user's own locale; anything else is 0.
+TEST(PlanValue, ATypedPriceIsAFiniteNumberOfAtLeastZero)
+{
+    const struct {
+        const char* typed;
+        double stored;
+    } cases[] = {
+        { "12.5", 12.5 },
+        { " \t35 ", 35 },
+        { "1e2", 100 },
+        { "0", 0 },
+        { "", 0 },
+        { "12,5", 0 },
+        { "inf", 0 },
+        { "-inf", 0 },
+        { "nan", 0 },
+        { "1e400", 0 },
+        { "-3", 0 },
+        { "-0", 0 },
+        { "0x10", 0 },
+        { "$20", 0 },
+        { "20 USD", 0 },
+        { "twenty", 0 },
+        { "1 000", 0 },
+    };
+    for (const auto& c : cases) {
+        const double stored = PlanValue::parsePrice(QString::fromUtf8(c.typed));
+        EXPECT_EQ(stored, c.stored) << c.typed;
+        EXPECT_FALSE(std::signbit(stored)) << c.typed;
+    }
+}
+
+TEST(PlanValue, AStoredPriceThatIsNotFiniteCountsAsNone)
+{
+    MemorySettings settings;
+    settings.setValue(PlanValue::priceSettingKey(AITool::claude), std::numeric_limits<double>::infinity());
+    const PlanValue value
+        = PlanValue::compute(usedTools({ { AITool::claude, 10 } }), { { AITool::claude, "Pro", 20.0 } }, 7, settings);
+    ASSERT_TRUE(value.planUSD.has_value());
+    EXPECT_DOUBLE_EQ(*value.planUSD, 7 / 30.44 * 20) << "the list price";
 }

@@ -269,3 +269,44 @@ TEST_F(Print, NothingHappensWithoutAPrinter)
 }
 
 } // namespace
+
+namespace {
+
+// 29 March 2026 has 23 hours in Berlin, 25 October 2026 has 25: 18:00 stays
+// 18:00 on the clock on both.
+TEST_F(Print, ThePrintTimeIsATimeOnTheClockOnDaylightSavingDays)
+{
+    settings.setValue("onboarded", true);
+    settings.setValue("installedAt", localTime(2026, 1, 1, 8));
+    for (const auto& [month, day] : { std::pair { 3, 29 }, std::pair { 10, 25 } }) {
+        printer.prints.clear();
+        db->saveCard(model->summary(localTime(2026, month, day - 1), now()), localTime(2026, month, day - 1, 18));
+        record("org.example.Editor", localTime(2026, month, day, 8), 3600);
+        at(2026, month, day, 17, 59);
+        model->refresh();
+        model->checkPrint();
+        EXPECT_TRUE(printer.prints.isEmpty()) << month;
+        at(2026, month, day, 18, 0);
+        model->refresh();
+        model->checkPrint();
+        EXPECT_EQ(printer.days().size(), 1) << month;
+    }
+}
+
+TEST_F(Print, ATestPrintPrintsTodayAndStoresNothing)
+{
+    record("org.example.Editor", localTime(2026, 3, 10, 8), 600);
+    at(2026, 3, 10, 12, 0);
+    model->refresh();
+    model->setPaper(Paper::classic);
+    model->printTest();
+    printer.printing = true;
+    model->printTest(); // queued behind the first
+    ASSERT_EQ(printer.prints.size(), 2);
+    EXPECT_EQ(printer.prints[0].summary, model->today());
+    EXPECT_EQ(printer.prints[0].paper, Paper::classic);
+    EXPECT_TRUE(db->cards().isEmpty());
+    EXPECT_EQ(model->summary(localTime(2026, 3, 10), now()).number, 1) << "no number was taken";
+}
+
+} // namespace

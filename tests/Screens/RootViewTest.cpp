@@ -6,6 +6,7 @@
 #include "Interface/Widgets/Theme.h"
 #include "Screens/PlaceholderScreen.h"
 #include "Screens/ScreenServices.h"
+#include "Screens/SettingsScreen.h"
 #include "Screens/SidebarFooter.h"
 
 #include <QPointer>
@@ -30,7 +31,12 @@ protected:
                 QTest::mouseClick(&view, Qt::LeftButton, {}, row.rect.center().toPoint());
         }
     }
-    Screen shown() const { return static_cast<PlaceholderScreen*>(view.detailView())->screen(); }
+    Screen shown() const
+    {
+        if (qobject_cast<SettingsScreen*>(view.detailView()))
+            return Screen::settings;
+        return static_cast<PlaceholderScreen*>(view.detailView())->screen();
+    }
 
     AnimationDriver animation { desk.clock };
     ScreenServices services { *model, desk.clock, animation };

@@ -19,6 +19,7 @@
 #include "Platform/Diagnostics.h"
 #include "Platform/Fake/FakeDesktopAppearance.h"
 #include "Platform/Linux/DBusNotifications.h"
+#include "Platform/Linux/DesktopFolderOpener.h"
 #include "Platform/Linux/HttpUpdateFeed.h"
 #include "Platform/Linux/LinuxDesktop.h"
 #include "Platform/Linux/LinuxMachineInfo.h"
@@ -49,6 +50,7 @@ struct QuorlaneApp::Parts {
     Database db { Database::path() };
     LinuxDesktop desktop;
     LinuxMachineInfo machine;
+    DesktopFolderOpener folders;
     DBusNotifications notifications;
     Notifier notifier { nullptr, settings, clock };
     HttpUpdateFeed feed;
@@ -120,7 +122,8 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
 
     d->actions = std::make_unique<AppActions>(
         *d->model, d->updater, [this] { showMainWindow(); }, [this]() -> QWidget* { return d->window.get(); });
-    d->screens = std::make_unique<ScreenServices>(ScreenServices { *d->model, d->clock, animation });
+    d->screens = std::make_unique<ScreenServices>(ScreenServices { *d->model, d->clock, animation, &d->aiUsage,
+        &d->folders, d->desktop.desktop().workspace, d->actions->checkForUpdates() });
     d->window = std::make_unique<MainWindow>(*d->screens, *d->actions);
     MainWindow* window = d->window.get();
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });
