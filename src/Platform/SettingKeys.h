@@ -43,8 +43,6 @@ inline constexpr SettingKey<double> installedAt { QLatin1String("installedAt"),
 inline constexpr SettingKey<bool> paused { QLatin1String("paused"), false };
 // Whether browser tabs are recorded by their site.
 inline constexpr SettingKey<bool> websiteNames { QLatin1String("websiteNames"), false };
-// The printer's ticks and the rip of a tear.
-inline constexpr SettingKey<bool> printSound { QLatin1String("printSound"), true };
 // Animations end at once.
 inline constexpr SettingKey<bool> reduceMotion { QLatin1String("reduceMotion"), false };
 // The AI plan-limit alerts; only a stored false turns them off.
@@ -52,11 +50,6 @@ inline constexpr SettingKey<bool> aiLimitAlerts { QLatin1String("aiLimitAlerts")
 // Whether the printer ticks while it prints and rips when the card is torn
 // off.
 inline constexpr SettingKey<bool> printSound { QLatin1String("printSound"), true };
-// The local model server Ask talks to (an OpenAI-compatible endpoint on a
-// loopback address) and the model it asks for; empty: none set, Ask is
-// unavailable.
-inline const SettingKey<QString> askServerAddress { QLatin1String("askServerAddress"), QString() };
-inline const SettingKey<QString> askModelName { QLatin1String("askModelName"), QString() };
 // The address of the update feed; none: updates are not checked.
 inline const SettingKey<QString> updateFeed { QLatin1String("updateFeed"), QString() };
 // The local model server that Ask, the briefs and the sorter talk to, as an

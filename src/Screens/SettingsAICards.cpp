@@ -3,13 +3,13 @@
 
 #include "AIUsage/AIUsageStore.h"
 #include "App/AppModel.h"
-#include "Ask/LoopbackAddress.h"
 #include "Interface/LinuxWording.h"
 #include "Interface/Widgets/AdaptiveButton.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/SettingRows.h"
 #include "Interface/Widgets/Switch.h"
 #include "MCP/MCPLauncher.h"
+#include "Platform/LoopbackAddress.h"
 #include "Platform/Settings.h"
 #include "Screens/SettingsFigures.h"
 #include "Screens/SettingsParts.h"
@@ -54,7 +54,7 @@ AICard::AICard(const ScreenServices& services, QWidget* parent)
         QStringLiteral("At 80% and 95% of a plan limit, and when it resets"), alerts_, this));
 
     server_ = new SettingField(QStringLiteral("127.0.0.1:8080"), serverFieldWidth, this);
-    server_->setText(settings.get(SettingKeys::askServerAddress));
+    server_->setText(settings.get(SettingKeys::modelServer));
     connect(server_, &QLineEdit::textEdited, this, &AICard::serverEdited);
     connect(server_, &QLineEdit::editingFinished, this, &AICard::serverFinished);
     column()->addWidget(new SettingRow(QStringLiteral("chevron.left.forwardslash.chevron.right"),
@@ -65,9 +65,9 @@ AICard::AICard(const ScreenServices& services, QWidget* parent)
     column()->addWidget(refusal_);
 
     modelName_ = new SettingField(QStringLiteral("model name"), serverFieldWidth, this);
-    modelName_->setText(settings.get(SettingKeys::askModelName));
+    modelName_->setText(settings.get(SettingKeys::modelName));
     connect(modelName_, &QLineEdit::textEdited, this,
-        [&settings](const QString& text) { settings.set(SettingKeys::askModelName, text.trimmed()); });
+        [&settings](const QString& text) { settings.set(SettingKeys::modelName, text.trimmed()); });
     column()->addWidget(new SettingRow(QStringLiteral("circle.hexagongrid.fill"), QStringLiteral("Model"),
         QStringLiteral("As the server names it"), modelName_, this));
 
@@ -119,7 +119,7 @@ void AICard::serverEdited()
     // An address that is not this computer's own is never kept: Ask stays
     // off until one is.
     const LoopbackAddress::Check check = LoopbackAddress::check(server_->text());
-    services_.model.settings().set(SettingKeys::askServerAddress, check.url ? check.url->toString() : QString());
+    services_.model.settings().set(SettingKeys::modelServer, check.url ? check.url->toString() : QString());
     if (check.refusal.isEmpty())
         refusal_->hide();
 }

@@ -1,5 +1,6 @@
 #include "Screens/SettingsControls.h"
 
+#include "Card/PaperStyle.h"
 #include "Interface/Formatters.h"
 #include "Interface/Widgets/AdaptiveButton.h"
 #include "Interface/Widgets/Fonts.h"
@@ -287,14 +288,6 @@ void DayEndPicker::mouseMoveEvent(QMouseEvent* event)
 
 // --- PaperSwatch -----------------------------------------------------------
 
-SwatchColors swatchColors(Paper paper)
-{
-    // The papers stay paper in either appearance.
-    if (paper == Paper::classic)
-        return { QColor(0xF6F1E5), QColor(0x2B2823), QColor(0x8C857A), QColor(0xC23B2A) };
-    return { QColor(0xE4E6EA), QColor(0x1E2A44), QColor(0x7D8496), QColor(0x2F5BD3) };
-}
-
 QString paperName(Paper paper)
 {
     QString name = Papers::rawValue(paper);
@@ -416,7 +409,7 @@ void PaperSwatch::paintEvent(QPaintEvent*)
 
 void PaperSwatch::paintCard(QPainter& painter, const QRectF& card) const
 {
-    const SwatchColors colors = swatchColors(paper_);
+    const PaperStyle colors = PaperStyle::of(paper_);
     painter.fillRect(card, colors.ground);
     const qreal x = card.left() + 10;
     qreal y = card.top() + 10;

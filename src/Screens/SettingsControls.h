@@ -100,13 +100,7 @@ private:
 
 // --- Paper: a small card in the paper's colours with its name under it;
 // the chosen one stands upright with a check badge, the others lean.
-struct SwatchColors {
-    QColor ground;
-    QColor ink;
-    QColor faded;
-    QColor stamp;
-};
-SwatchColors swatchColors(Paper paper);
+
 // "Classic", "Carbon".
 QString paperName(Paper paper);
 // Degrees, clockwise: 0 when chosen, else -3 for classic and +3 for carbon.

@@ -254,18 +254,18 @@ TEST_F(SettingsScreenTest, TheModelServerMustBeOnThisComputer)
     const auto screen = open();
     QLineEdit* server = screen->aiCard()->serverField();
     QTest::keyClicks(server, "http://192.168.1.5:8080");
-    EXPECT_EQ(settings.value("askServerAddress"), QVariant(QString()));
+    EXPECT_EQ(settings.value("modelServer"), QVariant(QString()));
     Q_EMIT server->editingFinished();
     EXPECT_TRUE(screen->aiCard()->serverRefusal().contains("this computer"));
 
     server->clear();
     QTest::keyClicks(server, "127.0.0.1:8080");
     Q_EMIT server->editingFinished();
-    EXPECT_EQ(settings.value("askServerAddress"), QVariant(QString("http://127.0.0.1:8080")));
+    EXPECT_EQ(settings.value("modelServer"), QVariant(QString("http://127.0.0.1:8080")));
     EXPECT_TRUE(screen->aiCard()->serverRefusal().isEmpty());
 
     QTest::keyClicks(screen->aiCard()->modelField(), "qwen3:8b");
-    EXPECT_EQ(settings.value("askModelName"), QVariant(QString("qwen3:8b")));
+    EXPECT_EQ(settings.value("modelName"), QVariant(QString("qwen3:8b")));
 }
 
 TEST_F(SettingsScreenTest, CopyingConfirmsOnTheCopiedButtonOnly)

@@ -1,5 +1,7 @@
 #include "Platform/Linux/LocalModelServer.h"
 
+#include "Platform/LoopbackAddress.h"
+
 #include "Platform/Clock.h"
 #include "Platform/Linux/ChatStream.h"
 #include "Platform/Linux/PartialJson.h"
@@ -417,26 +419,15 @@ LocalModelServer::~LocalModelServer() = default;
 
 std::optional<QUrl> LocalModelServer::acceptedAddress(const QString& text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
+    std::optional<QUrl> url = LoopbackAddress::check(text).url;
+    if (!url)
         return std::nullopt;
-    if (!t.contains(QLatin1String("://")))
-        t.prepend(QLatin1String("http://"));
-    QUrl url(t, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return std::nullopt;
-    if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
-        return std::nullopt;
-    const QString host = url.host();
-    const QHostAddress address(host);
-    if (address.isNull() ? host != QLatin1String("localhost") : !address.isLoopback())
-        return std::nullopt;
-    QString path = url.path();
+    QString path = url->path();
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     if (path.endsWith(QLatin1String("/v1")))
         path.chop(3);
-    url.setPath(path);
+    url->setPath(path);
     return url;
 }
 

@@ -41,9 +41,8 @@ public:
     std::unique_ptr<ModelSession> makeSession(const QString& instructions, QList<ModelTool> tools) override;
 
     // The address a server setting names, when it is one the model may be
-    // asked at: http or https (a text without a scheme is http), a loopback
-    // address or localhost, no user name, query or fragment; a trailing "/v1"
-    // or "/" is dropped, so "http://127.0.0.1:8080/v1/" gives
+    // asked at (LoopbackAddress::check, the rule the Settings field shows);
+    // a trailing "/v1" or "/" is dropped, so "http://127.0.0.1:8080/v1/" gives
     // "http://127.0.0.1:8080". None for anything else.
     static std::optional<QUrl> acceptedAddress(const QString& text);
 

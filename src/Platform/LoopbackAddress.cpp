@@ -1,4 +1,4 @@
-#include "Ask/LoopbackAddress.h"
+#include "Platform/LoopbackAddress.h"
 
 #include <QStringList>
 
