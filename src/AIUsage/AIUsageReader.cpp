@@ -3,10 +3,10 @@
 #include "AIUsage/Codex.h"
 #include "AIUsage/Cursor.h"
 #include "AIUsage/Gemini.h"
-#include "AIUsage/Json.h"
 #include "AIUsage/OpenCode.h"
 #include "Platform/DataFolder.h"
 #include "Platform/RegularFile.h"
+#include "Json/Json.h"
 
 #include <QDir>
 #include <QFile>

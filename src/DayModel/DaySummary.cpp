@@ -1,6 +1,6 @@
 #include "DayModel/DaySummary.h"
 
-#include "AIUsage/Json.h"
+#include "Json/Json.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
