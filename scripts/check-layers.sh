@@ -10,6 +10,8 @@
 #   DayModel           categories, summaries, periods, ranges
 #   Recording          the store, the tracker, the importer
 #   AIUsage            AI tools' histories, cache, store, statistics
+#   Interface/Theme    view data without widgets: colours, brands, chart
+#                      words, motion
 #   Ask                answer texts and tools
 #   MCP                the MCP server
 #   App                the application model and its services
@@ -18,7 +20,7 @@
 #   Ask/Widgets        the Ask panel and briefs
 #   Screens            the six screens, onboarding, main window parts
 #   App/Widgets        the shell: main window, tray
-#   main.cpp           the process entry
+#   main.cpp, Gallery  the process entries (the app, the kit's gallery)
 #
 # Usage: scripts/check-layers.sh [src folder]. Prints each upward include and
 # exits 1 when there is any.
@@ -34,6 +36,7 @@ layers=(
   "DayModel"
   "Recording"
   "AIUsage"
+  "Interface/Theme"
   "Ask"
   "MCP"
   "App"
@@ -42,7 +45,7 @@ layers=(
   "Ask/Widgets"
   "Screens"
   "App/Widgets"
-  "main.cpp"
+  "main.cpp Gallery"
 )
 
 # One pass: grep lists every project include, awk places both ends in their

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QDateTime>
 #include <QString>
 
 // The logical day: a day runs from the day-end hour H ("dayEndsAt") to H the
@@ -20,9 +19,6 @@ double startOfDate(const QDate& date, int dayEndsAt);
 
 // The calendar date a logical day belongs to (the date of t − H hours).
 QDate dateOf(double t, int dayEndsAt);
-
-// An instant in the local time zone (a non-finite one as the epoch).
-QDateTime localDateTime(double t);
 
 // The calendar date of a logical day start (its local date; the day-end
 // hour is never late enough to reach the next date).

@@ -8,7 +8,7 @@
 #include "App/Widgets/MainWindow.h"
 #include "App/Widgets/TrayItem.h"
 #include "Ask/AnswerParts.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/AppearanceFollower.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/ItemIcon.h"
