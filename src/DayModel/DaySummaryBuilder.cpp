@@ -1,6 +1,6 @@
 #include "DayModel/DaySummary.h"
 
-#include "Recording/Database.h"
+#include "DayModel/Records.h"
 
 #include <algorithm>
 #include <cmath>

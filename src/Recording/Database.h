@@ -2,12 +2,13 @@
 
 #include "DayModel/DaySummary.h"
 #include "DayModel/ItemCategory.h"
+#include "DayModel/Records.h"
+#include "DayModel/SessionSource.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QTypeInfo>
 
 #include <cstdint>
 #include <initializer_list>
@@ -132,44 +133,6 @@ private:
     const Database* owner_ = nullptr;
 };
 
-// One recorded stretch as read back, clipped to the query window.
-struct Session {
-    qint64 id = 0;
-    QString bundleID;
-    std::optional<QString> domain;
-    double start = 0;
-    double end = 0;
-
-    // COALESCE(domain, bundle_id): the web host when there is one.
-    QString key() const { return itemKey(bundleID, domain); }
-    bool operator==(const Session& other) const;
-};
-
-// Its members move by plain memory copies, so lists of sessions can grow by
-// realloc.
-Q_DECLARE_TYPEINFO(Session, Q_RELOCATABLE_TYPE);
-
-// One known app or site.
-struct ItemInfo {
-    QString key;
-    QString name;
-    ItemCategory category = ItemCategory::other;
-    bool hidden = false;
-
-    bool operator==(const ItemInfo& other) const;
-};
-
-// One stored card.
-struct CardRecord {
-    QString day;
-    qint64 number = 0;
-    std::optional<double> printedAt; // Unix seconds; none while unprinted
-    DaySummary summary;
-
-    bool isUnprinted() const { return !printedAt.has_value(); }
-    bool operator==(const CardRecord& other) const;
-};
-
 // Seconds and number of rows of one item key in a window.
 struct TotalAndCount {
     double seconds = 0;
@@ -180,7 +143,7 @@ struct TotalAndCount {
 
 // The one connection to the app's SQLite file, open for the life of its
 // owner. Everything here runs on the main thread.
-class Database {
+class Database : public SessionSource {
 public:
     // The data folder, created on first use.
     static QString folder();
@@ -196,7 +159,7 @@ public:
     explicit Database(const QString& path, int busyTimeoutMs = defaultBusyTimeoutMs);
     // Closes the connection; SQLite folds the write-ahead log back into the
     // file when the last connection goes.
-    ~Database();
+    ~Database() override;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -244,12 +207,14 @@ public:
     static const WindowReads plainReads;
 
     // Sessions of the window, ascending start.
-    QList<Session> sessions(double from, double to, const WindowReads& reads = indexedReads) const;
+    QList<Session> sessions(double from, double to) const override;
+    QList<Session> sessions(double from, double to, const WindowReads& reads) const;
     // Sessions of one item key in the window, ascending start.
     QList<Session> keySessions(
         const QString& key, double from, double to, const WindowReads& reads = indexedReads) const;
     // Item key → clipped seconds in the window.
-    QHash<QString, double> totals(double from, double to, const WindowReads& reads = indexedReads) const;
+    QHash<QString, double> totals(double from, double to) const override;
+    QHash<QString, double> totals(double from, double to, const WindowReads& reads) const;
     // Item key → clipped seconds and number of rows in the window.
     QHash<QString, TotalAndCount> totalsWithCounts(
         double from, double to, const WindowReads& reads = indexedReads) const;

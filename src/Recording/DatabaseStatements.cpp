@@ -7,22 +7,6 @@
 
 #include <sqlite3.h>
 
-bool Session::operator==(const Session& other) const
-{
-    return id == other.id && bundleID == other.bundleID && domain == other.domain && start == other.start
-        && end == other.end;
-}
-
-bool ItemInfo::operator==(const ItemInfo& other) const
-{
-    return key == other.key && name == other.name && category == other.category && hidden == other.hidden;
-}
-
-bool CardRecord::operator==(const CardRecord& other) const
-{
-    return day == other.day && number == other.number && printedAt == other.printedAt && summary == other.summary;
-}
-
 namespace {
 
 QList<Session> readSessions(Statement st)
@@ -85,6 +69,11 @@ const Database::WindowReads Database::indexedReads {
 
 #undef QL_LOWER_BOUND
 
+QList<Session> Database::sessions(double from, double to) const
+{
+    return sessions(from, to, indexedReads);
+}
+
 QList<Session> Database::sessions(double from, double to, const WindowReads& reads) const
 {
     return readSessions(prepare(reads.sessions, { from, to }));
@@ -93,6 +82,11 @@ QList<Session> Database::sessions(double from, double to, const WindowReads& rea
 QList<Session> Database::keySessions(const QString& key, double from, double to, const WindowReads& reads) const
 {
     return readSessions(prepare(reads.keySessions, { key, from, to }));
+}
+
+QHash<QString, double> Database::totals(double from, double to) const
+{
+    return totals(from, to, indexedReads);
 }
 
 QHash<QString, double> Database::totals(double from, double to, const WindowReads& reads) const
