@@ -6,11 +6,13 @@
 #include "DayModel/SessionSource.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -141,6 +143,24 @@ struct TotalAndCount {
     bool operator==(const TotalAndCount& other) const { return seconds == other.seconds && count == other.count; }
 };
 
+// The outcome of erasing all recorded data.
+struct EraseResult {
+    enum class Status {
+        // Every row is gone and the file no longer holds their bytes.
+        Erased,
+        // The rows are gone, but compacting the file failed, so their bytes
+        // may linger in free pages until the next successful compaction.
+        ErasedNotCompacted,
+        // Nothing was deleted; every row is still there.
+        Failed,
+    };
+    Status status = Status::Failed;
+    // SQLite's message when something failed; empty otherwise.
+    QString error;
+
+    bool rowsDeleted() const { return status != Status::Failed; }
+};
+
 // The one connection to the app's SQLite file, open for the life of its
 // owner. Everything here runs on the main thread.
 class Database : public SessionSource {
@@ -224,6 +244,10 @@ public:
     std::optional<double> firstLiveStart() const;
     // Number of rows imported from the system's usage history.
     qint64 screenTimeCount() const;
+    // Calls f with the clipped start and end of each session in the window,
+    // ascending start: the session read without its texts, for sums over
+    // many days.
+    void forEachSessionSpan(double from, double to, const std::function<void(double start, double end)>& f) const;
 
     // --- Session writes. Each write returns whether it went through; on
     // false the store is as it was before.
@@ -270,6 +294,32 @@ public:
     bool saveCard(const DaySummary& summary, std::optional<double> printedAt);
     bool markPrinted(const QString& day, double now);
 
+    // One card row as stored, its summary's JSON text undecoded (a view that
+    // lives until the callback returns).
+    struct RawCardRow {
+        QString day;
+        qint64 number = 0;
+        std::optional<double> printedAt;
+        QByteArrayView summaryJson;
+    };
+    // Calls f with each row that has a summary, highest number first.
+    void forEachCardRow(const std::function<void(const RawCardRow&)>& f) const;
+
+    // Cards are large and hardly ever change, so a reader that keeps them
+    // asks for the card table's version and reads the rows again only when it
+    // moved: this connection's card writes, counted by temporary triggers,
+    // and SQLite's data version, which moves with other connections' commits.
+    struct CardTableVersion {
+        qint64 ownWrites = 0;
+        qint64 otherCommits = 0;
+        bool operator==(const CardTableVersion&) const = default;
+    };
+    // Installs the triggers; false when they could not be made. Temporary
+    // objects live in this connection only and never reach the file.
+    bool watchCardWrites();
+    // None until watchCardWrites() succeeded, or when a read fails.
+    std::optional<CardTableVersion> cardTableVersion() const;
+
     // --- Daily limits. The writes return whether they went through.
 
     // Item key → minutes.
@@ -277,13 +327,23 @@ public:
     bool setBudget(const QString& key, qint64 minutes);
     bool clearBudget(const QString& key);
 
-    sqlite3* db = nullptr;
+    // --- Erasing.
+
+    // Deletes every session, item, card and daily limit in one transaction,
+    // each delete checked, and then compacts the file (VACUUM, then a WAL
+    // checkpoint that truncates the log) so the erased data really leaves the
+    // disk. A failed delete rolls everything back.
+    EraseResult eraseRecordedData();
 
     static const char* const schemaScript;
 
 private:
     friend class Statement;
     void noteFailure() const;
+    // Runs one statement to its end; false (with SQLite's message) on failure.
+    bool runToEnd(const char* sql, QString* error);
 
+    sqlite3* db_ = nullptr;
     mutable std::optional<QString> failure_;
+    bool cardWatch_ = false;
 };
