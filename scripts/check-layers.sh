@@ -7,8 +7,8 @@
 #   Platform/Linux     the real desktop (X11, D-Bus); Platform/Fake beside it
 #   Json               the JSON reader, a leaf every reader shares
 #   Interface          duration and date texts (core)
-#   DayModel           categories, summaries, periods, ranges
-#   Recording          the store, the tracker, the importer
+#   DayModel           categories, records, summaries, periods, ranges
+#   Recording          the store (all SQL on it), the tracker, the importer
 #   AIUsage            AI tools' histories, cache, store, statistics
 #   Interface/Theme    view data without widgets: colours, brands, chart
 #                      words, motion
