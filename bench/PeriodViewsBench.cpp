@@ -11,7 +11,7 @@
 #include "Data/BenchMain.h"
 #include "Data/YearData.h"
 #include "DayModel/LogicalDay.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/DailyBarsChart.h"
 #include "Interface/Widgets/DateFilterBar.h"
 #include "Interface/Widgets/PeriodsGallery.h"

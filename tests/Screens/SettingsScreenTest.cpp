@@ -2,8 +2,8 @@
 
 #include "AIUsage/AIUsageStore.h"
 #include "App/AppModelTestSupport.h"
-#include "Interface/Animation.h"
 #include "Interface/Formatters.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/AdaptiveButton.h"
 #include "Interface/Widgets/ClockFacePicker.h"
 #include "Interface/Widgets/SettingRows.h"
