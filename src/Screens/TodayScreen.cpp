@@ -123,6 +123,46 @@ private:
     QList<QWidget*> tiles_;
 };
 
+// A row that stands its parts one above the other when the width it gets
+// is under what they need side by side.
+class FitRow : public QWidget {
+public:
+    FitRow(int wideWidth, int spacing, int narrowSpacing, QWidget* parent)
+        : QWidget(parent)
+        , wideWidth_(wideWidth)
+        , spacing_(spacing)
+        , narrowSpacing_(narrowSpacing)
+        , box_(new QBoxLayout(QBoxLayout::LeftToRight, this))
+    {
+        box_->setContentsMargins(0, 0, 0, 0);
+        box_->setSpacing(spacing);
+        // Its own width decides the direction, so the side-by-side minimum
+        // must not hold it wide.
+        box_->setSizeConstraint(QLayout::SetNoConstraint);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    QBoxLayout* box() const { return box_; }
+    QSize minimumSizeHint() const override { return QSize(0, box_->minimumSize().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const bool wide = width() >= wideWidth_;
+        const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (box_->direction() != direction) {
+            box_->setDirection(direction);
+            box_->setSpacing(wide ? spacing_ : narrowSpacing_);
+        }
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    int wideWidth_;
+    int spacing_;
+    int narrowSpacing_;
+    QBoxLayout* box_;
+};
+
 // A divider between the scroll column and the live card.
 class VerticalRule : public QWidget {
 public:
@@ -301,8 +341,8 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
 
     // The header row: the title block, then the filter bar and the live
     // card button at the far end.
-    auto* header = new QHBoxLayout;
-    header->setSpacing(16);
+    auto* headerRow = new FitRow(760, 16, 10, column);
+    QBoxLayout* header = headerRow->box();
     auto* titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
@@ -320,15 +360,16 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     livePill_->setFixedHeight(22);
     titleRow->addWidget(livePill_);
     titleRow->addStretch(1);
+    // The window has no toolbar: the live card button ends the title row.
+    liveButton_ = new AdaptiveButton(QStringLiteral("Live card"), false, column);
+    titleRow->addWidget(liveButton_, 0, Qt::AlignVCenter);
     titleBlock->addLayout(titleRow);
     subtitle_ = new ThemedText(QString(), Theme::bodyFont(), ThemeColor::muted, column);
     titleBlock->addWidget(subtitle_);
     header->addLayout(titleBlock, 1);
     bar_ = new DateFilterBar(rangePickerSource(model_), column, &services.animation);
-    header->addWidget(bar_, 0, Qt::AlignVCenter);
-    liveButton_ = new AdaptiveButton(QStringLiteral("Live card"), false, column);
-    header->addWidget(liveButton_, 0, Qt::AlignVCenter);
-    stack_->addLayout(header);
+    header->addWidget(bar_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    stack_->addWidget(headerRow);
     stack_->addStretch(1);
 
     connect(bar_, &DateFilterBar::choiceChanged, this, &TodayScreen::setChoice);
@@ -501,14 +542,14 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
 
     // The dial with its details: side by side when wide.
     auto* dialPanel = new PaperPanel(20, 24, host);
-    auto* dialRow = new QHBoxLayout;
-    dialRow->setSpacing(32);
-    auto* dial = new DayDial(dialPanel, &services_.animation);
+    auto* fit = new FitRow(260 + 32 + 280, 32, 24, dialPanel);
+    QBoxLayout* dialRow = fit->box();
+    auto* dial = new DayDial(fit, &services_.animation);
     dial->setSummary(day);
     dial->setPrintMinutes(model_.printMinutes());
     dial->setToday(isToday);
     dial->setDialSize(260);
-    dialRow->addWidget(dial, 0, Qt::AlignVCenter);
+    dialRow->addWidget(dial, 0, Qt::AlignCenter);
     auto* details = new QVBoxLayout;
     details->setSpacing(16);
     if (comparison_)
@@ -524,12 +565,11 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
             linuxWording(QStringLiteral("No input for 3+ minutes, or the Mac was asleep")), std::max(away, 0.0), clock,
             true, hatchSwatch(), &services_.animation, dialPanel));
     details->addStretch(1);
-    auto* detailsHost = new QWidget(dialPanel);
+    auto* detailsHost = new QWidget(fit);
     detailsHost->setLayout(details);
     details->setContentsMargins(0, 0, 0, 0);
-    detailsHost->setMinimumWidth(280);
     dialRow->addWidget(detailsHost, 1);
-    dialPanel->contentLayout()->addLayout(dialRow);
+    dialPanel->contentLayout()->addWidget(fit);
     column->addWidget(dialPanel);
 
     // The four tiles.
