@@ -182,11 +182,18 @@ QSize StatTile::minimumSizeHint() const
     return QSize(120, sizeHint().height());
 }
 
+QSize StatTile::accessorySize() const
+{
+    // Accessories come at a fixed size; a size hint only for those without.
+    const QSize fixed = accessory_->minimumSize();
+    return fixed.isEmpty() ? accessory_->sizeHint() : fixed;
+}
+
 void StatTile::resizeEvent(QResizeEvent*)
 {
     if (!accessory_)
         return;
-    const QSize size = accessory_->sizeHint();
+    const QSize size = accessorySize();
     accessory_->setGeometry(width() - 16 - size.width(), 16, size.width(), size.height());
 }
 
@@ -196,7 +203,7 @@ void StatTile::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     paintPaperPanel(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16);
     const double inner = width() - 32;
-    const double accessoryWidth = accessory_ ? accessory_->sizeHint().width() + 8 : 0;
+    const double accessoryWidth = accessory_ ? accessorySize().width() + 8 : 0;
 
     const QFont labelFont = tracked(Theme::labelFont(), 0.66);
     painter.setFont(labelFont);
@@ -340,6 +347,19 @@ void ComparisonChipView::paintEvent(QPaintEvent*)
     painter.setFont(systemFont(12, QFont::Medium));
     painter.setPen(ink);
     painter.drawText(QRectF(10 + side + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+}
+
+SwatchView::SwatchView(SwatchPainter swatch, QWidget* parent)
+    : QWidget(parent)
+    , swatch_(std::move(swatch))
+{
+}
+
+void SwatchView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    swatch_(painter, rect());
 }
 
 SymbolBadge::SymbolBadge(const QString& symbol, QWidget* parent)

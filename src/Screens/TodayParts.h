@@ -73,6 +73,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QSize accessorySize() const;
+
     QString label_;
     QString value_;
     QString note_;
@@ -120,6 +122,19 @@ protected:
 private:
     QString text_;
     bool up_;
+};
+
+// A swatch as a widget, for a legend.
+class SwatchView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SwatchView(SwatchPainter swatch, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SwatchPainter swatch_;
 };
 
 // A painted square: a symbol on the accent tint, or the away hatch.

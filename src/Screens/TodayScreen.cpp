@@ -596,12 +596,8 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
     for (const BreakdownFigure& row : breakdownFigures(day.categories)) {
         auto* entry = new QHBoxLayout;
         entry->setSpacing(5);
-        auto* swatch = new SymbolBadge(QString(), hours);
+        auto* swatch = new SwatchView(colourSwatch(categoryColor(row.category)), hours);
         swatch->setFixedSize(8, 8);
-        swatch->setAutoFillBackground(true);
-        QPalette palette = swatch->palette();
-        palette.setColor(QPalette::Window, Theme::color(categoryColor(row.category)));
-        swatch->setPalette(palette);
         auto* label = note(row.title, hours, 11);
         label->setToolTip(row.subtitle);
         entry->addWidget(swatch);
@@ -699,6 +695,7 @@ QWidget* TodayScreen::buildRange(const RangeData& range)
     chart->setAveraged(true);
     chart->setColumnHeight(150);
     typical->contentLayout()->addWidget(chart);
+    typical->contentLayout()->addStretch(1);
     panels->addWidget(typical, 1);
     column->addLayout(panels);
 
