@@ -152,21 +152,26 @@ done
 #   tray.png                                      the item in the (light) tray, 4 times up
 #   tray-label-light.png, tray-label-dark.png     the label pictures, 4 times up
 cmake --build "$build" -j4 --target TrayLabelViewsBench >/dev/null
-shoot_shell() {
-  local appearance=$1
-  "$build/src/quorlane" --appearance "$appearance" >"$work/shell-$appearance.log" 2>&1 &
-  local pid=$!
-  pids+=("$pid")
-  # The main window is the one whose role is "main"; the other is the tray
-  # item's.
+# The app's main window: the one whose role is "main" (the other is the
+# tray item's); nothing when none shows within 10 s.
+main_window_of() {
   local main="" id
   for _ in $(seq 100); do
-    for id in $(windows_of "$pid"); do
+    for id in $(windows_of "$1"); do
       xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"main"' && main=$id
     done
     [ -n "$main" ] && break
     sleep 0.1
   done
+  echo "$main"
+}
+shoot_shell() {
+  local appearance=$1
+  "$build/src/quorlane" --appearance "$appearance" >"$work/shell-$appearance.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  local main
+  main=$(main_window_of "$pid")
   if [ -z "$main" ]; then
     echo "main-$appearance: no main window"
     sed 's/^/  | /' "$work/shell-$appearance.log"
@@ -248,14 +253,8 @@ shoot_today() {
   "$build/src/quorlane" --appearance "$appearance" >"$work/today-$appearance.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
-  local main="" id
-  for _ in $(seq 100); do
-    for id in $(windows_of "$pid"); do
-      xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"main"' && main=$id
-    done
-    [ -n "$main" ] && break
-    sleep 0.1
-  done
+  local main
+  main=$(main_window_of "$pid")
   if [ -z "$main" ]; then
     echo "today-$appearance: no main window"
   else

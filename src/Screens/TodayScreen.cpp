@@ -5,6 +5,7 @@
 #include "Interface/Animation.h"
 #include "Interface/Formatters.h"
 #include "Interface/LinuxWording.h"
+#include "Interface/ThemePalette.h"
 #include "Interface/Widgets/AdaptiveButton.h"
 #include "Interface/Widgets/AppRow.h"
 #include "Interface/Widgets/DailyBarsChart.h"
@@ -35,21 +36,6 @@ namespace {
 constexpr double shownMinimum = 60;
 constexpr int liveColumnWidth = 384;
 constexpr int columnMaximum = 1000;
-
-ThemeColor categoryColor(ItemCategory category)
-{
-    switch (category) {
-    case ItemCategory::make:
-        return ThemeColor::makeColor;
-    case ItemCategory::talk:
-        return ThemeColor::talkColor;
-    case ItemCategory::scroll:
-        return ThemeColor::scrollColor;
-    case ItemCategory::other:
-        break;
-    }
-    return ThemeColor::otherColor;
-}
 
 QFont tracked(QFont font, qreal tracking)
 {
@@ -558,7 +544,7 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
     const double clock = std::max(day.onClock, day.total);
     for (const BreakdownFigure& row : breakdownFigures(day.categories))
         details->addWidget(new BreakdownRow(row.title, row.subtitle, row.seconds, clock, false,
-            colourSwatch(categoryColor(row.category)), &services_.animation, dialPanel));
+            colourSwatch(categoryThemeColor(row.category)), &services_.animation, dialPanel));
     const double away = day.onClock - day.total;
     if (away >= shownMinimum)
         details->addWidget(new BreakdownRow(QStringLiteral("Away"),
@@ -596,7 +582,7 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
     for (const BreakdownFigure& row : breakdownFigures(day.categories)) {
         auto* entry = new QHBoxLayout;
         entry->setSpacing(5);
-        auto* swatch = new SwatchView(colourSwatch(categoryColor(row.category)), hours);
+        auto* swatch = new SwatchView(colourSwatch(categoryThemeColor(row.category)), hours);
         swatch->setFixedSize(8, 8);
         auto* label = note(row.title, hours, 11);
         label->setToolTip(row.subtitle);
@@ -679,7 +665,7 @@ QWidget* TodayScreen::buildRange(const RangeData& range)
         QStringLiteral("Share of ") + formatDuration(summary.total) + QStringLiteral(" of screen time"), where));
     for (const BreakdownFigure& row : breakdownFigures(summary.categories)) {
         where->contentLayout()->addWidget(new BreakdownRow(row.title, row.subtitle, row.seconds, summary.total, false,
-            colourSwatch(categoryColor(row.category)), &services_.animation, where));
+            colourSwatch(categoryThemeColor(row.category)), &services_.animation, where));
         where->contentLayout()->addSpacing(14);
     }
     where->contentLayout()->addStretch(1);
