@@ -152,21 +152,26 @@ done
 #   tray.png                                      the item in the (light) tray, 4 times up
 #   tray-label-light.png, tray-label-dark.png     the label pictures, 4 times up
 cmake --build "$build" -j4 --target TrayLabelViewsBench >/dev/null
-shoot_shell() {
-  local appearance=$1
-  "$build/src/quorlane" --appearance "$appearance" >"$work/shell-$appearance.log" 2>&1 &
-  local pid=$!
-  pids+=("$pid")
-  # The main window is the one whose role is "main"; the other is the tray
-  # item's.
+# The app's main window: the one whose role is "main" (the other is the
+# tray item's); nothing when none shows within 10 s.
+main_window_of() {
   local main="" id
   for _ in $(seq 100); do
-    for id in $(windows_of "$pid"); do
+    for id in $(windows_of "$1"); do
       xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"main"' && main=$id
     done
     [ -n "$main" ] && break
     sleep 0.1
   done
+  echo "$main"
+}
+shoot_shell() {
+  local appearance=$1
+  "$build/src/quorlane" --appearance "$appearance" >"$work/shell-$appearance.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  local main
+  main=$(main_window_of "$pid")
   if [ -z "$main" ]; then
     echo "main-$appearance: no main window"
     sed 's/^/  | /' "$work/shell-$appearance.log"
@@ -238,3 +243,36 @@ shoot_printer printer-opening --moment 0.15
 shoot_printer printer-feeding --moment 1.2 --paper classic
 shoot_printer printer-out --moment 4 --paper carbon
 shoot_printer printer-tearing --moment 0.4 --tear-at 4 --paper classic
+
+# --- The Today screen: today, yesterday, 7 days and 30 days ----------------
+#   today-<period>-light.png, today-<period>-dark.png
+# The main window opens on Today; the filter bar's segments are clicked
+# where they sit at the window's opening size.
+shoot_today() {
+  local appearance=$1
+  "$build/src/quorlane" --appearance "$appearance" >"$work/today-$appearance.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  local main
+  main=$(main_window_of "$pid")
+  if [ -z "$main" ]; then
+    echo "today-$appearance: no main window"
+  else
+    sleep 2
+    import -window "$main" "$out/today-today-$appearance.png"
+    local shot x
+    # Without the live card the header has room for the bar on its row.
+    for shot in yesterday:425:149 week:974:99 month30:1040:99; do
+      x=${shot#*:}
+      xdotool mousemove --window "$main" "${x%:*}" "${x#*:}" click 1
+      xdotool mousemove --window "$main" 5 400
+      sleep 2
+      import -window "$main" "$out/today-${shot%%:*}-$appearance.png"
+      echo "wrote $out/today-${shot%%:*}-$appearance.png"
+    done
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+shoot_today light
+shoot_today dark

@@ -2,10 +2,13 @@
 
 #include "Screens/PlaceholderScreen.h"
 #include "Screens/SettingsScreen.h"
+#include "Screens/TodayScreen.h"
 
 QWidget* makeScreenView(Screen screen, const ScreenServices& services, QWidget* parent)
 {
     if (screen == Screen::settings)
         return new SettingsScreen(services, parent);
+    if (screen == Screen::today)
+        return new TodayScreen(services, parent);
     return new PlaceholderScreen(screen, parent);
 }

@@ -8,6 +8,7 @@
 #include "Screens/ScreenServices.h"
 #include "Screens/SettingsScreen.h"
 #include "Screens/SidebarFooter.h"
+#include "Screens/TodayScreen.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -35,6 +36,8 @@ protected:
     {
         if (qobject_cast<SettingsScreen*>(view.detailView()))
             return Screen::settings;
+        if (qobject_cast<TodayScreen*>(view.detailView()))
+            return Screen::today;
         return static_cast<PlaceholderScreen*>(view.detailView())->screen();
     }
 

@@ -1,0 +1,724 @@
+#include "Screens/TodayScreen.h"
+
+#include "App/AppModel.h"
+#include "Card/CardView.h"
+#include "Interface/Formatters.h"
+#include "Interface/LinuxWording.h"
+#include "Interface/Theme/Animation.h"
+#include "Interface/Theme/ThemePalette.h"
+#include "Interface/Widgets/AdaptiveButton.h"
+#include "Interface/Widgets/AppRow.h"
+#include "Interface/Widgets/DailyBarsChart.h"
+#include "Interface/Widgets/DateFilterBar.h"
+#include "Interface/Widgets/DayDial.h"
+#include "Interface/Widgets/Fonts.h"
+#include "Interface/Widgets/HourlyChart.h"
+#include "Interface/Widgets/RangePicker.h"
+#include "Interface/Widgets/SmallFigures.h"
+#include "Interface/Widgets/Sparkline.h"
+#include "Interface/Widgets/SurfaceWidgets.h"
+#include "Interface/Widgets/Surfaces.h"
+#include "Platform/Clock.h"
+#include "Platform/Settings.h"
+#include "Recording/ActivityTracker.h"
+#include "Screens/LiveDot.h"
+#include "Screens/SettingsParts.h"
+#include "Screens/TodayParts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double shownMinimum = 60;
+constexpr int liveColumnWidth = 384;
+constexpr int columnMaximum = 1000;
+
+QFont tracked(QFont font, qreal tracking)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
+ThemedText* heading(const QString& text, QWidget* parent)
+{
+    return new ThemedText(text, Theme::headingFont(), ThemeColor::ink, parent);
+}
+
+ThemedText* note(const QString& text, QWidget* parent, qreal size = 11.5)
+{
+    return new ThemedText(text, systemFont(size), ThemeColor::muted, parent);
+}
+
+QVBoxLayout* headed(const QString& title, const QString& line, QWidget* parent)
+{
+    auto* block = new QVBoxLayout;
+    block->setSpacing(2);
+    block->addWidget(heading(title, parent));
+    block->addWidget(note(line, parent));
+    return block;
+}
+
+PaperPanel* emptyPanel(const QString& symbol, const QString& title, const QString& message, QWidget* parent)
+{
+    auto* panel = new PaperPanel(16, 18, parent);
+    panel->contentLayout()->addWidget(new EmptyNote(symbol, title, message, panel));
+    return panel;
+}
+
+// Tiles in one row while four fit at 190, else two by two.
+class TileRow : public QWidget {
+public:
+    TileRow(const QList<QWidget*>& tiles, QWidget* parent)
+        : QWidget(parent)
+        , tiles_(tiles)
+    {
+        for (QWidget* tile : tiles_)
+            tile->setParent(this);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    bool wide() const { return width() >= 4 * 190 + 3 * 14; }
+    QSize sizeHint() const override { return QSize(4 * 190 + 3 * 14, tileHeight()); }
+    QSize minimumSizeHint() const override { return QSize(2 * 120 + 14, 2 * tileHeight() + 14); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return width >= 4 * 190 + 3 * 14 ? tileHeight() : 2 * tileHeight() + 14;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const int h = tileHeight();
+        if (wide()) {
+            const double w = (width() - 3 * 14) / 4.0;
+            for (int i = 0; i < tiles_.size(); ++i)
+                tiles_[i]->setGeometry(int(i * (w + 14)), 0, int(w), h);
+            return;
+        }
+        const double w = (width() - 14) / 2.0;
+        for (int i = 0; i < tiles_.size(); ++i)
+            tiles_[i]->setGeometry(int((i % 2) * (w + 14)), (i / 2) * (h + 14), int(w), h);
+    }
+
+private:
+    int tileHeight() const { return tiles_.isEmpty() ? 0 : tiles_.first()->sizeHint().height(); }
+    QList<QWidget*> tiles_;
+};
+
+// A row that stands its parts one above the other when the width it gets
+// is under what they need side by side.
+class FitRow : public QWidget {
+public:
+    FitRow(int wideWidth, int spacing, int narrowSpacing, QWidget* parent)
+        : QWidget(parent)
+        , wideWidth_(wideWidth)
+        , spacing_(spacing)
+        , narrowSpacing_(narrowSpacing)
+        , box_(new QBoxLayout(QBoxLayout::LeftToRight, this))
+    {
+        box_->setContentsMargins(0, 0, 0, 0);
+        box_->setSpacing(spacing);
+        // Its own width decides the direction, so the side-by-side minimum
+        // must not hold it wide.
+        box_->setSizeConstraint(QLayout::SetNoConstraint);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    QBoxLayout* box() const { return box_; }
+    QSize minimumSizeHint() const override { return QSize(0, box_->minimumSize().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const bool wide = width() >= wideWidth_;
+        const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (box_->direction() != direction) {
+            box_->setDirection(direction);
+            box_->setSpacing(wide ? spacing_ : narrowSpacing_);
+        }
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    int wideWidth_;
+    int spacing_;
+    int narrowSpacing_;
+    QBoxLayout* box_;
+};
+
+// A divider between the scroll column and the live card.
+class VerticalRule : public QWidget {
+public:
+    explicit VerticalRule(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::color(ThemeColor::hairline));
+    }
+};
+
+// The scroll column's background.
+class BloomPage : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintScreenBloom(painter, rect());
+    }
+};
+
+Sparkline* sparkline(const QList<double>& values, const std::optional<QStringList>& labels)
+{
+    auto* line = new Sparkline;
+    line->setValues(values);
+    line->setColor(ThemeColor::accentText);
+    line->setLabels(labels);
+    line->setFormat(formatDuration);
+    line->setFixedSize(60, 28);
+    return line;
+}
+
+// A ring with a figure in its middle.
+class RingFigure : public QWidget {
+public:
+    RingFigure(double progress, const QString& figure, qreal textSize)
+        : figure_(figure)
+        , textSize_(textSize)
+    {
+        setFixedSize(36, 36);
+        auto* ring = new ProgressRing(this);
+        ring->setProgress(progress);
+        ring->setColor(ThemeColor::accent);
+        ring->setLineWidth(5);
+        ring->setGeometry(rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(monoDigitFont(textSize_, QFont::DemiBold));
+        painter.setPen(Theme::color(ThemeColor::muted));
+        painter.drawText(rect(), Qt::AlignCenter, figure_);
+    }
+
+private:
+    QString figure_;
+    qreal textSize_;
+};
+
+} // namespace
+
+LiveCardColumn::LiveCardColumn(AppModel& model, const Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , clock_(clock)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(24, 16, 24, 16);
+    header->setSpacing(10);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    words->addWidget(
+        new ThemedText(QStringLiteral("SO FAR TODAY"), tracked(Theme::labelFont(), 0.66), ThemeColor::muted, this));
+    schedule_ = new ThemedText(schedule(), systemFont(12), ThemeColor::muted, this);
+    words->addWidget(schedule_);
+    header->addLayout(words);
+    header->addStretch(1);
+    // The share menu goes here, before "Print now", once sharing exists.
+    print_ = new AdaptiveButton(QStringLiteral("Print now"), true, this);
+    connect(print_, &QAbstractButton::clicked, this, [this] { model_.printCard(model_.dayStart(clock_.now())); });
+    header->addWidget(print_);
+    column->addLayout(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 12, 0, 40);
+    preview_ = new CardView(page);
+    pageLayout->addWidget(preview_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    pageLayout->addStretch(1);
+    scroll->setWidget(page);
+    column->addWidget(scroll, 1);
+
+    connect(&model_, &AppModel::printMinutesChanged, this, [this] { schedule_->setText(schedule()); });
+    connect(&model_, &AppModel::paperChanged, this, &LiveCardColumn::refreshCard);
+}
+
+QString LiveCardColumn::schedule() const
+{
+    return printScheduleText(model_.printMinutes());
+}
+
+void LiveCardColumn::setSummary(const DaySummary& summary)
+{
+    summary_ = summary;
+    print_->setEnabled(summary_.total >= shownMinimum);
+    refreshCard();
+}
+
+void LiveCardColumn::refreshCard()
+{
+    preview_->setCard(summary_, CardOptions { model_.paper(), false, false });
+}
+
+void LiveCardColumn::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::color(ThemeColor::surface));
+}
+
+TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
+    : QWidget(parent)
+    , services_(services)
+    , model_(services.model)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setMinimumWidth(520);
+    auto* page = new BloomPage;
+    auto* band = new QHBoxLayout(page);
+    band->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(page);
+    column->setMaximumWidth(columnMaximum);
+    band->addStretch(0);
+    band->addWidget(column, 1);
+    band->addStretch(0);
+    stack_ = new QVBoxLayout(column);
+    stack_->setContentsMargins(32, 6, 32, 40);
+    stack_->setSpacing(20);
+    scroll_->setWidget(page);
+    row->addWidget(scroll_, 1);
+
+    divider_ = new VerticalRule(this);
+    row->addWidget(divider_);
+    live_ = new LiveCardColumn(model_, services.clock, this);
+    live_->setFixedWidth(liveColumnWidth);
+    row->addWidget(live_);
+
+    // The header row: the title block, then the filter bar and the live
+    // card button at the far end.
+    auto* headerRow = new FitRow(760, 16, 10, column);
+    QBoxLayout* header = headerRow->box();
+    auto* titleBlock = new QVBoxLayout;
+    titleBlock->setSpacing(3);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    title_ = new ThemedText(QString(), tracked(Theme::titleFont(), -0.3), ThemeColor::ink, column);
+    titleRow->addWidget(title_);
+    livePill_ = new QWidget(column);
+    auto* pill = new QHBoxLayout(livePill_);
+    pill->setContentsMargins(8, 0, 8, 0);
+    pill->setSpacing(6);
+    liveDot_ = new LiveDot(services.animation, livePill_);
+    liveText_ = new ThemedText(QString(), systemFont(11, QFont::Medium), ThemeColor::muted, livePill_);
+    pill->addWidget(liveDot_);
+    pill->addWidget(liveText_);
+    livePill_->setFixedHeight(22);
+    titleRow->addWidget(livePill_);
+    titleRow->addStretch(1);
+    // The window has no toolbar: the live card button ends the title row.
+    liveButton_ = new AdaptiveButton(QStringLiteral("Live card"), false, column);
+    titleRow->addWidget(liveButton_, 0, Qt::AlignVCenter);
+    titleBlock->addLayout(titleRow);
+    subtitle_ = new ThemedText(QString(), Theme::bodyFont(), ThemeColor::muted, column);
+    titleBlock->addWidget(subtitle_);
+    header->addLayout(titleBlock, 1);
+    bar_ = new DateFilterBar(rangePickerSource(model_), column, &services.animation);
+    header->addWidget(bar_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    stack_->addWidget(headerRow);
+    stack_->addStretch(1);
+
+    connect(bar_, &DateFilterBar::choiceChanged, this, &TodayScreen::setChoice);
+    connect(liveButton_, &QAbstractButton::clicked, this, &TodayScreen::toggleLiveCard);
+    connect(&model_, &AppModel::revisionChanged, this, &TodayScreen::modelRefreshed);
+    connect(&model_, &AppModel::todayChanged, this, &TodayScreen::todayChanged);
+    connect(&model_, &AppModel::dayEndsAtChanged, this, [this] { setChoice(choice_); });
+    connect(&model_, &AppModel::printMinutesChanged, this, [this] {
+        if (place().isRange)
+            return;
+        rebuild();
+    });
+    ActivityTracker& tracker = model_.tracker();
+    connect(&tracker, &ActivityTracker::pausedChanged, this, &TodayScreen::updateLivePill);
+    connect(&tracker, &ActivityTracker::isIdleChanged, this, &TodayScreen::updateLivePill);
+
+    reload();
+    rebuild();
+}
+
+TodayPlace TodayScreen::place() const
+{
+    return resolveTodayPlace(choice_, services_.clock.now(), model_.dayEndsAt());
+}
+
+QString TodayScreen::title() const
+{
+    return todayTitle(place(), model_.dayEndsAt());
+}
+
+QString TodayScreen::subtitle() const
+{
+    return todaySubtitle(place(), services_.clock.now(), model_.dayEndsAt());
+}
+
+const DaySummary& TodayScreen::summary() const
+{
+    if (!place().isToday && pastDay_)
+        return *pastDay_;
+    return model_.today();
+}
+
+bool TodayScreen::showsLiveCard() const
+{
+    return model_.settings().boolValue(QString::fromLatin1(liveCardKey)).value_or(true);
+}
+
+void TodayScreen::setChoice(const PeriodChoice& choice)
+{
+    choice_ = choice;
+    reload();
+    rebuild();
+}
+
+void TodayScreen::openDay(double dayStart)
+{
+    setChoice(openDayChoice(dayStart));
+}
+
+void TodayScreen::showAll()
+{
+    model_.setScreen(Screen::apps);
+}
+
+void TodayScreen::toggleLiveCard()
+{
+    model_.settings().setValue(QString::fromLatin1(liveCardKey), !showsLiveCard());
+    updateHeader();
+}
+
+void TodayScreen::reload()
+{
+    const TodayPlace now = place();
+    const double moment = services_.clock.now();
+    if (now.isRange) {
+        range_ = RangeData::load(now.period, model_.db(), model_.items(), model_.dayEndsAt(), moment, model_.userName(),
+            model_.machineName());
+        pastDay_.reset();
+    } else if (now.isToday) {
+        pastDay_.reset();
+        range_.reset();
+    } else {
+        pastDay_ = model_.summary(now.period.start, moment);
+        range_.reset();
+    }
+    // The comparison reads the store: once per change, never per paint.
+    comparison_.reset();
+    if (!now.isRange)
+        comparison_ = dayComparison(summary(), now.isToday, moment, model_.dayEndsAt(), model_.db());
+}
+
+void TodayScreen::modelRefreshed()
+{
+    // Today follows the live summary; past days and ranges read anew.
+    if (place().isToday)
+        return;
+    reload();
+    rebuild();
+}
+
+void TodayScreen::todayChanged()
+{
+    if (!place().isToday)
+        return;
+    reload();
+    rebuild();
+}
+
+void TodayScreen::updateLivePill()
+{
+    const ActivityTracker& tracker = model_.tracker();
+    liveText_->setText(liveStatusText(tracker.paused(), tracker.isIdle()));
+    liveDot_->setActive(!tracker.paused() && !tracker.isIdle());
+}
+
+void TodayScreen::updateHeader()
+{
+    const TodayPlace now = place();
+    title_->setText(todayTitle(now, model_.dayEndsAt()));
+    subtitle_->setText(todaySubtitle(now, services_.clock.now(), model_.dayEndsAt()));
+    livePill_->setVisible(now.isToday);
+    updateLivePill();
+    bar_->setChoice(choice_);
+    bar_->setPeriod(now.period);
+    bar_->setCanGoForward(now.canGoForward);
+
+    const bool shown = showsLiveCard();
+    liveButton_->setSymbol(shown ? QStringLiteral("sidebar.trailing") : QStringLiteral("doc.plaintext"));
+    liveButton_->setToolTip(shown ? QStringLiteral("Hide today's card") : QStringLiteral("Show today's card"));
+    const bool column = shown && now.isToday;
+    divider_->setVisible(column);
+    live_->setVisible(column);
+    if (column)
+        live_->setSummary(model_.today());
+}
+
+void TodayScreen::rebuild()
+{
+    updateHeader();
+    if (sections_)
+        delete sections_;
+    const TodayPlace now = place();
+    QWidget* parent = stack_->parentWidget();
+    if (now.isRange) {
+        if (range_) {
+            sections_ = buildRange(*range_);
+        } else {
+            sections_ = new QWidget(parent);
+        }
+    } else {
+        sections_ = buildDay(summary(), now.isToday);
+    }
+    stack_->insertWidget(1, sections_);
+}
+
+QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
+{
+    auto* host = new QWidget(stack_->parentWidget());
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    if (day.total < shownMinimum) {
+        column->addSpacing(20);
+        column->addWidget(emptyPanel(QStringLiteral("clock"), QStringLiteral("The clock is running"),
+            QStringLiteral("Quorlane is tracking. Your first numbers appear after a minute in front of any app."),
+            host));
+        return host;
+    }
+    // The brief card of the day goes first, once the brief card exists.
+
+    // The dial with its details: side by side when wide.
+    auto* dialPanel = new PaperPanel(20, 24, host);
+    auto* fit = new FitRow(260 + 32 + 280, 32, 24, dialPanel);
+    QBoxLayout* dialRow = fit->box();
+    auto* dial = new DayDial(fit, &services_.animation);
+    dial->setSummary(day);
+    dial->setPrintMinutes(model_.printMinutes());
+    dial->setToday(isToday);
+    dial->setDialSize(260);
+    dialRow->addWidget(dial, 0, Qt::AlignCenter);
+    auto* details = new QVBoxLayout;
+    details->setSpacing(16);
+    if (comparison_)
+        details->addWidget(new ComparisonChipView(comparison_->text, comparison_->up, dialPanel), 0, Qt::AlignLeft);
+    details->addLayout(headed(QStringLiteral("Where your time went"), dayShareLine(day), dialPanel));
+    const double clock = std::max(day.onClock, day.total);
+    for (const BreakdownFigure& row : breakdownFigures(day.categories))
+        details->addWidget(new BreakdownRow(row.title, row.subtitle, row.seconds, clock, false,
+            colourSwatch(categoryThemeColor(row.category)), &services_.animation, dialPanel));
+    const double away = day.onClock - day.total;
+    if (away >= shownMinimum)
+        details->addWidget(new BreakdownRow(QStringLiteral("Away"),
+            linuxWording(QStringLiteral("No input for 3+ minutes, or the Mac was asleep")), std::max(away, 0.0), clock,
+            true, hatchSwatch(), &services_.animation, dialPanel));
+    details->addStretch(1);
+    auto* detailsHost = new QWidget(fit);
+    detailsHost->setLayout(details);
+    details->setContentsMargins(0, 0, 0, 0);
+    dialRow->addWidget(detailsHost, 1);
+    dialPanel->contentLayout()->addWidget(fit);
+    column->addWidget(dialPanel);
+
+    // The four tiles.
+    const DayTiles t = dayTiles(day, isToday, services_.clock.now());
+    auto* ring = new RingFigure(t.deepShare, t.deepPercent, 9);
+    ring->setToolTip(t.stampValue + QLatin1Char('\n') + t.stampCaption);
+    column->addWidget(new TileRow(
+        {
+            new StatTile(t.clock.label, t.clock.value, t.clock.note,
+                sparkline(t.sparkValues, t.sparkLabels.isEmpty() ? std::nullopt : std::optional(t.sparkLabels))),
+            new StatTile(t.deepWork.label, t.deepWork.value, t.deepWork.note, ring),
+            new StatTile(t.switches.label, t.switches.value, t.switches.note,
+                new SymbolBadge(QStringLiteral("arrow.left.arrow.right"))),
+            new StatTile(t.away.label, t.away.value, t.away.note, new SymbolBadge(QString())),
+        },
+        host));
+
+    // Hour by hour.
+    auto* hours = new PaperPanel(20, 22, host);
+    hours->contentLayout()->setSpacing(16);
+    auto* headingRow = new QHBoxLayout;
+    headingRow->addWidget(heading(QStringLiteral("Hour by hour"), hours));
+    headingRow->addStretch(1);
+    for (const BreakdownFigure& row : breakdownFigures(day.categories)) {
+        auto* entry = new QHBoxLayout;
+        entry->setSpacing(5);
+        auto* swatch = new SwatchView(colourSwatch(categoryThemeColor(row.category)), hours);
+        swatch->setFixedSize(8, 8);
+        auto* label = note(row.title, hours, 11);
+        label->setToolTip(row.subtitle);
+        entry->addWidget(swatch);
+        entry->addWidget(label);
+        headingRow->addLayout(entry);
+        headingRow->addSpacing(9);
+    }
+    hours->contentLayout()->addLayout(headingRow);
+    auto* chart = new HourlyChart(hours, &services_.animation);
+    chart->setBuckets(day.hourly());
+    chart->setDayStart(day.dayStart);
+    chart->setToday(isToday);
+    chart->setAveraged(false);
+    chart->setColumnHeight(150);
+    hours->contentLayout()->addWidget(chart);
+    column->addWidget(hours);
+
+    column->addWidget(buildTopApps(day.lines, day.hiddenKeys, day.total));
+    return host;
+}
+
+QWidget* TodayScreen::buildRange(const RangeData& range)
+{
+    auto* host = new QWidget(stack_->parentWidget());
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    const DaySummary& summary = range.summary;
+    if (summary.total < shownMinimum) {
+        column->addSpacing(20);
+        column->addWidget(emptyPanel(QStringLiteral("calendar"), QStringLiteral("Nothing in this period"),
+            QStringLiteral("No screen time was recorded on these days."), host));
+        return host;
+    }
+    // The brief card of the range goes first, once the brief card exists.
+    const RangeFigures figures = rangeFigures(range);
+
+    // Screen time: the headline and the daily bars.
+    auto* total = new PaperPanel(20, 22, host);
+    total->contentLayout()->setSpacing(20);
+    auto* headline = new QHBoxLayout;
+    auto* figure = new QVBoxLayout;
+    figure->setSpacing(8);
+    figure->addWidget(
+        new ThemedText(QStringLiteral("SCREEN TIME"), tracked(Theme::labelFont(), 0.66), ThemeColor::muted, total));
+    figure->addWidget(new ThemedText(
+        formatDuration(summary.total), tracked(monoDigitFont(46, QFont::Medium), -1.6), ThemeColor::ink, total));
+    headline->addLayout(figure);
+    headline->addStretch(1);
+    if (const auto chip = rangeComparison(range))
+        headline->addWidget(new ComparisonChipView(chip->text, chip->up, total), 0, Qt::AlignBottom);
+    total->contentLayout()->addLayout(headline);
+    auto* bars = new DailyBarsChart(total, &services_.animation);
+    bars->setDays(range.days);
+    bars->setAverage(figures.average);
+    bars->setPlotHeight(190);
+    connect(bars, &DailyBarsChart::open, this, &TodayScreen::openDay);
+    total->contentLayout()->addWidget(bars);
+    column->addWidget(total);
+
+    const RangeTiles t = rangeTiles(range);
+    column->addWidget(new TileRow(
+        {
+            new StatTile(t.average.label, t.average.value, t.average.note, sparkline(t.sparkValues, t.sparkLabels)),
+            new StatTile(t.deepWork.label, t.deepWork.value, t.deepWork.note,
+                new RingFigure(t.deepProgress, QString::number(figures.deepDays), 10)),
+            new StatTile(
+                t.busiest.label, t.busiest.value, t.busiest.note, new SymbolBadge(QStringLiteral("flame.fill"))),
+            new StatTile(t.switches.label, t.switches.value, t.switches.note,
+                new SymbolBadge(QStringLiteral("arrow.left.arrow.right"))),
+        },
+        host));
+
+    auto* panels = new QHBoxLayout;
+    panels->setSpacing(16);
+    auto* where = new PaperPanel(20, 22, host);
+    where->contentLayout()->setSpacing(16);
+    where->contentLayout()->addLayout(headed(QStringLiteral("Where your time went"),
+        QStringLiteral("Share of ") + formatDuration(summary.total) + QStringLiteral(" of screen time"), where));
+    for (const BreakdownFigure& row : breakdownFigures(summary.categories)) {
+        where->contentLayout()->addWidget(new BreakdownRow(row.title, row.subtitle, row.seconds, summary.total, false,
+            colourSwatch(categoryThemeColor(row.category)), &services_.animation, where));
+        where->contentLayout()->addSpacing(14);
+    }
+    where->contentLayout()->addStretch(1);
+    panels->addWidget(where, 1);
+    auto* typical = new PaperPanel(20, 22, host);
+    typical->contentLayout()->setSpacing(16);
+    typical->contentLayout()->addLayout(
+        headed(QStringLiteral("A typical day"), typicalDayNote(figures.activeDays), typical));
+    auto* chart = new HourlyChart(typical, &services_.animation);
+    chart->setBuckets(range.hourProfile);
+    chart->setDayStart(model_.dayStart(services_.clock.now()));
+    chart->setToday(false);
+    chart->setAveraged(true);
+    chart->setColumnHeight(150);
+    typical->contentLayout()->addWidget(chart);
+    typical->contentLayout()->addStretch(1);
+    panels->addWidget(typical, 1);
+    column->addLayout(panels);
+
+    column->addWidget(buildTopApps(summary.lines, summary.hiddenKeys, summary.total));
+    return host;
+}
+
+QWidget* TodayScreen::buildTopApps(const QList<Line>& lines, const QSet<QString>& hidden, double total)
+{
+    auto* host = new QWidget;
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    auto* header = new QHBoxLayout;
+    header->addWidget(heading(QStringLiteral("Top apps and sites"), host));
+    header->addStretch(1);
+    auto* all = new TextButton(QStringLiteral("Show all"), QStringLiteral("chevron.right"),
+        systemFont(12, QFont::Medium), ThemeColor::accentText, host);
+    connect(all, &QAbstractButton::clicked, this, &TodayScreen::showAll);
+    header->addWidget(all);
+    column->addLayout(header);
+
+    const TopAppsSlice slice = sliceTopApps(lines, total);
+    auto* heroes = new QHBoxLayout;
+    heroes->setSpacing(14);
+    for (int i = 0; i < slice.heroes.size(); ++i)
+        heroes->addWidget(new AppHeroTile(slice.heroes[i], i + 1, slice.total, host), 1);
+    column->addLayout(heroes);
+    if (!slice.list.isEmpty()) {
+        auto* list = new PaperPanel(16, 8, host);
+        list->contentLayout()->setSpacing(2);
+        for (const Line& line : slice.list) {
+            auto* row = new AppRow(line, slice.listScale, list);
+            row->setHidden(hidden.contains(line.key));
+            list->contentLayout()->addWidget(row);
+        }
+        column->addWidget(list);
+    }
+    return host;
+}
