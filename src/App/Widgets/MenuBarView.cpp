@@ -355,8 +355,11 @@ private:
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         p.fillRect(rect(), Theme::color(ThemeColor::surface));
         if (card_) {
+            // The full-size picture from the card cache, scaled down here:
+            // the same picture the Today screen's live card draws.
             const QSizeF cardSize = card_->size() * menuBarCardScale;
-            const QImage image = card_->image(ratio * menuBarCardScale);
+            QImage image = card_->image(ratio);
+            image.setDevicePixelRatio(1); // the target rectangle alone sets the scale
             p.drawImage(QRectF(QPointF((width() - cardSize.width()) / 2, 12), cardSize), image);
         }
         // Opaque down to 60 % of the height, then fading to nothing.
