@@ -386,6 +386,7 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     , actions_(actions)
 {
     setObjectName(QStringLiteral("trayPanel"));
+    setWindowRole(QStringLiteral("trayPanel"));
     setWindowTitle(QStringLiteral("Quorlane"));
     setFixedWidth(menuBarPanelWidth);
     setAttribute(Qt::WA_DeleteOnClose, false);
