@@ -37,12 +37,6 @@ namespace {
 
 constexpr qreal pad = 16;
 
-QFont trackedFont(QFont font, qreal tracking)
-{
-    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
-    return font;
-}
-
 QFont dateFont()
 {
     return trackedFont(Theme::labelFont(), 0.66);
