@@ -150,6 +150,7 @@ done
 #   settings-light.png, settings-dark.png         the Settings screen (Ctrl+6), the
 #                                                 window made tall enough for all of it
 #   tray.png                                      the item in the (light) tray, 4 times up
+#   tray-panel-light.png, tray-panel-dark.png     the panel a click on the tray item opens
 #   tray-label-light.png, tray-label-dark.png     the label pictures, 4 times up
 cmake --build "$build" -j4 --target TrayLabelViewsBench >/dev/null
 # The app's main window: the one whose role is "main" (the other is the
@@ -188,6 +189,32 @@ shoot_shell() {
     import -window "$main" "$out/settings-$appearance.png"
     echo "wrote $out/settings-$appearance.png"
     xdotool windowsize "$main" "${size%x*}" "${size#*x}" 2>/dev/null || true
+    # A click on the tray item opens the panel at the item (role "trayPanel").
+    local item="" panel=""
+    # The item is the small window without a role (the tray's slot).
+    for id in $(windows_of "$pid"); do
+      xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"' && continue
+      xdotool getwindowgeometry "$id" | awk '/Geometry/ { split($2, g, "x"); exit !(g[1] <= 64) }' && item=$id
+    done
+    if [ -n "$item" ]; then
+      xdotool mousemove --window "$item" 11 11 click 1
+      for _ in $(seq 50); do
+        for id in $(windows_of "$pid"); do
+          xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"trayPanel"' && panel=$id
+        done
+        [ -n "$panel" ] && break
+        sleep 0.1
+      done
+    fi
+    if [ -n "$panel" ]; then
+      sleep 0.5
+      import -window "$panel" "$out/tray-panel-$appearance.png"
+      echo "wrote $out/tray-panel-$appearance.png (at $(xdotool getwindowgeometry "$panel" | awk '/Position/ { print $2 }'))"
+      xdotool key --window "$panel" Escape 2>/dev/null || true
+      sleep 0.3
+    else
+      echo "tray-panel-$appearance: the tray item's click opened no panel"
+    fi
     # The tray host is light whatever the app's appearance.
     if [ "$appearance" = light ]; then
       for id in $(windows_of "$pid"); do

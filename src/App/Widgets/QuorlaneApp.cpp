@@ -6,6 +6,7 @@
 #include "App/Updater.h"
 #include "App/Widgets/AppActions.h"
 #include "App/Widgets/MainWindow.h"
+#include "App/Widgets/MenuBarView.h"
 #include "App/Widgets/TrayItem.h"
 #include "Ask/AnswerParts.h"
 #include "Card/NotchPrinter.h"
@@ -67,6 +68,7 @@ struct QuorlaneApp::Parts {
     std::unique_ptr<ScreenServices> screens;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<X11TaskbarEntry> taskbar;
+    std::unique_ptr<MenuBarView> panel;
     std::unique_ptr<TrayItem> tray;
     std::unique_ptr<MainWindowWatcher> watcher;
 };
@@ -129,7 +131,9 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });
     X11TaskbarEntry* taskbar = d->taskbar.get();
     window->setBeforeMap([taskbar] { taskbar->apply(); });
+    d->panel = std::make_unique<MenuBarView>(*d->model, &d->aiUsage, *d->actions);
     d->tray = std::make_unique<TrayItem>(*d->model, *d->actions);
+    d->tray->setPanel(d->panel.get());
     d->watcher = std::make_unique<MainWindowWatcher>(*d->model);
     qApp->installEventFilter(d->watcher.get());
 }
@@ -185,6 +189,11 @@ AppModel& QuorlaneApp::model() const
 MainWindow& QuorlaneApp::mainWindow() const
 {
     return *d->window;
+}
+
+MenuBarView& QuorlaneApp::trayPanel() const
+{
+    return *d->panel;
 }
 
 TrayItem& QuorlaneApp::trayItem() const

@@ -9,6 +9,7 @@
 
 class AppModel;
 class MainWindow;
+class MenuBarView;
 class TrayItem;
 
 // The windowed app: every service the model, the window and the tray item
@@ -33,6 +34,7 @@ public:
     AppModel& model() const;
     MainWindow& mainWindow() const;
     TrayItem& trayItem() const;
+    MenuBarView& trayPanel() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

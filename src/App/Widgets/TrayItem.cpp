@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "App/Widgets/AppActions.h"
 #include "App/Widgets/MenuBarLabel.h"
+#include "App/Widgets/MenuBarView.h"
 #include "Interface/Formatters.h"
 #include "Interface/Widgets/Theme.h"
 #include "Recording/ActivityTracker.h"
@@ -21,8 +22,12 @@ TrayItem::TrayItem(AppModel& model, const AppActions& actions, QObject* parent)
 {
     actions.fillTrayMenu(*menu_);
     icon_->setContextMenu(menu_);
-    connect(icon_, &QSystemTrayIcon::activated, this, [&actions](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+    connect(icon_, &QSystemTrayIcon::activated, this, [this, &actions](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick)
+            return;
+        if (panel_)
+            panel_->toggleAt(icon_->geometry());
+        else
             actions.openWindow()->trigger();
     });
     connect(&model_, &AppModel::todayChanged, this, &TrayItem::refresh);

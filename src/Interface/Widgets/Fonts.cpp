@@ -30,6 +30,12 @@ QFont monoDigitFont(qreal size, QFont::Weight weight)
     return font;
 }
 
+QFont trackedFont(QFont font, qreal tracking)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
 bool familyResolved(const QFont& font)
 {
     return QFontInfo(font).family().compare(font.family(), Qt::CaseInsensitive) == 0;

@@ -22,6 +22,9 @@ QFont systemFont(qreal size, QFont::Weight weight = QFont::Normal);
 // The monospaced design with monospaced digits, at a size and weight.
 QFont monoDigitFont(qreal size, QFont::Weight weight = QFont::Normal);
 
+// The font with letters set apart by `tracking` points (negative: closer).
+QFont trackedFont(QFont font, qreal tracking);
+
 // Whether the family a font asks for is the one the font system found.
 bool familyResolved(const QFont& font);
 // A line for the start-up diagnostics when one of the two families is not

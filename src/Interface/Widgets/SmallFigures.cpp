@@ -14,15 +14,9 @@
 
 namespace {
 
-QFont tracked(QFont font, qreal tracking)
-{
-    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
-    return font;
-}
-
 QFont smallLabelFont()
 {
-    return tracked(Theme::labelFont(), 0.66);
+    return trackedFont(Theme::labelFont(), 0.66);
 }
 
 QFont chipTimeFont()
@@ -195,7 +189,7 @@ namespace {
 
 struct FigureLines {
     QFont label = smallLabelFont();
-    QFont value = tracked(Theme::figureFont(), -0.2);
+    QFont value = trackedFont(Theme::figureFont(), -0.2);
     QFont note = Theme::bodyFont();
 };
 
@@ -239,7 +233,7 @@ namespace {
 
 QFont headerTitleFont()
 {
-    return tracked(Theme::titleFont(), -0.22);
+    return trackedFont(Theme::titleFont(), -0.22);
 }
 
 } // namespace
