@@ -148,8 +148,10 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     lock->setCursor(Qt::ArrowCursor);
     lock->setColors(Theme::color(ThemeColor::muted));
     lockLine->addWidget(lock);
-    lockLine->addWidget(
-        textLabel(QStringLiteral("On-device \u00B7 the local model"), systemFont(10.5), ThemeColor::muted, header));
+    QLabel* onDevice
+        = textLabel(QStringLiteral("On-device \u00B7 the local model"), systemFont(10.5), ThemeColor::muted, header);
+    onDevice->setWordWrap(false);
+    lockLine->addWidget(onDevice);
     lockLine->addStretch();
     titles->addLayout(lockLine);
     headerRow->addLayout(titles);
@@ -180,7 +182,7 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     cardColumn->addWidget(cardTitle, 0, Qt::AlignHCenter);
     reason_ = textLabel(QString(), Theme::bodyFont(), ThemeColor::muted, card_);
     reason_->setAlignment(Qt::AlignHCenter);
-    reason_->setMaximumWidth(260);
+    reason_->setFixedWidth(260);
     cardColumn->addWidget(reason_, 0, Qt::AlignHCenter);
     cardColumn->addStretch();
     column->addWidget(card_, 1);
@@ -213,7 +215,7 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     input_->setFont(systemFont(13));
     input_->setFrameShape(QFrame::NoFrame);
     input_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    input_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    input_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     input_->viewport()->setAutoFillBackground(false);
     input_->setBackgroundVisible(false);
     input_->document()->setDocumentMargin(2);
@@ -400,7 +402,7 @@ void AskPanel::rebuildMessages()
             line->addWidget(text, 1, Qt::AlignTop);
             lastMark_ = mark;
             lastText_ = text;
-            updateLastMessage();
+            showReply(message);
         }
         rows_->addWidget(row);
     }
@@ -411,7 +413,11 @@ void AskPanel::updateLastMessage()
 {
     if (!lastText_ || chat_.messages().isEmpty())
         return;
-    const AskMessage& message = chat_.messages().last();
+    showReply(chat_.messages().last());
+}
+
+void AskPanel::showReply(const AskMessage& message)
+{
     lastMark_->setThinking(message.pending);
     QPalette palette = lastText_->palette();
     if (message.pending) {

@@ -6,6 +6,7 @@
 
 class AnimationDriver;
 class AskChat;
+struct AskMessage;
 class AskMark;
 class QLabel;
 class QPlainTextEdit;
@@ -55,6 +56,8 @@ protected:
 private:
     void rebuildMessages();
     void updateLastMessage();
+    // Fills the last assistant row from a reply.
+    void showReply(const AskMessage& message);
     void updateControls();
     void fitInput();
     void scrollToEnd();
