@@ -14,6 +14,8 @@
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -71,6 +73,13 @@ TEST_F(AskWidgetsTest, ThePanelSendsOnlyWhatMayBeSent)
     QTest::keyClick(panel.input(), Qt::Key_Return);
     EXPECT_EQ(panel.draft(), "");
     EXPECT_EQ(chat.messages().size(), 4);
+    // The earlier reply keeps its own text beside the new pending one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows before the rebuild
+    QStringList shown;
+    for (const QLabel* label : panel.conversation()->findChildren<QLabel*>())
+        shown.append(label->text());
+    EXPECT_EQ(shown.filter("<b>2h</b> on screen").size(), 1);
+    EXPECT_EQ(shown.filter("Checking your quorlane").size(), 1);
 
     // A draft of line breaks is sent and empties the field; the chat drops it.
     model.last()->finish();
