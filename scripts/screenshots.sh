@@ -131,6 +131,8 @@ shoot() {
 shoot gallery-light "$build/src/quorlane_gallery" --appearance light
 shoot gallery-dark "$build/src/quorlane_gallery" --appearance dark
 shoot icons-light "$build/src/quorlane_gallery" --page icons --appearance light
+shoot ask-light "$build/src/quorlane_gallery" --page ask --appearance light
+shoot ask-dark "$build/src/quorlane_gallery" --page ask --appearance dark
 shoot icons-dark "$build/src/quorlane_gallery" --page icons --appearance dark
 # The dial sweeps in and the hourly bars rise: let them finish.
 SETTLE=3 shoot charts-light "$build/src/quorlane_gallery" --page charts --appearance light

@@ -2,6 +2,7 @@
 
 #include "Platform/Settings.h"
 #include "Platform/UpdateFeed.h"
+#include "Platform/WebLink.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,13 +10,6 @@
 #include <QStringList>
 
 namespace {
-
-bool opensInBrowser(const QUrl& url)
-{
-    const QString scheme = url.scheme();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
-}
 
 // A version number split into its numeric parts and a pre-release suffix.
 struct Version {

@@ -3,6 +3,7 @@
 // (scripts/screenshots.sh photographs it in both appearances).
 //
 //   quorlane_gallery [--appearance light|dark] [--page kit|icons|charts|periods [--pointing]] [--output file.png]
+//   quorlane_gallery --page ask
 //   quorlane_gallery --page cards [--paper classic|carbon] [--share]
 //   quorlane_gallery --page printer [--moment s] [--tear-at s] [--paper classic|carbon]
 //
@@ -31,6 +32,7 @@
 #include "Card/PrinterGallery.h"
 #include "DayModel/LogicalDay.h"
 #include "DayModel/RangeData.h"
+#include "Gallery/AskGallery.h"
 #include "Gallery/CardDays.h"
 #include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/AppearanceFollower.h"
@@ -135,7 +137,7 @@ int main(int argc, char** argv)
     const QCommandLineOption outputOption(
         QStringLiteral("output"), QStringLiteral("write a PNG and quit"), QStringLiteral("file"));
     const QCommandLineOption pageOption(QStringLiteral("page"),
-        QStringLiteral("kit, icons, charts, periods, cards or printer"), QStringLiteral("page"));
+        QStringLiteral("kit, icons, charts, periods, cards, ask or printer"), QStringLiteral("page"));
     parser.addOption(appearanceOption);
     const QCommandLineOption pointingOption(QStringLiteral("pointing"),
         QStringLiteral("charts and periods pages: point at the charts to show hover cards"));
@@ -214,6 +216,8 @@ int main(int argc, char** argv)
     } else if (parser.value(pageOption) == QLatin1String("cards")) {
         window
             = cardsPage(Papers::fromRaw(parser.value(paperOption)).value_or(Paper::carbon), parser.isSet(shareOption));
+    } else if (parser.value(pageOption) == QLatin1String("ask")) {
+        window = askGalleryPage();
     } else if (parser.value(pageOption) == QLatin1String("icons")) {
         window = std::make_unique<IconGallery>();
     } else {

@@ -280,6 +280,9 @@ public:
     // Adds the item with its built-in category; an existing row is kept as is.
     bool ensureItem(const QString& key, const QString& name);
     bool setCategory(ItemCategory category, const QString& key);
+    // Rows the last finished write changed; an UPDATE that matched nothing
+    // went through with 0.
+    int changedRows() const;
     bool setHidden(bool hidden, const QString& key);
 
     // --- Cards. The writes return whether they went through.

@@ -215,6 +215,11 @@ bool Database::setCategory(ItemCategory category, const QString& key)
     return finished(prepare("UPDATE item SET category = ? WHERE key = ?", { category.rawValue(), key }));
 }
 
+int Database::changedRows() const
+{
+    return db ? sqlite3_changes(db) : 0;
+}
+
 bool Database::setHidden(bool hidden, const QString& key)
 {
     return finished(prepare("UPDATE item SET hidden = ? WHERE key = ?", { hidden, key }));

@@ -1,6 +1,7 @@
 #include "Screens/RootView.h"
 
 #include "App/AppModel.h"
+#include "Ask/Widgets/AskToolbarButton.h"
 #include "Interface/Widgets/BrandMarks.h"
 #include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/Fonts.h"
@@ -11,6 +12,7 @@
 #include "Screens/ScreenViews.h"
 #include "Screens/SidebarFooter.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -32,6 +34,12 @@ RootView::RootView(const ScreenServices& services, QWidget* parent)
     footer_ = new SidebarFooter(services, this);
     askSlot_ = new QWidget(this);
     askSlot_->setObjectName(QStringLiteral("askButtonSlot"));
+    if (services.ask) {
+        auto* ask = new AskToolbarButton(*services.ask, model_, services.animation, askSlot_);
+        auto* fill = new QHBoxLayout(askSlot_);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(ask);
+    }
     // The window's tips are drawn over everything the screens show.
     new FloatingTipHost(this, &services.animation);
     connect(&model_, &AppModel::screenChanged, this, [this] {

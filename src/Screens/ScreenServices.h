@@ -3,6 +3,8 @@
 class AIUsageStore;
 class AnimationDriver;
 class AppModel;
+class AskChat;
+class Briefs;
 class Clock;
 class FolderOpener;
 class QAction;
@@ -24,4 +26,9 @@ struct ScreenServices {
     const Workspace* workspace = nullptr;
     // The app's "Check for Updates…" command.
     QAction* checkForUpdates = nullptr;
+    // The one Ask conversation, shown by the toolbar button, the AI screen
+    // and the brief card's follow-up.
+    AskChat* ask = nullptr;
+    // The daily briefs' cache and writer.
+    Briefs* briefs = nullptr;
 };

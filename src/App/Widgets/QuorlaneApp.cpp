@@ -9,6 +9,8 @@
 #include "App/Widgets/MenuBarView.h"
 #include "App/Widgets/TrayItem.h"
 #include "Ask/AnswerParts.h"
+#include "Ask/AskChat.h"
+#include "Ask/Briefs.h"
 #include "Card/NotchPrinter.h"
 #include "Card/PrintSounds.h"
 #include "Interface/Theme/Animation.h"
@@ -24,6 +26,7 @@
 #include "Platform/Linux/HttpUpdateFeed.h"
 #include "Platform/Linux/LinuxDesktop.h"
 #include "Platform/Linux/LinuxMachineInfo.h"
+#include "Platform/Linux/LocalModelServer.h"
 #include "Platform/Linux/PortalAppearance.h"
 #include "Platform/Linux/X11Compositing.h"
 #include "Platform/Linux/X11Connection.h"
@@ -59,6 +62,10 @@ struct QuorlaneApp::Parts {
     AIUsageStore aiUsage { { [&clock = clock] { return AIUsageStore::readAll(clock); }, notifier, settings, clock,
         *QThreadPool::globalInstance() } };
     std::unique_ptr<AppModel> model;
+    // The local model, the one Ask conversation and the briefs' writer.
+    std::unique_ptr<LocalModelServer> languageModel;
+    std::unique_ptr<AskChat> ask;
+    std::unique_ptr<Briefs> briefs;
     std::unique_ptr<PrintSounds> sounds;
     std::unique_ptr<NotchPrinter> printer;
     std::unique_ptr<DesktopAppearance> desktopLook;
@@ -122,10 +129,22 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     QObject::connect(&tracker, &ActivityTracker::asleepChanged, d->printer.get(),
         [printer = d->printer.get(), &tracker] { printer->setSessionLocked(tracker.asleep()); });
 
+    d->languageModel = std::make_unique<LocalModelServer>(d->settings, d->clock);
+    AppModel* model = d->model.get();
+    AIUsageStore* aiUsage = &d->aiUsage;
+    d->ask = std::make_unique<AskChat>(AskChat::Dependencies { *d->languageModel,
+        { [model, aiUsage, &clock = d->clock] {
+             return AskContext { model->db(), model->settings(), model->items(), model->dayEndsAt(), clock.now(),
+                 aiUsage->sessions(), aiUsage->plans(), aiUsage->limits() };
+         },
+            aiUsage, d->timers },
+        d->clock, {} });
+    d->briefs = std::make_unique<Briefs>(*d->languageModel);
+
     d->actions = std::make_unique<AppActions>(
         *d->model, d->updater, [this] { showMainWindow(); }, [this]() -> QWidget* { return d->window.get(); });
     d->screens = std::make_unique<ScreenServices>(ScreenServices { *d->model, d->clock, animation, &d->aiUsage,
-        &d->folders, d->desktop.desktop().workspace, d->actions->checkForUpdates() });
+        &d->folders, d->desktop.desktop().workspace, d->actions->checkForUpdates(), d->ask.get(), d->briefs.get() });
     d->window = std::make_unique<MainWindow>(*d->screens, *d->actions);
     MainWindow* window = d->window.get();
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });

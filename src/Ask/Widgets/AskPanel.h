@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class AnimationDriver;
+class AskChat;
+struct AskMessage;
+class AskMark;
+class QLabel;
+class QPlainTextEdit;
+class QScrollArea;
+class QVBoxLayout;
+class SymbolButton;
+
+// One suggested question: a symbol's name and the question.
+struct AskSuggestion {
+    QString symbol;
+    QString question;
+};
+
+// The chat of Ask: the shared conversation under a header, an input that
+// grows to four lines and a send button; suggested questions while the
+// conversation is empty; and, while the model cannot be asked, a card that
+// says why in place of the conversation and the input. The conversation is
+// the chat's; the panel keeps only its own draft.
+class AskPanel : public QWidget {
+    Q_OBJECT
+public:
+    AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> suggestions, QWidget* parent = nullptr);
+
+    QString draft() const;
+    void setDraft(const QString& text);
+    bool canSend() const;
+    // Sends the draft when it may be sent, then empties the field.
+    void submit();
+
+    void setSuggestions(QList<AskSuggestion> suggestions);
+    // Re-reads the model's availability (it is not announced by the chat).
+    void refresh();
+
+    // Parts the tests look at.
+    bool showsUnavailableCard() const;
+    bool showsNewConversation() const;
+    QPlainTextEdit* input() const { return input_; }
+    QWidget* conversation() const;
+    QString unavailableText() const;
+
+    static constexpr int maxInputLines = 4;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuildMessages();
+    void updateLastMessage();
+    // Fills the last assistant row from a reply.
+    void showReply(const AskMessage& message);
+    void updateControls();
+    void fitInput();
+    void scrollToEnd();
+
+    AskChat& chat_;
+    AnimationDriver& driver_;
+    QList<AskSuggestion> suggestions_;
+    AskMark* headerMark_ = nullptr;
+    SymbolButton* newConversation_ = nullptr;
+    QWidget* card_ = nullptr;
+    QLabel* reason_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* rows_ = nullptr;
+    QWidget* inputRow_ = nullptr;
+    QPlainTextEdit* input_ = nullptr;
+    SymbolButton* send_ = nullptr;
+    // The last assistant row's parts, updated in place as a reply streams.
+    AskMark* lastMark_ = nullptr;
+    QLabel* lastText_ = nullptr;
+    qsizetype shownCount_ = -1;
+};

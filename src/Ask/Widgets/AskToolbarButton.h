@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AnimationDriver;
+class AppModel;
+class AskChat;
+class AskPanel;
+class Popover;
+
+// The window's "Ask" button: it, or Ctrl+J, opens the shared chat in a
+// popover under it with questions that fit the screen shown. The popover is
+// open exactly while the chat's askOpen is set, so anything that sets it
+// (the brief card's follow-up) opens this popover.
+class AskToolbarButton : public QWidget {
+    Q_OBJECT
+public:
+    AskToolbarButton(AskChat& chat, AppModel& model, AnimationDriver& driver, QWidget* parent = nullptr);
+    ~AskToolbarButton() override;
+
+    // The open popover's panel; none while closed.
+    AskPanel* panel() const;
+    QSize sizeHint() const override;
+
+    static constexpr int popoverWidth = 380;
+    static constexpr int popoverHeight = 560;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void follow();
+
+    AskChat& chat_;
+    AppModel& model_;
+    AnimationDriver& driver_;
+    QPointer<Popover> popover_;
+};
