@@ -113,6 +113,27 @@ void CardsPageThroughYear(benchmark::State& state)
 }
 BENCHMARK(CardsPageThroughYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One turn and its frame among cards already drawn: back and forth between
+// the newest two, whose pictures stay in the renderer's cache.
+void CardsTurnAmongDrawnCards(benchmark::State& state)
+{
+    YearModel& year = YearModel::shared();
+    AnimationDriver driver(year.clock);
+    driver.setReduceMotion(true);
+    ScreenServices services { *year.model, year.clock, driver };
+    QImage image(QSize(1400, 1000), QImage::Format_ARGB32_Premultiplied);
+    CardsScreen screen(services, [](double, std::function<void()> job) { job(); });
+    screen.resize(1400, 1000);
+    frame(screen, image);
+    int next = 1;
+    for (auto _ : state) {
+        screen.archive().selectThumbnail(next);
+        frame(screen, image);
+        next = 1 - next;
+    }
+}
+BENCHMARK(CardsTurnAmongDrawnCards)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

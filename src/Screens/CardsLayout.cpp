@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr double pagerHeight = 28 + 2 * 14 + cardsThumbHeight + 18;
+// The strip's 14 pt paddings, the selected thumbnail's 8 pt lift and 18 pt below.
+constexpr double pagerHeight = cardsThumbHeight + 2 * 14 + 8 + 18;
 constexpr double stripPadding = 22;
 constexpr double thumbSpacing = 8;
 constexpr double cellHeight = 36;
@@ -45,7 +46,11 @@ CardsLayout layoutCards(const CardsLayoutInput& in)
     } else {
         l.pager = in.cardCount >= 2;
         const double cx = l.main.center().x();
-        l.front = QRectF(cx - cardsFaceWidth / 2, belowHeader + 24, cardsFaceWidth, in.frontHeight);
+        l.stackArea = QRectF(l.main.left(), belowHeader, l.main.width(),
+            std::max(0.0, height - (l.pager ? pagerHeight : 0) - belowHeader));
+        // 24 pt above the cards and 40 below; neighbours hang 46 pt lower.
+        l.stackContentHeight = 24 + in.frontHeight + cardsPeekDrop + 40;
+        l.front = QRectF(cx - cardsFaceWidth / 2, belowHeader + 24 - in.stackScroll, cardsFaceWidth, in.frontHeight);
         // The glow hangs 260 pt below the stack's centre.
         l.glow = QRectF(0, 0, 760, 520);
         l.glow.moveCenter(l.front.center() + QPointF(0, 260));

@@ -21,6 +21,8 @@ struct CardsLayoutInput {
     int days = 30;
     // How far the thumbnail strip is scrolled (points from its start).
     double stripScroll = 0;
+    // How far the stack is scrolled up, for a card taller than its area.
+    double stackScroll = 0;
 };
 
 struct CardsLayout {
@@ -32,6 +34,10 @@ struct CardsLayout {
     bool empty = false;
     QRectF emptyNote;
 
+    // The stack's scrolling area, above the pager row; the stack is clipped
+    // to it. stackContentHeight: the stack's full height inside it.
+    QRectF stackArea;
+    double stackContentHeight = 0;
     // The card stack: the front card's rectangle before its drag, the glow,
     // and the neighbours before their scale, turn and drift.
     QRectF front;
@@ -66,7 +72,7 @@ inline constexpr double cardsPeekScale = 0.8;
 inline constexpr double cardsPeekShift = 430;
 inline constexpr double cardsPeekDrop = 46;
 inline constexpr double cardsThumbWidth = 50;
-inline constexpr double cardsThumbHeight = 88;
+inline constexpr double cardsThumbHeight = 108;
 inline constexpr double cardsStripMaxWidth = 660;
 
 CardsLayout layoutCards(const CardsLayoutInput& in);

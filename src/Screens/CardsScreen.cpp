@@ -142,6 +142,7 @@ CardsLayout CardsScreen::currentLayout() const
     in.leadingBlanks = month.leadingBlanks;
     in.days = month.days;
     in.stripScroll = stripScroll_;
+    in.stackScroll = stackScroll_;
     return layoutCards(in);
 }
 
@@ -236,7 +237,7 @@ void CardsScreen::paintEvent(QPaintEvent*)
     paintScreenBloom(p, l.main);
     if (!l.empty) {
         p.save();
-        p.setClipRect(l.main.adjusted(0, l.subtitle.bottom() + 8, 0, 0));
+        p.setClipRect(l.stackArea);
         paintStack(p, l);
         p.restore();
         if (l.pager)
@@ -678,12 +679,17 @@ void CardsScreen::leaveEvent(QEvent* event)
 void CardsScreen::wheelEvent(QWheelEvent* event)
 {
     const CardsLayout l = currentLayout();
-    if (!l.pager || !l.strip.contains(event->position())) {
+    const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 4 : event->pixelDelta();
+    if (l.pager && l.strip.contains(event->position())) {
+        const double step = delta.x() != 0 ? delta.x() : delta.y();
+        stripScroll_ = std::clamp(stripScroll_ - step, 0.0, std::max(0.0, l.stripContentWidth - l.strip.width()));
+    } else if (l.stackArea.contains(event->position())) {
+        // A card taller than the window scrolls within the stack's area.
+        const double most = std::max(0.0, l.stackContentHeight - l.stackArea.height());
+        stackScroll_ = std::clamp(stackScroll_ - delta.y(), 0.0, most);
+    } else {
         QWidget::wheelEvent(event);
         return;
     }
-    const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 4 : event->pixelDelta();
-    const double step = delta.x() != 0 ? delta.x() : delta.y();
-    stripScroll_ = std::clamp(stripScroll_ - step, 0.0, std::max(0.0, l.stripContentWidth - l.strip.width()));
     update();
 }

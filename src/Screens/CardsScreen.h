@@ -78,6 +78,7 @@ private:
     AdaptiveButton* printButton_ = nullptr;
     Qt::DayOfWeek firstWeekday_;
     double stripScroll_ = 0;
+    double stackScroll_ = 0;
 
     // Pointer state of a drag on the front card.
     std::optional<QPointF> pressAt_;

@@ -4,6 +4,7 @@
 #include "Interface/Animation.h"
 #include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/Theme.h"
+#include "Screens/CardsScreen.h"
 #include "Screens/PlaceholderScreen.h"
 #include "Screens/ScreenServices.h"
 #include "Screens/SettingsScreen.h"
@@ -35,6 +36,8 @@ protected:
     {
         if (qobject_cast<SettingsScreen*>(view.detailView()))
             return Screen::settings;
+        if (qobject_cast<CardsScreen*>(view.detailView()))
+            return Screen::cards;
         return static_cast<PlaceholderScreen*>(view.detailView())->screen();
     }
 
