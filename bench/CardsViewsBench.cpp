@@ -6,15 +6,11 @@
 //
 //   CardsViewsBench [--benchmark_filter=...]
 
-#include "App/AppModel.h"
-#include "App/Notifier.h"
 #include "Card/QuorlaneCard.h"
 #include "Data/BenchMain.h"
 #include "Data/YearData.h"
-#include "DayModel/LogicalDay.h"
+#include "Data/YearModel.h"
 #include "Interface/Animation.h"
-#include "Platform/Clock.h"
-#include "Platform/Settings.h"
 #include "Screens/CardsScreen.h"
 
 #include <benchmark/benchmark.h>
@@ -28,38 +24,31 @@
 
 namespace {
 
-// The generated year behind a model, at 20:30 on its last day.
-struct YearModel {
-    MemorySettings settings;
-    FakeClock clock;
-    std::unique_ptr<Notifier> notifier;
-    std::unique_ptr<AppModel> model;
+// The year's model with its cards read, the screen's services on its clock
+// with motion reduced, and a window-sized canvas.
+struct Stage {
+    YearModel& year = loaded();
+    AnimationDriver driver { year.clock };
+    ScreenServices services { *year.model, year.clock, driver };
+    QImage image { QSize(1400, 1000), QImage::Format_ARGB32_Premultiplied };
 
-    static YearModel& shared()
+    Stage() { driver.setReduceMotion(true); }
+
+    static YearModel& loaded()
     {
-        static YearModel instance;
-        return instance;
+        YearModel& year = YearModel::shared();
+        if (year.model->cards().isEmpty())
+            year.model->refresh();
+        return year;
     }
 
-private:
-    YearModel()
-    {
-        GeneratedYear& year = GeneratedYear::shared();
-        clock.set(LogicalDay::startOfDate(year.data.lastDay, 0) + 20.5 * 3600);
-        notifier = std::make_unique<Notifier>(nullptr, settings, clock);
-        AppModel::Services services;
-        services.db = year.db.get();
-        services.settings = &settings;
-        services.clock = &clock;
-        services.notifier = notifier.get();
-        model = std::make_unique<AppModel>(services);
-        model->refresh();
-    }
+    void frame(QWidget& widget) { widget.render(&image); }
 };
 
-void frame(QWidget& widget, QImage& image)
+// The page turns' flight ends at once instead of 0.18 s later.
+void atOnce(double, std::function<void()> job)
 {
-    widget.render(&image);
+    job();
 }
 
 // From a click on the sidebar to the first frame: the screen built, the
@@ -67,20 +56,16 @@ void frame(QWidget& widget, QImage& image)
 // card cache emptied first; warm: cards drawn before.
 void CardsOpen(benchmark::State& state)
 {
-    YearModel& year = YearModel::shared();
-    AnimationDriver driver(year.clock);
-    driver.setReduceMotion(true);
-    ScreenServices services { *year.model, year.clock, driver };
-    QImage image(QSize(1400, 1000), QImage::Format_ARGB32_Premultiplied);
+    Stage stage;
     for (auto _ : state) {
         if (state.range(0) == 0) {
             state.PauseTiming();
             QuorlaneCard::clearCaches();
             state.ResumeTiming();
         }
-        CardsScreen screen(services);
+        CardsScreen screen(stage.services);
         screen.resize(1400, 1000);
-        frame(screen, image);
+        stage.frame(screen);
     }
 }
 BENCHMARK(CardsOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -90,23 +75,18 @@ BENCHMARK(CardsOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // first pass draws each card once; the second finds them all drawn.
 void CardsPageThroughYear(benchmark::State& state)
 {
-    YearModel& year = YearModel::shared();
-    AnimationDriver driver(year.clock);
-    driver.setReduceMotion(true);
-    ScreenServices services { *year.model, year.clock, driver };
-    QImage image(QSize(1400, 1000), QImage::Format_ARGB32_Premultiplied);
-    const int count = int(year.model->cards().size());
+    Stage stage;
+    const int count = int(stage.year.model->cards().size());
     for (auto _ : state) {
         state.PauseTiming();
         if (state.range(0) == 0)
             QuorlaneCard::clearCaches();
-        // The flight's end runs at once instead of 0.18 s later.
-        CardsScreen screen(services, [](double, std::function<void()> job) { job(); });
+        CardsScreen screen(stage.services, atOnce);
         screen.resize(1400, 1000);
         state.ResumeTiming();
         for (int i = 1; i < count; ++i) {
             screen.archive().selectThumbnail(i);
-            frame(screen, image);
+            stage.frame(screen);
         }
         state.counters["cards"] = count;
     }
@@ -117,18 +97,14 @@ BENCHMARK(CardsPageThroughYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 // the newest two, whose pictures stay in the renderer's cache.
 void CardsTurnAmongDrawnCards(benchmark::State& state)
 {
-    YearModel& year = YearModel::shared();
-    AnimationDriver driver(year.clock);
-    driver.setReduceMotion(true);
-    ScreenServices services { *year.model, year.clock, driver };
-    QImage image(QSize(1400, 1000), QImage::Format_ARGB32_Premultiplied);
-    CardsScreen screen(services, [](double, std::function<void()> job) { job(); });
+    Stage stage;
+    CardsScreen screen(stage.services, atOnce);
     screen.resize(1400, 1000);
-    frame(screen, image);
+    stage.frame(screen);
     int next = 1;
     for (auto _ : state) {
         screen.archive().selectThumbnail(next);
-        frame(screen, image);
+        stage.frame(screen);
         next = 1 - next;
     }
 }
