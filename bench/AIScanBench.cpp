@@ -11,8 +11,8 @@
 //   CCUSAGE_BIN         the ccusage executable; without it that benchmark skips
 
 #include "AIUsage/AIUsageReader.h"
-#include "AIUsage/Json.h"
 #include "Data/AICorpus.h"
+#include "Json/Json.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "Data/BenchMain.h"
 #include "Data/YearData.h"
 #include "DayModel/LogicalDay.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/AppRow.h"
 #include "Interface/Widgets/DayDial.h"
 #include "Interface/Widgets/DayStrip.h"

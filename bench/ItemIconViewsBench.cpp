@@ -12,7 +12,7 @@
 // brand table, and sites with no icon at all.
 
 #include "Data/BenchMain.h"
-#include "Interface/ItemBrands.h"
+#include "Interface/Theme/ItemBrands.h"
 #include "Interface/Widgets/ChartTooltip.h"
 #include "Interface/Widgets/ItemIcon.h"
 #include "Interface/Widgets/Theme.h"

@@ -12,7 +12,7 @@
 #include "Data/YearData.h"
 #include "Data/YearModel.h"
 #include "DayModel/LogicalDay.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/DailyBarsChart.h"
 #include "Interface/Widgets/DateFilterBar.h"
 #include "Interface/Widgets/PeriodsGallery.h"

@@ -12,7 +12,7 @@
 #include "Card/PrinterView.h"
 #include "Card/QuorlaneCard.h"
 #include "DayModel/DaySummary.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Platform/Clock.h"
 #include "Platform/Settings.h"
 #include "Platform/Timers.h"

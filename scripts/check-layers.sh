@@ -7,9 +7,11 @@
 #   Platform/Linux     the real desktop (X11, D-Bus); Platform/Fake beside it
 #   Json               the JSON reader, a leaf every reader shares
 #   Interface          duration and date texts (core)
-#   DayModel           categories, summaries, periods, ranges
-#   Recording          the store, the tracker, the importer
+#   DayModel           categories, records, summaries, periods, ranges
+#   Recording          the store (all SQL on it), the tracker, the importer
 #   AIUsage            AI tools' histories, cache, store, statistics
+#   Interface/Theme    view data without widgets: colours, brands, chart
+#                      words, motion
 #   Ask                answer texts and tools
 #   MCP                the MCP server
 #   App                the application model and its services
@@ -18,7 +20,7 @@
 #   Ask/Widgets        the Ask panel and briefs
 #   Screens            the six screens, onboarding, main window parts
 #   App/Widgets        the shell: main window, tray
-#   main.cpp           the process entry; Gallery, the kit gallery, beside it
+#   main.cpp, Gallery  the process entries (the app, the kit's gallery)
 #
 # Usage: scripts/check-layers.sh [src folder]. Prints each upward include and
 # exits 1 when there is any.
@@ -34,6 +36,7 @@ layers=(
   "DayModel"
   "Recording"
   "AIUsage"
+  "Interface/Theme"
   "Ask"
   "MCP"
   "App"

@@ -54,6 +54,7 @@ case "$mode" in
     # The source's own rules: the formatting style, and includes that run one
     # way between the layers (docs/architecture.md).
     bash "$root/scripts/check-format.sh" || status=1
+    bash "$root/scripts/check-layers.sh" || status=1
     exit $status
     ;;
   sanitize)

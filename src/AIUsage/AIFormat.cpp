@@ -1,7 +1,6 @@
 #include "AIUsage/AIFormat.h"
 
 #include "Interface/Formatters.h"
-#include "Interface/ThemePalette.h"
 
 #include <cmath>
 
@@ -37,10 +36,4 @@ QString formatTimeUntil(double target, double now)
     if (s < 86'400)
         return QStringLiteral("%1h %2m").arg(s / 3'600).arg(s % 3'600 / 60);
     return QStringLiteral("%1d %2h").arg(s / 86'400).arg(s % 86'400 / 3'600);
-}
-
-ToolColor toolColor(AITool tool)
-{
-    const ColorPair pair = themeColorPair(toolThemeColor(tool));
-    return { pair.dark, pair.light };
 }

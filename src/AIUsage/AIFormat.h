@@ -20,16 +20,6 @@ QString formatUSD(double dollars);
 // How long until target: "under a minute", "59m", "3h 5m", "2d 4h".
 QString formatTimeUntil(double target, double now);
 
-// The colour that stands for a tool in charts, legends and rows: one sRGB
-// value (0xRRGGBB, opaque) for the dark appearance and one for the light.
-// Codex shares the accent colour used for text and marks.
-struct ToolColor {
-    uint32_t dark;
-    uint32_t light;
-    bool operator==(const ToolColor&) const = default;
-};
-ToolColor toolColor(AITool tool);
-
 // Tools taken from a set are listed by raw value (claude, codex, cursor,
 // gemini, opencode): AITool orders that way, so a std::set<AITool> iterates in
 // this order already.

@@ -1,7 +1,7 @@
 #include "AIUsage/AIModels.h"
 
-#include "AIUsage/Json.h"
 #include "AIUsage/TokenSums.h"
+#include "Json/Json.h"
 
 #include <charconv>
 #include <cmath>

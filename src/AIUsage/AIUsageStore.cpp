@@ -4,8 +4,8 @@
 #include "AIUsage/AIUsageReader.h"
 #include "AIUsage/HistoryFiles.h"
 #include "AIUsage/Plans.h"
-#include "App/Notifier.h"
 #include "Platform/Clock.h"
+#include "Platform/NotificationPoster.h"
 #include "Platform/Settings.h"
 
 #include <QFutureWatcher>

@@ -9,7 +9,7 @@
 #include <set>
 
 class Clock;
-class Notifier;
+class NotificationPoster;
 class QThreadPool;
 class Settings;
 
@@ -45,7 +45,7 @@ public:
 
     struct Dependencies {
         Reader reader;
-        Notifier& notifier;
+        NotificationPoster& notifier;
         Settings& settings;
         Clock& clock;
         QThreadPool& pool;

@@ -1,8 +1,8 @@
 #include "AIUsage/ClaudeCode.h"
 
 #include "AIUsage/HistoryFiles.h"
-#include "AIUsage/Json.h"
 #include "AIUsage/TokenSums.h"
+#include "Json/Json.h"
 
 #include <QStringList>
 

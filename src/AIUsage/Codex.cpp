@@ -1,8 +1,8 @@
 #include "AIUsage/Codex.h"
 
 #include "AIUsage/HistoryFiles.h"
-#include "AIUsage/Json.h"
 #include "AIUsage/TokenSums.h"
+#include "Json/Json.h"
 
 #include <QFileInfo>
 

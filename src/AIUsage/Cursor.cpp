@@ -1,9 +1,9 @@
 #include "AIUsage/Cursor.h"
 
 #include "AIUsage/HistoryFiles.h"
-#include "AIUsage/Json.h"
 #include "AIUsage/SessionBuilder.h"
 #include "Platform/RegularFile.h"
+#include "Json/Json.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,10 +1,10 @@
 #include "AIUsage/Gemini.h"
 
 #include "AIUsage/HistoryFiles.h"
-#include "AIUsage/Json.h"
 #include "AIUsage/SessionBuilder.h"
 #include "AIUsage/TokenSums.h"
 #include "Platform/RegularFile.h"
+#include "Json/Json.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "AIUsage/HistoryFiles.h"
 
-#include "AIUsage/Json.h"
 #include "Platform/RegularFile.h"
+#include "Json/Json.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "AIUsage/OpenCode.h"
 
 #include "AIUsage/HistoryFiles.h"
-#include "AIUsage/Json.h"
 #include "AIUsage/SessionBuilder.h"
 #include "AIUsage/TokenSums.h"
+#include "Json/Json.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
 #include "AIUsage/Plans.h"
 
 #include "AIUsage/HistoryFiles.h"
-#include "AIUsage/Json.h"
 #include "Platform/RegularFile.h"
+#include "Json/Json.h"
 
 #include <QDateTime>
 #include <QFileInfo>

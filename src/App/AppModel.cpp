@@ -13,10 +13,7 @@
 #include <QCoreApplication>
 #include <QDate>
 
-#include <sqlite3.h>
-
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -51,7 +48,7 @@ AppModel::AppModel(const Services& services, QObject* parent)
     , notifier_(*services.notifier)
     , tracker_(std::make_unique<ActivityTracker>(db_, desktop_, settings_, clock_))
 {
-    watchCards();
+    db_.watchCardWrites();
     const double now = clock_.now();
     today_ = build(QString(), now, {}, 1, 0, now);
 }
@@ -237,76 +234,37 @@ void AppModel::reloadCards()
     // ever change, while a refresh runs every 30 seconds. When no card was
     // written since the last reload, the table is as it was; otherwise the
     // rows are read and only those whose stored text moved are decoded.
-    const std::optional<StoreVersion> version = storeVersion();
+    const std::optional<Database::CardTableVersion> version = db_.cardTableVersion();
     if (version && cardsVersion_ == version)
         return;
 
     QHash<QString, CardRow> rows;
     CardList cards;
-    Statement st = db_.prepare("SELECT day, number, printed_at, summary FROM card ORDER BY number DESC");
-    while (st.next()) {
-        if (st.isNull(3))
-            continue;
-        const QString day = st.text(0);
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 3));
-        const qsizetype size = sqlite3_column_bytes(st.get(), 3);
+    db_.forEachCardRow([&](const Database::RawCardRow& stored) {
         CardRow row;
-        row.number = st.integer(1);
-        row.printedAt = st.optionalReal(2);
-        const auto cached = cardRows_.constFind(day);
-        if (cached != cardRows_.constEnd() && cached->json.size() == size
-            && std::memcmp(cached->json.constData(), text, static_cast<size_t>(size)) == 0) {
+        row.number = stored.number;
+        row.printedAt = stored.printedAt;
+        const auto cached = cardRows_.constFind(stored.day);
+        if (cached != cardRows_.constEnd() && QByteArrayView(cached->json) == stored.summaryJson) {
             row.json = cached->json;
             row.summary = cached->summary;
         } else {
-            row.json = QByteArray(text, size);
+            row.json = stored.summaryJson.toByteArray();
             row.summary = DaySummary::fromJson(row.json);
         }
         if (row.summary) {
             CardRecord card;
-            card.day = day;
+            card.day = stored.day;
             card.number = row.number;
             card.printedAt = row.printedAt;
             card.summary = *row.summary;
             cards.append(std::move(card));
         }
-        rows.insert(day, std::move(row));
-    }
+        rows.insert(stored.day, std::move(row));
+    });
     cardRows_ = std::move(rows);
     cardsVersion_ = version;
     setCards(cards);
-}
-
-void AppModel::watchCards()
-{
-    // Temporary objects live in this connection only and never reach the
-    // file. Triggers count every card write made through this connection;
-    // other connections' commits show in SQLite's data version.
-    cardWatch_ = db_.exec("CREATE TEMP TABLE IF NOT EXISTS card_writes (n INTEGER NOT NULL);"
-                          "INSERT INTO card_writes SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM card_writes);"
-                          "CREATE TEMP TRIGGER IF NOT EXISTS card_inserted AFTER INSERT ON main.card "
-                          "BEGIN UPDATE card_writes SET n = n + 1; END;"
-                          "CREATE TEMP TRIGGER IF NOT EXISTS card_updated AFTER UPDATE ON main.card "
-                          "BEGIN UPDATE card_writes SET n = n + 1; END;"
-                          "CREATE TEMP TRIGGER IF NOT EXISTS card_deleted AFTER DELETE ON main.card "
-                          "BEGIN UPDATE card_writes SET n = n + 1; END;")
-        == SQLITE_OK;
-}
-
-std::optional<AppModel::StoreVersion> AppModel::storeVersion() const
-{
-    if (!cardWatch_)
-        return std::nullopt;
-    StoreVersion version;
-    Statement writes = db_.prepare("SELECT n FROM temp.card_writes");
-    if (!writes.next())
-        return std::nullopt;
-    version.ownChanges = writes.integer(0);
-    Statement st = db_.prepare("PRAGMA data_version");
-    if (!st.next())
-        return std::nullopt;
-    version.otherChanges = st.integer(0);
-    return version;
 }
 
 void AppModel::refresh()
@@ -351,7 +309,7 @@ DaySummary AppModel::summary(double day, double now) const
 
 EraseResult AppModel::deleteAll()
 {
-    const EraseResult result = eraseRecordedData(db_);
+    const EraseResult result = db_.eraseRecordedData();
     if (!result.rowsDeleted())
         return result;
     streakCache_.clear();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "App/DeleteAll.h"
 #include "App/Paper.h"
 #include "App/Screen.h"
 #include "DayModel/DaySummary.h"
@@ -282,15 +281,7 @@ private:
     // The card table's version when it was last read: this connection's card
     // writes and SQLite's counter of other connections' commits. None when
     // the writes cannot be watched; the rows are then compared every time.
-    struct StoreVersion {
-        qint64 ownChanges = 0;
-        qint64 otherChanges = 0;
-        bool operator==(const StoreVersion&) const = default;
-    };
-    void watchCards();
-    std::optional<StoreVersion> storeVersion() const;
-    std::optional<StoreVersion> cardsVersion_;
-    bool cardWatch_ = false;
+    std::optional<Database::CardTableVersion> cardsVersion_;
 
     // Day key → whether that past day qualified for the streak, for the
     // day-end hour they were worked out with.

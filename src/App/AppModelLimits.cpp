@@ -91,19 +91,15 @@ QList<QPair<double, double>> AppModel::dayTotals(double start, int count) const
         starts.append(LogicalDay::startOfDate(first.addDays(i), hour));
 
     // One read for the whole run, split per day here: each session adds its
-    // overlap with every day it touches. The store's own session read serves,
-    // with only its clipped start and end taken from each row.
-    Statement st = db_.prepare(Database::indexedReads.sessions, { starts.front(), starts.back() });
+    // overlap with every day it touches.
     QList<double> seconds(count, 0.0);
     int firstDay = 0;
-    while (st.next()) {
-        const double start = st.real(3);
-        const double end = st.real(4);
+    db_.forEachSessionSpan(starts.front(), starts.back(), [&](double start, double end) {
         while (firstDay < count && starts[firstDay + 1] <= start)
             ++firstDay;
         for (int d = firstDay; d < count && starts[d] < end; ++d)
             seconds[d] += std::min(end, starts[d + 1]) - std::max(start, starts[d]);
-    }
+    });
     for (int i = 0; i < count; ++i)
         out.append({ starts[i], seconds[i] });
     return out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/NotificationPoster.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -20,7 +22,7 @@ class Settings;
 // so nothing outside the app would remember it across a quit, and its
 // identifier is already spent; deliverDue() at start brings such
 // notifications back (showing the overdue ones at once).
-class Notifier : public QObject {
+class Notifier : public QObject, public NotificationPoster {
     Q_OBJECT
 public:
     // The sink may be null until the desktop's is installed: identifiers are
@@ -30,7 +32,8 @@ public:
     // Shows the notification once per identifier: at once without a date,
     // else at the date but no sooner than 1 s from now. The identifier counts
     // as used from this call on, whatever happens to the notification.
-    void post(const QString& id, const QString& title, const QString& body, std::optional<double> date = std::nullopt);
+    void post(const QString& id, const QString& title, const QString& body,
+        std::optional<double> date = std::nullopt) override;
 
     // Shows every kept notification whose moment has come and arms the timer
     // for the next one. The app calls it once at start; the timer calls it

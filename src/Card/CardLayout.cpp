@@ -135,7 +135,7 @@ CardHeader layoutHeader(const DaySummary& s, qreal& y)
     const double dated = s.punchIn.value_or(s.dayStart);
     const QString kind = s.number != 0 ? QStringLiteral("DAILY CARD") : QStringLiteral("OPENING DAY");
     const auto [date, kindText]
-        = fitPair(small, formatCardDate(LogicalDay::localDateTime(dated).date()).toUpper(), small, kind, width);
+        = fitPair(small, formatCardDate(localDateTime(dated).date()).toUpper(), small, kind, width);
     header.date = textAt(date, small, QPointF(left, y));
     header.kind = textEndingAt(kindText, small, right, y);
     y += spacedRow(header.date, header.kind, y);

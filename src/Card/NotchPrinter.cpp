@@ -3,7 +3,7 @@
 #include "Card/PrintJob.h"
 #include "Card/PrintedCard.h"
 #include "Card/PrinterView.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Platform/SettingKeys.h"
 #include "Platform/Settings.h"
 #include "Platform/Timers.h"

@@ -2,7 +2,7 @@
 
 #include "App/Paper.h"
 #include "DayModel/DaySummary.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 
 #include <QObject>
 #include <QSizeF>

@@ -4,7 +4,7 @@
 #include "Card/PrintJob.h"
 #include "Card/PrintSounds.h"
 #include "Card/PrinterView.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Platform/Clock.h"
 #include "Platform/Settings.h"
 #include "Platform/Timers.h"

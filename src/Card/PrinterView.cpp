@@ -1,7 +1,7 @@
 #include "Card/PrinterView.h"
 
 #include "Card/PrintJob.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/Blur.h"
 #include "Interface/Widgets/Symbols.h"
 

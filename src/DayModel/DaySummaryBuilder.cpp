@@ -1,6 +1,6 @@
 #include "DayModel/DaySummary.h"
 
-#include "Recording/Database.h"
+#include "DayModel/Records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,21 +26,11 @@ struct KeyTotals {
     ItemCategory category;
 };
 
-} // namespace
-
-DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Session>& sessions,
-    const QHash<QString, ItemInfo>& items, qint64 number, qint64 streak, double now, const QString& employee,
-    const QString& machine)
+// Sessions that end after they start, each with its key and category (its
+// item row's, else the built-in one), stably sorted by start.
+std::vector<Kept> keptSessions(const QList<Session>& sessions, const QHash<QString, ItemInfo>& items)
 {
-    DaySummary s;
-    s.day = day;
-    s.dayStart = dayStart;
-    s.number = number;
-    s.employee = employee;
-    s.machine = machine;
-
-    // A key's category: its item row's, else the built-in one. Looked up once
-    // per key, not once per session.
+    // Categories are looked up once per key, not once per session.
     QHash<QString, ItemCategory> categoryOf;
     auto categoryFor = [&](const QString& key) {
         auto found = categoryOf.constFind(key);
@@ -52,7 +42,6 @@ DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Se
         return category;
     };
 
-    // Sessions that end after they start, stably sorted by start.
     std::vector<Kept> kept;
     kept.reserve(static_cast<std::size_t>(sessions.size()));
     for (const Session& session : sessions) {
@@ -64,7 +53,12 @@ DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Se
     }
     std::stable_sort(
         kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.session->start < b.session->start; });
+    return kept;
+}
 
+// One line per key, longest first, with the time per category and in all.
+void addLines(DaySummary& s, const std::vector<Kept>& kept, const QHash<QString, ItemInfo>& items)
+{
     QHash<QString, KeyTotals> perKey;
     for (const Kept& k : kept) {
         const double d = k.session->end - k.session->start;
@@ -88,7 +82,11 @@ DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Se
     });
     for (const Line& line : std::as_const(s.lines))
         s.total += line.seconds;
+}
 
+// Punch times, time on the clock and switches between keys.
+void addClock(DaySummary& s, const std::vector<Kept>& kept)
+{
     if (!kept.empty()) {
         s.punchIn = kept.front().session->start;
         double latest = kept.front().session->end;
@@ -102,9 +100,13 @@ DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Se
         if (kept[i].key != kept[i - 1].key)
             ++s.switches;
     }
+}
 
-    // Focused runs: make sessions joined across gaps under a minute, and
-    // across short non-make sessions, which bridge without counting.
+// Deep work and the longest run. Focused runs: make sessions joined across
+// gaps under a minute, and across short non-make sessions, which bridge
+// without counting.
+void addFocusedRuns(DaySummary& s, const std::vector<Kept>& kept)
+{
     double run = 0;
     bool running = false; // lastEnd is set
     double lastEnd = 0;
@@ -134,7 +136,12 @@ DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Se
         }
     }
     closeRun();
+}
 
+// The day strip's stretches: sessions of one category joined across gaps
+// under a minute.
+void addSegments(DaySummary& s, const std::vector<Kept>& kept)
+{
     for (const Kept& k : kept) {
         const double start = k.session->start;
         const double end = k.session->end;
@@ -145,6 +152,26 @@ DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Se
             s.segments.append(Segment { start, end, k.category });
         }
     }
+}
+
+} // namespace
+
+DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Session>& sessions,
+    const QHash<QString, ItemInfo>& items, qint64 number, qint64 streak, double now, const QString& employee,
+    const QString& machine)
+{
+    DaySummary s;
+    s.day = day;
+    s.dayStart = dayStart;
+    s.number = number;
+    s.employee = employee;
+    s.machine = machine;
+
+    const std::vector<Kept> kept = keptSessions(sessions, items);
+    addLines(s, kept, items);
+    addClock(s, kept);
+    addFocusedRuns(s, kept);
+    addSegments(s, kept);
 
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
         if (it->hidden)

@@ -3,9 +3,6 @@
 #include "Interface/Formatters.h"
 
 #include <QDateTime>
-#include <QTime>
-
-#include <cmath>
 
 namespace {
 
@@ -17,16 +14,6 @@ double seconds(const QDateTime& dt)
 } // namespace
 
 namespace LogicalDay {
-
-QDateTime localDateTime(double t)
-{
-    // Far outside any calendar (or not a number at all): the epoch, never an
-    // overflowing cast.
-    double ms = std::isfinite(t) ? std::floor(t * 1000.0) : 0.0;
-    if (std::fabs(ms) > 8.64e15)
-        ms = 0;
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::LocalTime);
-}
 
 QDate dateOf(double t, int dayEndsAt)
 {

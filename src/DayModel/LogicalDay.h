@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QDateTime>
 #include <QString>
 
 // The logical day: a day runs from the day-end hour H ("dayEndsAt") to H the
@@ -26,9 +25,6 @@ double atMinutes(const QDate& date, int minutes);
 
 // The calendar date a logical day belongs to (the date of t − H hours).
 QDate dateOf(double t, int dayEndsAt);
-
-// An instant in the local time zone (a non-finite one as the epoch).
-QDateTime localDateTime(double t);
 
 // The calendar date of a logical day start (its local date; the day-end
 // hour is never late enough to reach the next date).

@@ -1,7 +1,7 @@
 #include "DayModel/RangeData.h"
 
 #include "DayModel/LogicalDay.h"
-#include "Recording/Database.h"
+#include "DayModel/SessionSource.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ QList<QList<Session>> RangeData::emptyBuckets(int count)
     return QList<QList<Session>>(std::max(count, 0));
 }
 
-RangeData RangeData::load(const Period& period, const Database& db, const QHash<QString, ItemInfo>& items,
+RangeData RangeData::load(const Period& period, const SessionSource& db, const QHash<QString, ItemInfo>& items,
     int dayEndsAt, double now, const QString& employee, const QString& machine)
 {
     RangeData range;

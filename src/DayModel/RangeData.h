@@ -9,7 +9,7 @@
 
 #include <utility>
 
-class Database;
+class SessionSource;
 struct ItemInfo;
 struct Session;
 
@@ -38,6 +38,6 @@ struct RangeData {
     // memory, each day getting exactly what a query for that day alone would
     // return (a session crossing a day boundary counts on both days with the
     // part that lies in each).
-    static RangeData load(const Period& period, const Database& db, const QHash<QString, ItemInfo>& items,
+    static RangeData load(const Period& period, const SessionSource& db, const QHash<QString, ItemInfo>& items,
         int dayEndsAt, double now, const QString& employee, const QString& machine);
 };

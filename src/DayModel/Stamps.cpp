@@ -3,7 +3,6 @@
 
 #include "DayModel/DaySummary.h"
 #include "DayModel/Djb2.h"
-#include "DayModel/LogicalDay.h"
 #include "Interface/Formatters.h"
 
 #include <QStringList>
@@ -78,7 +77,7 @@ QString DaySummary::makeQuip() const
         break; // only the first visible line counts
     }
 
-    if (punchIn && LogicalDay::localDateTime(*punchIn).time().hour() <= 6)
+    if (punchIn && localDateTime(*punchIn).time().hour() <= 6)
         candidates << QStringLiteral("Punched in at ") + formatClock(*punchIn)
                 + QStringLiteral(".\nThe coffee was not consulted.");
 

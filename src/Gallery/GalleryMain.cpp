@@ -32,7 +32,7 @@
 #include "DayModel/LogicalDay.h"
 #include "DayModel/RangeData.h"
 #include "Gallery/CardDays.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/AppearanceFollower.h"
 #include "Interface/Widgets/ChartsGallery.h"
 #include "Interface/Widgets/Fonts.h"

@@ -1,7 +1,5 @@
 #include "Interface/Formatters.h"
 
-#include "DayModel/LogicalDay.h"
-
 #include <QDateTime>
 #include <QLocale>
 
@@ -93,9 +91,19 @@ QString formatCardDuration(double seconds)
     return formatPattern("%s%lld:%02lld", sign, static_cast<long long>(m / 60), static_cast<long long>(m % 60));
 }
 
+QDateTime localDateTime(double unixSeconds)
+{
+    // Far outside any calendar (or not a number at all): the epoch, never an
+    // overflowing cast.
+    double ms = std::isfinite(unixSeconds) ? std::floor(unixSeconds * 1000.0) : 0.0;
+    if (std::fabs(ms) > 8.64e15)
+        ms = 0;
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::LocalTime);
+}
+
 QString formatClock(double unixSeconds)
 {
-    return QLocale::c().toString(LogicalDay::localDateTime(unixSeconds).time(), QStringLiteral("HH:mm"));
+    return QLocale::c().toString(localDateTime(unixSeconds).time(), QStringLiteral("HH:mm"));
 }
 
 QString formatDayKey(const QDate& date)
@@ -105,7 +113,7 @@ QString formatDayKey(const QDate& date)
 
 QString formatDayKey(double unixSeconds)
 {
-    return formatDayKey(LogicalDay::localDateTime(unixSeconds).date());
+    return formatDayKey(localDateTime(unixSeconds).date());
 }
 
 QDate dateOfDayKey(const QString& key)

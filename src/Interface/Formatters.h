@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 // The app's one set of duration and date texts. Every screen, the card, the
@@ -22,6 +23,9 @@ QString formatDuration(double seconds);
 // Clock-style hours and minutes of the card: "0:00", "1:30", "-0:01" (the
 // sign only when at least a whole minute is negative). Non-finite as zero.
 QString formatCardDuration(double seconds);
+
+// An instant in the local time zone (a non-finite one as the epoch).
+QDateTime localDateTime(double unixSeconds);
 
 // "HH:mm", 24-hour, POSIX digits.
 QString formatClock(double unixSeconds);

@@ -165,40 +165,33 @@ QString MCPScreenAnswers::hours(const Period& period, const QString& label)
     return header + lines.join(QLatin1Char('\n'));
 }
 
-QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Period& period) const
-{
-    const int h = dayEndsAt();
-    const double periodStart = period.start;
-    const double periodEnd = period.end(h);
-    QHash<int, double> byHour;
-    std::map<AITool, QHash<int, double>> byTool;
-    QList<std::pair<double, double>> byDay; // (day start, seconds), in order of first use
-    QHash<double, qsizetype> dayIndex;
-    const auto addDay = [&byDay, &dayIndex](double day, double seconds) {
-        const auto found = dayIndex.constFind(day);
-        if (found != dayIndex.constEnd()) {
-            byDay[*found].second += seconds;
-            return;
-        }
-        dayIndex.insert(day, byDay.size());
-        byDay.append({ day, seconds });
-    };
-    // The clock hour around an instant, remembered by the hour since 1970 it
-    // falls in: a year of spans meets the same few thousand hours again and
-    // again, and working each out from the calendar is the costly part. An
-    // entry is used only when it really holds the instant, so zones whose
-    // hours do not start on the hour of UTC stay right.
-    struct ClockHour {
+namespace {
+
+// The clock hour around an instant, remembered by the hour since 1970 it
+// falls in: a year of spans meets the same few thousand hours again and
+// again, and working each out from the calendar is the costly part. An entry
+// is used only when it really holds the instant, so zones whose hours do not
+// start on the hour of UTC stay right.
+class ClockHours {
+public:
+    struct Hour {
         double start = 0;
         double end = 0;
         int hour = 0;
         double day = 0; // the logical day start, the same all through the hour
     };
-    QHash<qint64, ClockHour> clockHours;
-    const auto clockHourAt = [&clockHours, h](double cursor) -> std::optional<ClockHour> {
+
+    explicit ClockHours(int dayEndsAt)
+        : dayEndsAt_(dayEndsAt)
+    {
+    }
+
+    // None when the local clock cannot place the instant.
+    std::optional<Hour> at(double cursor)
+    {
         const qint64 slot = static_cast<qint64>(std::floor(cursor / 3600.0));
-        const auto known = clockHours.constFind(slot);
-        if (known != clockHours.constEnd() && known->start <= cursor && cursor < known->end)
+        const auto known = known_.constFind(slot);
+        if (known != known_.constEnd() && known->start <= cursor && cursor < known->end)
             return *known;
         // The hour began as long ago as the local clock shows past the full
         // hour; asking for "02:00" instead would name the wrong instant on
@@ -207,14 +200,41 @@ QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Per
         const QTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).time();
         const double start
             = static_cast<double>(ms - (local.minute() * 60 + local.second()) * 1000 - local.msec()) / 1000.0;
-        const ClockHour found { start, start + 3600, local.hour(), LogicalDay::startOf(cursor, h) };
+        const Hour found { start, start + 3600, local.hour(), LogicalDay::startOf(cursor, dayEndsAt_) };
         if (!(found.end > cursor))
             return std::nullopt;
         if (found.start <= cursor)
-            clockHours.insert(slot, found);
+            known_.insert(slot, found);
         return found;
-    };
+    }
+
+private:
+    int dayEndsAt_;
+    QHash<qint64, Hour> known_;
+};
+
+// Agent time in a period by clock hour, by tool and hour, and by logical day.
+struct AgentTime {
+    QHash<int, double> byHour;
+    std::map<AITool, QHash<int, double>> byTool;
+    QList<std::pair<double, double>> byDay; // (day start, seconds), in order of first use
     QList<int> hourOrder; // clock hours in order of first use
+};
+
+AgentTime agentTime(const QList<AISession>& sessions, double periodStart, double periodEnd, int dayEndsAt)
+{
+    AgentTime time;
+    QHash<double, qsizetype> dayIndex;
+    const auto addDay = [&time, &dayIndex](double day, double seconds) {
+        const auto found = dayIndex.constFind(day);
+        if (found != dayIndex.constEnd()) {
+            time.byDay[*found].second += seconds;
+            return;
+        }
+        dayIndex.insert(day, time.byDay.size());
+        time.byDay.append({ day, seconds });
+    };
+    ClockHours clockHours(dayEndsAt);
     for (const AISession& session : sessions) {
         for (const AISpan& span : session.spans) {
             if (!(span.end > periodStart && span.start < periodEnd))
@@ -225,50 +245,37 @@ QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Per
                 continue;
             double cursor = s;
             while (e > cursor) {
-                const std::optional<ClockHour> clockHour = clockHourAt(cursor);
+                const std::optional<ClockHours::Hour> clockHour = clockHours.at(cursor);
                 if (!clockHour) {
                     cursor += 60;
                     continue;
                 }
                 const double piece = std::min(clockHour->end, e) - cursor;
                 const int hour = clockHour->hour;
-                if (!byHour.contains(hour))
-                    hourOrder << hour;
-                byHour[hour] += piece;
-                byTool[session.tool][hour] += piece;
+                if (!time.byHour.contains(hour))
+                    time.hourOrder << hour;
+                time.byHour[hour] += piece;
+                time.byTool[session.tool][hour] += piece;
                 addDay(clockHour->day, piece);
                 cursor = std::min(clockHour->end, e);
             }
         }
     }
-    HourTotals hours;
-    for (const int hour : hourOrder) {
-        if (byHour.value(hour) >= 60)
-            hours.append({ hour, byHour.value(hour) });
-    }
-    if (hours.isEmpty())
-        return QStringLiteral("No agent time by hour. Reason: no agent was working in that period, or Quorlane has not "
-                              "read that history yet.");
-    sortHourTotals(hours);
-    QStringList sentences;
-    sentences << QStringLiteral("Busiest agent hour: ") + hourLabel(hours.first().first) + QStringLiteral(" with ")
-            + formatDuration(hours.first().second) + QLatin1Char('.');
-    const std::pair<double, double>* busiest = nullptr;
-    for (const auto& day : byDay) {
-        if (day.second >= 60 && (!busiest || day.second > busiest->second))
-            busiest = &day;
-    }
-    if (busiest)
-        sentences << QStringLiteral("Busiest agent day: ") + formatShortDay(LogicalDay::dateOf(busiest->first, h))
-                + QStringLiteral(" with ") + formatDuration(busiest->second) + QLatin1Char('.');
+    return time;
+}
+
+// "Claude Code 10:00 (1h 05m), Codex …": each tool's busiest hour of at
+// least a minute; empty when none has one.
+QStringList peakHoursByTool(const AgentTime& time)
+{
     QStringList peaks;
     for (const AITool tool : AITool::allCases) {
-        const auto table = byTool.find(tool);
-        if (table == byTool.end())
+        const auto table = time.byTool.find(tool);
+        if (table == time.byTool.end())
             continue;
         int bestHour = -1;
         double bestSeconds = 0;
-        for (const int hour : hourOrder) {
+        for (const int hour : time.hourOrder) {
             const double seconds = table->second.value(hour);
             if (seconds >= 60 && (bestHour < 0 || seconds > bestSeconds)) {
                 bestHour = hour;
@@ -279,6 +286,36 @@ QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Per
             peaks << tool.displayName() + QLatin1Char(' ') + hourLabel(bestHour) + QStringLiteral(" (")
                     + formatDuration(bestSeconds) + QLatin1Char(')');
     }
+    return peaks;
+}
+
+} // namespace
+
+QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Period& period) const
+{
+    const int h = dayEndsAt();
+    const AgentTime time = agentTime(sessions, period.start, period.end(h), h);
+    HourTotals hours;
+    for (const int hour : time.hourOrder) {
+        if (time.byHour.value(hour) >= 60)
+            hours.append({ hour, time.byHour.value(hour) });
+    }
+    if (hours.isEmpty())
+        return QStringLiteral("No agent time by hour. Reason: no agent was working in that period, or Quorlane has not "
+                              "read that history yet.");
+    sortHourTotals(hours);
+    QStringList sentences;
+    sentences << QStringLiteral("Busiest agent hour: ") + hourLabel(hours.first().first) + QStringLiteral(" with ")
+            + formatDuration(hours.first().second) + QLatin1Char('.');
+    const std::pair<double, double>* busiest = nullptr;
+    for (const auto& day : time.byDay) {
+        if (day.second >= 60 && (!busiest || day.second > busiest->second))
+            busiest = &day;
+    }
+    if (busiest)
+        sentences << QStringLiteral("Busiest agent day: ") + formatShortDay(LogicalDay::dateOf(busiest->first, h))
+                + QStringLiteral(" with ") + formatDuration(busiest->second) + QLatin1Char('.');
+    const QStringList peaks = peakHoursByTool(time);
     if (!peaks.isEmpty())
         sentences << QStringLiteral("Peak hour by tool: ") + peaks.join(QStringLiteral(", ")) + QLatin1Char('.');
     QStringList top;

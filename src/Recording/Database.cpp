@@ -153,14 +153,14 @@ Database::Database(const QString& path, int busyTimeoutMs)
         if (fd >= 0)
             ::close(fd);
     }
-    const int rc = sqlite3_open(native.constData(), &db);
+    const int rc = sqlite3_open(native.constData(), &db_);
     if (rc != SQLITE_OK) {
         const QByteArray message = "Cannot open database at " + path.toUtf8();
         std::fprintf(stderr, "%s\n", message.constData());
         std::fflush(stderr);
         std::exit(EXIT_FAILURE);
     }
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     // Switching the journal and creating tables are writes: a file that
     // cannot even be read is someone's data or a damaged record, and stays
     // untouched.
@@ -173,14 +173,14 @@ Database::Database(const QString& path, int busyTimeoutMs)
 Database::~Database()
 {
     // close_v2 waits for any statement still alive instead of failing.
-    sqlite3_close_v2(db);
+    sqlite3_close_v2(db_);
 }
 
 void Database::noteFailure() const
 {
     // The first failure is the cause; later ones mostly follow from it.
     if (!failure_)
-        failure_ = QString::fromUtf8(sqlite3_errmsg(db));
+        failure_ = QString::fromUtf8(sqlite3_errmsg(db_));
 }
 
 std::optional<QString> Database::checkReadable() const
@@ -198,11 +198,11 @@ Statement Database::prepare(const QByteArray& sql, const SqlParams& params) cons
 Statement Database::prepare(const char* sql, const SqlParams& params) const
 {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
         noteFailure();
         if (stmt)
             sqlite3_finalize(stmt);
-        writeDiagnosticLine(QByteArray("SQL error: ") + sqlite3_errmsg(db) + ' ' + sql);
+        writeDiagnosticLine(QByteArray("SQL error: ") + sqlite3_errmsg(db_) + ' ' + sql);
         return Statement();
     }
     int index = 1;
@@ -230,5 +230,5 @@ Statement Database::prepare(const char* sql, const SqlParams& params) const
 
 int Database::exec(const char* sql) const
 {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
 }

@@ -2,14 +2,17 @@
 
 #include "DayModel/DaySummary.h"
 #include "DayModel/ItemCategory.h"
+#include "DayModel/Records.h"
+#include "DayModel/SessionSource.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QTypeInfo>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -132,44 +135,6 @@ private:
     const Database* owner_ = nullptr;
 };
 
-// One recorded stretch as read back, clipped to the query window.
-struct Session {
-    qint64 id = 0;
-    QString bundleID;
-    std::optional<QString> domain;
-    double start = 0;
-    double end = 0;
-
-    // COALESCE(domain, bundle_id): the web host when there is one.
-    QString key() const { return itemKey(bundleID, domain); }
-    bool operator==(const Session& other) const;
-};
-
-// Its members move by plain memory copies, so lists of sessions can grow by
-// realloc.
-Q_DECLARE_TYPEINFO(Session, Q_RELOCATABLE_TYPE);
-
-// One known app or site.
-struct ItemInfo {
-    QString key;
-    QString name;
-    ItemCategory category = ItemCategory::other;
-    bool hidden = false;
-
-    bool operator==(const ItemInfo& other) const;
-};
-
-// One stored card.
-struct CardRecord {
-    QString day;
-    qint64 number = 0;
-    std::optional<double> printedAt; // Unix seconds; none while unprinted
-    DaySummary summary;
-
-    bool isUnprinted() const { return !printedAt.has_value(); }
-    bool operator==(const CardRecord& other) const;
-};
-
 // Seconds and number of rows of one item key in a window.
 struct TotalAndCount {
     double seconds = 0;
@@ -178,9 +143,27 @@ struct TotalAndCount {
     bool operator==(const TotalAndCount& other) const { return seconds == other.seconds && count == other.count; }
 };
 
+// The outcome of erasing all recorded data.
+struct EraseResult {
+    enum class Status {
+        // Every row is gone and the file no longer holds their bytes.
+        Erased,
+        // The rows are gone, but compacting the file failed, so their bytes
+        // may linger in free pages until the next successful compaction.
+        ErasedNotCompacted,
+        // Nothing was deleted; every row is still there.
+        Failed,
+    };
+    Status status = Status::Failed;
+    // SQLite's message when something failed; empty otherwise.
+    QString error;
+
+    bool rowsDeleted() const { return status != Status::Failed; }
+};
+
 // The one connection to the app's SQLite file, open for the life of its
 // owner. Everything here runs on the main thread.
-class Database {
+class Database : public SessionSource {
 public:
     // The data folder, created on first use.
     static QString folder();
@@ -196,7 +179,7 @@ public:
     explicit Database(const QString& path, int busyTimeoutMs = defaultBusyTimeoutMs);
     // Closes the connection; SQLite folds the write-ahead log back into the
     // file when the last connection goes.
-    ~Database();
+    ~Database() override;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -244,12 +227,14 @@ public:
     static const WindowReads plainReads;
 
     // Sessions of the window, ascending start.
-    QList<Session> sessions(double from, double to, const WindowReads& reads = indexedReads) const;
+    QList<Session> sessions(double from, double to) const override;
+    QList<Session> sessions(double from, double to, const WindowReads& reads) const;
     // Sessions of one item key in the window, ascending start.
     QList<Session> keySessions(
         const QString& key, double from, double to, const WindowReads& reads = indexedReads) const;
     // Item key → clipped seconds in the window.
-    QHash<QString, double> totals(double from, double to, const WindowReads& reads = indexedReads) const;
+    QHash<QString, double> totals(double from, double to) const override;
+    QHash<QString, double> totals(double from, double to, const WindowReads& reads) const;
     // Item key → clipped seconds and number of rows in the window.
     QHash<QString, TotalAndCount> totalsWithCounts(
         double from, double to, const WindowReads& reads = indexedReads) const;
@@ -259,6 +244,10 @@ public:
     std::optional<double> firstLiveStart() const;
     // Number of rows imported from the system's usage history.
     qint64 screenTimeCount() const;
+    // Calls f with the clipped start and end of each session in the window,
+    // ascending start: the session read without its texts, for sums over
+    // many days.
+    void forEachSessionSpan(double from, double to, const std::function<void(double start, double end)>& f) const;
 
     // --- Session writes. Each write returns whether it went through; on
     // false the store is as it was before.
@@ -305,6 +294,32 @@ public:
     bool saveCard(const DaySummary& summary, std::optional<double> printedAt);
     bool markPrinted(const QString& day, double now);
 
+    // One card row as stored, its summary's JSON text undecoded (a view that
+    // lives until the callback returns).
+    struct RawCardRow {
+        QString day;
+        qint64 number = 0;
+        std::optional<double> printedAt;
+        QByteArrayView summaryJson;
+    };
+    // Calls f with each row that has a summary, highest number first.
+    void forEachCardRow(const std::function<void(const RawCardRow&)>& f) const;
+
+    // Cards are large and hardly ever change, so a reader that keeps them
+    // asks for the card table's version and reads the rows again only when it
+    // moved: this connection's card writes, counted by temporary triggers,
+    // and SQLite's data version, which moves with other connections' commits.
+    struct CardTableVersion {
+        qint64 ownWrites = 0;
+        qint64 otherCommits = 0;
+        bool operator==(const CardTableVersion&) const = default;
+    };
+    // Installs the triggers; false when they could not be made. Temporary
+    // objects live in this connection only and never reach the file.
+    bool watchCardWrites();
+    // None until watchCardWrites() succeeded, or when a read fails.
+    std::optional<CardTableVersion> cardTableVersion() const;
+
     // --- Daily limits. The writes return whether they went through.
 
     // Item key → minutes.
@@ -312,13 +327,23 @@ public:
     bool setBudget(const QString& key, qint64 minutes);
     bool clearBudget(const QString& key);
 
-    sqlite3* db = nullptr;
+    // --- Erasing.
+
+    // Deletes every session, item, card and daily limit in one transaction,
+    // each delete checked, and then compacts the file (VACUUM, then a WAL
+    // checkpoint that truncates the log) so the erased data really leaves the
+    // disk. A failed delete rolls everything back.
+    EraseResult eraseRecordedData();
 
     static const char* const schemaScript;
 
 private:
     friend class Statement;
     void noteFailure() const;
+    // Runs one statement to its end; false (with SQLite's message) on failure.
+    bool runToEnd(const char* sql, QString* error);
 
+    sqlite3* db_ = nullptr;
     mutable std::optional<QString> failure_;
+    bool cardWatch_ = false;
 };

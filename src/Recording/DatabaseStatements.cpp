@@ -7,22 +7,6 @@
 
 #include <sqlite3.h>
 
-bool Session::operator==(const Session& other) const
-{
-    return id == other.id && bundleID == other.bundleID && domain == other.domain && start == other.start
-        && end == other.end;
-}
-
-bool ItemInfo::operator==(const ItemInfo& other) const
-{
-    return key == other.key && name == other.name && category == other.category && hidden == other.hidden;
-}
-
-bool CardRecord::operator==(const CardRecord& other) const
-{
-    return day == other.day && number == other.number && printedAt == other.printedAt && summary == other.summary;
-}
-
 namespace {
 
 QList<Session> readSessions(Statement st)
@@ -85,6 +69,11 @@ const Database::WindowReads Database::indexedReads {
 
 #undef QL_LOWER_BOUND
 
+QList<Session> Database::sessions(double from, double to) const
+{
+    return sessions(from, to, indexedReads);
+}
+
 QList<Session> Database::sessions(double from, double to, const WindowReads& reads) const
 {
     return readSessions(prepare(reads.sessions, { from, to }));
@@ -93,6 +82,19 @@ QList<Session> Database::sessions(double from, double to, const WindowReads& rea
 QList<Session> Database::keySessions(const QString& key, double from, double to, const WindowReads& reads) const
 {
     return readSessions(prepare(reads.keySessions, { key, from, to }));
+}
+
+void Database::forEachSessionSpan(double from, double to, const std::function<void(double start, double end)>& f) const
+{
+    // The session read itself, with only its clipped start and end taken.
+    Statement st = prepare(indexedReads.sessions, { from, to });
+    while (st.next())
+        f(st.real(3), st.real(4));
+}
+
+QHash<QString, double> Database::totals(double from, double to) const
+{
+    return totals(from, to, indexedReads);
 }
 
 QHash<QString, double> Database::totals(double from, double to, const WindowReads& reads) const
@@ -141,7 +143,7 @@ std::optional<qint64> Database::insertSession(
     // failed insert; only a finished step makes the id ours.
     if (st.step() != SQLITE_DONE)
         return std::nullopt;
-    return sqlite3_last_insert_rowid(db);
+    return sqlite3_last_insert_rowid(db_);
 }
 
 bool Database::setEnd(qint64 id, double end)
@@ -218,23 +220,37 @@ bool Database::setHidden(bool hidden, const QString& key)
     return finished(prepare("UPDATE item SET hidden = ? WHERE key = ?", { hidden, key }));
 }
 
-QList<CardRecord> Database::cards() const
+void Database::forEachCardRow(const std::function<void(const RawCardRow&)>& f) const
 {
-    QList<CardRecord> out;
     Statement st = prepare("SELECT day, number, printed_at, summary FROM card ORDER BY number DESC");
     while (st.next()) {
         if (st.isNull(3))
             continue;
-        std::optional<DaySummary> summary = DaySummary::fromJson(st.utf8(3));
+        RawCardRow row;
+        row.day = st.text(0);
+        row.number = st.integer(1);
+        row.printedAt = st.optionalReal(2);
+        // The text before its length: asking for the text may convert it.
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 3));
+        row.summaryJson = QByteArrayView(text, sqlite3_column_bytes(st.get(), 3));
+        f(row);
+    }
+}
+
+QList<CardRecord> Database::cards() const
+{
+    QList<CardRecord> out;
+    forEachCardRow([&out](const RawCardRow& row) {
+        std::optional<DaySummary> summary = DaySummary::fromJson(row.summaryJson.toByteArray());
         if (!summary)
-            continue; // an undecodable card is left out, the others still come back
+            return; // an undecodable card is left out, the others still come back
         CardRecord card;
-        card.day = st.text(0);
-        card.number = st.integer(1);
-        card.printedAt = st.optionalReal(2);
+        card.day = row.day;
+        card.number = row.number;
+        card.printedAt = row.printedAt;
         card.summary = std::move(*summary);
         out.append(std::move(card));
-    }
+    });
     return out;
 }
 
@@ -264,6 +280,38 @@ bool Database::saveCard(const DaySummary& summary, std::optional<double> printed
 bool Database::markPrinted(const QString& day, double now)
 {
     return finished(prepare("UPDATE card SET printed_at = ? WHERE day = ?", { now, day }));
+}
+
+bool Database::watchCardWrites()
+{
+    // Triggers count every card write made through this connection; other
+    // connections' commits show in SQLite's data version.
+    cardWatch_ = exec("CREATE TEMP TABLE IF NOT EXISTS card_writes (n INTEGER NOT NULL);"
+                      "INSERT INTO card_writes SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM card_writes);"
+                      "CREATE TEMP TRIGGER IF NOT EXISTS card_inserted AFTER INSERT ON main.card "
+                      "BEGIN UPDATE card_writes SET n = n + 1; END;"
+                      "CREATE TEMP TRIGGER IF NOT EXISTS card_updated AFTER UPDATE ON main.card "
+                      "BEGIN UPDATE card_writes SET n = n + 1; END;"
+                      "CREATE TEMP TRIGGER IF NOT EXISTS card_deleted AFTER DELETE ON main.card "
+                      "BEGIN UPDATE card_writes SET n = n + 1; END;")
+        == SQLITE_OK;
+    return cardWatch_;
+}
+
+std::optional<Database::CardTableVersion> Database::cardTableVersion() const
+{
+    if (!cardWatch_)
+        return std::nullopt;
+    CardTableVersion version;
+    Statement writes = prepare("SELECT n FROM temp.card_writes");
+    if (!writes.next())
+        return std::nullopt;
+    version.ownWrites = writes.integer(0);
+    Statement st = prepare("PRAGMA data_version");
+    if (!st.next())
+        return std::nullopt;
+    version.otherCommits = st.integer(0);
+    return version;
 }
 
 QHash<QString, qint64> Database::budgets() const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Interface/Animation.h"
-#include "Interface/ThemePalette.h"
+#include "Interface/Theme/Animation.h"
+#include "Interface/Theme/ThemePalette.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -3,6 +3,7 @@
 #include "Card/PaperStyle.h"
 #include "Interface/Formatters.h"
 #include "Interface/Widgets/AdaptiveButton.h"
+#include "Interface/Widgets/ClockFacePicker.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Symbols.h"
@@ -62,6 +63,8 @@ void PrintTimeButton::setMinutes(int minutes)
         const QSignalBlocker quiet(field_);
         field_->setTime(QTime(minutes / 60 % 24, minutes % 60));
     }
+    if (face_)
+        face_->setMinutes(minutes);
     tintPresets();
     updateGeometry();
     update();
@@ -126,6 +129,10 @@ void PrintTimeButton::openPopup()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
 
+    // The face and the field show one time: a change in either moves the
+    // other and is stored at once.
+    face_ = new ClockFacePicker(minutes_, popup);
+    column->addWidget(face_, 0, Qt::AlignHCenter);
     field_ = new QTimeEdit(QTime(minutes_ / 60 % 24, minutes_ % 60), popup);
     field_->setDisplayFormat(QStringLiteral("HH:mm"));
     field_->setFont(systemFont(13));
@@ -134,6 +141,7 @@ void PrintTimeButton::openPopup()
         // A missing hour counts as 18, a missing minute as 0.
         pick(time.isValid() ? time.hour() * 60 + time.minute() : 18 * 60);
     });
+    connect(face_, &ClockFacePicker::minutesPicked, this, &PrintTimeButton::pick);
 
     auto* divider = new QFrame(popup);
     divider->setFrameShape(QFrame::HLine);
@@ -158,6 +166,7 @@ void PrintTimeButton::openPopup()
     tintPresets();
 
     connect(popup, &QObject::destroyed, this, [this] {
+        face_ = nullptr;
         field_ = nullptr;
         presets_.clear();
         update();

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class AdaptiveButton;
+class ClockFacePicker;
 class QFrame;
 class QTimeEdit;
 
@@ -18,7 +19,7 @@ class QTimeEdit;
 // ends, and the paper.
 
 // --- Print time: the time as a large chip; a click opens a popup with a
-// time field and five evening presets. Every change is handed on at once.
+// clock face, a time field and five evening presets. Every change is handed on at once.
 class PrintTimeButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
     // The popup, while it is open.
     QFrame* popup() const { return popup_; }
     QTimeEdit* timeField() const { return field_; }
+    ClockFacePicker* clockFace() const { return face_; }
     // The preset buttons for 17:00 to 21:00, while the popup is open.
     QList<AdaptiveButton*> presets() const { return presets_; }
 
@@ -54,6 +56,7 @@ private:
     int minutes_;
     bool hovered_ = false;
     QPointer<QFrame> popup_;
+    ClockFacePicker* face_ = nullptr;
     QTimeEdit* field_ = nullptr;
     QList<AdaptiveButton*> presets_;
 };

@@ -18,7 +18,7 @@ namespace SettingsFigures {
 
 double nextCardDate(double now, int printMinutes)
 {
-    const QDate today = LogicalDay::localDateTime(now).date();
+    const QDate today = localDateTime(now).date();
     const double todays = LogicalDay::atMinutes(today, printMinutes);
     if (todays > now)
         return todays;
@@ -136,7 +136,7 @@ QString keptSinceText(std::optional<double> firstStart)
 {
     if (!firstStart || !std::isfinite(*firstStart))
         return QStringLiteral("today");
-    return formatShortDay(LogicalDay::localDateTime(*firstStart).date());
+    return formatShortDay(localDateTime(*firstStart).date());
 }
 
 QString planTitle(const AIPlan& plan)

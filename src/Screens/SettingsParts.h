@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AIUsage/AIModels.h"
-#include "Interface/ThemePalette.h"
+#include "Interface/Theme/ThemePalette.h"
 #include "Screens/SnippetHighlight.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/DeleteAll.h"
+#include "Recording/Database.h"
 #include "Screens/ScreenServices.h"
 
 #include <QScrollArea>

@@ -79,28 +79,6 @@ TEST(AIFormat, TimeUntil)
     EXPECT_EQ(formatTimeUntil(std::numeric_limits<double>::infinity(), now), "104166666666d 16h");
 }
 
-// A tool's colour tells it apart in charts and legends: no two tools share
-// one in either appearance, each is an opaque RGB value, and the one for the
-// dark appearance is the lighter of its pair, so that it stands out against
-// a dark background as the other does against a light one.
-TEST(AIFormat, ToolColoursTellToolsApartInBothAppearances)
-{
-    const auto lightness = [](uint32_t rgb) {
-        return 0.2126 * ((rgb >> 16) & 0xff) + 0.7152 * ((rgb >> 8) & 0xff) + 0.0722 * (rgb & 0xff);
-    };
-    std::set<uint32_t> dark;
-    std::set<uint32_t> light;
-    for (const AITool tool : AITool::allCases) {
-        SCOPED_TRACE(tool.rawValue().toStdString());
-        const ToolColor color = toolColor(tool);
-        EXPECT_LE(color.dark, 0xFFFFFFu);
-        EXPECT_LE(color.light, 0xFFFFFFu);
-        EXPECT_TRUE(dark.insert(color.dark).second);
-        EXPECT_TRUE(light.insert(color.light).second);
-        EXPECT_GT(lightness(color.dark), lightness(color.light));
-    }
-}
-
 TEST(AIFormat, ToolsFromASetAreListedByRawValue)
 {
     const std::set<AITool> tools(AITool::allCases.begin(), AITool::allCases.end());

@@ -1,5 +1,5 @@
 #include "AIUsage/AIModels.h"
-#include "AIUsage/Json.h"
+#include "Json/Json.h"
 
 #include <gtest/gtest.h>
 

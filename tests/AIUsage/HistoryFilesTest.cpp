@@ -1,5 +1,5 @@
 #include "AIUsage/HistoryFiles.h"
-#include "AIUsage/Json.h"
+#include "Json/Json.h"
 
 #include "TestSupport.h"
 

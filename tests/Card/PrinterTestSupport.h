@@ -3,7 +3,7 @@
 #include "Card/NotchPrinter.h"
 #include "Card/PrintSounds.h"
 #include "DayModel/DaySummary.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Platform/Clock.h"
 #include "Platform/Settings.h"
 #include "Platform/Timers.h"

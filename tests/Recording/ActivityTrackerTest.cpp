@@ -1,4 +1,3 @@
-#include "App/DeleteAll.h"
 #include "TrackerTestSupport.h"
 
 #include <QSignalSpy>
@@ -394,7 +393,7 @@ TEST_F(Tracker, ForgetSessionsAfterDeleteAllWritesNothing)
     desk.workspace.setFront(alpha);
     tracker->start();
     run(10, true);
-    ASSERT_TRUE(eraseRecordedData(db).rowsDeleted());
+    ASSERT_TRUE(db.eraseRecordedData().rowsDeleted());
     tracker->forgetSessions();
     tracker->track(desk.workspace.frontmostApplication());
     const QList<StoredRow> stored = rows();

@@ -1,4 +1,3 @@
-#include "App/DeleteAll.h"
 #include "Recording/Database.h"
 
 #include "TestSupport.h"
@@ -109,7 +108,9 @@ TEST_F(DatabaseStatements, FailedInsertYieldsNoRowId)
     EXPECT_EQ(db->insertSession("b", std::nullopt, 30, 30), std::nullopt);
     // The connection still names the earlier row; handing that back would let
     // the caller move or delete it.
-    EXPECT_EQ(sqlite3_last_insert_rowid(db->db), earlier);
+    Statement lastRow = db->prepare("SELECT last_insert_rowid()");
+    ASSERT_TRUE(lastRow.next());
+    EXPECT_EQ(lastRow.integer(0), earlier);
 
     db->exec("DROP TRIGGER refuse; DROP TABLE session;");
     testing::internal::CaptureStdout();
@@ -224,7 +225,7 @@ TEST_F(DatabaseStatements, DeleteAllEmptiesEveryTable)
     db->ensureItem("a", "A");
     db->saveCard(summary("2026-03-02", 1), std::nullopt);
     db->setBudget("a", 5);
-    ASSERT_TRUE(eraseRecordedData(*db).rowsDeleted());
+    ASSERT_TRUE(db->eraseRecordedData().rowsDeleted());
     EXPECT_TRUE(db->sessions(-1e12, 1e12).isEmpty());
     EXPECT_TRUE(db->items().isEmpty());
     EXPECT_TRUE(db->cards().isEmpty());

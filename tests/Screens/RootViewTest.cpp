@@ -1,7 +1,7 @@
 #include "Screens/RootView.h"
 
 #include "App/AppModelTestSupport.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/Theme.h"
 #include "Screens/CardsScreen.h"

@@ -2,9 +2,10 @@
 
 #include "AIUsage/AIUsageStore.h"
 #include "App/AppModelTestSupport.h"
-#include "Interface/Animation.h"
 #include "Interface/Formatters.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/AdaptiveButton.h"
+#include "Interface/Widgets/ClockFacePicker.h"
 #include "Interface/Widgets/SettingRows.h"
 #include "Interface/Widgets/Switch.h"
 #include "MCP/MCPLauncher.h"
@@ -148,6 +149,14 @@ TEST_F(SettingsScreenTest, ControlsWriteAtOnceAndFollowTheModel)
     EXPECT_TRUE(printer->printTime()->presets()[1]->prominent()) << "6 PM is the print time";
     printer->printTime()->timeField()->setTime(QTime(19, 30));
     EXPECT_EQ(model->printMinutes(), 1170);
+    EXPECT_EQ(printer->printTime()->clockFace()->minutes(), 1170) << "the face shows the field's time";
+    // The face's minute hand dragged to quarter to: the field follows.
+    ClockFacePicker* face = printer->printTime()->clockFace();
+    const QPointF nineOClock = face->centre() - QPointF(face->radius() * 0.8, 0);
+    QTest::mouseClick(face, Qt::LeftButton, {}, nineOClock.toPoint());
+    EXPECT_EQ(model->printMinutes(), 19 * 60 + 45);
+    EXPECT_EQ(printer->printTime()->timeField()->time(), QTime(19, 45));
+    printer->printTime()->timeField()->setTime(QTime(19, 30));
     EXPECT_FALSE(printer->printTime()->presets()[2]->prominent()) << "7 PM tints only at exactly 1140";
     printer->printTime()->presets()[4]->click();
     EXPECT_EQ(model->printMinutes(), 1260);

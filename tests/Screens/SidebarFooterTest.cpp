@@ -1,7 +1,7 @@
 #include "Screens/SidebarFooter.h"
 
 #include "App/AppModelTestSupport.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Recording/ActivityTracker.h"
 #include "Screens/LiveDot.h"
 #include "Screens/ScreenServices.h"

@@ -10,7 +10,7 @@
 #include "Ask/AnswerParts.h"
 #include "Card/NotchPrinter.h"
 #include "Card/PrintSounds.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/AppearanceFollower.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/ItemIcon.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/ThemePalette.h"
+#include "Interface/Theme/ThemePalette.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "Interface/Widgets/AppearanceFollower.h"
 
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/Theme.h"
 #include "Platform/Settings.h"
 

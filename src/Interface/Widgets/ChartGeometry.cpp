@@ -1,7 +1,7 @@
 #include "Interface/Widgets/ChartGeometry.h"
 
 #include "Interface/Formatters.h"
-#include "Interface/StretchTexts.h"
+#include "Interface/Theme/StretchTexts.h"
 #include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Theme.h"
 

@@ -2,7 +2,7 @@
 
 #include "DayModel/DaySummary.h"
 #include "DayModel/ItemCategory.h"
-#include "Interface/ThemePalette.h"
+#include "Interface/Theme/ThemePalette.h"
 #include "Interface/Widgets/ChartTooltip.h"
 
 #include <QLinearGradient>

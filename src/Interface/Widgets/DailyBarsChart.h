@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/DailyBarsLayout.h"
 #include "Interface/Widgets/FloatingTip.h"
 

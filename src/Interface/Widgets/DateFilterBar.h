@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/DateFilterBarLayout.h"
 #include "Interface/Widgets/RangePickerLayout.h"
 

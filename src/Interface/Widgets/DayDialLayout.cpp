@@ -32,7 +32,7 @@ double CalendarDayStarts::startOf(double t)
     if (from_ <= t && t < until_)
         return from_;
     from_ = LogicalDay::startOf(t, 0);
-    until_ = LogicalDay::startOfDate(LogicalDay::localDateTime(from_).date().addDays(1), 0);
+    until_ = LogicalDay::startOfDate(localDateTime(from_).date().addDays(1), 0);
     // Out of the calendar's range the day cannot be found; remember nothing.
     if (!(from_ <= t && t < until_)) {
         const double found = from_;

@@ -1,8 +1,7 @@
 #include "Interface/Widgets/DayStripLayout.h"
 
-#include "DayModel/LogicalDay.h"
 #include "Interface/Formatters.h"
-#include "Interface/StretchTexts.h"
+#include "Interface/Theme/StretchTexts.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Theme.h"
@@ -23,7 +22,7 @@ double nextWholeHour(double t)
     // of Unix time stand in.
     if (!(std::fabs(t) < 8.64e12))
         return std::floor(t / 3600) * 3600 + 3600;
-    const QTime clock = LogicalDay::localDateTime(t).time();
+    const QTime clock = localDateTime(t).time();
     const double intoHour = clock.minute() * 60 + clock.second() + clock.msec() / 1000.0;
     return std::floor(t * 1000) / 1000 - intoHour + 3600;
 }

@@ -1,6 +1,6 @@
 #include "Interface/Widgets/FloatingTip.h"
 
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 
 #include <QChildEvent>
 #include <QEvent>

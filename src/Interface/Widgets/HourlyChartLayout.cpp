@@ -1,7 +1,7 @@
 #include "Interface/Widgets/HourlyChartLayout.h"
 
 #include "Interface/Formatters.h"
-#include "Interface/StretchTexts.h"
+#include "Interface/Theme/StretchTexts.h"
 #include "Interface/Widgets/ChartGeometry.h"
 #include "Interface/Widgets/Theme.h"
 

@@ -1,6 +1,6 @@
 #include "Interface/Widgets/ItemIcon.h"
 
-#include "Interface/ItemBrands.h"
+#include "Interface/Theme/ItemBrands.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/Surfaces.h"
 #include "Platform/Linux/DesktopEntries.h"

@@ -1,7 +1,7 @@
 #include "Interface/Widgets/KitGallery.h"
 
 #include "Interface/LinuxWording.h"
-#include "Interface/ThemePalette.h"
+#include "Interface/Theme/ThemePalette.h"
 #include "Interface/Widgets/AdaptiveButton.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/SettingRows.h"

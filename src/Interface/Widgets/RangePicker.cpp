@@ -61,7 +61,7 @@ RangePicker::RangePicker(const Period& initial, RangePickerSource source, QWidge
     , initial_(initial)
     , source_(std::move(source))
     , firstWeekday_(QLocale().firstDayOfWeek())
-    , month_(LogicalDay::localDateTime(source_.now()).date())
+    , month_(localDateTime(source_.now()).date())
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);

@@ -185,7 +185,7 @@ RangeDayCell rangeDayCell(const RangeSelection& selection, double day, double to
 
 bool rangeCanStepForward(const QDate& month, double now)
 {
-    const QDate current = LogicalDay::localDateTime(now).date();
+    const QDate current = localDateTime(now).date();
     return month.year() != current.year() || month.month() != current.month();
 }
 

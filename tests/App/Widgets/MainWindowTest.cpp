@@ -3,7 +3,7 @@
 #include "App/AppModelTestSupport.h"
 #include "App/Updater.h"
 #include "App/Widgets/AppActions.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Platform/UpdateFeed.h"
 #include "Screens/RootView.h"
 #include "Screens/ScreenServices.h"

@@ -3,8 +3,8 @@
 #include "Interface/Widgets/FloatingTip.h"
 
 #include "ChartTestSupport.h"
-#include "Interface/Animation.h"
 #include "Interface/Formatters.h"
+#include "Interface/Theme/Animation.h"
 #include "Platform/Clock.h"
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "Interface/Widgets/FloatingTip.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/HoverTip.h"
 #include "Platform/Clock.h"
 

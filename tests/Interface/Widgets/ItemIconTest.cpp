@@ -1,5 +1,5 @@
 #include "Interface/Widgets/ItemIcon.h"
-#include "Interface/ItemBrands.h"
+#include "Interface/Theme/ItemBrands.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/Theme.h"
 #include "Platform/Linux/DesktopEntries.h"

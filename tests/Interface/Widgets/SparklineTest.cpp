@@ -2,7 +2,7 @@
 #include "Interface/Widgets/FloatingTip.h"
 
 #include "ChartTestSupport.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Platform/Clock.h"
 
 #include <gtest/gtest.h>

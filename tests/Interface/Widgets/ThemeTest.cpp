@@ -1,7 +1,7 @@
 #include "Interface/Widgets/Theme.h"
 #include "Interface/Widgets/AppearanceFollower.h"
 
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Platform/Clock.h"
 #include "Platform/Fake/FakeDesktopAppearance.h"
 #include "Platform/Settings.h"

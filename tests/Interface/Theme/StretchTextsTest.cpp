@@ -1,4 +1,4 @@
-#include "Interface/StretchTexts.h"
+#include "Interface/Theme/StretchTexts.h"
 
 #include "TestSupport.h"
 

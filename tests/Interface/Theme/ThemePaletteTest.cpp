@@ -1,6 +1,4 @@
-#include "Interface/ThemePalette.h"
-
-#include "AIUsage/AIFormat.h"
+#include "Interface/Theme/ThemePalette.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +80,7 @@ TEST(ThemePalette, CategoriesToolsAndModelsUseThemeColours)
     };
     for (const auto& [tool, color] : tools) {
         EXPECT_EQ(toolThemeColor(tool), color) << tool.rawValue().toStdString();
-        // The AI formatters hand on the theme's colour, not a copy of it.
+        // The plain tool colour is the theme's, not a copy of it.
         const ColorPair pair = themeColorPair(color);
         EXPECT_EQ(toolColor(tool), (ToolColor { pair.dark, pair.light })) << tool.rawValue().toStdString();
     }
@@ -92,4 +90,26 @@ TEST(ThemePalette, CategoriesToolsAndModelsUseThemeColours)
     for (int row = 0; row < 14; ++row)
         EXPECT_EQ(modelThemeColor(row), models[row % 6]) << row;
     EXPECT_EQ(modelThemeColor(-1), ThemeColor::faint);
+}
+
+// A tool's colour tells it apart in charts and legends: no two tools share
+// one in either appearance, each is an opaque RGB value, and the one for the
+// dark appearance is the lighter of its pair, so that it stands out against
+// a dark background as the other does against a light one.
+TEST(ThemePalette, ToolColoursTellToolsApartInBothAppearances)
+{
+    const auto lightness = [](uint32_t rgb) {
+        return 0.2126 * ((rgb >> 16) & 0xff) + 0.7152 * ((rgb >> 8) & 0xff) + 0.0722 * (rgb & 0xff);
+    };
+    std::set<uint32_t> dark;
+    std::set<uint32_t> light;
+    for (const AITool tool : AITool::allCases) {
+        SCOPED_TRACE(tool.rawValue().toStdString());
+        const ToolColor color = toolColor(tool);
+        EXPECT_LE(color.dark, 0xFFFFFFu);
+        EXPECT_LE(color.light, 0xFFFFFFu);
+        EXPECT_TRUE(dark.insert(color.dark).second);
+        EXPECT_TRUE(light.insert(color.light).second);
+        EXPECT_GT(lightness(color.dark), lightness(color.light));
+    }
 }

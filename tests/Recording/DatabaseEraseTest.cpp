@@ -1,5 +1,3 @@
-#include "App/DeleteAll.h"
-
 #include "Recording/Database.h"
 #include "TestSupport.h"
 
@@ -51,7 +49,7 @@ TEST(DeleteAll, ErasesEveryRowAndTheirBytesFromTheFile)
     db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
     ASSERT_TRUE(fileBytes(path).contains(marker)) << "the fixture must reach the main file";
 
-    const EraseResult result = eraseRecordedData(db);
+    const EraseResult result = db.eraseRecordedData();
     EXPECT_EQ(result.status, EraseResult::Status::Erased) << result.error.toStdString();
     EXPECT_TRUE(result.error.isEmpty());
     for (const char* table : { "session", "item", "card", "budget" })
@@ -76,7 +74,7 @@ TEST(DeleteAll, AFailedDeleteLeavesEveryRowAndIsReported)
         db.exec("CREATE TRIGGER keep_cards BEFORE DELETE ON card BEGIN SELECT RAISE(ABORT, 'cards are kept'); END;"),
         0);
 
-    const EraseResult result = eraseRecordedData(db);
+    const EraseResult result = db.eraseRecordedData();
     EXPECT_EQ(result.status, EraseResult::Status::Failed);
     EXPECT_FALSE(result.rowsDeleted());
     EXPECT_TRUE(result.error.contains("cards are kept")) << result.error.toStdString();
@@ -87,7 +85,7 @@ TEST(DeleteAll, AFailedDeleteLeavesEveryRowAndIsReported)
 
     // No transaction was left open: a later write commits on its own.
     db.exec("DROP TRIGGER keep_cards");
-    EXPECT_EQ(eraseRecordedData(db).status, EraseResult::Status::Erased);
+    EXPECT_EQ(db.eraseRecordedData().status, EraseResult::Status::Erased);
     EXPECT_EQ(count(db, "card"), 0);
 }
 
@@ -102,7 +100,7 @@ TEST(DeleteAll, AReaderHoldingTheLogIsReportedAfterTheRowsAreGone)
     Statement open = reader.prepare("SELECT id FROM session");
     ASSERT_TRUE(open.next());
 
-    const EraseResult result = eraseRecordedData(db);
+    const EraseResult result = db.eraseRecordedData();
     EXPECT_TRUE(result.rowsDeleted());
     EXPECT_EQ(result.status, EraseResult::Status::ErasedNotCompacted);
     EXPECT_FALSE(result.error.isEmpty());

@@ -70,5 +70,15 @@ ColorPair themeColorPair(ThemeColor color);
 ThemeColor categoryThemeColor(ItemCategory category);
 // The colour that stands for an AI tool in charts, legends and rows.
 ThemeColor toolThemeColor(AITool tool);
+
+// The same colour as plain values, for code that hands it on without a
+// theme: one sRGB value (0xRRGGBB, opaque) for the dark appearance and one
+// for the light. Codex shares the accent colour used for text and marks.
+struct ToolColor {
+    uint32_t dark;
+    uint32_t light;
+    bool operator==(const ToolColor&) const = default;
+};
+ToolColor toolColor(AITool tool);
 // The AI screen's model palette, by a model's row (any non-negative index).
 ThemeColor modelThemeColor(int row);

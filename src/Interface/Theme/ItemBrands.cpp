@@ -1,4 +1,4 @@
-#include "Interface/ItemBrands.h"
+#include "Interface/Theme/ItemBrands.h"
 
 #include "DayModel/ItemCategory.h"
 

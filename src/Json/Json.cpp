@@ -1,4 +1,4 @@
-#include "AIUsage/Json.h"
+#include "Json/Json.h"
 
 #include <simdjson.h>
 

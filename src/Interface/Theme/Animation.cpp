@@ -1,4 +1,4 @@
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 
 #include "Platform/Clock.h"
 

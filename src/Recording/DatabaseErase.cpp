@@ -1,37 +1,25 @@
-#include "App/DeleteAll.h"
-
 #include "Recording/Database.h"
 
 #include <sqlite3.h>
 
-namespace {
-
-QString lastError(const Database& db)
+bool Database::runToEnd(const char* sql, QString* error)
 {
-    return QString::fromUtf8(sqlite3_errmsg(db.db));
-}
-
-// Runs one statement to its end; false (with SQLite's message) on failure.
-bool run(const Database& db, const char* sql, QString* error)
-{
-    Statement statement = db.prepare(sql);
+    Statement statement = prepare(sql);
     if (!statement) {
-        *error = lastError(db);
+        *error = QString::fromUtf8(sqlite3_errmsg(db_));
         return false;
     }
     int rc = statement.step();
     while (rc == SQLITE_ROW)
         rc = statement.step();
     if (rc != SQLITE_DONE) {
-        *error = lastError(db);
+        *error = QString::fromUtf8(sqlite3_errmsg(db_));
         return false;
     }
     return true;
 }
 
-} // namespace
-
-EraseResult eraseRecordedData(const Database& db)
+EraseResult Database::eraseRecordedData()
 {
     static const char* const deletes[] = {
         "DELETE FROM session",
@@ -41,18 +29,18 @@ EraseResult eraseRecordedData(const Database& db)
     };
 
     EraseResult result;
-    if (!run(db, "BEGIN IMMEDIATE", &result.error))
+    if (!runToEnd("BEGIN IMMEDIATE", &result.error))
         return result;
     for (const char* sql : deletes) {
-        if (!run(db, sql, &result.error)) {
+        if (!runToEnd(sql, &result.error)) {
             QString ignored;
-            run(db, "ROLLBACK", &ignored);
+            runToEnd("ROLLBACK", &ignored);
             return result;
         }
     }
-    if (!run(db, "COMMIT", &result.error)) {
+    if (!runToEnd("COMMIT", &result.error)) {
         QString ignored;
-        run(db, "ROLLBACK", &ignored);
+        runToEnd("ROLLBACK", &ignored);
         return result;
     }
 
@@ -60,16 +48,16 @@ EraseResult eraseRecordedData(const Database& db)
     // checkpoint copies that into the main file and empties the log, which
     // otherwise still holds the old pages.
     result.status = EraseResult::Status::Erased;
-    if (!run(db, "VACUUM", &result.error)) {
+    if (!runToEnd("VACUUM", &result.error)) {
         result.status = EraseResult::Status::ErasedNotCompacted;
         return result;
     }
-    Statement checkpoint = db.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+    Statement checkpoint = prepare("PRAGMA wal_checkpoint(TRUNCATE)");
     // The pragma answers one row: busy flag, log frames, checkpointed frames.
     if (!checkpoint || checkpoint.step() != SQLITE_ROW || checkpoint.integer(0) != 0) {
         result.status = EraseResult::Status::ErasedNotCompacted;
-        result.error
-            = checkpoint ? QStringLiteral("the write-ahead log is in use by another connection") : lastError(db);
+        result.error = checkpoint ? QStringLiteral("the write-ahead log is in use by another connection")
+                                  : QString::fromUtf8(sqlite3_errmsg(db_));
     }
     return result;
 }

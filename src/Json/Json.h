@@ -11,7 +11,8 @@ class JsonObject;
 class JsonArray;
 
 // A small view over a fast forward-only JSON parser, for the AI tools' history
-// lines and our own cache file. Values are read lazily, in one pass:
+// lines, our own cache file and the stored cards. Values are read lazily, in
+// one pass:
 // - read each value once (a second read of the same value gives none);
 // - a value taken from an object or array stays usable only until the next
 //   lookup or step in that object or array, or in any object around it;

@@ -1,4 +1,4 @@
-#include "Interface/ThemePalette.h"
+#include "Interface/Theme/ThemePalette.h"
 
 #include <array>
 
@@ -93,6 +93,12 @@ ThemeColor toolThemeColor(AITool tool)
         return ThemeColor::periwinkle;
     }
     return ThemeColor::accentText;
+}
+
+ToolColor toolColor(AITool tool)
+{
+    const ColorPair pair = themeColorPair(toolThemeColor(tool));
+    return { pair.dark, pair.light };
 }
 
 ThemeColor modelThemeColor(int row)
