@@ -10,6 +10,7 @@
 #include "App/Notifier.h"
 #include "Data/BenchMain.h"
 #include "Data/YearData.h"
+#include "Data/YearModel.h"
 #include "DayModel/LogicalDay.h"
 #include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/DailyBarsChart.h"
@@ -29,34 +30,6 @@
 #include <memory>
 
 namespace {
-
-// The generated year behind a model, at 20:30 on its last day.
-struct YearModel {
-    MemorySettings settings;
-    FakeClock clock;
-    std::unique_ptr<Notifier> notifier;
-    std::unique_ptr<AppModel> model;
-
-    static YearModel& shared()
-    {
-        static YearModel instance;
-        return instance;
-    }
-
-private:
-    YearModel()
-    {
-        GeneratedYear& year = GeneratedYear::shared();
-        clock.set(LogicalDay::startOfDate(year.data.lastDay, 0) + 20.5 * 3600);
-        notifier = std::make_unique<Notifier>(nullptr, settings, clock);
-        AppModel::Services services;
-        services.db = year.db.get();
-        services.settings = &settings;
-        services.clock = &clock;
-        services.notifier = notifier.get();
-        model = std::make_unique<AppModel>(services);
-    }
-};
 
 QImage canvas(const QWidget& widget)
 {

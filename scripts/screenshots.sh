@@ -151,6 +151,8 @@ done
 #   main-light.png, main-dark.png                 the main window as it opens
 #   settings-light.png, settings-dark.png         the Settings screen (Ctrl+6), the
 #                                                 window made tall enough for all of it
+#   cards-light.png, cards-dark.png               the printed cards (Ctrl+5); cards-older-*
+#                                                 after one Left Arrow
 #   tray.png                                      the item in the (light) tray, 4 times up
 #   tray-panel-light.png, tray-panel-dark.png     the panel a click on the tray item opens
 #   tray-label-light.png, tray-label-dark.png     the label pictures, 4 times up
@@ -190,6 +192,17 @@ shoot_shell() {
     sleep 1.5
     import -window "$main" "$out/settings-$appearance.png"
     echo "wrote $out/settings-$appearance.png"
+    # The printed cards (Ctrl+5): the newest card in front, then one older,
+    # with both neighbours, the month calendar and the day's detail.
+    xdotool windowsize --sync "$main" 1400 1000 2>/dev/null || xdotool windowsize "$main" 1400 1000
+    xdotool key --window "$main" ctrl+5
+    sleep 1.5
+    import -window "$main" "$out/cards-$appearance.png"
+    echo "wrote $out/cards-$appearance.png"
+    xdotool key --window "$main" Left
+    sleep 1.5
+    import -window "$main" "$out/cards-older-$appearance.png"
+    echo "wrote $out/cards-older-$appearance.png"
     xdotool windowsize "$main" "${size%x*}" "${size#*x}" 2>/dev/null || true
     # A click on the tray item opens the panel at the item (role "trayPanel").
     local item="" panel=""

@@ -5,7 +5,7 @@
 #include "Ask/Widgets/AskPanel.h"
 #include "Ask/Widgets/AskSuggestions.h"
 #include "Ask/Widgets/BriefCard.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/Surfaces.h"
 #include "Platform/Clock.h"
 #include "Platform/Fake/FakeLanguageModel.h"

@@ -67,4 +67,8 @@ inline const SettingKey<QVariantList> pendingNotifications { QLatin1String("pend
 // the plan's list price.
 inline constexpr SettingKey<double> planPrice { QLatin1String("planPrice."), 0 };
 
+// How many months before the current one the printed cards' calendar
+// opens on; for looking at older months while developing.
+inline constexpr SettingKey<int> debugMonthsBack { QLatin1String("debugMonthsBack"), 0, 0, 1200 };
+
 } // namespace SettingKeys

@@ -217,7 +217,7 @@ bool Database::setCategory(ItemCategory category, const QString& key)
 
 int Database::changedRows() const
 {
-    return db ? sqlite3_changes(db) : 0;
+    return db_ ? sqlite3_changes(db_) : 0;
 }
 
 bool Database::setHidden(bool hidden, const QString& key)

@@ -1,11 +1,14 @@
 #include "Screens/ScreenViews.h"
 
+#include "Screens/CardsScreen.h"
 #include "Screens/PlaceholderScreen.h"
 #include "Screens/SettingsScreen.h"
 #include "Screens/TodayScreen.h"
 
 QWidget* makeScreenView(Screen screen, const ScreenServices& services, QWidget* parent)
 {
+    if (screen == Screen::cards)
+        return new CardsScreen(services, parent);
     if (screen == Screen::settings)
         return new SettingsScreen(services, parent);
     if (screen == Screen::today)

@@ -113,9 +113,7 @@ TEST_F(AISorterTest, AFailedWriteIsReportedNotCounted)
 {
     // A store that quietly skips every change of an item: the write goes
     // through and changes no row.
-    ASSERT_EQ(sqlite3_exec(db.db, "CREATE TRIGGER keep_items BEFORE UPDATE ON item BEGIN SELECT RAISE(IGNORE); END;",
-                  nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    ASSERT_EQ(db.exec("CREATE TRIGGER keep_items BEFORE UPDATE ON item BEGIN SELECT RAISE(IGNORE); END;"), SQLITE_OK);
     sorter.run({ { "com.acme.notes", "Notes" }, { "com.acme.tool", "Tool" } });
     answer("productivity");
     answer("other");

@@ -4,6 +4,7 @@
 #include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/Theme.h"
+#include "Screens/CardsScreen.h"
 #include "Screens/PlaceholderScreen.h"
 #include "Screens/ScreenServices.h"
 #include "Screens/SettingsScreen.h"
@@ -38,6 +39,8 @@ protected:
             return Screen::settings;
         if (qobject_cast<TodayScreen*>(view.detailView()))
             return Screen::today;
+        if (qobject_cast<CardsScreen*>(view.detailView()))
+            return Screen::cards;
         return static_cast<PlaceholderScreen*>(view.detailView())->screen();
     }
 

@@ -5,7 +5,7 @@
 #include <QRectF>
 #include <QWidget>
 
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 
 class QPainter;
 

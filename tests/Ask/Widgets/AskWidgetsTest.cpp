@@ -4,7 +4,7 @@
 #include "Ask/Widgets/AskPanel.h"
 #include "Ask/Widgets/AskSuggestions.h"
 #include "Ask/Widgets/BriefCard.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/Symbols.h"
 #include "Platform/Clock.h"
 #include "Platform/Fake/FakeLanguageModel.h"

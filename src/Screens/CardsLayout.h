@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+// Where everything of the printed cards screen goes, in points from the
+// screen's top-left corner: the main column with its title, the card stack
+// and the pager row, and the 340 pt side column with the month calendar and
+// the day detail. Plain geometry; the screen paints it and hit-tests with it.
+
+struct CardsLayoutInput {
+    QSizeF size;
+    int cardCount = 0;
+    int index = 0;
+    bool preview = false;
+    // The front card's height (its width is always 360).
+    double frontHeight = 640;
+    int leadingBlanks = 0;
+    int days = 30;
+    // How far the thumbnail strip is scrolled (points from its start).
+    double stripScroll = 0;
+    // How far the stack is scrolled up, for a card taller than its area.
+    double stackScroll = 0;
+};
+
+struct CardsLayout {
+    QRectF main;
+    QRectF side;
+    QRectF title;
+    QRectF subtitle;
+    // The empty state's note, when there is nothing to page through.
+    bool empty = false;
+    QRectF emptyNote;
+
+    // The stack's scrolling area, above the pager row; the stack is clipped
+    // to it. stackContentHeight: the stack's full height inside it.
+    QRectF stackArea;
+    double stackContentHeight = 0;
+    // The card stack: the front card's rectangle before its drag, the glow,
+    // and the neighbours before their scale, turn and drift.
+    QRectF front;
+    QRectF glow;
+    QRectF olderPeek;
+    QRectF newerPeek;
+    bool tonight = false;
+
+    // The pager row, with two cards or more.
+    bool pager = false;
+    QRectF olderButton;
+    QRectF newerButton;
+    QRectF strip;
+    // Thumbnail i (index into the cards), in screen points, scrolled.
+    QList<QRectF> thumbnails;
+    double stripContentWidth = 0;
+
+    // The side column.
+    QRectF monthTitle;
+    QRectF backButton;
+    QRectF forwardButton;
+    QList<QRectF> weekdayLabels;
+    QList<QRectF> dayCells; // day n at n − 1
+    QRectF legend;
+    QRectF divider;
+    QRectF detail;
+};
+
+inline constexpr double cardsSideWidth = 340;
+inline constexpr double cardsFaceWidth = 360;
+inline constexpr double cardsPeekScale = 0.8;
+inline constexpr double cardsPeekShift = 430;
+inline constexpr double cardsPeekDrop = 46;
+inline constexpr double cardsThumbWidth = 50;
+inline constexpr double cardsThumbHeight = 108;
+inline constexpr double cardsStripMaxWidth = 660;
+
+CardsLayout layoutCards(const CardsLayoutInput& in);
+
+// The thumbnail strip's scroll that centres thumbnail i, kept inside the
+// strip's content.
+double cardsStripScrollFor(int i, int count, double stripWidth);
