@@ -10,7 +10,7 @@
 #include "Data/BenchMain.h"
 #include "Data/YearData.h"
 #include "Data/YearModel.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Screens/CardsScreen.h"
 
 #include <benchmark/benchmark.h>

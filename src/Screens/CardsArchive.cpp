@@ -37,7 +37,7 @@ CardsArchive::CardsArchive(AppModel& model, AnimationDriver& animation, Later la
 QDate CardsArchive::defaultMonth(const Settings& settings, double now, int dayEndsAt)
 {
     Q_UNUSED(dayEndsAt);
-    return LogicalDay::localDateTime(now).date().addMonths(-settings.get(SettingKeys::debugMonthsBack));
+    return localDateTime(now).date().addMonths(-settings.get(SettingKeys::debugMonthsBack));
 }
 
 std::optional<CardRecord> CardsArchive::current() const
@@ -170,7 +170,7 @@ void CardsArchive::changeMonth(int n)
 
 bool CardsArchive::canGoForward() const
 {
-    const QDate today = LogicalDay::localDateTime(model_.clock().now()).date();
+    const QDate today = localDateTime(model_.clock().now()).date();
     return month_.year() != today.year() || month_.month() != today.month();
 }
 
@@ -224,7 +224,7 @@ QString detailSubtitle(const std::optional<DaySummary>& preview, const std::opti
         return {};
     QString text = cardCaption(*card);
     if (card->printedAt) {
-        const QDate printed = LogicalDay::localDateTime(*card->printedAt).date();
+        const QDate printed = localDateTime(*card->printedAt).date();
         text += QLatin1Char(' ') + formatShortDay(printed) + QLatin1Char(' ') + formatClock(*card->printedAt);
     }
     return text;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DayModel/DaySummary.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/RangePickerLayout.h"
 #include "Recording/Database.h"
 

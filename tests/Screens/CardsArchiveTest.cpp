@@ -2,7 +2,7 @@
 
 #include "App/AppModelTestSupport.h"
 #include "DayModel/LogicalDay.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Platform/SettingKeys.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "Screens/CardsScreen.h"
 
 #include "App/AppModelTestSupport.h"
-#include "Interface/Animation.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/AdaptiveButton.h"
 #include "Interface/Widgets/Theme.h"
 
