@@ -7,13 +7,10 @@
 //   TodayViewsBench [--benchmark_filter=...]
 
 #include "App/AppModel.h"
-#include "App/Notifier.h"
 #include "Data/BenchMain.h"
-#include "Data/YearData.h"
-#include "DayModel/LogicalDay.h"
+#include "Data/YearModel.h"
 #include "Interface/Theme/Animation.h"
 #include "Platform/Clock.h"
-#include "Platform/Settings.h"
 #include "Screens/TodayScreen.h"
 
 #include <benchmark/benchmark.h>
@@ -26,14 +23,12 @@
 
 namespace {
 
-// The generated year behind a model, at 20:30 on its last day, refreshed
-// once so today's live summary is there.
+// The shared year's model, refreshed once so today's live summary is
+// there, with a still animation driver.
 struct YearScreen {
-    MemorySettings settings;
-    FakeClock clock;
-    std::unique_ptr<Notifier> notifier;
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<AnimationDriver> animation;
+    AppModel& model;
+    FakeClock& clock;
+    AnimationDriver animation;
 
     static YearScreen& shared()
     {
@@ -41,23 +36,16 @@ struct YearScreen {
         return instance;
     }
 
-    ScreenServices services() { return ScreenServices { *model, clock, *animation }; }
+    ScreenServices services() { return ScreenServices { model, clock, animation }; }
 
 private:
     YearScreen()
+        : model(*YearModel::shared().model)
+        , clock(YearModel::shared().clock)
+        , animation(clock)
     {
-        GeneratedYear& year = GeneratedYear::shared();
-        clock.set(LogicalDay::startOfDate(year.data.lastDay, 0) + 20.5 * 3600);
-        notifier = std::make_unique<Notifier>(nullptr, settings, clock);
-        AppModel::Services services;
-        services.db = year.db.get();
-        services.settings = &settings;
-        services.clock = &clock;
-        services.notifier = notifier.get();
-        model = std::make_unique<AppModel>(services);
-        model->refresh();
-        animation = std::make_unique<AnimationDriver>(clock);
-        animation->setReduceMotion(true);
+        model.refresh();
+        animation.setReduceMotion(true);
     }
 };
 
