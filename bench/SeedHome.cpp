@@ -1,6 +1,6 @@
 // Seeds a home folder with a realistic week for looking at the app: a week of
 // sessions up to now (apps and web hosts, a card for each earlier day) and
-// the AI tools' histories of the same week, with onboarding done. The
+// the AI tools' histories of the last month, with onboarding done. The
 // screenshot script runs it; it is not a benchmark.
 //
 //   SeedHome <home folder> [seed]
@@ -61,21 +61,22 @@ int main(int argc, char** argv)
 
     AICorpusOptions ai;
     ai.home = home.toStdString();
-    ai.claudeBytes = uint64_t(6) << 20;
-    ai.claudeProjects = 6;
-    ai.claudeConversations = 36;
+    // A month of all five tools, so the AI screen's 30 days are full.
+    ai.claudeBytes = uint64_t(20) << 20;
+    ai.claudeProjects = 7;
+    ai.claudeConversations = 130;
     ai.largeFilesWithoutUsage = 0;
-    ai.codexFiles = 10;
-    ai.geminiChats = 5;
-    ai.opencodeSessions = 8;
-    ai.cursorComposers = 6;
+    ai.codexFiles = 36;
+    ai.geminiChats = 16;
+    ai.opencodeSessions = 26;
+    ai.cursorComposers = 20;
     ai.seed = seed;
     ai.threads = 2;
     // Leave the last hours free: a conversation runs on from its start.
-    ai.window = HistoryWindow { now - 7 * 86400.0, 7 * 86400.0 - 6 * 3600.0 };
+    ai.window = HistoryWindow { now - 30 * 86400.0, 30 * 86400.0 - 6 * 3600.0 };
     const AICorpusTotals totals = generateAICorpus(ai);
 
-    std::printf("Seeded %s: a week of sessions in %s, %lld AI history files\n", home.toUtf8().constData(),
-        Database::path().toUtf8().constData(), static_cast<long long>(totals.allFiles));
+    std::printf("Seeded %s: a week of sessions in %s, a month of AI histories in %lld files\n",
+        home.toUtf8().constData(), Database::path().toUtf8().constData(), static_cast<long long>(totals.allFiles));
     return 0;
 }

@@ -318,3 +318,42 @@ shoot_today() {
 }
 shoot_today light
 shoot_today dark
+
+# --- The AI screen: a month of all five tools' histories ---------------------
+#   ai-week-light.png, ai-week-dark.png     the screen as it opens (Ctrl+4), on
+#                                           the week, after the first read
+#   ai-month-light.png, ai-month-dark.png   the same on 30 days
+#   ai-today-light.png, ai-today-dark.png   today: the agents' day lanes
+shoot_ai() {
+  local appearance=$1
+  "$build/src/quorlane" --appearance "$appearance" >"$work/ai-$appearance.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  local main
+  main=$(main_window_of "$pid")
+  if [ -z "$main" ]; then
+    echo "ai-$appearance: no main window"
+  else
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool windowsize --sync "$main" 1640 1740 2>/dev/null || xdotool windowsize "$main" 1640 1740
+    xdotool key --window "$main" ctrl+4
+    # The first read of a month of histories, then the rings and bars.
+    sleep 5
+    xdotool mousemove --window "$main" 5 600
+    import -window "$main" "$out/ai-week-$appearance.png"
+    echo "wrote $out/ai-week-$appearance.png"
+    local shot x
+    for shot in month:${AI_MONTH_AT:-1075:64} today:${AI_TODAY_AT:-887:64}; do
+      x=${shot#*:}
+      xdotool mousemove --window "$main" "${x%:*}" "${x#*:}" click 1
+      xdotool mousemove --window "$main" 5 600
+      sleep 2
+      import -window "$main" "$out/ai-${shot%%:*}-$appearance.png"
+      echo "wrote $out/ai-${shot%%:*}-$appearance.png"
+    done
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+shoot_ai light
+shoot_ai dark
