@@ -322,8 +322,9 @@ shoot_today dark
 # --- The AI screen: a month of all five tools' histories ---------------------
 #   ai-week-light.png, ai-week-dark.png     the screen as it opens (Ctrl+4), on
 #                                           the week, after the first read
+#   ai-pointing-light.png, -dark.png        pointing at a day of the tokens chart
 #   ai-month-light.png, ai-month-dark.png   the same on 30 days
-#   ai-today-light.png, ai-today-dark.png   today: the agents' day lanes
+#   ai-yesterday-light.png, -dark.png       yesterday: the agents' day lanes
 shoot_ai() {
   local appearance=$1
   "$build/src/quorlane" --appearance "$appearance" >"$work/ai-$appearance.log" 2>&1 &
@@ -342,8 +343,13 @@ shoot_ai() {
     xdotool mousemove --window "$main" 5 600
     import -window "$main" "$out/ai-week-$appearance.png"
     echo "wrote $out/ai-week-$appearance.png"
+    # Pointing at a day of the tokens chart: its hover card.
+    xdotool mousemove --window "$main" ${AI_CHART_AT:-986 940}
+    sleep 1
+    import -window "$main" "$out/ai-pointing-$appearance.png"
+    echo "wrote $out/ai-pointing-$appearance.png"
     local shot x
-    for shot in month:${AI_MONTH_AT:-1075:64} today:${AI_TODAY_AT:-887:64}; do
+    for shot in month:${AI_MONTH_AT:-1116:120} yesterday:${AI_YESTERDAY_AT:-979:120}; do
       x=${shot#*:}
       xdotool mousemove --window "$main" "${x%:*}" "${x#*:}" click 1
       xdotool mousemove --window "$main" 5 600

@@ -70,6 +70,27 @@ bool sameAgents(const std::optional<AgentQuorlane>& a, const std::optional<Agent
         && a->away == b->away && sameSpans(a->youSpans, b->youSpans) && sameSpans(a->agentSpans, b->agentSpans);
 }
 
+// The closing note, wrapped to the column. A scroll area's page does not
+// hand its width down for height-for-width, so the note asks for the height
+// of its lines at each new width itself.
+class AIFootnote : public ThemedText {
+public:
+    AIFootnote(const QString& text, QWidget* parent)
+        : ThemedText(text, systemFont(11), ThemeColor::muted, parent)
+    {
+        setWrapping(true);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        ThemedText::resizeEvent(event);
+        const int lines = heightForWidth(width());
+        if (minimumHeight() != lines)
+            setMinimumHeight(lines);
+    }
+};
+
 QWidget* inPanel(QWidget* content, QWidget* parent, qreal radius = 20, int padding = 20)
 {
     auto* panel = new PaperPanel(radius, padding, parent);
@@ -419,13 +440,11 @@ QWidget* AIScreen::buildReport()
     column->addWidget(new AISessionsTile(r.stats.recent, services_.clock, host));
 
     column->addSpacing(2);
-    auto* footnote
-        = new ThemedText(linuxWording(QStringLiteral(
-                             "Read from each tool's own history on this Mac. Nothing is sent anywhere. Cost is a "
-                             "list-price estimate, not what your plan bills. Cursor no longer saves token counts "
-                             "locally, so it shows time only.")),
-            systemFont(11), ThemeColor::muted, host);
-    footnote->setWrapping(true);
-    column->addWidget(footnote);
+    column->addWidget(
+        new AIFootnote(linuxWording(QStringLiteral(
+                           "Read from each tool's own history on this Mac. Nothing is sent anywhere. Cost is a "
+                           "list-price estimate, not what your plan bills. Cursor no longer saves token counts "
+                           "locally, so it shows time only.")),
+            host));
     return host;
 }
