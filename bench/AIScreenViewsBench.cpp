@@ -115,6 +115,29 @@ void Recompute(benchmark::State& state)
 }
 BENCHMARK(Recompute)->ArgName("days")->Arg(1)->Arg(7)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
 
+// The parts of the recompute on their own.
+void RecomputeStats(benchmark::State& state)
+{
+    YearAI& year = YearAI::shared();
+    const Period period = year.period(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        AIStats stats = AIStats::compute(year.sessions, period, 0, year.clock.now());
+        benchmark::DoNotOptimize(stats);
+    }
+}
+BENCHMARK(RecomputeStats)->ArgName("days")->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+
+void RecomputeAgents(benchmark::State& state)
+{
+    YearAI& year = YearAI::shared();
+    const Period period = year.period(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto agents = AgentQuorlane::compute(year.sessions, period, 0, year.model.db());
+        benchmark::DoNotOptimize(agents);
+    }
+}
+BENCHMARK(RecomputeAgents)->ArgName("days")->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+
 // A new period on the open screen: recomputed, the body built anew and a
 // frame drawn.
 void ChangePeriod(benchmark::State& state)

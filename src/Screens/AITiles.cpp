@@ -1387,18 +1387,33 @@ void AIDayPairs::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QList<AIDayPairGeometry> geometry = pairs();
-    for (const AIDayPairGeometry& g : geometry) {
+    const QColor you = Theme::color(ThemeColor::faint);
+    const QColor agents = agentsColour();
+    const QColor away = Theme::color(ThemeColor::accentText);
+    // Bars a few points wide have no room for rounded corners: plain
+    // rectangles keep a year of days within a frame.
+    const bool rounded = !geometry.isEmpty() && geometry.first().agents.width() >= 4;
+    if (!rounded) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (const AIDayPairGeometry& g : geometry) {
+            p.fillRect(g.you, withOpacity(you, g.opacity));
+            p.fillRect(g.agents, withOpacity(agents, g.opacity));
+            p.fillRect(g.away, withOpacity(away, g.opacity));
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+    }
+    for (const AIDayPairGeometry& g : rounded ? geometry : QList<AIDayPairGeometry>()) {
         p.setOpacity(g.opacity);
         p.setPen(Qt::NoPen);
         if (!g.you.isEmpty()) {
-            p.setBrush(Theme::color(ThemeColor::faint));
+            p.setBrush(you);
             p.drawPath(continuousRoundedRect(g.you, 2));
         }
         if (g.agents.height() > 0) {
             p.save();
             p.setClipPath(continuousRoundedRect(g.agents, 2));
-            p.fillRect(g.agents, agentsColour());
-            p.fillRect(g.away, Theme::color(ThemeColor::accentText));
+            p.fillRect(g.agents, agents);
+            p.fillRect(g.away, away);
             p.restore();
         }
     }
