@@ -272,12 +272,19 @@ QSize AILimitCard::sizeHint() const
 void AILimitCard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    ring_->move(int(limitPadding), (height() - int(ringSide)) / 2);
     if (appeared_)
         return;
     appeared_ = true;
     // The ring sweeps up to its share a moment after the card appears.
-    QTimer::singleShot(100, this, [this] { ring_->setProgress(face().progress); });
+    QTimer::singleShot(100, this, [this] {
+        swept_ = true;
+        ring_->setProgress(face().progress);
+    });
+}
+
+void AILimitCard::resizeEvent(QResizeEvent*)
+{
+    ring_->move(int(limitPadding), (height() - int(ringSide)) / 2);
 }
 
 void AILimitCard::paintEvent(QPaintEvent*)
@@ -286,9 +293,9 @@ void AILimitCard::paintEvent(QPaintEvent*)
     // moves "Resets in" and "Updated" on without new data.
     const AILimitFace f = face();
     ring_->setColor(f.level);
-    if (appeared_ && ring_->progress() != f.progress)
+    // A reset that came with the clock empties the ring.
+    if (swept_ && ring_->progress() != f.progress)
         ring_->setProgress(f.progress);
-    ring_->move(int(limitPadding), (height() - int(ringSide)) / 2);
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -64,6 +64,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -71,6 +72,7 @@ private:
     const Clock& clock_;
     ProgressRing* ring_;
     bool appeared_ = false;
+    bool swept_ = false;
 };
 
 // The limit cards in a grid of columns at least 230 wide, redrawn every 30
