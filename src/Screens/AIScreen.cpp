@@ -70,6 +70,50 @@ bool sameAgents(const std::optional<AgentQuorlane>& a, const std::optional<Agent
         && a->away == b->away && sameSpans(a->youSpans, b->youSpans) && sameSpans(a->agentSpans, b->agentSpans);
 }
 
+// The title block and the controls side by side while both fit, else the
+// controls under the title.
+class AIHeader : public QWidget {
+public:
+    explicit AIHeader(QWidget* parent)
+        : QWidget(parent)
+        , title_(new QWidget(this))
+        , controls_(new QWidget(this))
+        , box_(new QBoxLayout(QBoxLayout::LeftToRight, this))
+    {
+        box_->setContentsMargins(0, 0, 0, 0);
+        box_->setSpacing(16);
+        // Its own width decides the direction: the side-by-side minimum must
+        // not hold it wide.
+        box_->setSizeConstraint(QLayout::SetNoConstraint);
+        box_->addWidget(title_, 1, Qt::AlignVCenter);
+        box_->addWidget(controls_, 0, Qt::AlignVCenter | Qt::AlignLeft);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+
+    QWidget* title() const { return title_; }
+    QWidget* controls() const { return controls_; }
+    QSize minimumSizeHint() const override { return QSize(0, box_->minimumSize().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const int wide = title_->sizeHint().width() + 16 + controls_->sizeHint().width();
+        const auto direction = width() >= wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (box_->direction() != direction) {
+            box_->setDirection(direction);
+            box_->setSpacing(direction == QBoxLayout::LeftToRight ? 16 : 14);
+            // The column around must hear of the new height.
+            updateGeometry();
+        }
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    QWidget* title_;
+    QWidget* controls_;
+    QBoxLayout* box_;
+};
+
 // The closing note, wrapped to the column. A scroll area's page does not
 // hand its width down for height-for-width, so the note asks for the height
 // of its lines at each new width itself.
@@ -188,20 +232,22 @@ AIScreen::AIScreen(const ScreenServices& services, QWidget* parent)
     }
 
     // The header: the title block, then the spinner and the filter bar.
-    auto* header = new QHBoxLayout;
-    header->setSpacing(16);
-    auto* titleBlock = new QVBoxLayout;
+    auto* header = new AIHeader(column);
+    auto* titleBlock = new QVBoxLayout(header->title());
+    titleBlock->setContentsMargins(0, 0, 0, 0);
     titleBlock->setSpacing(4);
     titleBlock->addWidget(
-        new ThemedText(QStringLiteral("AI"), trackedFont(Theme::titleFont(), -0.22), ThemeColor::ink, column));
-    subtitle_ = new ThemedText(QString(), Theme::bodyFont(), ThemeColor::muted, column);
+        new ThemedText(QStringLiteral("AI"), trackedFont(Theme::titleFont(), -0.22), ThemeColor::ink, header->title()));
+    subtitle_ = new ThemedText(QString(), Theme::bodyFont(), ThemeColor::muted, header->title());
     titleBlock->addWidget(subtitle_);
-    header->addLayout(titleBlock, 1);
-    spinner_ = new AISpinner(services_.animation, 16, column);
-    header->addWidget(spinner_, 0, Qt::AlignVCenter);
-    bar_ = new DateFilterBar(rangePickerSource(services_.model), column, &services_.animation);
-    header->addWidget(bar_, 0, Qt::AlignVCenter);
-    stack_->addLayout(header);
+    auto* controls = new QHBoxLayout(header->controls());
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(10);
+    spinner_ = new AISpinner(services_.animation, 16, header->controls());
+    controls->addWidget(spinner_, 0, Qt::AlignVCenter);
+    bar_ = new DateFilterBar(rangePickerSource(services_.model), header->controls(), &services_.animation);
+    controls->addWidget(bar_, 0, Qt::AlignVCenter);
+    stack_->addWidget(header);
     stack_->addStretch(1);
 
     connect(bar_, &DateFilterBar::choiceChanged, this, &AIScreen::setChoice);

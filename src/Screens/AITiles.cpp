@@ -441,7 +441,7 @@ QSize AIStatTile::sizeHint() const
 
 QSize AIStatTile::minimumSizeHint() const
 {
-    return { 140, sizeHint().height() };
+    return { 120, sizeHint().height() };
 }
 
 void AIStatTile::resizeEvent(QResizeEvent*)

@@ -221,3 +221,38 @@ TEST_F(AIScreenTest, TheChartDrawsItsToolsColumns)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AIScreenTest, PlanNamesInTheHelpAreShownAsTheyAre)
+{
+    found.plans = { { AITool::claude, "<b>Max</b>", 100.0 } };
+    auto screen = open();
+    waitForRead();
+    const AIStatTile* value = nullptr;
+    for (const AIStatTile* tile : screen->bodyWidget()->findChildren<AIStatTile*>())
+        if (tile->tile().label == "API value")
+            value = tile;
+    ASSERT_TRUE(value);
+    EXPECT_TRUE(value->tile().help.contains("Your <b>Max</b> costs"));
+    EXPECT_TRUE(value->toolTip().contains("Your &lt;b&gt;Max&lt;/b&gt; costs"));
+    EXPECT_FALSE(value->toolTip().contains("<b>"));
+}
+
+TEST_F(AIScreenTest, TheControlsGoUnderTheTitleWhenTheyDoNotFit)
+{
+    auto screen = open();
+    QCoreApplication::processEvents();
+    const auto barTop = [&] { return screen->filterBar()->mapTo(screen.get(), QPoint()).y(); };
+    const int wide = barTop();
+    // A turn of the event loop for the new direction, one for the column
+    // around it.
+    screen->resize(1000, 1400);
+    QTest::qWait(20);
+    EXPECT_GT(barTop(), wide + 30);
+    screen->resize(1500, 1400);
+    QTest::qWait(20);
+    EXPECT_EQ(barTop(), wide);
+}
+
+} // namespace
