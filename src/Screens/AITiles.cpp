@@ -515,7 +515,7 @@ AITokensChart::AITokensChart(AIChart tokens, AIChart time, Settings& settings, A
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintWhileMoving(
-        driver_, this, [this] { return grown_.isAnimating(); },
+        driver_, this, [this] { return grown_.isAnimating() || switching_.isAnimating(); },
         [this] {
             if (tipView_)
                 placeTip();
@@ -530,6 +530,10 @@ AIMetric AITokensChart::metric() const
 
 void AITokensChart::setMetric(AIMetric metric)
 {
+    if (metric != this->metric()) {
+        switching_.set(0);
+        driver_.animate(switching_, 1, Animation::springy(0.5, 0.85));
+    }
     storeAIMetric(settings_, metric);
     publishTip();
     update();
@@ -568,7 +572,12 @@ QRectF AITokensChart::toggleRect(AIMetric which) const
 
 QList<AIChartColumnGeometry> AITokensChart::columns() const
 {
-    QList<AIChartColumnGeometry> out = layoutAIChart(chart(), width(), barHeight, grown_.value(), hover_);
+    return columns(chart());
+}
+
+QList<AIChartColumnGeometry> AITokensChart::columns(const AIChart& of) const
+{
+    QList<AIChartColumnGeometry> out = layoutAIChart(of, width(), barHeight, grown_.value(), hover_);
     const qreal top = barArea().top();
     for (AIChartColumnGeometry& g : out) {
         g.column.translate(0, top);
@@ -627,15 +636,34 @@ void AITokensChart::paintEvent(QPaintEvent*)
         drawLine(p, QRectF(x + 15, 0, w - 15, chartHeaderHeight), legendFont(), muted, name);
         x -= 14;
     }
-    drawLine(p, QRectF(0, 0, std::max<qreal>(0, x), chartHeaderHeight), headingFont(), ink, c.title);
+    const QRectF titleBox(0, 0, std::max<qreal>(0, x), chartHeaderHeight);
+    const double shownTitle = std::clamp(switching_.value(), 0.0, 1.0);
+    if (shownTitle < 1)
+        drawLine(p, titleBox, headingFont(), withOpacity(ink, 1 - shownTitle),
+            (c.metric == AIMetric::time ? tokens_ : time_).title);
+    drawLine(p, titleBox, headingFont(), withOpacity(ink, shownTitle), c.title);
 
-    // The bars.
-    const QList<AIChartColumnGeometry> geometry = columns();
+    // The bars; a new measure fades in over the old one.
+    const double shown = switching_.value();
+    if (shown < 1)
+        paintBars(p, c.metric == AIMetric::time ? tokens_ : time_, 1 - shown);
+    paintBars(p, c, shown);
+
+    // The axis.
+    const qreal axisTop = barArea().bottom() + chartGap;
+    const QRectF axis(0, axisTop, width(), lineHeight(axisFont()));
+    drawLine(p, axis, axisFont(), muted, c.leftAxis, Qt::AlignLeft | Qt::AlignVCenter);
+    drawLine(p, axis, axisFont(), muted, c.rightAxis, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void AITokensChart::paintBars(QPainter& p, const AIChart& of, double fade) const
+{
+    const QList<AIChartColumnGeometry> geometry = columns(of);
     for (int i = 0; i < geometry.size(); ++i) {
         const AIChartColumnGeometry& g = geometry[i];
-        const AIChartColumn& column = c.columns[i];
+        const AIChartColumn& column = of.columns[i];
         p.save();
-        p.setOpacity(g.opacity);
+        p.setOpacity(g.opacity * fade);
         p.setClipPath(topRoundedRect(g.column, 3));
         p.setPen(Qt::NoPen);
         for (int s = 0; s < g.segments.size(); ++s) {
@@ -649,12 +677,6 @@ void AITokensChart::paintEvent(QPaintEvent*)
         }
         p.restore();
     }
-
-    // The axis.
-    const qreal axisTop = barArea().bottom() + chartGap;
-    const QRectF axis(0, axisTop, width(), lineHeight(axisFont()));
-    drawLine(p, axis, axisFont(), muted, c.leftAxis, Qt::AlignLeft | Qt::AlignVCenter);
-    drawLine(p, axis, axisFont(), muted, c.rightAxis, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void AITokensChart::setHover(int index, bool inside)

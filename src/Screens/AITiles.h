@@ -14,6 +14,7 @@
 
 class Clock;
 class ProgressRing;
+class QPainter;
 class Settings;
 
 // The AI screen's painted tiles. Each draws values the screen's report
@@ -153,6 +154,8 @@ protected:
 private:
     void publishTip();
     void placeTip();
+    QList<AIChartColumnGeometry> columns(const AIChart& of) const;
+    void paintBars(QPainter& p, const AIChart& of, double fade) const;
 
     AIChart tokens_;
     AIChart time_;
@@ -160,6 +163,8 @@ private:
     AnimationDriver& driver_;
     std::optional<int> hover_;
     AnimatedValue grown_;
+    // How far a new measure has faded in over the old one.
+    AnimatedValue switching_ { 1 };
     bool shown_ = false;
     TipViewPtr tipView_;
 };
