@@ -165,6 +165,22 @@ private:
     QBoxLayout* box_;
 };
 
+// Draws a widget at an opacity. The fade goes through an offscreen layer,
+// so it is there only while the widget is partly faded.
+void fadeWidget(QWidget* widget, double opacity)
+{
+    if (opacity < 1) {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(widget);
+            widget->setGraphicsEffect(fade);
+        }
+        fade->setOpacity(opacity);
+    } else if (widget->graphicsEffect()) {
+        widget->setGraphicsEffect(nullptr);
+    }
+}
+
 // The divider and the live card column. It is as wide as the column has
 // slid in, so the scroll column gives way as the card comes; the column
 // moves in from the trailing edge, fading in, and out the same way.
@@ -185,18 +201,7 @@ public:
         setFixedWidth(qRound(s * (1 + liveColumnWidth)));
         setVisible(s > 0);
         column_->setGeometry(1 + qRound((1 - s) * liveColumnWidth), 0, liveColumnWidth, height());
-        // The fade draws the column through an offscreen layer: only while
-        // it moves.
-        if (s > 0 && s < 1) {
-            auto* fade = qobject_cast<QGraphicsOpacityEffect*>(column_->graphicsEffect());
-            if (!fade) {
-                fade = new QGraphicsOpacityEffect(column_);
-                column_->setGraphicsEffect(fade);
-            }
-            fade->setOpacity(s);
-        } else if (column_->graphicsEffect()) {
-            column_->setGraphicsEffect(nullptr);
-        }
+        fadeWidget(column_, s > 0 ? s : 1);
     }
 
 protected:
@@ -479,17 +484,7 @@ void TodayScreen::applyOpening()
 {
     if (!sections_)
         return;
-    const double shown = std::clamp(opening_.value(), 0.0, 1.0);
-    if (shown < 1) {
-        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(sections_->graphicsEffect());
-        if (!fade) {
-            fade = new QGraphicsOpacityEffect(sections_);
-            sections_->setGraphicsEffect(fade);
-        }
-        fade->setOpacity(shown);
-    } else if (sections_->graphicsEffect()) {
-        sections_->setGraphicsEffect(nullptr);
-    }
+    fadeWidget(sections_, std::clamp(opening_.value(), 0.0, 1.0));
 }
 
 void TodayScreen::placeLive()
