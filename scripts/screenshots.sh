@@ -206,12 +206,13 @@ shoot_shell() {
     echo "wrote $out/cards-older-$appearance.png"
     # Today has no card yet: its calendar cell opens an unprinted preview.
     # The calendar stands in the 340 pt side column at the window's right
-    # edge, under the 52 pt toolbar, weeks starting on Monday.
+    # edge, under the menu bar (18) and the 52 pt toolbar, weeks starting on
+    # Monday.
     local first_weekday today_slot cell_x cell_y
     first_weekday=$(date -d "$(date +%Y-%m-01)" +%u)
     today_slot=$((first_weekday - 1 + $(date +%-d) - 1))
     cell_x=$((1400 - 340 + 24 + (today_slot % 7) * 42 + 19))
-    cell_y=$((52 + 24 + 28 + 12 + 18 + 4 + (today_slot / 7) * 40 + 18))
+    cell_y=$((18 + 52 + 24 + 28 + 12 + 18 + 4 + (today_slot / 7) * 40 + 18))
     xdotool mousemove --window "$main" "$cell_x" "$cell_y" click 1
     sleep 1.5
     import -window "$main" "$out/cards-preview-$appearance.png"
