@@ -683,7 +683,9 @@ void CardsScreen::click(const QPointF& point)
             return;
         }
     }
-    if (!l.empty && !archive_->preview() && !l.front.contains(point)) {
+    // The neighbours show only inside the stack's area: the newer one
+    // reaches under the side column, where clicks belong to the calendar.
+    if (!l.empty && !archive_->preview() && l.stackArea.contains(point) && !l.front.contains(point)) {
         if (archive_->index() + 1 < count && peekRect(l, -1).contains(point)) {
             archive_->step(-1, 0, true);
             return;
@@ -735,7 +737,7 @@ QString CardsScreen::helpAt(const QPointF& point) const
             return QString();
         }
     }
-    if (l.empty || archive_->preview() || l.front.contains(point))
+    if (l.empty || archive_->preview() || !l.stackArea.contains(point) || l.front.contains(point))
         return QString();
     if (archive_->index() + 1 < cards.size() && peekRect(l, -1).contains(point))
         return QStringLiteral("Older card");

@@ -142,9 +142,22 @@ TEST_F(CardsScreenTest, HoverHelpNamesButtonsNeighboursAndThumbnails)
     EXPECT_EQ(screen->helpAt(l.olderButton.center()), "Older");
     EXPECT_EQ(screen->helpAt(l.newerButton.center()), "Newer");
     EXPECT_EQ(screen->helpAt(l.thumbnails[2].center()), formatLongDay(QDate(2026, 3, 2)));
-    EXPECT_EQ(screen->helpAt(l.olderPeek.topLeft() + QPointF(40, 40)), "Older card");
-    EXPECT_EQ(screen->helpAt(l.newerPeek.topRight() + QPointF(-40, 40)), "Newer card");
+    // The neighbours' inner halves, turned towards the front card.
+    EXPECT_EQ(screen->helpAt(l.olderPeek.topRight() + QPointF(-80, 40)), "Older card");
+    EXPECT_EQ(screen->helpAt(l.newerPeek.topLeft() + QPointF(80, 40)), "Newer card");
     EXPECT_EQ(screen->helpAt(l.front.center()), "");
+
+    // The newer neighbour reaches under the side column: a day clicked
+    // there is the calendar's, not a page turn.
+    const QRectF day18 = l.dayCells[17];
+    ASSERT_GT(day18.center().x(), l.newerPeek.left());
+    ASSERT_LT(day18.center().x(), l.newerPeek.right());
+    ASSERT_GT(day18.center().y(), l.newerPeek.top());
+    EXPECT_EQ(screen->helpAt(day18.center()), "");
+    QTest::mouseClick(screen, Qt::LeftButton, {}, day18.center().toPoint());
+    ASSERT_TRUE(screen->archive().preview());
+    EXPECT_EQ(screen->archive().preview()->day, "2026-03-18");
+    EXPECT_EQ(screen->archive().index(), 1);
 }
 
 TEST_F(CardsScreenTest, ThePagerButtonsAreRoundGlass)
