@@ -152,7 +152,8 @@ done
 #   settings-light.png, settings-dark.png         the Settings screen (Ctrl+6), the
 #                                                 window made tall enough for all of it
 #   cards-light.png, cards-dark.png               the printed cards (Ctrl+5); cards-older-*
-#                                                 after one Left Arrow
+#                                                 after one Left Arrow; cards-preview-* with
+#                                                 today (no card yet) picked in the calendar
 #   tray.png                                      the item in the (light) tray, 4 times up
 #   tray-panel-light.png, tray-panel-dark.png     the panel a click on the tray item opens
 #   tray-label-light.png, tray-label-dark.png     the label pictures, 4 times up
@@ -203,6 +204,19 @@ shoot_shell() {
     sleep 1.5
     import -window "$main" "$out/cards-older-$appearance.png"
     echo "wrote $out/cards-older-$appearance.png"
+    # Today has no card yet: its calendar cell opens an unprinted preview.
+    # The calendar stands in the 340 pt side column at the window's right
+    # edge, under the menu bar (18) and the 52 pt toolbar, weeks starting on
+    # Monday.
+    local first_weekday today_slot cell_x cell_y
+    first_weekday=$(date -d "$(date +%Y-%m-01)" +%u)
+    today_slot=$((first_weekday - 1 + $(date +%-d) - 1))
+    cell_x=$((1400 - 340 + 24 + (today_slot % 7) * 42 + 19))
+    cell_y=$((18 + 52 + 24 + 28 + 12 + 18 + 4 + (today_slot / 7) * 40 + 18))
+    xdotool mousemove --window "$main" "$cell_x" "$cell_y" click 1
+    sleep 1.5
+    import -window "$main" "$out/cards-preview-$appearance.png"
+    echo "wrote $out/cards-preview-$appearance.png"
     xdotool windowsize "$main" "${size%x*}" "${size#*x}" 2>/dev/null || true
     # A click on the tray item opens the panel at the item (role "trayPanel").
     local item="" panel=""

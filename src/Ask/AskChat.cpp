@@ -19,6 +19,7 @@ AskChat::AskChat(Dependencies dependencies, QObject* parent)
 {
     if (!deps_.log)
         deps_.log = [](const QString& line) { writeDiagnosticLine(line.toUtf8()); };
+    connect(&deps_.model, &LanguageModel::availabilityChanged, this, &AskChat::availabilityChanged);
 }
 
 AskChat::~AskChat() = default;

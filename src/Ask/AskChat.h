@@ -83,6 +83,9 @@ Q_SIGNALS:
     void messagesChanged();
     void respondingChanged();
     void askOpenChanged();
+    // The model's availability may have changed: read unavailableReason()
+    // again.
+    void availabilityChanged();
 
 private:
     void stream(const QString& prompt, bool retry);

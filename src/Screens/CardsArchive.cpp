@@ -18,6 +18,8 @@ const QString openingDay = QStringLiteral("opening");
 const Animation settleSpring = Animation::springy(0.35, 0.8);
 const Animation failSpring = Animation::springy(0.3, 0.6);
 const Animation releaseSpring = Animation::springy(0.3, 0.7);
+// A day brought into view from the calendar or another screen.
+const Animation showSpring = Animation::springy(0.35, 0.85);
 
 } // namespace
 
@@ -63,6 +65,7 @@ std::optional<double> CardsArchive::selectedDay() const
 
 void CardsArchive::step(int delta, int target, bool relative)
 {
+    endFade();
     preview_.reset();
     const int t = relative ? (delta < 0 ? index_ + 1 : index_ - 1) : target;
     if (t < 0 || t >= model_.cards().size()) {
@@ -81,6 +84,12 @@ void CardsArchive::finishStep(int target, int delta)
     dragX_.set(delta * -40.0);
     animation_.animate(dragX_, 0, settleSpring);
     Q_EMIT changed();
+}
+
+void CardsArchive::endFade()
+{
+    faceIn_.set(1);
+    leaving_.reset();
 }
 
 void CardsArchive::springBack(const Animation& animation)
@@ -129,6 +138,12 @@ void CardsArchive::show(double day)
     const CardList& cards = model_.cards();
     for (int i = 0; i < cards.size(); ++i) {
         if (cards[i].day == key) {
+            if (i != index_ || preview_) {
+                // The face in front gives way to the day's card.
+                leaving_ = preview_ ? preview_ : (current() ? std::optional(current()->summary) : std::nullopt);
+                faceIn_.set(0);
+                animation_.animate(faceIn_, 1, showSpring);
+            }
             preview_.reset();
             index_ = i;
             dragX_.set(0);
@@ -137,6 +152,7 @@ void CardsArchive::show(double day)
             return;
         }
     }
+    endFade();
     preview_ = model_.summary(day, model_.clock().now());
     Q_EMIT changed();
     loadMonthTotals();
@@ -240,6 +256,13 @@ QString neighbourLabel(const CardRecord& card)
     if (card.day == openingDay)
         return QStringLiteral("FIRST CARD");
     return formatShortDay(LogicalDay::dateOfStart(card.summary.dayStart)).toUpper();
+}
+
+QString thumbnailHelp(const CardRecord& card)
+{
+    if (card.day == openingDay)
+        return QStringLiteral("Your first card");
+    return formatLongDay(LogicalDay::dateOfStart(card.summary.dayStart));
 }
 
 } // namespace CardsTexts

@@ -40,6 +40,13 @@ public:
     int index() const { return index_; }
     double dragX() const { return dragX_.value(); }
     bool dragMoving() const { return dragX_.isAnimating(); }
+    // Anything of the stack in motion: the drag's spring or a face fading.
+    bool moving() const { return dragX_.isAnimating() || faceIn_.isAnimating(); }
+    // When a day is brought into view the card in front changes under a
+    // spring: the new face fades in (0 to 1) while the one it replaces,
+    // kept here, fades out.
+    double faceIn() const { return faceIn_.value(); }
+    const std::optional<DaySummary>& leavingFace() const { return leaving_; }
     const std::optional<DaySummary>& preview() const { return preview_; }
     QDate month() const { return month_; }
     const RangeTotals& totals() const { return totals_; }
@@ -91,12 +98,15 @@ Q_SIGNALS:
 private:
     void finishStep(int target, int delta);
     void springBack(const Animation& animation);
+    void endFade();
 
     AppModel& model_;
     AnimationDriver& animation_;
     Later later_;
     int index_ = 0;
     AnimatedValue dragX_;
+    AnimatedValue faceIn_ { 1 };
+    std::optional<DaySummary> leaving_;
     std::optional<DaySummary> preview_;
     QDate month_;
     RangeTotals totals_;
@@ -116,6 +126,8 @@ QString detailSubtitle(const std::optional<DaySummary>& preview, const std::opti
 QString printTime(int minutes);
 // A thumbnail's or neighbour's day label.
 QString neighbourLabel(const CardRecord& card);
+// A thumbnail's hover help: "Your first card" or the long date.
+QString thumbnailHelp(const CardRecord& card);
 } // namespace CardsTexts
 
 // One day tile of the month calendar.

@@ -4,6 +4,7 @@
 #include "DayModel/LogicalDay.h"
 #include "Interface/Formatters.h"
 #include "Interface/Widgets/AdaptiveButton.h"
+#include "Interface/Widgets/Blur.h"
 #include "Interface/Widgets/ChartTooltip.h"
 #include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/Fonts.h"
@@ -13,6 +14,7 @@
 #include "Interface/Widgets/Theme.h"
 #include "Platform/Clock.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QLocale>
@@ -20,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +30,9 @@
 namespace {
 
 constexpr double dragStart = 6;
+constexpr double thumbLift = 8;
+const Animation stripSpring = Animation::springy(0.5, 0.85);
+const Animation liftSpring = Animation::springy(0.35, 0.7);
 // Pointer samples older than this do not count towards a throw's speed.
 constexpr double sampleWindow = 0.1;
 
@@ -93,19 +99,42 @@ CardsScreen::CardsScreen(const ScreenServices& services, CardsArchive::Later lat
         update();
     });
     repaintWhileMoving(
-        services.animation, this, [this] { return archive_->dragMoving(); }, [this] { update(); });
-
-    int previous = archive_->index();
-    connect(archive_.get(), &CardsArchive::changed, this, [this, previous]() mutable {
-        if (archive_->index() != previous) {
-            previous = archive_->index();
-            centreStrip();
-        }
-    });
+        services.animation, this,
+        [this] { return archive_->moving() || stripScroll_.isAnimating() || rise_.isAnimating(); },
+        [this] { update(); });
 
     archive_->loadMonthTotals();
     archive_->appear();
+    // The strip opens on the card in view; later changes of the card move
+    // it with a spring.
+    raised_ = archive_->preview() ? -1 : archive_->index();
+    centred_ = archive_->index();
+    connect(archive_.get(), &CardsArchive::changed, this, &CardsScreen::followSelection);
     refreshParts();
+}
+
+void CardsScreen::followSelection()
+{
+    const int selected = archive_->preview() ? -1 : archive_->index();
+    if (selected != raised_) {
+        sinking_ = raised_;
+        raised_ = selected;
+        rise_.set(0);
+        services_.animation.animate(rise_, 1, liftSpring);
+    }
+    if (archive_->index() != centred_) {
+        centred_ = archive_->index();
+        centreStrip(true);
+    }
+}
+
+double CardsScreen::thumbnailLift(int i) const
+{
+    if (i == raised_)
+        return thumbLift * rise_.value();
+    if (i == sinking_)
+        return thumbLift * (1 - rise_.value());
+    return 0;
 }
 
 const QuorlaneCard& CardsScreen::cardFor(const DaySummary& summary) const
@@ -141,7 +170,7 @@ CardsLayout CardsScreen::currentLayout() const
     const RangeMonth month = rangeMonth(archive_->month(), firstWeekday_);
     in.leadingBlanks = month.leadingBlanks;
     in.days = month.days;
-    in.stripScroll = stripScroll_;
+    in.stripScroll = stripScroll_.value();
     in.stackScroll = stackScroll_;
     return layoutCards(in);
 }
@@ -208,22 +237,26 @@ void CardsScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeParts();
-    centreStrip();
+    centreStrip(false);
 }
 
 void CardsScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     setFocus(Qt::OtherFocusReason);
-    centreStrip();
+    centreStrip(false);
 }
 
-void CardsScreen::centreStrip()
+void CardsScreen::centreStrip(bool animated)
 {
     const CardsLayout l = currentLayout();
     if (!l.pager)
         return;
-    stripScroll_ = cardsStripScrollFor(archive_->index(), int(services_.model.cards().size()), l.strip.width());
+    const double target = cardsStripScrollFor(archive_->index(), int(services_.model.cards().size()), l.strip.width());
+    if (animated)
+        services_.animation.animate(stripScroll_, target, stripSpring);
+    else
+        stripScroll_.set(target);
     update();
 }
 
@@ -269,7 +302,6 @@ void CardsScreen::paintEvent(QPaintEvent*)
 
 void CardsScreen::paintStack(QPainter& p, const CardsLayout& l) const
 {
-    const double dragX = archive_->dragX();
     QRadialGradient glow(l.glow.center(), 360);
     glow.setColorAt(0, Theme::color(ThemeColor::accent, 0.16));
     glow.setColorAt(1, Qt::transparent);
@@ -288,7 +320,23 @@ void CardsScreen::paintStack(QPainter& p, const CardsLayout& l) const
     const std::optional<DaySummary> front = frontSummary();
     if (!front)
         return;
-    const QuorlaneCard& card = cardFor(*front);
+    const double in = std::clamp(archive_->faceIn(), 0.0, 1.0);
+    if (in < 1 && archive_->leavingFace()) {
+        p.save();
+        p.setOpacity(1 - in);
+        paintFace(p, l, *archive_->leavingFace(), false);
+        p.restore();
+    }
+    p.save();
+    p.setOpacity(in);
+    paintFace(p, l, *front, archive_->preview().has_value());
+    p.restore();
+}
+
+void CardsScreen::paintFace(QPainter& p, const CardsLayout& l, const DaySummary& face, bool badge) const
+{
+    const double dragX = archive_->dragX();
+    const QuorlaneCard& card = cardFor(face);
     p.save();
     const QPointF pivot(l.front.center().x() + dragX, l.front.top() + card.size().height());
     p.translate(pivot);
@@ -296,18 +344,18 @@ void CardsScreen::paintStack(QPainter& p, const CardsLayout& l) const
     p.translate(-pivot);
     const QPointF topLeft(l.front.left() + dragX, l.front.top());
     card.paint(p, topLeft);
-    if (archive_->preview()) {
+    if (badge) {
         const QFont font = monoFont(10, QFont::DemiBold, 1);
         const QString text = QStringLiteral("NOT PRINTED");
         const double w = QFontMetricsF(font).horizontalAdvance(text) + 16;
         const double h = QFontMetricsF(font).height() + 8;
-        const QRectF badge(topLeft.x() + cardsFaceWidth - w + 12, topLeft.y() - 10, w, h);
+        const QRectF chip(topLeft.x() + cardsFaceWidth - w + 12, topLeft.y() - 10, w, h);
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::color(ThemeColor::track));
-        p.drawPath(capsulePath(badge));
+        p.drawPath(capsulePath(chip));
         p.setFont(font);
         p.setPen(Theme::color(ThemeColor::muted));
-        p.drawText(badge, Qt::AlignCenter, text);
+        p.drawText(chip, Qt::AlignCenter, text);
     }
     p.restore();
 }
@@ -372,11 +420,18 @@ void CardsScreen::paintTonight(QPainter& p, const CardsLayout& l) const
 void CardsScreen::paintPager(QPainter& p, const CardsLayout& l) const
 {
     const int count = int(services_.model.cards().size());
+    // Round glass buttons: a soft shadow, the glass, a hairline edge.
+    const QImage& shadow = pagerShadow(p.device() ? p.device()->devicePixelRatioF() : 1);
+    const double reach = (shadow.width() / shadow.devicePixelRatio() - l.olderButton.width()) / 2;
     const auto chevron = [&](const QRectF& r, QStringView name, bool enabled) {
+        QPainterPath circle;
+        circle.addEllipse(r);
+        p.drawImage(r.topLeft() - QPointF(reach, reach), shadow);
+        paintGlassBackground(p, circle);
         p.setPen(QPen(Theme::color(ThemeColor::hairline), 0.5));
-        p.setBrush(Theme::color(ThemeColor::surface));
-        p.drawEllipse(r);
-        drawSymbol(p, r, name, 16, Theme::color(ThemeColor::ink, enabled ? 1 : 0.3));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r.adjusted(0.25, 0.25, -0.25, -0.25));
+        drawSymbol(p, r, name, 13, Theme::color(ThemeColor::ink, enabled ? 1 : 0.3), QFont::DemiBold);
     };
     chevron(l.olderButton, u"chevron.left", archive_->index() < count - 1);
     chevron(l.newerButton, u"chevron.right", archive_->index() > 0);
@@ -405,13 +460,32 @@ void CardsScreen::paintPager(QPainter& p, const CardsLayout& l) const
     p.drawImage(l.strip.topLeft(), strip);
 }
 
+const QImage& CardsScreen::pagerShadow(qreal ratio) const
+{
+    // The same soft shadow under both buttons on every frame: blurred once.
+    if (pagerShadow_.isNull() || pagerShadow_.devicePixelRatio() != ratio) {
+        constexpr double side = 28;
+        const double reach = std::ceil(blurReach(12)) + 4;
+        pagerShadow_ = QImage(
+            (QSizeF(side + 2 * reach, side + 2 * reach) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        pagerShadow_.setDevicePixelRatio(ratio);
+        pagerShadow_.fill(Qt::transparent);
+        QPainter sp(&pagerShadow_);
+        sp.setRenderHint(QPainter::Antialiasing);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(reach, reach, side, side));
+        paintShadow(sp, circle, QColor(0, 0, 0, qRound(0.12 * 255)), 12, QPointF(0, 4));
+    }
+    return pagerShadow_;
+}
+
 void CardsScreen::paintThumbnail(QPainter& p, const QRectF& rect, int i, double maxTotal) const
 {
     const CardRecord& card = services_.model.cards()[i];
     const bool selected = i == archive_->index() && !archive_->preview();
     const bool opening = card.day == QLatin1String("opening");
     const double ratio = std::clamp(card.summary.total / maxTotal, 0.0, 1.0);
-    const QRectF r = rect.translated(0, selected ? -8 : 0);
+    const QRectF r = rect.translated(0, -thumbnailLift(i));
     const QPainterPath shape = continuousRoundedRect(r, 9);
     p.setPen(QPen(selected ? QColor(255, 255, 255, 64) : QColor(255, 255, 255, 15), 0.5));
     p.setBrush(selected ? Theme::color(ThemeColor::accent) : Theme::color(ThemeColor::surface));
@@ -609,18 +683,14 @@ void CardsScreen::click(const QPointF& point)
             return;
         }
     }
-    if (!l.empty && !archive_->preview() && !l.front.contains(point)) {
-        // The neighbours, scaled to 0.8 about their top centre.
-        const auto peekRect = [&](int side) {
-            const double w = cardsFaceWidth * cardsPeekScale;
-            return QRectF(l.front.center().x() + cardsPeekShift * side - w / 2, l.front.top() + cardsPeekDrop, w,
-                l.front.height() * cardsPeekScale);
-        };
-        if (archive_->index() + 1 < count && peekRect(-1).contains(point)) {
+    // The neighbours show only inside the stack's area: the newer one
+    // reaches under the side column, where clicks belong to the calendar.
+    if (!l.empty && !archive_->preview() && l.stackArea.contains(point) && !l.front.contains(point)) {
+        if (archive_->index() + 1 < count && peekRect(l, -1).contains(point)) {
             archive_->step(-1, 0, true);
             return;
         }
-        if (archive_->index() > 0 && peekRect(+1).contains(point)) {
+        if (archive_->index() > 0 && peekRect(l, +1).contains(point)) {
             archive_->step(+1, 0, true);
             return;
         }
@@ -641,6 +711,53 @@ void CardsScreen::click(const QPointF& point)
                 archive_->show(grid.cells[k].day);
             return;
         }
+}
+
+QRectF CardsScreen::peekRect(const CardsLayout& l, int side) const
+{
+    // Scaled to 0.8 about its top centre.
+    const double w = cardsFaceWidth * cardsPeekScale;
+    return QRectF(l.front.center().x() + cardsPeekShift * side - w / 2, l.front.top() + cardsPeekDrop, w,
+        l.front.height() * cardsPeekScale);
+}
+
+QString CardsScreen::helpAt(const QPointF& point) const
+{
+    const CardsLayout l = currentLayout();
+    const CardList& cards = services_.model.cards();
+    if (l.pager) {
+        if (l.olderButton.contains(point))
+            return QStringLiteral("Older");
+        if (l.newerButton.contains(point))
+            return QStringLiteral("Newer");
+        if (l.strip.contains(point)) {
+            for (int i = 0; i < l.thumbnails.size() && i < cards.size(); ++i)
+                if (l.thumbnails[i].contains(point))
+                    return CardsTexts::thumbnailHelp(cards[i]);
+            return QString();
+        }
+    }
+    if (l.empty || archive_->preview() || !l.stackArea.contains(point) || l.front.contains(point))
+        return QString();
+    if (archive_->index() + 1 < cards.size() && peekRect(l, -1).contains(point))
+        return QStringLiteral("Older card");
+    if (archive_->index() > 0 && peekRect(l, +1).contains(point))
+        return QStringLiteral("Newer card");
+    return QString();
+}
+
+bool CardsScreen::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = helpAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CardsScreen::hover(const QPointF& point)
@@ -682,7 +799,8 @@ void CardsScreen::wheelEvent(QWheelEvent* event)
     const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 4 : event->pixelDelta();
     if (l.pager && l.strip.contains(event->position())) {
         const double step = delta.x() != 0 ? delta.x() : delta.y();
-        stripScroll_ = std::clamp(stripScroll_ - step, 0.0, std::max(0.0, l.stripContentWidth - l.strip.width()));
+        stripScroll_.set(
+            std::clamp(stripScroll_.value() - step, 0.0, std::max(0.0, l.stripContentWidth - l.strip.width())));
     } else if (l.stackArea.contains(event->position())) {
         // A card taller than the window scrolls within the stack's area.
         const double most = std::max(0.0, l.stackContentHeight - l.stackArea.height());

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPair>
 #include <QWidget>
@@ -37,10 +38,19 @@ public:
     CardsLayout currentLayout() const;
     AdaptiveButton* printButton() const { return printButton_; }
     CardsMonthGrid monthGrid() const;
+    // How far the thumbnail strip is scrolled now, and where it is going.
+    double stripScroll() const { return stripScroll_.value(); }
+    double stripScrollTarget() const { return stripScroll_.target(); }
+    // The hover help of what lies at a point: the pager buttons, the
+    // neighbours and the thumbnails; empty elsewhere.
+    QString helpAt(const QPointF& point) const;
+    // How far thumbnail i stands raised, 0 to 8 pt.
+    double thumbnailLift(int i) const;
 
     QSize sizeHint() const override { return { 1100, 860 }; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -57,13 +67,20 @@ private:
     void refreshParts();
     void placeParts();
     void click(const QPointF& point);
+    // The neighbour on a side (−1 older, +1 newer) at its scaled place.
+    QRectF peekRect(const CardsLayout& l, int side) const;
     void hover(const QPointF& point);
-    void centreStrip();
+    // Scrolls the selected thumbnail to the strip's centre, with a spring
+    // when the selection moved.
+    void centreStrip(bool animated);
+    void followSelection();
+    void paintFace(QPainter& p, const CardsLayout& l, const DaySummary& face, bool badge) const;
 
     void paintStack(QPainter& p, const CardsLayout& l) const;
     void paintPeek(QPainter& p, const CardsLayout& l, int i, int side) const;
     void paintTonight(QPainter& p, const CardsLayout& l) const;
     void paintPager(QPainter& p, const CardsLayout& l) const;
+    const QImage& pagerShadow(qreal ratio) const;
     void paintThumbnail(QPainter& p, const QRectF& rect, int i, double maxTotal) const;
     void paintCalendar(QPainter& p, const CardsLayout& l, const CardsMonthGrid& grid) const;
 
@@ -77,7 +94,12 @@ private:
     StatFigure* deepWork_ = nullptr;
     AdaptiveButton* printButton_ = nullptr;
     Qt::DayOfWeek firstWeekday_;
-    double stripScroll_ = 0;
+    AnimatedValue stripScroll_;
+    // The selected thumbnail rises, the one left behind sinks back.
+    int raised_ = -1;
+    int centred_ = 0;
+    int sinking_ = -1;
+    AnimatedValue rise_ { 1 };
     double stackScroll_ = 0;
 
     // Pointer state of a drag on the front card.
@@ -88,4 +110,5 @@ private:
     // Cards measured once per summary and paper: laying a card out measures
     // its text, and its picture comes from the renderer's cache.
     mutable QHash<QString, std::shared_ptr<QuorlaneCard>> cards_;
+    mutable QImage pagerShadow_;
 };

@@ -90,6 +90,27 @@ QString todaySubtitle(const TodayPlace& place, double now, int dayEndsAt)
     return text;
 }
 
+QString todayBriefBase(const TodayPlace& place)
+{
+    QString start = QString::number(place.period.start, 'f', QLocale::FloatingPointShortest);
+    if (!start.contains(QLatin1Char('.')))
+        start += QStringLiteral(".0");
+    return (place.isRange ? QStringLiteral("range-") : QStringLiteral("day-")) + start + QLatin1Char('-')
+        + QString::number(place.period.days);
+}
+
+QString todayBriefLabel(const TodayPlace& place, const QString& title)
+{
+    if (place.isRange) {
+        if (title.startsWith(QLatin1String("Last")))
+            return QStringLiteral("over the ") + title.toLower();
+        return QStringLiteral("in ") + title;
+    }
+    if (place.isToday)
+        return QStringLiteral("today");
+    return QStringLiteral("on ") + title;
+}
+
 QString liveStatusText(bool paused, bool idle)
 {
     if (paused)

@@ -33,6 +33,14 @@ QString todayTitle(const TodayPlace& place, int dayEndsAt);
 // the period's label for a range.
 QString todaySubtitle(const TodayPlace& place, double now, int dayEndsAt);
 
+// The brief card's key for what the screen shows: "day-" or "range-", the
+// period's start in seconds (shortest form, a whole second ending in ".0"),
+// "-" and its days.
+QString todayBriefBase(const TodayPlace& place);
+// How the brief's facts name the period: "today", "on Yesterday", "over the
+// last 7 days", "in December 2026".
+QString todayBriefLabel(const TodayPlace& place, const QString& title);
+
 // "Paused", "Away" or "On the clock".
 QString liveStatusText(bool paused, bool idle);
 

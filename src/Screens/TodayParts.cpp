@@ -41,6 +41,17 @@ constexpr double barStub = 4;
 
 } // namespace
 
+ChartTooltip stampProgressTip(const DayTiles& tiles)
+{
+    ChartTooltip tip;
+    tip.title = QStringLiteral("Toward the 3h stamp");
+    tip.value = tiles.stampValue;
+    tip.caption = tiles.stampCaption;
+    tip.accent = Theme::color(ThemeColor::accentText);
+    tip.caretUp = false;
+    return tip;
+}
+
 SwatchPainter colourSwatch(ThemeColor color)
 {
     return [color](QPainter& painter, const QRectF& rect) {
@@ -223,14 +234,23 @@ void StatTile::paintEvent(QPaintEvent*)
         elided(noteFont, note_, inner));
 }
 
-AppHeroTile::AppHeroTile(const Line& line, int rank, double total, QWidget* parent)
+AppHeroTile::AppHeroTile(const Line& line, int rank, double total, AnimationDriver* driver, QWidget* parent)
     : QWidget(parent)
     , line_(line)
     , rank_(rank)
     , total_(total)
+    , driver_(driver ? *driver : AnimationDriver::shared())
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    repaintWhileMoving(
+        driver_, this, [this] { return hover_.isAnimating(); }, [this] { update(); });
+}
+
+void AppHeroTile::setHover(bool hover)
+{
+    driver_.animate(hover_, hover ? 1 : 0, Animation::springy(0.35, 0.75));
+    update();
 }
 
 QSize AppHeroTile::sizeHint() const
@@ -245,14 +265,12 @@ QSize AppHeroTile::minimumSizeHint() const
 
 void AppHeroTile::enterEvent(QEnterEvent*)
 {
-    hover_ = true;
-    update();
+    setHover(true);
 }
 
 void AppHeroTile::leaveEvent(QEvent*)
 {
-    hover_ = false;
-    update();
+    setHover(false);
 }
 
 void AppHeroTile::paintEvent(QPaintEvent*)
@@ -277,7 +295,7 @@ void AppHeroTile::paintEvent(QPaintEvent*)
     const double inner = width() - 36;
     QRadialGradient glow(QPointF(left + 22, 18 + 22), 27 + 22);
     QColor glowTint = tint;
-    glowTint.setAlphaF(hover_ ? 0.85 : 0.55);
+    glowTint.setAlphaF(std::clamp(0.55 + 0.3 * hover_.value(), 0.0, 1.0));
     glow.setColorAt(0, glowTint);
     glowTint.setAlphaF(0);
     glow.setColorAt(1, glowTint);

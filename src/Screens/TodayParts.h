@@ -2,6 +2,7 @@
 
 #include "DayModel/DaySummary.h"
 #include "Interface/Theme/Animation.h"
+#include "Interface/Widgets/ChartTooltip.h"
 #include "Interface/Widgets/Theme.h"
 
 #include <QString>
@@ -11,10 +12,14 @@
 #include <optional>
 
 class QPainter;
+struct DayTiles;
 
 // The Today screen's small painted pieces: the share rows of a breakdown,
 // the figure tiles, the large tiles of the top apps, the comparison chip,
 // the symbol badge and the away swatch.
+
+// The deep-work ring's hover card: how far the day is toward the 3 h stamp.
+ChartTooltip stampProgressTip(const DayTiles& tiles);
 
 // How a breakdown row's swatch is filled: a category colour, or the away
 // hatch.
@@ -86,10 +91,13 @@ private:
 class AppHeroTile : public QWidget {
     Q_OBJECT
 public:
-    AppHeroTile(const Line& line, int rank, double total, QWidget* parent = nullptr);
+    AppHeroTile(const Line& line, int rank, double total, AnimationDriver* driver = nullptr, QWidget* parent = nullptr);
 
     const Line& line() const { return line_; }
     double share() const { return line_.seconds / total_; }
+    // How lit the tile is by the pointer, 0 to 1: the glow behind the icon
+    // brightens with it.
+    double hover() const { return hover_.value(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -100,10 +108,13 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void setHover(bool hover);
+
     Line line_;
     int rank_;
     double total_;
-    bool hover_ = false;
+    AnimationDriver& driver_;
+    AnimatedValue hover_;
 };
 
 // An arrow and a short comparison in an accent capsule.

@@ -1,6 +1,8 @@
 #include "Screens/TodayScreen.h"
 
 #include "App/AppModel.h"
+#include "Ask/ScreenFacts.h"
+#include "Ask/Widgets/BriefCard.h"
 #include "Card/CardView.h"
 #include "Interface/Formatters.h"
 #include "Interface/LinuxWording.h"
@@ -8,11 +10,13 @@
 #include "Interface/Theme/ThemePalette.h"
 #include "Interface/Widgets/AdaptiveButton.h"
 #include "Interface/Widgets/AppRow.h"
+#include "Interface/Widgets/ChartTooltip.h"
 #include "Interface/Widgets/DailyBarsChart.h"
 #include "Interface/Widgets/DateFilterBar.h"
 #include "Interface/Widgets/DayDial.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/HourlyChart.h"
+#include "Interface/Widgets/HoverTip.h"
 #include "Interface/Widgets/RangePicker.h"
 #include "Interface/Widgets/SmallFigures.h"
 #include "Interface/Widgets/Sparkline.h"
@@ -25,6 +29,7 @@
 #include "Screens/SettingsParts.h"
 #include "Screens/TodayParts.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -36,6 +41,10 @@ namespace {
 constexpr double shownMinimum = 60;
 constexpr int liveColumnWidth = 384;
 constexpr int columnMaximum = 1000;
+constexpr double wideDial = 260;
+constexpr double narrowDial = 280;
+// The live card column's toggle and a day opened from a range.
+const Animation liveSpring = Animation::springy(0.5, 0.85);
 
 QFont tracked(QFont font, qreal tracking)
 {
@@ -128,6 +137,8 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
     QBoxLayout* box() const { return box_; }
+    // Called when the row turns from side by side to stacked, or back.
+    void onTurn(std::function<void(bool wide)> turned) { turned_ = std::move(turned); }
     QSize minimumSizeHint() const override { return QSize(0, box_->minimumSize().height()); }
 
 protected:
@@ -138,32 +149,71 @@ protected:
         if (box_->direction() != direction) {
             box_->setDirection(direction);
             box_->setSpacing(wide ? spacing_ : narrowSpacing_);
+            if (turned_)
+                turned_(wide);
+            // Stacked, the row needs another height: tell the layout above.
+            updateGeometry();
         }
         QWidget::resizeEvent(event);
     }
 
 private:
+    std::function<void(bool)> turned_;
     int wideWidth_;
     int spacing_;
     int narrowSpacing_;
     QBoxLayout* box_;
 };
 
-// A divider between the scroll column and the live card.
-class VerticalRule : public QWidget {
+// Draws a widget at an opacity. The fade goes through an offscreen layer,
+// so it is there only while the widget is partly faded.
+void fadeWidget(QWidget* widget, double opacity)
+{
+    if (opacity < 1) {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(widget);
+            widget->setGraphicsEffect(fade);
+        }
+        fade->setOpacity(opacity);
+    } else if (widget->graphicsEffect()) {
+        widget->setGraphicsEffect(nullptr);
+    }
+}
+
+// The divider and the live card column. It is as wide as the column has
+// slid in, so the scroll column gives way as the card comes; the column
+// moves in from the trailing edge, fading in, and out the same way.
+class LiveSlot : public QWidget {
 public:
-    explicit VerticalRule(QWidget* parent)
+    LiveSlot(LiveCardColumn* column, QWidget* parent)
         : QWidget(parent)
+        , column_(column)
     {
-        setFixedWidth(1);
+        column_->setParent(this);
+        column_->setFixedWidth(liveColumnWidth);
+        setFixedWidth(0);
+    }
+
+    void place(double shown)
+    {
+        const double s = std::clamp(shown, 0.0, 1.0);
+        setFixedWidth(qRound(s * (1 + liveColumnWidth)));
+        setVisible(s > 0);
+        column_->setGeometry(1 + qRound((1 - s) * liveColumnWidth), 0, liveColumnWidth, height());
+        fadeWidget(column_, s > 0 ? s : 1);
     }
 
 protected:
+    void resizeEvent(QResizeEvent*) override { column_->resize(liveColumnWidth, height()); }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Theme::color(ThemeColor::hairline));
+        painter.fillRect(QRect(0, 0, 1, height()), Theme::color(ThemeColor::hairline));
     }
+
+private:
+    LiveCardColumn* column_;
 };
 
 // The scroll column's background.
@@ -319,11 +369,9 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     scroll_->setWidget(page);
     row->addWidget(scroll_, 1);
 
-    divider_ = new VerticalRule(this);
-    row->addWidget(divider_);
     live_ = new LiveCardColumn(model_, services.clock, this);
-    live_->setFixedWidth(liveColumnWidth);
-    row->addWidget(live_);
+    liveSlot_ = new LiveSlot(live_, this);
+    row->addWidget(liveSlot_);
 
     // The header row: the title block, then the filter bar and the live
     // card button at the far end.
@@ -357,6 +405,12 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     header->addWidget(bar_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     stack_->addWidget(headerRow);
     stack_->addStretch(1);
+    if (services.briefs && services.ask) {
+        parking_ = new QWidget(this);
+        parking_->hide();
+        brief_ = new BriefCard(*services.briefs, *services.ask, services.animation, parking_);
+        placeBrief(nullptr, std::nullopt);
+    }
 
     connect(bar_, &DateFilterBar::choiceChanged, this, &TodayScreen::setChoice);
     connect(liveButton_, &QAbstractButton::clicked, this, &TodayScreen::toggleLiveCard);
@@ -366,14 +420,21 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     connect(&model_, &AppModel::printMinutesChanged, this, [this] {
         if (place().isRange)
             return;
-        rebuild();
+        refreshSections();
     });
     ActivityTracker& tracker = model_.tracker();
     connect(&tracker, &ActivityTracker::pausedChanged, this, &TodayScreen::updateLivePill);
     connect(&tracker, &ActivityTracker::isIdleChanged, this, &TodayScreen::updateLivePill);
+    repaintWhileMoving(
+        services.animation, this, [this] { return liveShown_.isAnimating(); }, [this] { placeLive(); });
+    repaintWhileMoving(
+        services.animation, this, [this] { return opening_.isAnimating(); }, [this] { applyOpening(); });
 
     reload();
     rebuild();
+    // The screen opens with the column in place; later changes slide it.
+    liveShown_.set(liveShown_.target());
+    placeLive();
 }
 
 TodayPlace TodayScreen::place() const
@@ -413,6 +474,22 @@ void TodayScreen::setChoice(const PeriodChoice& choice)
 void TodayScreen::openDay(double dayStart)
 {
     setChoice(openDayChoice(dayStart));
+    // The day's sections come in with a spring.
+    opening_.set(0);
+    services_.animation.animate(opening_, 1, liveSpring);
+    applyOpening();
+}
+
+void TodayScreen::applyOpening()
+{
+    if (!sections_)
+        return;
+    fadeWidget(sections_, std::clamp(opening_.value(), 0.0, 1.0));
+}
+
+void TodayScreen::placeLive()
+{
+    static_cast<LiveSlot*>(liveSlot_)->place(liveShown_.value());
 }
 
 void TodayScreen::showAll()
@@ -453,7 +530,7 @@ void TodayScreen::modelRefreshed()
     if (place().isToday)
         return;
     reload();
-    rebuild();
+    refreshSections();
 }
 
 void TodayScreen::todayChanged()
@@ -461,7 +538,17 @@ void TodayScreen::todayChanged()
     if (!place().isToday)
         return;
     reload();
+    refreshSections();
+}
+
+void TodayScreen::refreshSections()
+{
+    // Fresh figures of the view already shown: the sections come back as
+    // they stood, without making their entrance again every refresh.
+    const AnimationDriver::Settled settled(services_.animation);
     rebuild();
+    if (sections_ && isVisible())
+        sections_->show();
 }
 
 void TodayScreen::updateLivePill()
@@ -486,15 +573,41 @@ void TodayScreen::updateHeader()
     liveButton_->setSymbol(shown ? QStringLiteral("sidebar.trailing") : QStringLiteral("doc.plaintext"));
     liveButton_->setToolTip(shown ? QStringLiteral("Hide today's card") : QStringLiteral("Show today's card"));
     const bool column = shown && now.isToday;
-    divider_->setVisible(column);
-    live_->setVisible(column);
     if (column)
         live_->setSummary(model_.today());
+    const double wanted = column ? 1 : 0;
+    if (liveShown_.target() != wanted) {
+        services_.animation.animate(liveShown_, wanted, liveSpring);
+        placeLive();
+    }
+}
+
+void TodayScreen::placeBrief(QVBoxLayout* column, std::optional<double> total)
+{
+    if (!brief_)
+        return;
+    if (!column || !total || *total < shownMinimum) {
+        // Parked under a hidden widget: whatever the card decides to show
+        // stays out of sight until it is placed again.
+        brief_->setParent(parking_);
+        return;
+    }
+    column->addWidget(brief_);
+    // The facts read the store: the card builds them only when its key or
+    // stamp is new, for the period shown when it does.
+    brief_->setInputs({ todayBriefBase(place()), BriefCard::stampFor(*total), [this]() -> std::optional<QString> {
+                           const TodayPlace at = place();
+                           return ScreenFacts::brief(at.period, todayBriefLabel(at, todayTitle(at, model_.dayEndsAt())),
+                               model_.db(), model_.dayEndsAt(), services_.clock.now());
+                       } });
 }
 
 void TodayScreen::rebuild()
 {
     updateHeader();
+    // The brief card outlives the sections, so a refresh of the same day
+    // neither rebuilds its facts nor restarts it.
+    placeBrief(nullptr, std::nullopt);
     if (sections_)
         delete sections_;
     const TodayPlace now = place();
@@ -509,6 +622,7 @@ void TodayScreen::rebuild()
         sections_ = buildDay(summary(), now.isToday);
     }
     stack_->insertWidget(1, sections_);
+    applyOpening();
 }
 
 QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
@@ -524,17 +638,19 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
             host));
         return host;
     }
-    // The brief card of the day goes first, once the brief card exists.
+    placeBrief(column, day.total);
 
-    // The dial with its details: side by side when wide.
+    // The dial with its details: side by side when wide; stacked, the dial
+    // is a little larger.
     auto* dialPanel = new PaperPanel(20, 24, host);
-    auto* fit = new FitRow(260 + 32 + 280, 32, 24, dialPanel);
+    auto* fit = new FitRow(int(wideDial) + 32 + 280, 32, 24, dialPanel);
     QBoxLayout* dialRow = fit->box();
     auto* dial = new DayDial(fit, &services_.animation);
     dial->setSummary(day);
     dial->setPrintMinutes(model_.printMinutes());
     dial->setToday(isToday);
-    dial->setDialSize(260);
+    dial->setDialSize(wideDial);
+    fit->onTurn([dial](bool wide) { dial->setDialSize(wide ? wideDial : narrowDial); });
     dialRow->addWidget(dial, 0, Qt::AlignCenter);
     auto* details = new QVBoxLayout;
     details->setSpacing(16);
@@ -561,7 +677,7 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
     // The four tiles.
     const DayTiles t = dayTiles(day, isToday, services_.clock.now());
     auto* ring = new RingFigure(t.deepShare, t.deepPercent, 9);
-    ring->setToolTip(t.stampValue + QLatin1Char('\n') + t.stampCaption);
+    new HoverTip(ring, false, [t] { return makeTipView(stampProgressTip(t)); });
     column->addWidget(new TileRow(
         {
             new StatTile(t.clock.label, t.clock.value, t.clock.note,
@@ -618,7 +734,7 @@ QWidget* TodayScreen::buildRange(const RangeData& range)
             QStringLiteral("No screen time was recorded on these days."), host));
         return host;
     }
-    // The brief card of the range goes first, once the brief card exists.
+    placeBrief(column, summary.total);
     const RangeFigures figures = rangeFigures(range);
 
     // Screen time: the headline and the daily bars.
@@ -708,7 +824,7 @@ QWidget* TodayScreen::buildTopApps(const QList<Line>& lines, const QSet<QString>
     auto* heroes = new QHBoxLayout;
     heroes->setSpacing(14);
     for (int i = 0; i < slice.heroes.size(); ++i)
-        heroes->addWidget(new AppHeroTile(slice.heroes[i], i + 1, slice.total, host), 1);
+        heroes->addWidget(new AppHeroTile(slice.heroes[i], i + 1, slice.total, &services_.animation, host), 1);
     column->addLayout(heroes);
     if (!slice.list.isEmpty()) {
         auto* list = new PaperPanel(16, 8, host);

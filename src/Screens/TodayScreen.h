@@ -2,6 +2,7 @@
 
 #include "DayModel/DaySummary.h"
 #include "DayModel/RangeData.h"
+#include "Interface/Theme/Animation.h"
 #include "Screens/ScreenServices.h"
 #include "Screens/TodayFigures.h"
 
@@ -14,6 +15,7 @@ class CardView;
 class DateFilterBar;
 class LiveDot;
 class AdaptiveButton;
+class BriefCard;
 class QScrollArea;
 class QVBoxLayout;
 class ThemedText;
@@ -77,6 +79,15 @@ public:
     const std::optional<ComparisonChip>& comparison() const { return comparison_; }
     bool showsLiveCard() const;
     LiveCardColumn* liveColumn() const { return live_; }
+    // The divider and the live card column, as far as the column has slid
+    // in (0 out of sight, 1 in place).
+    QWidget* liveSlot() const { return liveSlot_; }
+    double liveShown() const { return liveShown_.value(); }
+    // How far the sections of a day opened from a range have faded in.
+    double dayOpening() const { return opening_.value(); }
+    // The brief at the top of the sections; none when the app has no
+    // writer of briefs.
+    BriefCard* brief() const { return brief_; }
     DateFilterBar* filterBar() const { return bar_; }
     AdaptiveButton* liveCardButton() const { return liveButton_; }
     // The section column as built now (rebuilt on each change).
@@ -85,10 +96,17 @@ public:
 private:
     void reload();
     void rebuild();
+    // The same view with fresh figures.
+    void refreshSections();
     void updateHeader();
     void updateLivePill();
     void modelRefreshed();
     void todayChanged();
+    void placeLive();
+    void applyOpening();
+    // Puts the brief card first in `column` for a shown total, or parks it
+    // when nothing is briefed (no total, or under a minute).
+    void placeBrief(QVBoxLayout* column, std::optional<double> total);
     QWidget* buildDay(const DaySummary& day, bool isToday);
     QWidget* buildRange(const RangeData& range);
     QWidget* buildTopApps(const QList<Line>& lines, const QSet<QString>& hidden, double total);
@@ -110,6 +128,10 @@ private:
     DateFilterBar* bar_;
     AdaptiveButton* liveButton_;
     QPointer<QWidget> sections_;
-    QWidget* divider_;
+    QWidget* liveSlot_;
     LiveCardColumn* live_;
+    AnimatedValue liveShown_;
+    AnimatedValue opening_ { 1 };
+    QWidget* parking_ = nullptr;
+    BriefCard* brief_ = nullptr;
 };

@@ -178,6 +178,47 @@ TEST_F(CardsArchiveTest, ShowingADayBringsItsCardOrAPreview)
     EXPECT_TRUE(archive->preview());
 }
 
+TEST_F(CardsArchiveTest, ADayBroughtIntoViewFadesItsCardInUnderASpring)
+{
+    cards({ 2, 3, 4 });
+    model->setFocusDay(localTime(2026, 3, 2));
+    auto archive = open();
+    // Opening on a day: the newest card gives way to the day's.
+    archive->appear();
+    EXPECT_EQ(archive->index(), 2);
+    EXPECT_DOUBLE_EQ(archive->faceIn(), 0);
+    ASSERT_TRUE(archive->leavingFace());
+    EXPECT_EQ(archive->leavingFace()->day, "2026-03-04");
+    EXPECT_TRUE(archive->moving());
+    desk.clock.advance(0.12);
+    EXPECT_GT(archive->faceIn(), 0.1);
+    EXPECT_LT(archive->faceIn(), 1);
+    desk.clock.advance(2);
+    EXPECT_DOUBLE_EQ(archive->faceIn(), 1);
+    EXPECT_FALSE(archive->moving());
+
+    // The card already in front: nothing moves. From a preview (a day of
+    // another month) back to a card, the preview gives way.
+    archive->show(localTime(2026, 3, 2));
+    EXPECT_DOUBLE_EQ(archive->faceIn(), 1);
+    archive->show(localTime(2026, 2, 20));
+    ASSERT_TRUE(archive->preview());
+    EXPECT_DOUBLE_EQ(archive->faceIn(), 1); // a preview comes at once
+    archive->show(localTime(2026, 3, 3));
+    EXPECT_EQ(archive->month().month(), 3);
+    EXPECT_EQ(archive->leavingFace()->day, "2026-02-20");
+    EXPECT_DOUBLE_EQ(archive->faceIn(), 0);
+
+    // A page turn ends the fade; with reduced motion there is none.
+    archive->arrowKey(-1);
+    EXPECT_DOUBLE_EQ(archive->faceIn(), 1);
+    EXPECT_FALSE(archive->leavingFace());
+    finishTurns();
+    driver.setReduceMotion(true);
+    archive->show(localTime(2026, 3, 4));
+    EXPECT_DOUBLE_EQ(archive->faceIn(), 1);
+}
+
 TEST_F(CardsArchiveTest, AnArrowInAnEmptyArchiveClearsThePreview)
 {
     auto archive = open();

@@ -1,6 +1,7 @@
 #include "Screens/CardsScreen.h"
 
 #include "App/AppModelTestSupport.h"
+#include "Interface/Formatters.h"
 #include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/AdaptiveButton.h"
 #include "Interface/Widgets/Theme.h"
@@ -86,6 +87,97 @@ TEST_F(CardsScreenTest, TheStackAndThePagerFollowTheCards)
     QTest::keyClick(screen.get(), Qt::Key_Left);
     desk.clock.advance(1);
     EXPECT_DOUBLE_EQ(screen->archive().dragX(), -700);
+}
+
+TEST_F(CardsScreenTest, TheStripAndTheRaisedThumbnailFollowTheCardWithSprings)
+{
+    for (int day = 2; day <= 14; ++day)
+        card(day, 600 * day);
+    auto screen = open();
+    screen->show();
+    ASSERT_TRUE(screen->currentLayout().pager);
+    // It opens on the newest card, at the right-hand end, without motion.
+    const double start = screen->stripScroll();
+    EXPECT_GT(start, 0);
+    EXPECT_DOUBLE_EQ(start, screen->stripScrollTarget());
+    EXPECT_DOUBLE_EQ(screen->thumbnailLift(0), 8);
+
+    // A calendar day with a card: the strip glides to the oldest.
+    screen->archive().show(localTime(2026, 3, 2));
+    ASSERT_EQ(screen->archive().index(), 12);
+    EXPECT_DOUBLE_EQ(screen->stripScrollTarget(), 0);
+    EXPECT_DOUBLE_EQ(screen->stripScroll(), start);
+    EXPECT_DOUBLE_EQ(screen->thumbnailLift(12), 0);
+    desk.clock.advance(0.12);
+    EXPECT_GT(screen->stripScroll(), 0);
+    EXPECT_LT(screen->stripScroll(), start);
+    EXPECT_GT(screen->thumbnailLift(12), 0);
+    EXPECT_LT(screen->thumbnailLift(0), 8);
+    desk.clock.advance(2);
+    EXPECT_NEAR(screen->stripScroll(), 0, 1e-6);
+    EXPECT_DOUBLE_EQ(screen->thumbnailLift(12), 8);
+    EXPECT_DOUBLE_EQ(screen->thumbnailLift(0), 0);
+
+    // A preview lowers the raised one; reduced motion moves at once.
+    animation.setReduceMotion(true);
+    screen->archive().show(localTime(2026, 3, 18));
+    EXPECT_DOUBLE_EQ(screen->thumbnailLift(12), 0);
+    screen->archive().show(localTime(2026, 3, 14));
+    EXPECT_DOUBLE_EQ(screen->stripScroll(), start);
+    EXPECT_DOUBLE_EQ(screen->thumbnailLift(0), 8);
+}
+
+TEST_F(CardsScreenTest, HoverHelpNamesButtonsNeighboursAndThumbnails)
+{
+    card(2, 3600);
+    card(3, 1800);
+    card(4, 600);
+    // Page turns finish at once.
+    CardsScreen turning(services, [](double, std::function<void()> job) { job(); });
+    turning.resize(1100, 900);
+    auto* screen = &turning;
+    screen->archive().arrowKey(-1);
+    ASSERT_EQ(screen->archive().index(), 1);
+    const CardsLayout l = screen->currentLayout();
+    EXPECT_EQ(screen->helpAt(l.olderButton.center()), "Older");
+    EXPECT_EQ(screen->helpAt(l.newerButton.center()), "Newer");
+    EXPECT_EQ(screen->helpAt(l.thumbnails[2].center()), formatLongDay(QDate(2026, 3, 2)));
+    // The neighbours' inner halves, turned towards the front card.
+    EXPECT_EQ(screen->helpAt(l.olderPeek.topRight() + QPointF(-80, 40)), "Older card");
+    EXPECT_EQ(screen->helpAt(l.newerPeek.topLeft() + QPointF(80, 40)), "Newer card");
+    EXPECT_EQ(screen->helpAt(l.front.center()), "");
+
+    // The newer neighbour reaches under the side column: a day clicked
+    // there is the calendar's, not a page turn.
+    const QRectF day18 = l.dayCells[17];
+    ASSERT_GT(day18.center().x(), l.newerPeek.left());
+    ASSERT_LT(day18.center().x(), l.newerPeek.right());
+    ASSERT_GT(day18.center().y(), l.newerPeek.top());
+    EXPECT_EQ(screen->helpAt(day18.center()), "");
+    QTest::mouseClick(screen, Qt::LeftButton, {}, day18.center().toPoint());
+    ASSERT_TRUE(screen->archive().preview());
+    EXPECT_EQ(screen->archive().preview()->day, "2026-03-18");
+    EXPECT_EQ(screen->archive().index(), 1);
+}
+
+TEST_F(CardsScreenTest, ThePagerButtonsAreRoundGlass)
+{
+    const ScopedAppearance light(Appearance::light);
+    card(2, 3600);
+    card(3, 1800);
+    auto screen = open();
+    screen->show();
+    QImage picture(screen->size(), QImage::Format_ARGB32_Premultiplied);
+    screen->render(&picture);
+    const CardsLayout l = screen->currentLayout();
+    ASSERT_TRUE(l.pager);
+    // Inside the circle, clear of the chevron, the glass; the ground beside
+    // it is another tone, and the corner of the button's square is ground.
+    const QPoint glass = l.olderButton.center().toPoint() + QPoint(-9, -6);
+    const QPoint corner = l.olderButton.topLeft().toPoint() + QPoint(1, 1);
+    const QPoint beside = l.olderButton.center().toPoint() - QPoint(30, 0);
+    EXPECT_NE(picture.pixelColor(glass).rgb(), picture.pixelColor(beside).rgb());
+    EXPECT_NE(picture.pixelColor(glass).rgb(), picture.pixelColor(corner).rgb());
 }
 
 TEST_F(CardsScreenTest, TheFrontCardAndTheCalendarArePainted)

@@ -44,6 +44,41 @@ TEST_F(TodayFiguresTest, TitlesFollowThePresetAndTheSteps)
     }
 }
 
+TEST_F(TodayFiguresTest, BriefKeysAndLabelsNameTheShownPeriod)
+{
+    const double today = localTime(2026, 12, 14);
+    const QString start = QString::number(qint64(today)) + ".0";
+    struct Case {
+        PeriodChoice choice;
+        QString base;
+        QString label;
+    } cases[] = {
+        { pick(DatePreset::today), "day-" + start + "-1", "today" },
+        { pick(DatePreset::today, -1), "day-" + QString::number(qint64(localTime(2026, 12, 13))) + ".0-1",
+            "on Yesterday" },
+        { pick(DatePreset::today, -2), "day-" + QString::number(qint64(localTime(2026, 12, 12))) + ".0-1",
+            "on " + formatLongDay(QDate(2026, 12, 12)) },
+        { pick(DatePreset::week), "range-" + QString::number(qint64(localTime(2026, 12, 8))) + ".0-7",
+            "over the last 7 days" },
+        { pick(DatePreset::month30), "range-" + QString::number(qint64(localTime(2026, 11, 15))) + ".0-30",
+            "over the last 30 days" },
+        { pick(DatePreset::thisMonth), "range-" + QString::number(qint64(localTime(2026, 12, 1))) + ".0-14",
+            "in " + formatMonthYear(QDate(2026, 12, 1)) },
+        { pick(DatePreset::custom, 0, Period { localTime(2026, 11, 20), 12 }),
+            "range-" + QString::number(qint64(localTime(2026, 11, 20))) + ".0-12", "in 12 days" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        const TodayPlace place = resolve(c.choice);
+        EXPECT_EQ(todayBriefBase(place), c.base);
+        EXPECT_EQ(todayBriefLabel(place, todayTitle(place, model->dayEndsAt())), c.label);
+    }
+    // A start off the whole second keeps its fraction.
+    TodayPlace odd = resolve(pick(DatePreset::today));
+    odd.period.start = 1765666800.5;
+    EXPECT_EQ(todayBriefBase(odd), "day-1765666800.5-1");
+}
+
 TEST_F(TodayFiguresTest, TodayAndRangeFlagsAndTheForwardStep)
 {
     const TodayPlace today = resolve(pick(DatePreset::today));

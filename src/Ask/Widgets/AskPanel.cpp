@@ -241,6 +241,9 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
         updateControls();
     });
     connect(&chat_, &AskChat::respondingChanged, this, &AskPanel::updateControls);
+    // A model set up (or lost) while the panel shows swaps the card and the
+    // conversation at once.
+    connect(&chat_, &AskChat::availabilityChanged, this, &AskPanel::refresh);
     rebuildMessages();
     fitInput();
     refresh();

@@ -37,7 +37,8 @@ public:
     void submit();
 
     void setSuggestions(QList<AskSuggestion> suggestions);
-    // Re-reads the model's availability (it is not announced by the chat).
+    // Re-reads the model's availability; the chat's availabilityChanged
+    // runs it too.
     void refresh();
 
     // Parts the tests look at.

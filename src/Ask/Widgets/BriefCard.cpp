@@ -68,6 +68,9 @@ BriefCard::BriefCard(Briefs& briefs, AskChat& chat, AnimationDriver& driver, QWi
         row->addWidget(button, 0, Qt::AlignTop);
     }
     connect(&briefs_, &Briefs::changed, this, &BriefCard::showEntry);
+    // A model that becomes available writes the brief; one that goes away
+    // hides the card.
+    connect(&chat_, &AskChat::availabilityChanged, this, &BriefCard::refresh);
     showEntry(QString());
 }
 

@@ -188,7 +188,7 @@ double AnimationDriver::now() const
 void AnimationDriver::animate(AnimatedValue& value, double target, const Animation& animation)
 {
     const double t = now();
-    if (reduceMotion_) {
+    if (reduceMotion_ || settled_ > 0) {
         value.set(target);
         Q_EMIT frame();
         return;

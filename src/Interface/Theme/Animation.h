@@ -122,6 +122,25 @@ public:
     // Whether any animation it started is still under way.
     bool isRunning() const;
 
+    // While one lives, every animation started on the driver is at its end
+    // at once, as with reduced motion, and those already under way go on: a
+    // view rebuilt with fresh figures of what it already shows comes in
+    // settled instead of making its entrance again.
+    class Settled {
+    public:
+        explicit Settled(AnimationDriver& driver)
+            : driver_(driver)
+        {
+            ++driver_.settled_;
+        }
+        ~Settled() { --driver_.settled_; }
+        Settled(const Settled&) = delete;
+        Settled& operator=(const Settled&) = delete;
+
+    private:
+        AnimationDriver& driver_;
+    };
+
     // One frame: asks the views to repaint, and stops the frames once the
     // last animation has ended (after a last frame at its end state). The
     // frame timer calls it; tests call it after moving their clock.
@@ -135,6 +154,7 @@ private:
     const Clock& clock_;
     QTimer timer_;
     bool reduceMotion_ = false;
+    int settled_ = 0;
     double runningUntil_ = 0;
 };
 

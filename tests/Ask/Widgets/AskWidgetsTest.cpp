@@ -114,11 +114,14 @@ TEST_F(AskWidgetsTest, WithoutAModelTheCardSaysWhy)
     EXPECT_EQ(panel.unavailableText(), *chat.unavailableReason());
     EXPECT_TRUE(panel.input()->isHidden() || !panel.input()->isVisible());
 
-    // Once a model answers, the next look shows the conversation.
+    // The model's own announcement swaps the card for the conversation,
+    // and back.
     model.setAvailability(ModelAvailability::available);
-    panel.refresh();
     EXPECT_FALSE(panel.showsUnavailableCard());
     EXPECT_TRUE(panel.input()->isVisible());
+    model.setAvailability(ModelAvailability::unreachable);
+    EXPECT_TRUE(panel.showsUnavailableCard());
+    EXPECT_EQ(panel.unavailableText(), *chat.unavailableReason());
 }
 
 TEST(AskSuggestions, EveryScreenHasFourDistinctQuestionsWithDrawableSymbols)
@@ -216,6 +219,13 @@ TEST_F(AskWidgetsTest, WithoutAModelTheBriefCardDrawsNothingAndStartsNothing)
     EXPECT_TRUE(model.sessions().isEmpty());
     EXPECT_FALSE(card.shownText());
     EXPECT_TRUE(card.isHidden());
+
+    // Once the model announces itself the brief is written and shows.
+    model.setAvailability(ModelAvailability::available);
+    EXPECT_EQ(factsRead, 1);
+    ASSERT_EQ(model.sessions().size(), 1);
+    EXPECT_EQ(card.shownText(), BriefCard::placeholder);
+    EXPECT_FALSE(card.isHidden());
 }
 
 } // namespace

@@ -221,3 +221,24 @@ TEST(Animation, ReducedMotionShowsEveryEndStateAtOnce)
     clock.advance(0.5);
     EXPECT_DOUBLE_EQ(later.value(), 1.5);
 }
+
+TEST(Animation, ASettledScopeEndsOnlyWhatStartsInsideIt)
+{
+    FakeClock clock(100);
+    AnimationDriver driver(clock);
+    AnimatedValue running, entrance, after;
+    driver.animate(running, 10, Animation::linear(1));
+    clock.advance(0.5);
+    {
+        const AnimationDriver::Settled settled(driver);
+        driver.animate(entrance, 4, Animation::springy().delayed(0.2));
+        EXPECT_DOUBLE_EQ(entrance.value(), 4);
+        EXPECT_FALSE(entrance.isAnimating());
+    }
+    // What was under way goes on; after the scope, motion is back.
+    EXPECT_DOUBLE_EQ(running.value(), 5);
+    EXPECT_TRUE(running.isAnimating());
+    driver.animate(after, 2, Animation::linear(1));
+    clock.advance(0.25);
+    EXPECT_DOUBLE_EQ(after.value(), 0.5);
+}
