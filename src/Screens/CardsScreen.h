@@ -15,6 +15,7 @@
 #include <optional>
 
 class AdaptiveButton;
+class ShareButton;
 class EmptyNote;
 class ScreenHeader;
 class StatFigure;
@@ -36,6 +37,7 @@ public:
     CardsArchive& archive() { return *archive_; }
     CardsLayout currentLayout() const;
     AdaptiveButton* printButton() const { return printButton_; }
+    ShareButton* shareButton() const { return shareButton_; }
     CardsMonthGrid monthGrid() const;
 
     QSize sizeHint() const override { return { 1100, 860 }; }
@@ -76,6 +78,7 @@ private:
     StatFigure* screenTime_ = nullptr;
     StatFigure* deepWork_ = nullptr;
     AdaptiveButton* printButton_ = nullptr;
+    ShareButton* shareButton_ = nullptr;
     Qt::DayOfWeek firstWeekday_;
     double stripScroll_ = 0;
     double stackScroll_ = 0;

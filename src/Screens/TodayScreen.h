@@ -14,6 +14,8 @@ class CardView;
 class DateFilterBar;
 class LiveDot;
 class AdaptiveButton;
+class ShareButton;
+class ShareComposer;
 class QScrollArea;
 class QVBoxLayout;
 class ThemedText;
@@ -28,6 +30,9 @@ public:
     void setSummary(const DaySummary& summary);
     QString schedule() const;
     AdaptiveButton* printButton() const { return print_; }
+    ShareButton* shareButton() const { return share_; }
+    // The composer the Share button opens; none: no Share button.
+    void setShareComposer(ShareComposer* composer);
     CardView* preview() const { return preview_; }
 
 protected:
@@ -41,6 +46,7 @@ private:
     DaySummary summary_;
     ThemedText* schedule_;
     AdaptiveButton* print_;
+    ShareButton* share_;
     CardView* preview_;
 };
 
