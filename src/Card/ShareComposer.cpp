@@ -305,6 +305,11 @@ QWidget* ShareComposerWindow::makeControls()
     sections->addStretch(1);
 
     scroll->setWidget(page);
+    // The scroll area fills what it shows with the light palette's window
+    // colour; the column's own dark ground must show through.
+    page->setAutoFillBackground(false);
+    scroll->setPalette(Theme::palette(Appearance::dark));
+    scroll->setAutoFillBackground(false);
     stack->addWidget(scroll, 1);
     stack->addWidget(makeActionBar());
     return column;
@@ -325,6 +330,9 @@ QWidget* ShareComposerWindow::makeActionBar()
         auto* b = new DarkButton(title, prominent, bar);
         b->setSymbol(symbol);
         b->setControlSize(ControlSize::large);
+        // A point smaller than the large size's type, so "Save…" fits a
+        // third of the column whole.
+        b->setLabelFont(systemFont(12, QFont::Medium));
         b->setStretchesLabel(true);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         row->addWidget(b, 1);

@@ -60,6 +60,18 @@ void paintMiniCard(QPainter& p, QPointF centre, Paper paper, bool tilt)
 
 } // namespace
 
+void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, qreal width, const QColor& color)
+{
+    // A pen centred half its width inside the edge keeps the whole stroke
+    // within the shape.
+    const qreal half = width / 2;
+    painter.save();
+    painter.setPen(QPen(color, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(continuousRoundedRect(rect.adjusted(half, half, -half, -half), std::max<qreal>(0, radius - half)));
+    painter.restore();
+}
+
 QColor shareWhite(qreal opacity)
 {
     return QColor::fromRgbF(1, 1, 1, opacity);
@@ -125,7 +137,9 @@ void SharePreview::redraw()
 {
     // Drawn here, once per style and size, never while painting.
     const SharePreviewGeometry g = geometryNow();
-    const qreal ratio = devicePixelRatioF() * g.scale;
+    // Drawn at two pixels per point or more and scaled down when shown:
+    // below one, text would be set at sizes the font was never made for.
+    const qreal ratio = std::max<qreal>(2, std::ceil(devicePixelRatioF() * g.scale));
     const QSize pixels = (QSizeF(ShareSizes::canvasSize(style_.size)) * ratio).toSize();
     picture_ = QImage();
     if (pixels.isEmpty())
@@ -238,10 +252,7 @@ void ShareOptionButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
     p.fillPath(continuousRoundedRect(box, optionRadius), shareWhite(selected_ ? 0.1 : 0.03));
-    p.setPen(Qt::NoPen);
-    p.setBrush(shareWhite(selected_ ? 0.8 : 0.08));
-    fillInsideEdgeBand(p, box, optionRadius, selected_ ? 1.5 : 1);
-    p.setBrush(Qt::NoBrush);
+    strokeInside(p, box, optionRadius, selected_ ? 1.5 : 1, shareWhite(selected_ ? 0.8 : 0.08));
     if (paintContent_)
         paintContent_(p, box.adjusted(12, 0, -12, 0), shareWhite(selected_ ? 1.0 : 0.6));
 }
@@ -309,9 +320,7 @@ void ShareSwatch::paintEvent(QPaintEvent*)
     p.setClipPath(continuousRoundedRect(box, swatchRadius));
     paintMiniCard(p, box.center(), paper_, tilt_);
     p.restore();
-    p.setPen(Qt::NoPen);
-    p.setBrush(selected_ ? shareWhite(1) : shareWhite(0.1));
-    fillInsideEdgeBand(p, box, swatchRadius, selected_ ? 2 : 1);
+    strokeInside(p, box, swatchRadius, selected_ ? 2 : 1, shareWhite(selected_ ? 1 : 0.1));
 
     p.setFont(swatchNameFont(selected_));
     p.setPen(shareWhite(selected_ ? 1.0 : 0.55));
@@ -407,9 +416,7 @@ void ShareCaptionField::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
     p.fillPath(continuousRoundedRect(box, 9), shareWhite(0.06));
-    p.setPen(Qt::NoPen);
-    p.setBrush(shareWhite(0.1));
-    fillInsideEdgeBand(p, box, 9, 1);
+    strokeInside(p, box, 9, 1, shareWhite(0.1));
 }
 
 // --- Close button -------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
 class Switch;
 
 // The pieces of the share composer's window. The composer is always dark,
@@ -23,6 +24,8 @@ class Switch;
 
 // White at an opacity.
 QColor shareWhite(qreal opacity);
+// A border of a width drawn just inside a continuous rounded rectangle.
+void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, qreal width, const QColor& color);
 // The miniature paper of the swatches and paper buttons: cream or carbon.
 QColor shareMiniPaper(Paper paper);
 
