@@ -82,10 +82,12 @@ QColor shareMiniPaper(Paper paper)
     return paper == Paper::classic ? QColor(247, 244, 236) : QColor(21, 21, 23);
 }
 
-SharePreviewGeometry sharePreviewLayout(QSizeF pane, ShareSize size, qreal labelHeight)
+SharePreviewGeometry sharePreviewLayout(
+    QSizeF pane, ShareSize size, qreal labelHeight, std::optional<qreal> canvasHeight)
 {
     SharePreviewGeometry g;
-    const QSizeF canvas = ShareSizes::canvasSize(size);
+    const QSizeF canvas(
+        ShareSizes::canvasSize(size).width(), canvasHeight.value_or(ShareSizes::canvasSize(size).height()));
     g.scale = std::min((pane.width() - 80) / canvas.width(), (pane.height() - 100) / canvas.height());
     if (!std::isfinite(g.scale) || g.scale < 0)
         g.scale = 0;
@@ -107,25 +109,35 @@ QFont previewLabelFont()
 
 } // namespace
 
-SharePreview::SharePreview(const DaySummary& summary, const ShareStyle& style, QWidget* parent)
+SharePreview::SharePreview(const DaySummary& summary, const ShareStyle& style, QWidget* parent, AnimationDriver* driver)
     : QWidget(parent)
+    , driver_(driver ? *driver : AnimationDriver::shared())
     , summary_(summary)
     , style_(style)
+    , height_(ShareSizes::canvasSize(style.size).height())
 {
+    repaintWhileMoving(
+        driver_, this, [this] { return height_.isAnimating() || fade_.isAnimating(); }, [this] { update(); });
 }
 
 void SharePreview::setStyle(const ShareStyle& style)
 {
     if (style == style_)
         return;
+    previous_ = picture_;
+    previousHeight_ = ShareSizes::canvasSize(style_.size).height();
     style_ = style;
     redraw();
+    const Animation spring = Animation::springy(0.45, 0.85);
+    fade_.set(0);
+    driver_.animate(fade_, 1, spring);
+    driver_.animate(height_, ShareSizes::canvasSize(style_.size).height(), spring);
     update();
 }
 
 SharePreviewGeometry SharePreview::geometryNow() const
 {
-    return sharePreviewLayout(size(), style_.size, QFontMetricsF(previewLabelFont()).height());
+    return sharePreviewLayout(size(), style_.size, QFontMetricsF(previewLabelFont()).height(), height_.value());
 }
 
 void SharePreview::resizeEvent(QResizeEvent*)
@@ -136,7 +148,7 @@ void SharePreview::resizeEvent(QResizeEvent*)
 void SharePreview::redraw()
 {
     // Drawn here, once per style and size, never while painting.
-    const SharePreviewGeometry g = geometryNow();
+    const SharePreviewGeometry g = sharePreviewLayout(size(), style_.size, QFontMetricsF(previewLabelFont()).height());
     // Drawn at two pixels per point or more and scaled down when shown:
     // below one, text would be set at sizes the font was never made for.
     const qreal ratio = std::max<qreal>(2, std::ceil(devicePixelRatioF() * g.scale));
@@ -168,7 +180,19 @@ void SharePreview::paintEvent(QPaintEvent*)
         paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, 0.6), 30, QPointF(0, 20));
         p.save();
         p.setClipPath(shape);
-        p.drawImage(g.canvas, picture_);
+        // Each picture at its own height, centred on the canvas as it
+        // springs between the sizes; the new one fades in over the old.
+        const auto place = [&](qreal height) {
+            const QSizeF shown(g.canvas.width(), height * g.scale);
+            return QRectF(
+                QPointF(g.canvas.center().x() - shown.width() / 2, g.canvas.center().y() - shown.height() / 2), shown);
+        };
+        const qreal fade = std::clamp(fade_.value(), 0.0, 1.0);
+        if (fade < 1 && !previous_.isNull()) {
+            p.drawImage(place(previousHeight_), previous_);
+            p.setOpacity(fade);
+        }
+        p.drawImage(place(ShareSizes::canvasSize(style_.size).height()), picture_);
         p.restore();
     }
     p.setFont(previewLabelFont());

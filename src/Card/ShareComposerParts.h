@@ -2,6 +2,7 @@
 
 #include "Card/ShareStyle.h"
 #include "DayModel/DaySummary.h"
+#include "Interface/Theme/Animation.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -38,14 +39,20 @@ struct SharePreviewGeometry {
     QString label; // "Story · 1080 × 1920"
     QRectF labelRect;
 };
-SharePreviewGeometry sharePreviewLayout(QSizeF pane, ShareSize size, qreal labelHeight);
+// `canvasHeight`: the canvas's height in points while it changes between
+// the sizes; the size's own when not given.
+SharePreviewGeometry sharePreviewLayout(
+    QSizeF pane, ShareSize size, qreal labelHeight, std::optional<qreal> canvasHeight = std::nullopt);
 
 // The live preview: the canvas of the day and style, drawn once per style
-// into a picture at the pane's scale and shown over a soft grey glow.
+// into a picture at the pane's scale and shown over a soft grey glow. A new
+// style fades in over the last one while the canvas springs to its new
+// height.
 class SharePreview : public QWidget {
     Q_OBJECT
 public:
-    SharePreview(const DaySummary& summary, const ShareStyle& style, QWidget* parent = nullptr);
+    SharePreview(const DaySummary& summary, const ShareStyle& style, QWidget* parent = nullptr,
+        AnimationDriver* driver = nullptr);
     void setStyle(const ShareStyle& style);
     SharePreviewGeometry geometryNow() const;
     // How many times the canvas was drawn into the picture.
@@ -58,9 +65,15 @@ protected:
 private:
     void redraw();
 
+    AnimationDriver& driver_;
     DaySummary summary_;
     ShareStyle style_;
     QImage picture_;
+    // The picture of the style before, fading out, and its canvas height.
+    QImage previous_;
+    qreal previousHeight_ = 0;
+    AnimatedValue height_;
+    AnimatedValue fade_ { 1 };
     int picturesDrawn_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "Card/ShareRender.h"
 
 #include "Gallery/CardDays.h"
+#include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/AdaptiveButton.h"
 #include "Interface/Widgets/Switch.h"
 #include "Platform/Clock.h"
@@ -204,6 +205,35 @@ TEST(SharePreviewLayout, TheCanvasScalesToThePaneAndMayGrow)
         EXPECT_NEAR(g.canvas.center().y(), c.pane.height() / 2, 1e-9);
         EXPECT_NEAR(g.labelRect.bottom(), c.pane.height() - 18, 1e-9);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SharePreview, ANewStyleIsDrawnOnceAndSpringsToItsHeight)
+{
+    FakeClock clock { 1000 };
+    AnimationDriver driver(clock);
+    SharePreview preview(typicalCardDay(), ShareStyle {}, nullptr, &driver);
+    preview.resize(679, 720);
+    const int drawn = preview.picturesDrawn();
+    EXPECT_NEAR(preview.geometryNow().canvas.height(), 620, 1e-9);
+
+    ShareStyle post;
+    post.size = ShareSize::post;
+    preview.setStyle(post);
+    EXPECT_EQ(preview.picturesDrawn(), drawn + 1);
+    clock.advance(0.1);
+    EXPECT_GT(preview.geometryNow().scale, 620.0 / 640) << "on its way";
+    EXPECT_LT(preview.geometryNow().scale, 620.0 / 450);
+    clock.advance(3);
+    driver.tick();
+    EXPECT_NEAR(preview.geometryNow().scale, 620.0 / 450, 1e-6);
+    EXPECT_EQ(preview.picturesDrawn(), drawn + 1) << "frames only place the picture";
+
+    preview.setStyle(post);
+    EXPECT_EQ(preview.picturesDrawn(), drawn + 1) << "the same style draws nothing";
 }
 
 } // namespace
