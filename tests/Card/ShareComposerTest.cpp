@@ -5,7 +5,9 @@
 #include "Gallery/CardDays.h"
 #include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/AdaptiveButton.h"
+#include "Interface/Widgets/PixelProbe.h"
 #include "Interface/Widgets/Switch.h"
+#include "Interface/Widgets/Theme.h"
 #include "Platform/Clock.h"
 #include "Platform/Fake/FakeFileOpener.h"
 #include "Platform/Settings.h"
@@ -88,6 +90,24 @@ TEST_F(ShareComposerTest, OpeningAnotherClosesTheFirst)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(composer->window(), nullptr);
     EXPECT_TRUE(openWindows().isEmpty());
+}
+
+TEST_F(ShareComposerTest, TheWindowIsDarkInBothAppearances)
+{
+    for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
+        const ScopedAppearance scoped(appearance);
+        ShareComposerWindow* window = openOn(typicalCardDay());
+        QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+        window->render(&image);
+        // The options column behind the header, and the preview's ground at
+        // its corner.
+        EXPECT_EQ(pixelAt(image, 1000 - 160, 12), QColor(20, 20, 22));
+        EXPECT_LT(pixelAt(image, 4, 4).lightness(), 20);
+        // The selected swatch's white border.
+        ShareSwatch* midnight = window->swatch(ShareBackground::midnight);
+        const QPoint edge = midnight->mapTo(window, QPoint(midnight->width() / 2, 1));
+        EXPECT_GT(pixelAt(image, edge.x(), edge.y()).lightness(), 200);
+    }
 }
 
 TEST_F(ShareComposerTest, EveryRealChangeSavesAllSevenSettings)
