@@ -89,9 +89,9 @@ void paintGrain(QPainter& painter, const QRectF& rect, const ShareBackdropLook& 
     PaperStyle style;
     style.ground = style.ink = style.faded = style.stamp = style.overtime = QColor(Qt::transparent);
     style.grain = look.grain;
-    // The painter's pixels per point, so the grain is as sharp as the rest.
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    const qreal scale = ratio * std::sqrt(std::abs(painter.worldTransform().determinant()));
+    // At the painter's pixels per point, so the grain is as sharp as the
+    // rest.
+    const qreal scale = painterPixelsPerPoint(painter);
     const QImage grain = paperGroundImage(style, grainSeed, rect.size(), scale > 0 ? scale : 1);
     painter.save();
     painter.setOpacity(painter.opacity() * look.grainOpacity);

@@ -2,6 +2,7 @@
 
 #include "Card/CardContent.h"
 #include "Card/CardLayout.h"
+#include "Card/PaperDrawing.h"
 #include "Card/QuorlaneCard.h"
 #include "Interface/Formatters.h"
 #include "Interface/Widgets/Blur.h"
@@ -198,12 +199,6 @@ void drawText(QPainter& painter, const ShareText& t, const QColor& ink)
     painter.drawText(t.rect, Qt::AlignCenter | Qt::TextSingleLine, t.text);
 }
 
-qreal pixelsPerPoint(const QPainter& painter)
-{
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    return ratio * std::sqrt(std::abs(painter.worldTransform().determinant()));
-}
-
 } // namespace
 
 void paintShareCanvas(QPainter& painter, const DaySummary& s, const ShareStyle& style)
@@ -247,7 +242,7 @@ void paintShareCanvas(QPainter& painter, const DaySummary& s, const ShareStyle& 
     painter.save();
     painter.setTransform(turn, true);
     // The card's own picture at the pixels it will cover, from its cache.
-    const qreal scale = std::max<qreal>(1, std::ceil(pixelsPerPoint(painter) * l.cardScale));
+    const qreal scale = std::max<qreal>(1, std::ceil(painterPixelsPerPoint(painter) * l.cardScale));
     painter.drawImage(l.card, card.image(scale));
     painter.restore();
 

@@ -29,20 +29,6 @@
 
 namespace {
 
-// The kit's button, painted as in the dark appearance: the composer is
-// dark whatever the desktop's appearance.
-class DarkButton : public AdaptiveButton {
-public:
-    using AdaptiveButton::AdaptiveButton;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        const ScopedAppearance dark(Appearance::dark);
-        AdaptiveButton::paintEvent(event);
-    }
-};
-
 // The column behind the options, with the divider along its left edge.
 class ControlsColumn : public QWidget {
 public:
@@ -327,7 +313,7 @@ QWidget* ShareComposerWindow::makeActionBar()
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     const auto button = [&](const QString& title, const QString& symbol, bool prominent) {
-        auto* b = new DarkButton(title, prominent, bar);
+        auto* b = new DarkPainted<AdaptiveButton>(title, prominent, bar);
         b->setSymbol(symbol);
         b->setControlSize(ControlSize::large);
         // A point smaller than the large size's type, so "Save…" fits a

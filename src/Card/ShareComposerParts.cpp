@@ -26,20 +26,6 @@ constexpr qreal swatchHeight = 74;
 constexpr qreal swatchRadius = 9;
 constexpr qreal swatchNameGap = 5;
 
-// The kit's switch, painted as in the dark appearance whatever the
-// desktop's: the composer is dark throughout.
-class DarkSwitch : public Switch {
-public:
-    using Switch::Switch;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        const ScopedAppearance dark(Appearance::dark);
-        Switch::paintEvent(event);
-    }
-};
-
 QFont swatchNameFont(bool selected)
 {
     return systemFont(10.5, selected ? QFont::DemiBold : QFont::Normal);
@@ -372,7 +358,7 @@ ShareToggleRow::ShareToggleRow(const QString& title, const QString& subtitle, QW
     : QWidget(parent)
     , title_(title)
     , subtitle_(subtitle)
-    , switch_(new DarkSwitch(this))
+    , switch_(new DarkPainted<Switch>(this))
 {
     switch_->setAccessibleName(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

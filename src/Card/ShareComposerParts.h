@@ -3,6 +3,7 @@
 #include "Card/ShareStyle.h"
 #include "DayModel/DaySummary.h"
 #include "Interface/Theme/Animation.h"
+#include "Interface/Widgets/Theme.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -22,6 +23,20 @@ class Switch;
 // The pieces of the share composer's window. The composer is always dark,
 // whatever the desktop's appearance: its colours are white at opacities
 // over near-black, fixed here rather than taken from the theme.
+
+// A kit widget painted as in the dark appearance whatever the desktop's:
+// the composer is dark throughout.
+template <typename Widget> class DarkPainted : public Widget {
+public:
+    using Widget::Widget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const ScopedAppearance dark(Appearance::dark);
+        Widget::paintEvent(event);
+    }
+};
 
 // White at an opacity.
 QColor shareWhite(qreal opacity);
