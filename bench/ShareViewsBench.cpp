@@ -8,9 +8,11 @@
 
 #include "Card/PaperDrawing.h"
 #include "Card/QuorlaneCard.h"
+#include "Card/ShareComposer.h"
 #include "Card/ShareRender.h"
 #include "Data/BenchMain.h"
 #include "Gallery/CardDays.h"
+#include "Platform/Settings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +79,39 @@ void SharePngWarm(benchmark::State& state)
         benchmark::DoNotOptimize(ShareRender::png(s, style));
 }
 BENCHMARK(SharePngWarm)->ArgsProduct({ { 0, 1 }, { 0, 2 } })->Unit(benchmark::kMillisecond);
+
+// Opening the composer: building the window, drawing the six backdrop
+// swatches and the preview, and its first paint (grabbed offscreen).
+void ShareComposerOpen(benchmark::State& state)
+{
+    MemorySettings settings;
+    ShareComposerServices services;
+    services.settings = &settings;
+    for (auto _ : state) {
+        ShareComposerWindow window(day(state.range(0)), services);
+        benchmark::DoNotOptimize(window.grab());
+    }
+}
+BENCHMARK(ShareComposerOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One change of an option: saved, the preview drawn anew and painted.
+void ShareComposerChange(benchmark::State& state)
+{
+    MemorySettings settings;
+    ShareComposerServices services;
+    services.settings = &settings;
+    ShareComposerWindow window(day(0), services);
+    window.grab();
+    bool tilt = false;
+    for (auto _ : state) {
+        ShareStyle next = window.style();
+        next.tilt = tilt;
+        tilt = !tilt;
+        window.setStyle(next);
+        benchmark::DoNotOptimize(window.grab());
+    }
+}
+BENCHMARK(ShareComposerChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
