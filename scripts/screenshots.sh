@@ -24,6 +24,7 @@
 #   cards-classic.png, cards-carbon.png   the paper card of an empty, a typical
 #                                         and a very busy day (60 apps)
 #   cards-share-classic.png, -carbon.png  the same cards as drawn for sharing
+#   share-*.png, composer-*.png           the share images and the composer (at the end)
 #
 # Later views add their shots to the list at the end of this file.
 set -euo pipefail
@@ -377,3 +378,13 @@ shoot_ai() {
 }
 shoot_ai light
 shoot_ai dark
+# --- Sharing: the share images and the composer ------------------------------
+#   share-<backdrop>.png      the ordinary day's story on each of the six
+#                             backdrops, 1080 x 1920 (the two papers in turn)
+#   share-post.png            a post, 1080 x 1350, categories only
+#   share-empty-app.png       a day with nothing recorded on the app backdrop
+#   composer-light.png, -dark.png   the composer window (always dark inside)
+# The images are the files Copy, Save and Share hand on, written directly.
+"$build/src/quorlane_gallery" --share-images "$out" --appearance light
+shoot composer-light "$build/src/quorlane_gallery" --page composer --appearance light
+shoot composer-dark "$build/src/quorlane_gallery" --page composer --appearance dark

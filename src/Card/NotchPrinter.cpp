@@ -125,6 +125,13 @@ void NotchPrinter::start(const Request& request)
 
     auto* panel = new PrinterView(*job, card, *services_.driver);
     job->setParent(panel);
+    if (services_.share) {
+        // The composer opens while the panel still closes; the printer, not
+        // the panel that is about to go, holds the delayed step.
+        panel->setOnShare([this](const DaySummary& summary) {
+            services_.timers->after(shareLead, this, [this, summary] { services_.share(summary); });
+        });
+    }
     panel->setWindowTitle(QStringLiteral("Quorlane printer"));
     // A panel over everything that never takes the focus from the window
     // the user works in.

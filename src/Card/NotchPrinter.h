@@ -41,6 +41,8 @@ public:
     static constexpr double feedLead = 0.35;
     static constexpr double feedInterval = 0.06;
     static constexpr double nextPrintDelay = 0.4;
+    // Share files the card, and the composer opens this long after.
+    static constexpr double shareLead = 0.35;
 
     // Draws a card's picture at a pixel ratio.
     using CardPicture = std::function<QImage(const DaySummary&, Paper, qreal pixelRatio)>;
@@ -62,6 +64,9 @@ public:
         // Whether a compositing manager runs (the panel can then be
         // see-through); when not set, none runs.
         std::function<bool()> compositing;
+        // Opens the share composer on a day; none: Share only files the
+        // card.
+        std::function<void(const DaySummary&)> share;
     };
 
     explicit NotchPrinter(const Services& services, QObject* parent = nullptr);

@@ -31,14 +31,6 @@ qint64 countOf(double amount, double per)
     return std::isfinite(count) && count < 1e9 ? static_cast<qint64>(count) : 0;
 }
 
-// The pixels per point the painter draws at: its device's ratio times the
-// scale of its transform.
-qreal painterScale(const QPainter& painter)
-{
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    return ratio * std::sqrt(std::abs(painter.worldTransform().determinant()));
-}
-
 void strokeLine(QPainter& painter, QLineF line, const QColor& color, qreal opacity, qreal width, Qt::PenCapStyle cap,
     qreal on, qreal off)
 {
@@ -77,6 +69,12 @@ QList<std::pair<GroundKey, QImage>>& groundCache()
 }
 
 } // namespace
+
+qreal painterPixelsPerPoint(const QPainter& painter)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    return ratio * std::sqrt(std::abs(painter.worldTransform().determinant()));
+}
 
 GrainPattern grainPattern(qint64 seed, QSizeF size)
 {
@@ -281,7 +279,7 @@ QSizeF stampSize(const QString& text, qreal size)
 void paintStamp(QPainter& painter, QPointF centre, const QString& text, const QColor& color, qreal angle, qreal size)
 {
     const QSizeF ideal = stampSize(text, size);
-    const qreal scale = painterScale(painter);
+    const qreal scale = painterPixelsPerPoint(painter);
     // The stamp is worn and faded as one piece, before it is turned: drawn
     // upright into a picture of its own, then placed.
     QImage layer(

@@ -18,6 +18,10 @@ class QPainter;
 // pattern is a pure function of its seed and size, worked out as plain
 // values first (so it can be checked) and then painted.
 
+// The pixels per point a painter draws at: its device's ratio times the
+// scale of its transform. Pictures made for it are made at this density.
+qreal painterPixelsPerPoint(const QPainter& painter);
+
 // --- Paper ground ---------------------------------------------------------
 
 struct GrainSpeck {

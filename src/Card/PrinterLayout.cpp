@@ -104,6 +104,8 @@ QFont controlsFont()
 Controls controls(const QFont& font)
 {
     Controls c;
+    c.shareTitle = QStringLiteral("Share");
+    c.shareHelp = QStringLiteral("Share this card as an image");
     c.hint = QStringLiteral("Pull down to tear off");
     c.closeTitle = QStringLiteral("Close");
     c.closeHelp = QStringLiteral("File it to Quorlanes without tearing");
@@ -111,22 +113,30 @@ Controls controls(const QFont& font)
     const QFontMetricsF metrics(font);
     const double symbol = symbolBoxSide(controlsTextSize);
     const double textHeight = std::ceil(metrics.height());
-    const double hintWidth
-        = hintPadding + symbol + labelSpacing + std::ceil(metrics.horizontalAdvance(c.hint)) + hintPadding;
-    const double closeWidth
-        = closePadding + symbol + labelSpacing + std::ceil(metrics.horizontalAdvance(c.closeTitle)) + closePadding;
+    const auto capsuleWidth = [&](const QString& title, double padding) {
+        return padding + symbol + labelSpacing + std::ceil(metrics.horizontalAdvance(title)) + padding;
+    };
+    const double shareWidth = capsuleWidth(c.shareTitle, closePadding);
+    const double hintWidth = capsuleWidth(c.hint, hintPadding);
+    const double closeWidth = capsuleWidth(c.closeTitle, closePadding);
     const double rowHeight = std::max(closeHeight, textHeight);
     const double middle = barPadding + rowHeight / 2;
+    // A capsule with its symbol and title, starting at x.
+    const auto capsule = [&](double x, double width, QRectF& box, QRectF& symbolBox, QRectF& titleBox) {
+        box = QRectF(x, middle - closeHeight / 2, width, closeHeight);
+        symbolBox = QRectF(x + closePadding, middle - symbol / 2, symbol, symbol);
+        titleBox = QRectF(symbolBox.right() + labelSpacing, middle - textHeight / 2,
+            width - 2 * closePadding - symbol - labelSpacing, textHeight);
+    };
 
-    double x = barPadding + hintPadding;
+    double x = barPadding;
+    capsule(x, shareWidth, c.share, c.shareSymbol, c.shareText);
+    x += shareWidth + stackSpacing + hintPadding;
     c.hintSymbol = QRectF(x, middle - symbol / 2, symbol, symbol);
     x += symbol + labelSpacing;
     c.hintText = QRectF(x, middle - textHeight / 2, hintWidth - 2 * hintPadding - symbol - labelSpacing, textHeight);
-    x = barPadding + hintWidth + stackSpacing;
-    c.close = QRectF(x, middle - closeHeight / 2, closeWidth, closeHeight);
-    c.closeSymbol = QRectF(x + closePadding, middle - symbol / 2, symbol, symbol);
-    c.closeText = QRectF(c.closeSymbol.right() + labelSpacing, middle - textHeight / 2,
-        closeWidth - 2 * closePadding - symbol - labelSpacing, textHeight);
+    x = c.share.right() + stackSpacing + hintWidth + stackSpacing;
+    capsule(x, closeWidth, c.close, c.closeSymbol, c.closeText);
     c.bar = QRectF(0, 0, c.close.right() + barPadding, rowHeight + 2 * barPadding);
     return c;
 }

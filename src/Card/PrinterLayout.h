@@ -82,14 +82,19 @@ double dragForPull(double translation);
 // Whether a card of this height tears at this drag.
 bool tearsAt(double drag, double cardHeight);
 
-// The bar under the card: the pull hint and Close.
+// The bar under the card: Share, the pull hint and Close.
 struct Controls {
-    QRectF bar; // the capsule around both
+    QRectF bar; // the capsule around all three
+    QRectF share; // Share's accent capsule, its hit area
+    QRectF shareSymbol;
+    QRectF shareText;
     QRectF hintSymbol;
     QRectF hintText;
     QRectF close; // Close's own capsule, its hit area
     QRectF closeSymbol;
     QRectF closeText;
+    QString shareTitle;
+    QString shareHelp;
     QString hint;
     QString closeTitle;
     QString closeHelp;

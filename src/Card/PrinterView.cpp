@@ -4,6 +4,7 @@
 #include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/Blur.h"
 #include "Interface/Widgets/Symbols.h"
+#include "Interface/Widgets/Theme.h"
 
 #include <QHelpEvent>
 #include <QLinearGradient>
@@ -93,6 +94,11 @@ QRectF PrinterView::closeRect() const
     return controls_.close.translated(controlsRect().topLeft());
 }
 
+QRectF PrinterView::shareRect() const
+{
+    return controls_.share.translated(controlsRect().topLeft());
+}
+
 QRegion PrinterView::shape() const
 {
     QRegion region;
@@ -146,6 +152,14 @@ void PrinterView::drawControlsPicture()
     p.setFont(font);
     p.setPen(hintColor);
     p.drawText(controls_.hintText, Qt::AlignLeft | Qt::AlignVCenter, controls_.hint);
+
+    const QRectF share = controls_.share;
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::color(ThemeColor::accent));
+    p.drawRoundedRect(share, share.height() / 2, share.height() / 2);
+    drawSymbol(p, controls_.shareSymbol, u"square.and.arrow.up", 12, Qt::white, QFont::DemiBold);
+    p.setPen(Qt::white);
+    p.drawText(controls_.shareText, Qt::AlignLeft | Qt::AlignVCenter, controls_.shareTitle);
 
     const QRectF close = controls_.close;
     p.setPen(Qt::NoPen);
@@ -265,12 +279,24 @@ void PrinterView::closeCard()
     job_.fileAway();
 }
 
+void PrinterView::share()
+{
+    // The copy is taken first: the day must reach the composer even though
+    // the job ends while it opens.
+    const DaySummary summary = job_.summary();
+    job_.fileAway();
+    if (onShare_)
+        onShare_(summary);
+}
+
 bool PrinterView::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (controlsShown() && closeRect().contains(help->pos()))
             QToolTip::showText(help->globalPos(), controls_.closeHelp.toHtmlEscaped(), this);
+        else if (controlsShown() && shareRect().contains(help->pos()))
+            QToolTip::showText(help->globalPos(), controls_.shareHelp.toHtmlEscaped(), this);
         else
             QToolTip::hideText();
         return true;
@@ -284,7 +310,8 @@ void PrinterView::mousePressEvent(QMouseEvent* event)
         return;
     const QPointF at = event->position();
     pressOnClose_ = controlsShown() && closeRect().contains(at);
-    if (!pressOnClose_ && cardRect().contains(at))
+    pressOnShare_ = controlsShown() && shareRect().contains(at);
+    if (!pressOnClose_ && !pressOnShare_ && cardRect().contains(at))
         pressAt_ = event->globalPosition();
 }
 
@@ -307,9 +334,12 @@ void PrinterView::mouseReleaseEvent(QMouseEvent* event)
         return;
     if (pressOnClose_ && controlsShown() && closeRect().contains(event->position()))
         closeCard();
+    if (pressOnShare_ && controlsShown() && shareRect().contains(event->position()))
+        share();
     if (pulling_)
         dragEnded();
     pressAt_.reset();
     pulling_ = false;
     pressOnClose_ = false;
+    pressOnShare_ = false;
 }

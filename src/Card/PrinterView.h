@@ -7,10 +7,12 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AnimationDriver;
 class PrintJob;
+struct DaySummary;
 
 // The content of the printer's panel: the card coming out of the notch, the
 // controls under the fully fed card, and the black slot drawn over the
@@ -40,6 +42,7 @@ public:
     QRectF cardRect() const;
     QRectF controlsRect() const;
     QRectF closeRect() const;
+    QRectF shareRect() const;
     bool controlsShown() const;
 
     // The pull: its vertical translation so far, and its end.
@@ -49,6 +52,10 @@ public:
     void hover();
     // Close: files the card.
     void closeCard();
+    // Share: files the card like Close, then hands a copy of its day to the
+    // share action (the printer opens the composer a moment later).
+    void share();
+    void setOnShare(std::function<void(const DaySummary&)> action) { onShare_ = std::move(action); }
 
     // How many times the card, the controls and the slot were drawn into
     // their pictures (the feed must not redraw them per frame).
@@ -82,4 +89,6 @@ private:
     std::optional<QPointF> pressAt_;
     bool pulling_ = false;
     bool pressOnClose_ = false;
+    bool pressOnShare_ = false;
+    std::function<void(const DaySummary&)> onShare_;
 };

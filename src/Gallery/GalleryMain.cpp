@@ -6,6 +6,8 @@
 //   quorlane_gallery --page ask
 //   quorlane_gallery --page cards [--paper classic|carbon] [--share]
 //   quorlane_gallery --page printer [--moment s] [--tear-at s] [--paper classic|carbon]
+//   quorlane_gallery --page composer
+//   quorlane_gallery --share-images folder
 //
 // The charts page draws the last seven days of the record in the data
 // folder (the screenshot script seeds one); without a record it is empty.
@@ -22,6 +24,10 @@
 // minute on it, on a virtual clock held `--moment` seconds into the print
 // (`--tear-at`: pulled off at that moment, held `--moment` seconds after),
 // on the paper of `--paper` (classic or carbon).
+// The composer page shows the share composer on the ordinary day; with
+// --share-images the gallery writes the share images of that day, one per
+// backdrop (Gallery/ShareGallery.h), and quits.
+//
 // Without --appearance the gallery follows the desktop like the app does.
 // With --output it writes its own picture of the window and quits.
 
@@ -34,6 +40,7 @@
 #include "DayModel/RangeData.h"
 #include "Gallery/AskGallery.h"
 #include "Gallery/CardDays.h"
+#include "Gallery/ShareGallery.h"
 #include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/AppearanceFollower.h"
 #include "Interface/Widgets/ChartsGallery.h"
@@ -155,7 +162,12 @@ int main(int argc, char** argv)
         QStringLiteral("printer page: pull the card off at this moment"), QStringLiteral("seconds"));
     parser.addOption(momentOption);
     parser.addOption(tearOption);
+    const QCommandLineOption shareImagesOption(QStringLiteral("share-images"),
+        QStringLiteral("write the share images into a folder and quit"), QStringLiteral("folder"));
+    parser.addOption(shareImagesOption);
     parser.process(app);
+    if (parser.isSet(shareImagesOption))
+        return writeShareImages(parser.value(shareImagesOption)) == 0 ? 0 : 1;
 
     std::unique_ptr<DesktopAppearance> desktop;
     const QString wanted = parser.value(appearanceOption);
@@ -195,8 +207,11 @@ int main(int argc, char** argv)
 
     // Declared before the window, which reads it until it closes.
     std::unique_ptr<PeriodsRecord> record;
+    MemorySettings shareSettings;
     std::unique_ptr<QWidget> window;
-    if (parser.value(pageOption) == QLatin1String("periods")) {
+    if (parser.value(pageOption) == QLatin1String("composer")) {
+        window = shareComposerPage(shareSettings);
+    } else if (parser.value(pageOption) == QLatin1String("periods")) {
         record = std::make_unique<PeriodsRecord>();
         const double now = record->clock.now();
         const int dayEndsAt = record->source().dayEndsAt();

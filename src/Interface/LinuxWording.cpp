@@ -19,6 +19,8 @@ constexpr Rewording rewordings[] = {
     { "Finder", "Files" },
     { "menu bar", "tray" },
     { "Dock", "taskbar" },
+    // The product line of the share image.
+    { "for Mac", "for Linux" },
 };
 
 bool opensSentence(const QString& text, qsizetype at)

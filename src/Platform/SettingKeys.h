@@ -67,6 +67,21 @@ inline const SettingKey<QVariantList> pendingNotifications { QLatin1String("pend
 // the plan's list price.
 inline constexpr SettingKey<double> planPrice { QLatin1String("planPrice."), 0 };
 
+// The share image's options, read and written by the share composer only.
+// "share.size": "story" or "post"; anything else is a story.
+inline const SettingKey<QString> shareSize { QLatin1String("share.size"), QStringLiteral("story") };
+// One of the six backdrops by its raw value; anything else is "midnight".
+inline const SettingKey<QString> shareBackground { QLatin1String("share.background"), QStringLiteral("midnight") };
+// "classic" or "carbon"; anything else (or nothing) is the card paper.
+inline const SettingKey<QString> sharePaper { QLatin1String("share.paper"), QString() };
+inline constexpr SettingKey<bool> shareTilt { QLatin1String("share.tilt"), true };
+inline constexpr SettingKey<bool> shareHeadline { QLatin1String("share.headline"), true };
+// The shared card lists categories instead of app and site names.
+inline constexpr SettingKey<bool> shareCopy { QLatin1String("shareCopy"), false };
+// The caption line; a stored empty text means no caption line.
+inline const SettingKey<QString> shareCaption { QLatin1String("share.caption"),
+    QStringLiteral("Screen time for Mac, printed every evening") };
+
 // How many months before the current one the printed cards' calendar
 // opens on; for looking at older months while developing.
 inline constexpr SettingKey<int> debugMonthsBack { QLatin1String("debugMonthsBack"), 0, 0, 1200 };

@@ -1,6 +1,7 @@
 #include "Screens/CardsScreen.h"
 
 #include "App/AppModel.h"
+#include "Card/ShareButton.h"
 #include "DayModel/LogicalDay.h"
 #include "Interface/Formatters.h"
 #include "Interface/Widgets/AdaptiveButton.h"
@@ -82,6 +83,7 @@ CardsScreen::CardsScreen(const ScreenServices& services, CardsArchive::Later lat
         else
             archive_->reprintCard();
     });
+    shareButton_ = new ShareButton(services.share, this);
 
     connect(archive_.get(), &CardsArchive::changed, this, [this] {
         refreshParts();
@@ -213,6 +215,10 @@ void CardsScreen::refreshParts()
     } else {
         printButton_->setVisible(false);
     }
+    // Share stands beside the print button for the day shown, printed or not.
+    if (shown)
+        shareButton_->setSummary(*shown);
+    shareButton_->setVisible(shown.has_value() && services_.share);
     placeParts();
 }
 
@@ -231,6 +237,11 @@ void CardsScreen::placeParts()
     const QSize button = printButton_->sizeHint();
     printButton_->setGeometry(
         QRect(int(l.detail.left()), screenTime_->geometry().bottom() + 16, button.width(), button.height()));
+    const QSize share = shareButton_->sizeHint();
+    const int shareLeft
+        = printButton_->isVisibleTo(this) ? printButton_->geometry().right() + 1 + 8 : int(l.detail.left());
+    shareButton_->setGeometry(QRect(
+        shareLeft, printButton_->geometry().center().y() - share.height() / 2 + 1, share.width(), share.height()));
 }
 
 void CardsScreen::resizeEvent(QResizeEvent* event)

@@ -16,6 +16,7 @@
 #include <optional>
 
 class AdaptiveButton;
+class ShareButton;
 class EmptyNote;
 class ScreenHeader;
 class StatFigure;
@@ -37,6 +38,7 @@ public:
     CardsArchive& archive() { return *archive_; }
     CardsLayout currentLayout() const;
     AdaptiveButton* printButton() const { return printButton_; }
+    ShareButton* shareButton() const { return shareButton_; }
     CardsMonthGrid monthGrid() const;
     // How far the thumbnail strip is scrolled now, and where it is going.
     double stripScroll() const { return stripScroll_.value(); }
@@ -93,6 +95,7 @@ private:
     StatFigure* screenTime_ = nullptr;
     StatFigure* deepWork_ = nullptr;
     AdaptiveButton* printButton_ = nullptr;
+    ShareButton* shareButton_ = nullptr;
     Qt::DayOfWeek firstWeekday_;
     AnimatedValue stripScroll_;
     // The selected thumbnail rises, the one left behind sinks back.

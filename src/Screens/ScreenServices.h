@@ -8,6 +8,7 @@ class Briefs;
 class Clock;
 class FolderOpener;
 class QAction;
+class ShareComposer;
 class Workspace;
 
 // What the main window's views work with, made where the app is assembled
@@ -31,4 +32,6 @@ struct ScreenServices {
     AskChat* ask = nullptr;
     // The daily briefs' cache and writer.
     Briefs* briefs = nullptr;
+    // Opens the share composer on a day (the Share buttons).
+    ShareComposer* share = nullptr;
 };

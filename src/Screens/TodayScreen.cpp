@@ -4,6 +4,7 @@
 #include "Ask/ScreenFacts.h"
 #include "Ask/Widgets/BriefCard.h"
 #include "Card/CardView.h"
+#include "Card/ShareButton.h"
 #include "Interface/Formatters.h"
 #include "Interface/LinuxWording.h"
 #include "Interface/Theme/Animation.h"
@@ -291,7 +292,8 @@ LiveCardColumn::LiveCardColumn(AppModel& model, const Clock& clock, QWidget* par
     words->addWidget(schedule_);
     header->addLayout(words);
     header->addStretch(1);
-    // The share menu goes here, before "Print now", once sharing exists.
+    share_ = new ShareButton(nullptr, this);
+    header->addWidget(share_);
     print_ = new AdaptiveButton(QStringLiteral("Print now"), true, this);
     connect(print_, &QAbstractButton::clicked, this, [this] { model_.printCard(model_.dayStart(clock_.now())); });
     header->addWidget(print_);
@@ -325,8 +327,14 @@ QString LiveCardColumn::schedule() const
 void LiveCardColumn::setSummary(const DaySummary& summary)
 {
     summary_ = summary;
+    share_->setSummary(summary_);
     print_->setEnabled(summary_.total >= shownMinimum);
     refreshCard();
+}
+
+void LiveCardColumn::setShareComposer(ShareComposer* composer)
+{
+    share_->setComposer(composer);
 }
 
 void LiveCardColumn::refreshCard()
@@ -370,6 +378,7 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     row->addWidget(scroll_, 1);
 
     live_ = new LiveCardColumn(model_, services.clock, this);
+    live_->setShareComposer(services.share);
     liveSlot_ = new LiveSlot(live_, this);
     row->addWidget(liveSlot_);
 

@@ -16,6 +16,8 @@ class DateFilterBar;
 class LiveDot;
 class AdaptiveButton;
 class BriefCard;
+class ShareButton;
+class ShareComposer;
 class QScrollArea;
 class QVBoxLayout;
 class ThemedText;
@@ -30,6 +32,9 @@ public:
     void setSummary(const DaySummary& summary);
     QString schedule() const;
     AdaptiveButton* printButton() const { return print_; }
+    ShareButton* shareButton() const { return share_; }
+    // The composer the Share button opens; none: no Share button.
+    void setShareComposer(ShareComposer* composer);
     CardView* preview() const { return preview_; }
 
 protected:
@@ -43,6 +48,7 @@ private:
     DaySummary summary_;
     ThemedText* schedule_;
     AdaptiveButton* print_;
+    ShareButton* share_;
     CardView* preview_;
 };
 

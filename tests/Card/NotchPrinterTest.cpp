@@ -152,6 +152,32 @@ TEST_F(NotchPrinterTest, APrintInTheGapGoesFirstAndTheQueuedOneWaitsAgain)
     EXPECT_EQ(printer->queuedDays(), QStringList({ "B" }));
 }
 
+TEST_F(NotchPrinterTest, ShareFilesTheCardAndOpensTheComposerAMomentLater)
+{
+    QStringList shared;
+    NotchPrinter::Services services = world.printerServices();
+    services.cardPicture = [](const DaySummary&, Paper, qreal ratio) { return plainCard(QSizeF(360, 700), ratio); };
+    services.refresh = [this] { ++refreshes; };
+    services.screen = [this] { return screen; };
+    services.share = [&](const DaySummary& s) { shared.append(s.day); };
+    printer = std::make_unique<NotchPrinter>(services);
+    printer->print(summaryOf(QStringLiteral("A")), Paper::carbon);
+    printer->print(summaryOf(QStringLiteral("B")), Paper::carbon);
+    world.advance(NotchPrinter::feedLead + 37 * NotchPrinter::feedInterval + 0.01);
+    ASSERT_TRUE(printer->job()->done());
+    printer->panel()->share();
+    world.advance(0.349);
+    EXPECT_TRUE(shared.isEmpty());
+    world.advance(0.001);
+    EXPECT_EQ(shared, QStringList { QStringLiteral("A") });
+    EXPECT_TRUE(printer->isPrinting()) << "the panel is still closing";
+    world.advance(PrintJob::fileEndsAt - 0.35);
+    EXPECT_FALSE(printer->isPrinting());
+    world.advance(NotchPrinter::nextPrintDelay);
+    EXPECT_EQ(printing(), QStringLiteral("B")) << "the queue moves on while the composer is open";
+    EXPECT_EQ(shared.size(), 1);
+}
+
 TEST_F(NotchPrinterTest, ATornCardEndsThePrintToo)
 {
     printer->print(summaryOf(QStringLiteral("A")), Paper::classic);

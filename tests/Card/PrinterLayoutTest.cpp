@@ -118,7 +118,7 @@ TEST(PrinterLayout, ATearingCardTurnsWithItsDrag)
     EXPECT_NEAR(cardTurn(true, 288 + 8 + 420), 5.11, 0.005);
 }
 
-TEST(PrinterLayout, TheControlsBarHoldsTheHintAndClose)
+TEST(PrinterLayout, TheControlsBarHoldsShareTheHintAndClose)
 {
     const QFont font = controlsFont();
     ASSERT_TRUE(familyResolved(font)) << QFontInfo(font).family().toStdString();
@@ -128,11 +128,17 @@ TEST(PrinterLayout, TheControlsBarHoldsTheHintAndClose)
     EXPECT_EQ(c.closeHelp, QStringLiteral("File it to Quorlanes without tearing"));
     EXPECT_EQ(c.close.height(), 32);
     EXPECT_EQ(c.bar.height(), 40) << "Close and 4 of padding above and below";
-    EXPECT_EQ(c.bar.right() - c.close.right(), 4);
-    EXPECT_EQ(c.close.left() - c.hintText.right(), 10 + 4) << "the hint's padding, then the spacing";
-    EXPECT_EQ(c.hintSymbol.left(), 4 + 10);
-    EXPECT_EQ(c.closeSymbol.left() - c.close.left(), 14);
-    EXPECT_EQ(c.close.right() - c.closeText.right(), 14);
+    EXPECT_NEAR(c.bar.right() - c.close.right(), 4, 1e-9);
+    EXPECT_NEAR(c.close.left() - c.hintText.right(), 10 + 4, 1e-9) << "the hint's padding, then the spacing";
+    EXPECT_NEAR(c.share.left(), 4, 1e-9) << "Share comes first";
+    EXPECT_EQ(c.shareTitle, QStringLiteral("Share"));
+    EXPECT_EQ(c.shareHelp, QStringLiteral("Share this card as an image"));
+    EXPECT_EQ(c.share.height(), 32);
+    EXPECT_NEAR(c.shareSymbol.left() - c.share.left(), 14, 1e-9);
+    EXPECT_NEAR(c.share.right() - c.shareText.right(), 14, 1e-9);
+    EXPECT_NEAR(c.hintSymbol.left(), c.share.right() + 4 + 10, 1e-9) << "the spacing, then the hint's padding";
+    EXPECT_NEAR(c.closeSymbol.left() - c.close.left(), 14, 1e-9);
+    EXPECT_NEAR(c.close.right() - c.closeText.right(), 14, 1e-9);
     EXPECT_DOUBLE_EQ(c.hintText.center().y(), c.close.center().y());
     EXPECT_GT(c.hintText.width(), c.closeText.width());
 }

@@ -1,10 +1,12 @@
 #include "Card/PrinterView.h"
 #include "Card/PrintJob.h"
 #include "Interface/Widgets/PixelProbe.h"
+#include "Interface/Widgets/Theme.h"
 #include "PrinterTestSupport.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -132,10 +134,31 @@ TEST_F(PrinterViewTest, TheControlsSitUnderTheFedCard)
     EXPECT_EQ(bar.top(), 32 + 6 + 700 + 14);
     EXPECT_DOUBLE_EQ(bar.center().x(), 280);
     EXPECT_TRUE(bar.contains(view.closeRect()));
+    EXPECT_TRUE(bar.contains(view.shareRect()));
+    EXPECT_LT(view.shareRect().right(), view.closeRect().left()) << "Share comes first";
     const QImage image = render();
-    const QColor fill = pixelAt(image, bar.left() + 8, bar.center().y());
+    const QColor fill = pixelAt(image, view.closeRect().left() - 4, bar.center().y());
     EXPECT_LT(fill.lightness(), 40) << "the dark capsule";
     EXPECT_GT(fill.alpha(), 230);
+    const QColor share = pixelAt(image, view.shareRect().left() + 4, view.shareRect().center().y());
+    EXPECT_EQ(share, Theme::color(ThemeColor::accent)) << "Share's accent capsule";
+}
+
+TEST_F(PrinterViewTest, ShareFilesTheCardAndHandsOnItsDay)
+{
+    QStringList shared;
+    int closes = 0;
+    job.setOnClose([&] { ++closes; });
+    view.setOnShare([&](const DaySummary& s) { shared.append(s.day); });
+    job.setSlotOpen(true);
+    feedOut();
+    world.advance(1);
+    ASSERT_TRUE(view.controlsShown());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.shareRect().center().toPoint());
+    EXPECT_EQ(shared, QStringList { QStringLiteral("2026-03-10") });
+    EXPECT_TRUE(job.gone()) << "filed like Close: the card goes back in";
+    world.advance(PrintJob::fileEndsAt);
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(PrinterViewTest, FramesOfTheFeedRedrawNoPicture)

@@ -17,6 +17,7 @@ TEST(LinuxWording, RewordsMacNamesAsWholeWords)
         { "Open System Settings", "Open system settings" },
         { "Needs Apple Intelligence", "Needs the local model" },
         { "Away from the Mac", "Away from the computer" },
+        { "Screen time for Mac, printed every evening", "Screen time for Linux, printed every evening" },
         // Not whole words, or not the names: left alone.
         { "Docker and Findery", "Docker and Findery" },
         { "macOSX", "macOSX" },

@@ -13,6 +13,7 @@
 #include "Ask/Briefs.h"
 #include "Card/NotchPrinter.h"
 #include "Card/PrintSounds.h"
+#include "Card/ShareComposer.h"
 #include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/AppearanceFollower.h"
 #include "Interface/Widgets/Fonts.h"
@@ -22,6 +23,7 @@
 #include "Platform/Diagnostics.h"
 #include "Platform/Fake/FakeDesktopAppearance.h"
 #include "Platform/Linux/DBusNotifications.h"
+#include "Platform/Linux/DesktopFileOpener.h"
 #include "Platform/Linux/DesktopFolderOpener.h"
 #include "Platform/Linux/HttpUpdateFeed.h"
 #include "Platform/Linux/LinuxDesktop.h"
@@ -55,6 +57,7 @@ struct QuorlaneApp::Parts {
     LinuxDesktop desktop;
     LinuxMachineInfo machine;
     DesktopFolderOpener folders;
+    DesktopFileOpener files;
     DBusNotifications notifications;
     Notifier notifier { nullptr, settings, clock };
     HttpUpdateFeed feed;
@@ -67,6 +70,7 @@ struct QuorlaneApp::Parts {
     std::unique_ptr<AskChat> ask;
     std::unique_ptr<Briefs> briefs;
     std::unique_ptr<PrintSounds> sounds;
+    std::unique_ptr<ShareComposer> share;
     std::unique_ptr<NotchPrinter> printer;
     std::unique_ptr<DesktopAppearance> desktopLook;
     std::unique_ptr<AppearanceFollower> appearance;
@@ -115,6 +119,14 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
 
     // The printer feeds cards at the top of the screen; it waits while the
     // session is locked, and its end refreshes the model.
+    // One share composer for the app: the printer's Share and the screens'
+    // buttons open it.
+    ShareComposerServices sharing;
+    sharing.settings = &d->settings;
+    sharing.appPaper = [model = d->model.get()] { return model->paper(); };
+    sharing.timers = &d->timers;
+    sharing.opener = &d->files;
+    d->share = std::make_unique<ShareComposer>(sharing);
     d->sounds = std::make_unique<PrintSounds>(PrintSounds::audioOutput());
     NotchPrinter::Services printing;
     printing.timers = &d->timers;
@@ -123,6 +135,7 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     printing.sounds = d->sounds.get();
     printing.refresh = [model = d->model.get()] { model->refresh(); };
     printing.compositing = [x = &d->windowX] { return compositingManagerRunning(*x); };
+    printing.share = [share = d->share.get()](const DaySummary& summary) { share->open(summary); };
     d->printer = std::make_unique<NotchPrinter>(printing);
     d->model->setPrinter(d->printer.get());
     ActivityTracker& tracker = d->model->tracker();
@@ -143,8 +156,9 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
 
     d->actions = std::make_unique<AppActions>(
         *d->model, d->updater, [this] { showMainWindow(); }, [this]() -> QWidget* { return d->window.get(); });
-    d->screens = std::make_unique<ScreenServices>(ScreenServices { *d->model, d->clock, animation, &d->aiUsage,
-        &d->folders, d->desktop.desktop().workspace, d->actions->checkForUpdates(), d->ask.get(), d->briefs.get() });
+    d->screens = std::make_unique<ScreenServices>(
+        ScreenServices { *d->model, d->clock, animation, &d->aiUsage, &d->folders, d->desktop.desktop().workspace,
+            d->actions->checkForUpdates(), d->ask.get(), d->briefs.get(), d->share.get() });
     d->window = std::make_unique<MainWindow>(*d->screens, *d->actions);
     MainWindow* window = d->window.get();
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });
