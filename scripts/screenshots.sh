@@ -318,3 +318,37 @@ shoot_today() {
 }
 shoot_today light
 shoot_today dark
+
+# --- The Week screen: this week and the week before ------------------------
+#   week-this-light.png, week-this-dark.png     this week (Ctrl+2), the window tall
+#                                               enough for every section
+#   week-past-light.png, week-past-dark.png     the week before (Left Arrow)
+shoot_week() {
+  local appearance=$1
+  "$build/src/quorlane" --appearance "$appearance" >"$work/week-$appearance.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  local main
+  main=$(main_window_of "$pid")
+  if [ -z "$main" ]; then
+    echo "week-$appearance: no main window"
+  else
+    sleep 1.5
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool windowsize --sync "$main" 1300 1500 2>/dev/null || xdotool windowsize "$main" 1300 1500
+    xdotool key --window "$main" ctrl+2
+    # The bars rise once.
+    sleep 2.5
+    xdotool mousemove --window "$main" 5 700
+    import -window "$main" "$out/week-this-$appearance.png"
+    echo "wrote $out/week-this-$appearance.png"
+    xdotool key --window "$main" Left
+    sleep 1.5
+    import -window "$main" "$out/week-past-$appearance.png"
+    echo "wrote $out/week-past-$appearance.png"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+shoot_week light
+shoot_week dark

@@ -10,6 +10,7 @@
 #include "Screens/SettingsScreen.h"
 #include "Screens/SidebarFooter.h"
 #include "Screens/TodayScreen.h"
+#include "Screens/WeekScreen.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -41,6 +42,8 @@ protected:
             return Screen::today;
         if (qobject_cast<CardsScreen*>(view.detailView()))
             return Screen::cards;
+        if (qobject_cast<WeekScreen*>(view.detailView()))
+            return Screen::week;
         return static_cast<PlaceholderScreen*>(view.detailView())->screen();
     }
 

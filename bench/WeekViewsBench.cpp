@@ -1,0 +1,111 @@
+// The Week screen on a year of recorded data: loading a week (seven day
+// summaries from the model, seven reads of the week before, the merged top
+// items) for this week and for a week half a year back; opening the screen
+// (the load, the sections built, the first frame); and a page turn on the
+// open screen (the load, the rebuilt sections and a frame). Rendered
+// offscreen into an image, as the raster paint engine draws a window.
+//
+//   WeekViewsBench [--benchmark_filter=...]
+
+#include "App/AppModel.h"
+#include "Data/BenchMain.h"
+#include "Data/YearModel.h"
+#include "Interface/Theme/Animation.h"
+#include "Platform/Clock.h"
+#include "Screens/WeekData.h"
+#include "Screens/WeekScreen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <cstdlib>
+
+namespace {
+
+// The shared year's model, refreshed once, with a still animation driver.
+struct YearScreen {
+    AppModel& model;
+    FakeClock& clock;
+    AnimationDriver animation;
+
+    static YearScreen& shared()
+    {
+        static YearScreen instance;
+        return instance;
+    }
+
+    ScreenServices services() { return ScreenServices { model, clock, animation }; }
+
+private:
+    YearScreen()
+        : model(*YearModel::shared().model)
+        , clock(YearModel::shared().clock)
+        , animation(clock)
+    {
+        model.refresh();
+        animation.setReduceMotion(true);
+    }
+};
+
+void draw(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    widget.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+// The data alone: what every model refresh costs while the screen shows.
+void LoadWeek(benchmark::State& state)
+{
+    YearScreen& year = YearScreen::shared();
+    const int offset = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        WeekData data = Week::load(year.model, offset, year.clock.now(), Qt::Monday);
+        benchmark::DoNotOptimize(data.total);
+    }
+}
+BENCHMARK(LoadWeek)->Arg(0)->Arg(-26)->Unit(benchmark::kMillisecond);
+
+// Switching to the Week screen: built on this week and its first frame.
+void OpenWeek(benchmark::State& state)
+{
+    YearScreen& year = YearScreen::shared();
+    for (auto _ : state) {
+        WeekScreen screen(year.services(), nullptr, Qt::Monday);
+        screen.resize(1220, 1400);
+        draw(screen);
+    }
+}
+BENCHMARK(OpenWeek)->Unit(benchmark::kMillisecond);
+
+// One week back on the open screen: loaded, rebuilt and drawn. Each turn
+// pages forward again untimed, so every turn reads the store.
+void PageBack(benchmark::State& state)
+{
+    YearScreen& year = YearScreen::shared();
+    WeekScreen screen(year.services(), nullptr, Qt::Monday);
+    screen.resize(1220, 1400);
+    draw(screen);
+    for (auto _ : state) {
+        screen.back();
+        draw(screen);
+        state.PauseTiming();
+        screen.thisWeek();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(PageBack)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    AnimationDriver::shared().setReduceMotion(true);
+    return runBenchmarks(argc, argv);
+}
