@@ -6,11 +6,17 @@
 // offscreen into an image, as the raster paint engine draws a window.
 //
 //   WeekViewsBench [--benchmark_filter=...]
+//   WeekViewsBench --pictures <folder>
+//
+// With --pictures it writes the screen on the year's last week and on the
+// week before, light and dark (week-year-<this|past>-<appearance>.png), for
+// looking at a full year's weeks, with last week's ghosts beside every bar.
 
 #include "App/AppModel.h"
 #include "Data/BenchMain.h"
 #include "Data/YearModel.h"
 #include "Interface/Theme/Animation.h"
+#include "Interface/Widgets/Theme.h"
 #include "Platform/Clock.h"
 #include "Screens/WeekData.h"
 #include "Screens/WeekScreen.h"
@@ -20,7 +26,11 @@
 #include <QApplication>
 #include <QImage>
 
+#include <QDir>
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -99,6 +109,25 @@ void PageBack(benchmark::State& state)
 }
 BENCHMARK(PageBack)->Unit(benchmark::kMillisecond);
 
+bool writePictures(const QString& folder)
+{
+    QDir().mkpath(folder);
+    YearScreen& year = YearScreen::shared();
+    for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
+        const ScopedAppearance scoped(appearance);
+        WeekScreen screen(year.services(), nullptr, Qt::Monday);
+        screen.resize(1220, 1300);
+        const QString name = appearance == Appearance::light ? QStringLiteral("light") : QStringLiteral("dark");
+        for (const char* week : { "this", "past" }) {
+            if (std::strcmp(week, "past") == 0)
+                screen.back();
+            screen.grab().save(folder + QStringLiteral("/week-year-%1-%2.png").arg(QLatin1String(week), name));
+        }
+    }
+    std::printf("wrote the year's weeks to %s\n", qPrintable(folder));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,5 +136,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     AnimationDriver::shared().setReduceMotion(true);
+    if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0)
+        return writePictures(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     return runBenchmarks(argc, argv);
 }

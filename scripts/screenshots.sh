@@ -323,6 +323,9 @@ shoot_today dark
 #   week-this-light.png, week-this-dark.png     this week (Ctrl+2), the window tall
 #                                               enough for every section
 #   week-past-light.png, week-past-dark.png     the week before (Left Arrow)
+#   week-pointing-light.png, -dark.png          the week before, pointing at its Thursday
+#   week-year-this-*.png, week-year-past-*.png  the last two weeks of the generated year
+#                                               (last week's ghosts beside every bar)
 shoot_week() {
   local appearance=$1
   "$build/src/quorlane" --appearance "$appearance" >"$work/week-$appearance.log" 2>&1 &
@@ -346,9 +349,16 @@ shoot_week() {
     sleep 1.5
     import -window "$main" "$out/week-past-$appearance.png"
     echo "wrote $out/week-past-$appearance.png"
+    # Pointing at the week's Thursday: its column shaded, its hover card.
+    xdotool mousemove --window "$main" 770 600
+    sleep 1
+    import -window "$main" "$out/week-pointing-$appearance.png"
+    echo "wrote $out/week-pointing-$appearance.png"
   fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
 shoot_week light
 shoot_week dark
+cmake --build "$build" -j3 --target WeekViewsBench >/dev/null
+"$build/bench/WeekViewsBench" --pictures "$out"

@@ -95,7 +95,9 @@ Layout layout(const QList<WeekDay>& days, double average, double width, double g
         // The line does not grow with the bars: it stands at its height
         // from the start.
         a.ruleY = h - height(average) - pill.height() / 2;
-        a.pill = QRectF(l.plot.right() - pill.width(), a.ruleY - pill.height() / 2 - 1, pill.width(), pill.height());
+        // At the very top the pill stays within the room above the plot.
+        const double pillTop = std::max(a.ruleY - pill.height() / 2 - 1, -topRoom);
+        a.pill = QRectF(l.plot.right() - pill.width(), pillTop, pill.width(), pill.height());
         a.ruleLeft = l.plot.left();
         a.ruleRight = a.pill.left();
         l.average = a;

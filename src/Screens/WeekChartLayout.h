@@ -33,6 +33,9 @@ inline constexpr double labelsGap = 18;
 inline constexpr double weekdayHeight = 14;
 inline constexpr double labelSpacing = 3;
 inline constexpr double totalHeight = 16;
+// Room the widget leaves above the plot for the top axis label and the
+// average pill, which reach above the plot's top edge.
+inline constexpr double topRoom = 8;
 // The bars stand at this share of their height until the first load grows them.
 inline constexpr double seedGrowth = 0.02;
 

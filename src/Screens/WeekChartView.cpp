@@ -52,6 +52,13 @@ void strokeDashed(QPainter& p, const QRectF& rect, qreal radius, const QColor& c
     p.setPen(Qt::NoPen);
 }
 
+// A point of the widget in the layout's coordinates, whose plot starts
+// below the room left for the top label.
+QPointF plotPoint(QPointF point)
+{
+    return point - QPointF(0, WeekChart::topRoom);
+}
+
 } // namespace
 
 WeekChartView::WeekChartView(AnimationDriver& driver, QWidget* parent)
@@ -73,7 +80,7 @@ WeekChartView::WeekChartView(AnimationDriver& driver, QWidget* parent)
 
 QSize WeekChartView::sizeHint() const
 {
-    return { 640, static_cast<int>(std::ceil(WeekChart::layout({}, 0, 640, 1).height)) };
+    return { 640, static_cast<int>(std::ceil(WeekChart::topRoom + WeekChart::layout({}, 0, 640, 1).height)) };
 }
 
 QSize WeekChartView::minimumSizeHint() const
@@ -146,19 +153,19 @@ void WeekChartView::publishTip()
             point = layout.columns[*hovered_].tipPoint;
     }
     // Anchored at the column's top, carried down to the top of the bar.
-    host->publish(this, { QPointF(point.x(), 0), QPointF(0, point.y()), false, tipView_ });
+    host->publish(this, { QPointF(point.x(), WeekChart::topRoom), QPointF(0, point.y()), false, tipView_ });
 }
 
 void WeekChartView::mouseMoveEvent(QMouseEvent* event)
 {
-    pointAt(WeekChart::columnAt(currentLayout(), event->position()));
+    pointAt(WeekChart::columnAt(currentLayout(), plotPoint(event->position())));
     QWidget::mouseMoveEvent(event);
 }
 
 void WeekChartView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        const std::optional<int> column = WeekChart::columnAt(currentLayout(), event->position());
+        const std::optional<int> column = WeekChart::columnAt(currentLayout(), plotPoint(event->position()));
         if (column && *column < days_.size()) {
             Q_EMIT open(days_[*column].date);
             event->accept();
@@ -180,6 +187,7 @@ void WeekChartView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
+    p.translate(0, WeekChart::topRoom);
 
     // The hours axis, right-aligned in its column, each label on its line.
     p.setFont(axisFont());

@@ -56,12 +56,12 @@ Layout layout(int offset, double thisWeekTextWidth, double height)
     Layout l;
     const double h = std::max(height, buttonSide);
     const double y = (h - buttonSide) / 2;
-    double x = 0;
-    if (offset != 0) {
-        const double text = std::ceil(nonNegative(thisWeekTextWidth));
+    // The room of "This week" is kept while it is not shown, so the pager
+    // keeps its size and the chevrons their place when the weeks turn.
+    const double text = std::ceil(nonNegative(thisWeekTextWidth));
+    if (offset != 0)
         l.thisWeek = QRectF(0, 0, text, h);
-        x = text + textPadding + spacing;
-    }
+    const double x = text + textPadding + spacing;
     l.back = QRectF(x, y, buttonSide, buttonSide);
     l.forward = QRectF(l.back.right() + spacing, y, buttonSide, buttonSide);
     l.canGoForward = offset < 0;
@@ -98,7 +98,6 @@ void WeekPagerView::setOffset(int offset)
     if (offset == offset_)
         return;
     offset_ = offset;
-    updateGeometry();
     update();
 }
 

@@ -22,7 +22,7 @@ inline constexpr double disabledOpacity = 0.35;
 
 struct Layout {
     // "This week", only while an earlier week is shown; its text ends
-    // `textPadding` before the back button.
+    // `textPadding` before the back button, whose place never moves.
     std::optional<QRectF> thisWeek;
     QRectF back;
     QRectF forward;

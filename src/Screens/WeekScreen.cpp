@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,9 +70,14 @@ WeekScreen::WeekScreen(const ScreenServices& services, QWidget* parent, std::opt
     , model_(services.model)
     , firstWeekday_(firstWeekday.value_or(QLocale().firstDayOfWeek()))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // The bloom stands behind the scroll view, still while the column
+    // scrolls over it.
+    bloom_ = new ScreenBloom(this);
+    auto* outer = new QStackedLayout(this);
+    outer->setStackingMode(QStackedLayout::StackAll);
+    outer->addWidget(bloom_);
     scroll_ = new QScrollArea(this);
+    scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -80,9 +86,10 @@ WeekScreen::WeekScreen(const ScreenServices& services, QWidget* parent, std::opt
     scroll_->setFocusPolicy(Qt::NoFocus);
     setFocusPolicy(Qt::StrongFocus);
     outer->addWidget(scroll_);
+    outer->setCurrentWidget(scroll_);
 
-    // The bloom behind the column; the column at most 1100 pt wide, centred.
-    auto* page = new ScreenBloom;
+    // The column at most 1100 pt wide, centred.
+    auto* page = new QWidget;
     auto* band = new QHBoxLayout(page);
     band->setContentsMargins(0, 0, 0, 0);
     auto* column = new QWidget(page);
@@ -94,6 +101,8 @@ WeekScreen::WeekScreen(const ScreenServices& services, QWidget* parent, std::opt
     stack_->setContentsMargins(32, 6, 32, 40);
     stack_->setSpacing(20);
     scroll_->setWidget(page);
+    // The scroll area fills its page by default; the bloom must show through.
+    page->setAutoFillBackground(false);
 
     pager_ = new WeekPagerView(column);
     header_ = new ScreenHeader(QStringLiteral("Week"), QString(), pager_, column);

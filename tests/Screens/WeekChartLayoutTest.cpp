@@ -214,8 +214,9 @@ TEST(WeekPagerLayout, TheForwardChevronWaitsForAnEarlierWeek)
     const WeekPager::Layout now = WeekPager::layout(0, 60, 30);
     EXPECT_FALSE(now.thisWeek);
     EXPECT_FALSE(now.canGoForward);
-    EXPECT_EQ(now.back, QRectF(0, 0, 30, 30));
-    EXPECT_EQ(now.forward, QRectF(36, 0, 30, 30));
+    EXPECT_EQ(now.back, QRectF(72, 0, 30, 30));
+    EXPECT_EQ(now.forward, QRectF(108, 0, 30, 30));
+    EXPECT_EQ(WeekPager::partAt(now, QPointF(30, 15)), std::nullopt) << "no hidden \"This week\"";
     EXPECT_EQ(WeekPager::partAt(now, now.back.center()), WeekPager::Part::back);
     EXPECT_EQ(WeekPager::partAt(now, now.forward.center()), std::nullopt);
     EXPECT_EQ(WeekPager::partAt(now, now.back.topLeft()), std::nullopt) << "the buttons are round";
@@ -223,7 +224,7 @@ TEST(WeekPagerLayout, TheForwardChevronWaitsForAnEarlierWeek)
     const WeekPager::Layout before = WeekPager::layout(-1, 60, 30);
     ASSERT_TRUE(before.thisWeek);
     EXPECT_EQ(*before.thisWeek, QRectF(0, 0, 60, 30));
-    EXPECT_DOUBLE_EQ(before.back.left(), 60 + 6 + 6);
+    EXPECT_EQ(before.back, now.back);
     EXPECT_TRUE(before.canGoForward);
     EXPECT_EQ(WeekPager::partAt(before, before.thisWeek->center()), WeekPager::Part::thisWeek);
     EXPECT_EQ(WeekPager::partAt(before, before.forward.center()), WeekPager::Part::forward);

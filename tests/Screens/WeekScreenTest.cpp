@@ -82,8 +82,7 @@ TEST_F(WeekScreenTest, OpensOnThisWeekAndPagesBackAndForth)
     EXPECT_TRUE(texts(screen->totalsRow()).contains("WEEK TOTAL"));
     EXPECT_EQ(screen->totalsRow()->findChild<ComparisonChipView*>(), nullptr) << "nothing the week before";
     ASSERT_TRUE(screen->pager()->currentLayout().thisWeek);
-    // The pager grew by "This week" and still ends at the header's edge.
-    QCoreApplication::sendPostedEvents();
+    // "This week" shows in the pager's room; it still ends at the header's edge.
     EXPECT_EQ(screen->pager()->geometry().right(), screen->header()->rect().right());
 
     screen->back();
@@ -115,7 +114,10 @@ TEST_F(WeekScreenTest, AClickOnAnyDayOpensItInThePrintedCards)
     for (const int i : { 0, 5 }) { // a day that was, a day to come
         SCOPED_TRACE(i);
         model->setScreen(Screen::week);
-        QTest::mouseClick(screen->chart(), Qt::LeftButton, {}, layout.columns[i].frame.center().toPoint());
+        // Low in the column, below the room the widget leaves over the plot.
+        const QRectF frame = layout.columns[i].frame;
+        const QPointF point(frame.center().x(), frame.bottom() - 2 + WeekChart::topRoom);
+        QTest::mouseClick(screen->chart(), Qt::LeftButton, {}, point.toPoint());
         EXPECT_EQ(model->focusDay(), localTime(2026, 12, 14 + i));
         EXPECT_EQ(model->screen(), Screen::cards);
     }
@@ -202,7 +204,9 @@ TEST_F(WeekScreenTest, TodaysBarGlowsAndTheBarsAreDrawnInTheirColours)
         WeekChartView* chart = screen->chart();
         const QImage image = chart->grab().toImage();
         const WeekChart::Layout l = chart->currentLayout();
+        // Layout points sit below the room the widget leaves above the plot.
         const auto pixel = [&](QPointF p) {
+            p += QPointF(0, WeekChart::topRoom);
             return image.pixelColor(int(p.x() * image.devicePixelRatio()), int(p.y() * image.devicePixelRatio()));
         };
         ASSERT_FALSE(l.columns[0].pieces.isEmpty());

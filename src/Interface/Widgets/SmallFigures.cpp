@@ -6,7 +6,6 @@
 #include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Symbols.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -297,16 +296,6 @@ void ScreenHeader::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeTrailing();
-}
-
-bool ScreenHeader::event(QEvent* event)
-{
-    // A trailing view that changed its size asks for a new place.
-    if (event->type() == QEvent::LayoutRequest) {
-        placeTrailing();
-        updateGeometry();
-    }
-    return QWidget::event(event);
 }
 
 void ScreenHeader::placeTrailing()

@@ -92,8 +92,6 @@ public:
         double spacing = 6;
     };
     void setLook(const Look& look);
-    const QString& value() const { return value_; }
-    const std::optional<QString>& note() const { return note_; }
 
     QSize sizeHint() const override;
 
@@ -124,7 +122,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void placeTrailing();
