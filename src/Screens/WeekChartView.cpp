@@ -121,39 +121,31 @@ std::optional<ChartTooltip> WeekChartView::tooltip() const
 
 void WeekChartView::setHover(int index, bool inside)
 {
-    const std::optional<int> next = dailyBarsHover(hovered_, index, inside);
-    if (next == hovered_)
-        return;
-    hovered_ = next;
-    publishTip();
-    update();
+    pointAt(dailyBarsHover(hovered_, index, inside));
 }
 
 void WeekChartView::pointAt(std::optional<int> column)
 {
     if (column == hovered_)
         return;
-    if (hovered_)
-        setHover(*hovered_, false);
-    if (column)
-        setHover(*column, true);
+    hovered_ = column;
+    publishTip();
+    update();
 }
 
 void WeekChartView::publishTip()
 {
     const std::optional<ChartTooltip> tip = tooltip();
     tipView_ = tip ? makeTipView(*tip) : nullptr;
-    FloatingTipHost* host = FloatingTipHost::hostFor(this);
-    if (!host)
-        return;
-    QPointF point(width() / 2.0, 0);
+    // From the middle of the top edge over to the pointed column and down
+    // to the top of its bar.
+    QPointF offset(0, WeekChart::topRoom);
     if (tipView_ && hovered_) {
         const WeekChart::Layout layout = currentLayout();
         if (*hovered_ < layout.columns.size())
-            point = layout.columns[*hovered_].tipPoint;
+            offset += layout.columns[*hovered_].tipPoint - QPointF(width() / 2.0, 0);
     }
-    // Anchored at the column's top, carried down to the top of the bar.
-    host->publish(this, { QPointF(point.x(), WeekChart::topRoom), QPointF(0, point.y()), false, tipView_ });
+    publishFloatingTip(this, false, offset, tipView_);
 }
 
 void WeekChartView::mouseMoveEvent(QMouseEvent* event)
