@@ -16,6 +16,7 @@
 #include "Data/BenchMain.h"
 #include "Data/YearScreen.h"
 #include "Interface/Theme/Animation.h"
+#include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Theme.h"
 #include "Platform/Clock.h"
 #include "Screens/WeekData.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 
 #include <QDir>
 
@@ -96,7 +98,13 @@ bool writePictures(const QString& folder)
         for (const char* week : { "this", "past" }) {
             if (std::strcmp(week, "past") == 0)
                 screen.back();
-            screen.grab().save(folder + QStringLiteral("/week-year-%1-%2.png").arg(QLatin1String(week), name));
+            // On the window's bloom, which the screen lets show through.
+            QImage picture(screen.size(), QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&picture);
+            paintScreenBloom(painter, picture.rect());
+            screen.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            painter.end();
+            picture.save(folder + QStringLiteral("/week-year-%1-%2.png").arg(QLatin1String(week), name));
         }
     }
     std::printf("wrote the year's weeks to %s\n", qPrintable(folder));

@@ -19,7 +19,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,12 +69,10 @@ WeekScreen::WeekScreen(const ScreenServices& services, QWidget* parent, std::opt
     , model_(services.model)
     , firstWeekday_(firstWeekday.value_or(QLocale().firstDayOfWeek()))
 {
-    // The bloom stands behind the scroll view, still while the column
-    // scrolls over it.
-    bloom_ = new ScreenBloom(this);
-    auto* outer = new QStackedLayout(this);
-    outer->setStackingMode(QStackedLayout::StackAll);
-    outer->addWidget(bloom_);
+    // The window's bloom stands behind the scroll view, still while the
+    // column scrolls over it: nothing here paints over it.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -86,7 +83,6 @@ WeekScreen::WeekScreen(const ScreenServices& services, QWidget* parent, std::opt
     scroll_->setFocusPolicy(Qt::NoFocus);
     setFocusPolicy(Qt::StrongFocus);
     outer->addWidget(scroll_);
-    outer->setCurrentWidget(scroll_);
 
     // The column at most 1100 pt wide, centred.
     auto* page = new QWidget;

@@ -12,7 +12,6 @@ class BriefCard;
 class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
-class ScreenBloom;
 class ScreenHeader;
 class WeekChartView;
 class WeekPagerView;
@@ -80,7 +79,6 @@ private:
     std::optional<WeekData> data_;
     bool grown_ = false;
 
-    ScreenBloom* bloom_;
     QScrollArea* scroll_;
     QVBoxLayout* stack_;
     ScreenHeader* header_;
