@@ -69,7 +69,7 @@ WeekChartView::WeekChartView(AnimationDriver& driver, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintWhileMoving(
-        driver_, this, [this] { return grown_.isAnimating(); },
+        driver_, this, [this] { return grown_.isAnimating() || shade_.isAnimating(); },
         [this] {
             // The pointed day's card rides on the top of its rising bar.
             if (tipView_)
@@ -129,8 +129,20 @@ void WeekChartView::pointAt(std::optional<int> column)
     if (column == hovered_)
         return;
     hovered_ = column;
+    // A new column is shaded at once from nothing; a column left fades out
+    // where it was.
+    if (column) {
+        shaded_ = column;
+        shade_.set(0);
+    }
+    driver_.animate(shade_, column ? 1 : 0, Animation::easeOut(0.12));
     publishTip();
     update();
+}
+
+double WeekChartView::shade(int index) const
+{
+    return shaded_ == index ? shade_.value() : 0;
 }
 
 void WeekChartView::publishTip()
@@ -198,8 +210,8 @@ void WeekChartView::paintEvent(QPaintEvent*)
     for (const ItemCategory category : ItemCategory::allCases)
         colours[category] = Theme::color(categoryThemeColor(category));
     for (const WeekChart::Column& c : l.columns) {
-        if (hovered_ == c.index) {
-            p.setBrush(Theme::color(ThemeColor::track, 0.8));
+        if (const double shade = this->shade(c.index); shade > 0) {
+            p.setBrush(Theme::color(ThemeColor::track, 0.8 * shade));
             p.drawPath(continuousRoundedRect(c.highlight, 8));
         }
         if (c.ghostShown)

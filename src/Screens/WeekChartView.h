@@ -25,6 +25,8 @@ public:
     double growth() const { return grown_.value(); }
 
     std::optional<int> hovered() const { return hovered_; }
+    // How strongly column i is shaded now, 0 to 1.
+    double shade(int index) const;
     // The pointer enters (inside) or leaves column i.
     void setHover(int index, bool inside);
     std::optional<ChartTooltip> tooltip() const;
@@ -53,5 +55,8 @@ private:
     double average_ = 0;
     std::optional<int> hovered_;
     AnimatedValue grown_;
+    // The shaded column fades in and out; it keeps its place while fading.
+    std::optional<int> shaded_;
+    AnimatedValue shade_;
     TipViewPtr tipView_;
 };

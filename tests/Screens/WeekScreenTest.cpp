@@ -136,6 +136,17 @@ TEST_F(WeekScreenTest, HoverKeepsTheNewColumnAndShowsTipsOnlyForDaysWithTime)
     EXPECT_FALSE(chart->tooltip()) << "Tuesday has nothing";
     chart->setHover(5, true);
     EXPECT_FALSE(chart->tooltip()) << "a day to come";
+
+    // The shade eases in over 0.12 s and fades out in place.
+    EXPECT_EQ(chart->shade(5), 0);
+    desk.clock.advance(0.12);
+    EXPECT_EQ(chart->shade(5), 1);
+    chart->setHover(5, false);
+    desk.clock.advance(0.06);
+    EXPECT_GT(chart->shade(5), 0);
+    EXPECT_LT(chart->shade(5), 1);
+    desk.clock.advance(0.06);
+    EXPECT_EQ(chart->shade(5), 0);
 }
 
 TEST_F(WeekScreenTest, SectionsFollowTheLoadedWeek)
