@@ -295,3 +295,43 @@ void WeekFigureCard::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     paintPaperPanel(p, QRectF(rect()), 16);
 }
+
+namespace {
+
+QFont heroFont()
+{
+    return trackedFont(Theme::heroFigureFont(), -1.68);
+}
+
+} // namespace
+
+WeekTotalFigure::WeekTotalFigure(double from, double to, AnimationDriver& driver, QWidget* parent)
+    : QWidget(parent)
+    , shown_(nonNegative(from))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    repaintWhileMoving(
+        driver, this, [this] { return shown_.isAnimating(); }, [this] { update(); });
+    driver.animate(shown_, nonNegative(to), Animation::springy(0.5, 0.85));
+}
+
+QString WeekTotalFigure::text() const
+{
+    return formatDuration(shown_.value());
+}
+
+QSize WeekTotalFigure::sizeHint() const
+{
+    // As wide as the final figure, so the row does not move while it counts.
+    const QFontMetricsF metrics(heroFont());
+    return { int(std::ceil(metrics.horizontalAdvance(formatDuration(shown_.target())) + 2)),
+        int(std::ceil(metrics.height())) };
+}
+
+void WeekTotalFigure::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setFont(heroFont());
+    p.setPen(Theme::color(ThemeColor::ink));
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+}

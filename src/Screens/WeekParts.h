@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Interface/Theme/Animation.h"
 #include "Screens/WeekData.h"
 
 #include <QAbstractButton>
@@ -118,4 +119,24 @@ protected:
 
 private:
     Week::FigureText text_;
+};
+
+// The week's total in the hero figure type. A new week's total counts from
+// the figure shown before it to its own.
+class WeekTotalFigure : public QWidget {
+    Q_OBJECT
+public:
+    WeekTotalFigure(double from, double to, AnimationDriver& driver, QWidget* parent = nullptr);
+
+    // The figure as it reads now.
+    QString text() const;
+    double target() const { return shown_.target(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AnimatedValue shown_;
 };

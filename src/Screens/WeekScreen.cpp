@@ -272,8 +272,9 @@ QWidget* WeekScreen::buildTotals()
     auto* total = new QVBoxLayout;
     total->setSpacing(10);
     total->addWidget(capsLabel(Week::totalTitle(offset_), host));
-    total->addWidget(
-        new ThemedText(formatDuration(data.total), trackedFont(Theme::heroFigureFont(), -1.68), ThemeColor::ink, host));
+    // The first week shows its figure at once; later ones count to theirs.
+    total->addWidget(new WeekTotalFigure(grown_ ? shownTotal_ : data.total, data.total, services_.animation, host));
+    shownTotal_ = data.total;
     if (const auto chip = Week::comparison(data.total, data.lastTotal))
         total->addWidget(new ComparisonChipView(chip->text, chip->up, host), 0, Qt::AlignLeft);
     row->addLayout(total);

@@ -78,6 +78,8 @@ private:
     int offset_ = 0;
     std::optional<WeekData> data_;
     bool grown_ = false;
+    // The total the hero figure last counted to.
+    double shownTotal_ = 0;
 
     QScrollArea* scroll_;
     QVBoxLayout* stack_;

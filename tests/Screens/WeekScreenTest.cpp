@@ -63,7 +63,11 @@ TEST_F(WeekScreenTest, OpensOnThisWeekAndPagesBackAndForth)
     EXPECT_EQ(screen->data()->total, 9000);
     EXPECT_TRUE(screen->grown());
     EXPECT_TRUE(texts(screen->totalsRow()).contains("THIS WEEK"));
-    EXPECT_TRUE(texts(screen->totalsRow()).contains("2h 30m"));
+    // The first week's total stands at once; a later week's counts from
+    // the figure shown before it.
+    const auto figure = [&] { return screen->totalsRow()->findChild<WeekTotalFigure*>(); };
+    ASSERT_NE(figure(), nullptr);
+    EXPECT_EQ(figure()->text(), "2h 30m");
     const auto chip = screen->totalsRow()->findChild<ComparisonChipView*>();
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->text(), "1h 30m more than the week before");
@@ -80,6 +84,10 @@ TEST_F(WeekScreenTest, OpensOnThisWeekAndPagesBackAndForth)
     EXPECT_EQ(screen->data()->days.first().calendarDate, QDate(2026, 12, 7));
     EXPECT_EQ(screen->data()->total, 3600);
     EXPECT_TRUE(texts(screen->totalsRow()).contains("WEEK TOTAL"));
+    EXPECT_EQ(figure()->text(), "2h 30m");
+    EXPECT_EQ(figure()->target(), 3600);
+    desk.clock.advance(3);
+    EXPECT_EQ(figure()->text(), "1h 00m");
     EXPECT_EQ(screen->totalsRow()->findChild<ComparisonChipView*>(), nullptr) << "nothing the week before";
     ASSERT_TRUE(screen->pager()->currentLayout().thisWeek);
     // "This week" shows in the pager's room; it still ends at the header's edge.
