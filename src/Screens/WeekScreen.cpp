@@ -2,7 +2,6 @@
 
 #include "App/AppModel.h"
 #include "Ask/Widgets/BriefCard.h"
-#include "Interface/Formatters.h"
 #include "Interface/Theme/StretchTexts.h"
 #include "Interface/Widgets/Fonts.h"
 #include "Interface/Widgets/SmallFigures.h"

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct DaySpec {
+struct DayShape {
     CategorySeconds categories;
     double lastWeek = 0;
     bool future = false;
@@ -17,33 +17,33 @@ struct DaySpec {
     QString topName;
 };
 
-QList<WeekDay> week(const QList<DaySpec>& specs)
+QList<WeekDay> week(const QList<DayShape>& shapes)
 {
     QList<WeekDay> days;
     const QDate monday(2026, 12, 14);
-    for (int i = 0; i < specs.size(); ++i) {
+    for (int i = 0; i < shapes.size(); ++i) {
         WeekDay d;
         d.calendarDate = monday.addDays(i);
         d.date = LogicalDay::startOfDate(d.calendarDate, 0);
-        d.summary.categories = specs[i].categories;
-        for (const double seconds : specs[i].categories)
+        d.summary.categories = shapes[i].categories;
+        for (const double seconds : shapes[i].categories)
             d.summary.total += seconds;
-        if (!specs[i].topName.isEmpty()) {
+        if (!shapes[i].topName.isEmpty()) {
             Line line;
-            line.key = specs[i].topName;
-            line.name = specs[i].topName;
+            line.key = shapes[i].topName;
+            line.name = shapes[i].topName;
             line.seconds = d.summary.total;
             d.summary.lines.append(line);
         }
-        d.lastWeek = specs[i].lastWeek;
-        d.isFuture = specs[i].future;
-        d.isToday = specs[i].today;
+        d.lastWeek = shapes[i].lastWeek;
+        d.isFuture = shapes[i].future;
+        d.isToday = shapes[i].today;
         days.append(d);
     }
     return days;
 }
 
-DaySpec made(double seconds, double lastWeek = 0)
+DayShape made(double seconds, double lastWeek = 0)
 {
     return { { { ItemCategory::make, seconds } }, lastWeek };
 }
@@ -52,7 +52,7 @@ TEST(WeekChartLayout, TheScaleRoundsThePeakUpToWholeSteps)
 {
     const struct {
         const char* name;
-        QList<DaySpec> days;
+        QList<DayShape> days;
         WeekChart::Scale expected;
     } cases[] = {
         { "no days", {}, { 3600, 7200 } },
