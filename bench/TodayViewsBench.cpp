@@ -8,7 +8,7 @@
 
 #include "App/AppModel.h"
 #include "Data/BenchMain.h"
-#include "Data/YearModel.h"
+#include "Data/YearScreen.h"
 #include "Interface/Theme/Animation.h"
 #include "Platform/Clock.h"
 #include "Screens/TodayScreen.h"
@@ -22,32 +22,6 @@
 #include <memory>
 
 namespace {
-
-// The shared year's model, refreshed once so today's live summary is
-// there, with a still animation driver.
-struct YearScreen {
-    AppModel& model;
-    FakeClock& clock;
-    AnimationDriver animation;
-
-    static YearScreen& shared()
-    {
-        static YearScreen instance;
-        return instance;
-    }
-
-    ScreenServices services() { return ScreenServices { model, clock, animation }; }
-
-private:
-    YearScreen()
-        : model(*YearModel::shared().model)
-        , clock(YearModel::shared().clock)
-        , animation(clock)
-    {
-        model.refresh();
-        animation.setReduceMotion(true);
-    }
-};
 
 void draw(QWidget& widget)
 {

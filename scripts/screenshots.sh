@@ -343,6 +343,16 @@ shoot_today dark
 shoot_ai() {
   local appearance=$1
   "$build/src/quorlane" --appearance "$appearance" >"$work/ai-$appearance.log" 2>&1 &
+# --- The Week screen: this week and the week before ------------------------
+#   week-this-light.png, week-this-dark.png     this week (Ctrl+2), the window tall
+#                                               enough for every section
+#   week-past-light.png, week-past-dark.png     the week before (Left Arrow)
+#   week-pointing-light.png, -dark.png          the week before, pointing at its Thursday
+#   week-year-this-*.png, week-year-past-*.png  the last two weeks of the generated year
+#                                               (last week's ghosts beside every bar)
+shoot_week() {
+  local appearance=$1
+  "$build/src/quorlane" --appearance "$appearance" >"$work/week-$appearance.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
   local main
@@ -372,6 +382,26 @@ shoot_ai() {
       import -window "$main" "$out/ai-${shot%%:*}-$appearance.png"
       echo "wrote $out/ai-${shot%%:*}-$appearance.png"
     done
+    echo "week-$appearance: no main window"
+  else
+    sleep 1.5
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool windowsize --sync "$main" 1300 1500 2>/dev/null || xdotool windowsize "$main" 1300 1500
+    xdotool key --window "$main" ctrl+2
+    # The bars rise once.
+    sleep 2.5
+    xdotool mousemove --window "$main" 5 700
+    import -window "$main" "$out/week-this-$appearance.png"
+    echo "wrote $out/week-this-$appearance.png"
+    xdotool key --window "$main" Left
+    sleep 1.5
+    import -window "$main" "$out/week-past-$appearance.png"
+    echo "wrote $out/week-past-$appearance.png"
+    # Pointing at the week's Thursday: its column shaded, its hover card.
+    xdotool mousemove --window "$main" 770 600
+    sleep 1
+    import -window "$main" "$out/week-pointing-$appearance.png"
+    echo "wrote $out/week-pointing-$appearance.png"
   fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
@@ -388,3 +418,7 @@ shoot_ai dark
 "$build/src/quorlane_gallery" --share-images "$out" --appearance light
 shoot composer-light "$build/src/quorlane_gallery" --page composer --appearance light
 shoot composer-dark "$build/src/quorlane_gallery" --page composer --appearance dark
+shoot_week light
+shoot_week dark
+cmake --build "$build" -j3 --target WeekViewsBench >/dev/null
+"$build/bench/WeekViewsBench" --pictures "$out"

@@ -5,6 +5,7 @@
 #include "Screens/PlaceholderScreen.h"
 #include "Screens/SettingsScreen.h"
 #include "Screens/TodayScreen.h"
+#include "Screens/WeekScreen.h"
 
 QWidget* makeScreenView(Screen screen, const ScreenServices& services, QWidget* parent)
 {
@@ -16,5 +17,7 @@ QWidget* makeScreenView(Screen screen, const ScreenServices& services, QWidget* 
         return new SettingsScreen(services, parent);
     if (screen == Screen::today)
         return new TodayScreen(services, parent);
+    if (screen == Screen::week)
+        return new WeekScreen(services, parent);
     return new PlaceholderScreen(screen, parent);
 }

@@ -26,9 +26,14 @@ QString grouped(qint64 value)
     return QLocale().toString(value);
 }
 
-// The words and arrow of a difference; under a minute reads as the same,
-// with the arrow the caller gives it.
-std::optional<ComparisonChip> chipFor(double diff, const QString& same, bool sameUp, const QString& against)
+int wholeHours(double from, double to)
+{
+    return int(std::trunc((to - from) / 3600));
+}
+
+} // namespace
+
+std::optional<ComparisonChip> differenceChip(double diff, const QString& same, bool sameUp, const QString& against)
 {
     if (std::abs(diff) < minute)
         return ComparisonChip { same, sameUp };
@@ -37,13 +42,6 @@ std::optional<ComparisonChip> chipFor(double diff, const QString& same, bool sam
         diff > 0,
     };
 }
-
-int wholeHours(double from, double to)
-{
-    return int(std::trunc((to - from) / 3600));
-}
-
-} // namespace
 
 TodayPlace resolveTodayPlace(const PeriodChoice& choice, double now, int dayEndsAt)
 {
@@ -142,7 +140,7 @@ std::optional<ComparisonChip> dayComparison(
     if (!(before >= minute))
         return std::nullopt;
     const QString weekday = formatWeekday(weekAgoDate);
-    return chipFor(
+    return differenceChip(
         day.total - before, QStringLiteral("Same as last ") + weekday, true, QStringLiteral(" than last ") + weekday);
 }
 
@@ -151,7 +149,7 @@ std::optional<ComparisonChip> rangeComparison(const RangeData& range)
     if (!(range.previousTotal >= minute))
         return std::nullopt;
     const qsizetype days = range.days.size();
-    return chipFor(range.summary.total - range.previousTotal,
+    return differenceChip(range.summary.total - range.previousTotal,
         formatPattern("Same as the %lld days before", qlonglong(days)), range.summary.total > range.previousTotal,
         formatPattern(" than the %lld days before", qlonglong(days)));
 }

@@ -53,6 +53,10 @@ struct ComparisonChip {
     bool up = true;
     bool operator==(const ComparisonChip&) const = default;
 };
+// The words and arrow of a difference in seconds: under a minute reads as
+// `same` with the arrow the caller gives; otherwise "1h 05m more" or "12m
+// less" followed by `against`, the arrow up only for more.
+std::optional<ComparisonChip> differenceChip(double diff, const QString& same, bool sameUp, const QString& against);
 // This day against the same weekday a week before, up to the same time of
 // day for today and whole days otherwise. None when the week before holds
 // under a minute.

@@ -381,10 +381,17 @@ void SwatchView::paintEvent(QPaintEvent*)
 }
 
 SymbolBadge::SymbolBadge(const QString& symbol, QWidget* parent)
+    : SymbolBadge(symbol, 34, 9, 13, parent)
+{
+}
+
+SymbolBadge::SymbolBadge(const QString& symbol, qreal side, qreal radius, qreal textSize, QWidget* parent)
     : QWidget(parent)
     , symbol_(symbol)
+    , radius_(radius)
+    , textSize_(textSize)
 {
-    setFixedSize(34, 34);
+    setFixedSize(int(side), int(side));
 }
 
 void SymbolBadge::paintEvent(QPaintEvent*)
@@ -392,12 +399,12 @@ void SymbolBadge::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 9, 9);
+    shape.addRoundedRect(QRectF(rect()), radius_, radius_);
     if (symbol_.isEmpty()) {
         painter.setClipPath(shape);
         paintHatch(painter, rect());
         return;
     }
     painter.fillPath(shape, Theme::color(ThemeColor::accentSoft));
-    drawSymbol(painter, rect(), symbol_, 13, Theme::color(ThemeColor::accentText), QFont::DemiBold);
+    drawSymbol(painter, rect(), symbol_, textSize_, Theme::color(ThemeColor::accentText), QFont::DemiBold);
 }

@@ -154,11 +154,15 @@ class SymbolBadge : public QWidget {
 public:
     // An empty symbol draws the hatch.
     explicit SymbolBadge(const QString& symbol, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return QSize(34, 34); }
+    // A badge of another size: its side, corner radius and symbol size.
+    SymbolBadge(const QString& symbol, qreal side, qreal radius, qreal textSize, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return minimumSize(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString symbol_;
+    qreal radius_ = 9;
+    qreal textSize_ = 13;
 };

@@ -11,6 +11,7 @@
 #include "Screens/SettingsScreen.h"
 #include "Screens/SidebarFooter.h"
 #include "Screens/TodayScreen.h"
+#include "Screens/WeekScreen.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -44,6 +45,8 @@ protected:
             return Screen::cards;
         if (qobject_cast<AIScreen*>(view.detailView()))
             return Screen::ai;
+        if (qobject_cast<WeekScreen*>(view.detailView()))
+            return Screen::week;
         return static_cast<PlaceholderScreen*>(view.detailView())->screen();
     }
 

@@ -32,7 +32,6 @@ int ceilToInt(double value)
 constexpr double chipPadding = 12;
 constexpr double chipHeight = 26;
 constexpr double chipSpacing = 6;
-constexpr double figureSpacing = 6;
 constexpr double headerSpacing = 4;
 constexpr double headerGap = 8;
 constexpr double noteSymbolSize = 28;
@@ -188,16 +187,29 @@ void StatFigure::setNote(const std::optional<QString>& note)
 namespace {
 
 struct FigureLines {
+    explicit FigureLines(const StatFigure::Look& look)
+        : value(look.value.value_or(trackedFont(Theme::figureFont(), -0.2)))
+        , note(look.note.value_or(Theme::bodyFont()))
+    {
+    }
     QFont label = smallLabelFont();
-    QFont value = trackedFont(Theme::figureFont(), -0.2);
-    QFont note = Theme::bodyFont();
+    QFont value;
+    QFont note;
 };
 
 } // namespace
 
+void StatFigure::setLook(const Look& look)
+{
+    look_ = look;
+    updateGeometry();
+    update();
+}
+
 QSize StatFigure::sizeHint() const
 {
-    const FigureLines fonts;
+    const FigureLines fonts(look_);
+    const double figureSpacing = look_.spacing;
     const QFontMetricsF label(fonts.label), value(fonts.value), note(fonts.note);
     double w = std::max(label.horizontalAdvance(label_.toUpper()), value.horizontalAdvance(value_));
     double h = label.height() + figureSpacing + value.height();
@@ -210,7 +222,8 @@ QSize StatFigure::sizeHint() const
 
 void StatFigure::paintEvent(QPaintEvent*)
 {
-    const FigureLines fonts;
+    const FigureLines fonts(look_);
+    const double figureSpacing = look_.spacing;
     const QFontMetricsF label(fonts.label), value(fonts.value), note(fonts.note);
     QPainter p(this);
     double y = 0;

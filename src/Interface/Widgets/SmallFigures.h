@@ -84,6 +84,15 @@ public:
     void setValue(const QString& value);
     void setNote(const std::optional<QString>& note);
 
+    // The type of the value and the note and the room between the lines;
+    // the defaults suit a figure among others in a row, a tile sets its own.
+    struct Look {
+        std::optional<QFont> value;
+        std::optional<QFont> note;
+        double spacing = 6;
+    };
+    void setLook(const Look& look);
+
     QSize sizeHint() const override;
 
 protected:
@@ -93,6 +102,7 @@ private:
     QString label_;
     QString value_;
     std::optional<QString> note_;
+    Look look_;
 };
 
 // A screen's title row: the title with an optional subtitle under it, and
