@@ -2,6 +2,7 @@
 
 class AIUsageStore;
 class AnimationDriver;
+class AISorter;
 class AppModel;
 class AskChat;
 class Briefs;
@@ -31,4 +32,7 @@ struct ScreenServices {
     AskChat* ask = nullptr;
     // The daily briefs' cache and writer.
     Briefs* briefs = nullptr;
+    // The one sorter that files items still in Other with the local model;
+    // its run and its result outlive any screen.
+    AISorter* sorter = nullptr;
 };

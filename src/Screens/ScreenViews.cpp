@@ -1,5 +1,6 @@
 #include "Screens/ScreenViews.h"
 
+#include "Screens/AppsScreen.h"
 #include "Screens/CardsScreen.h"
 #include "Screens/PlaceholderScreen.h"
 #include "Screens/SettingsScreen.h"
@@ -7,6 +8,8 @@
 
 QWidget* makeScreenView(Screen screen, const ScreenServices& services, QWidget* parent)
 {
+    if (screen == Screen::apps)
+        return new AppsScreen(services, parent);
     if (screen == Screen::cards)
         return new CardsScreen(services, parent);
     if (screen == Screen::settings)

@@ -1,0 +1,111 @@
+// The Apps & Sites screen on a year of recorded data (200,000 sessions,
+// 420 items): reading its rows (five store reads), opening the screen
+// (rows read, filtered, treemap and list built, first frame drawn) and
+// switching it to All time (every item listed and drawn). Rendered
+// offscreen into an image, as the raster paint engine draws a window.
+//
+//   AppsViewsBench [--benchmark_filter=...]
+
+#include "App/AppModel.h"
+#include "Data/BenchMain.h"
+#include "Data/YearModel.h"
+#include "Interface/Theme/Animation.h"
+#include "Platform/Clock.h"
+#include "Screens/AppsRows.h"
+#include "Screens/AppsScreen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <cstdlib>
+
+namespace {
+
+struct YearScreen {
+    AppModel& model;
+    FakeClock& clock;
+    AnimationDriver animation;
+
+    static YearScreen& shared()
+    {
+        static YearScreen instance;
+        return instance;
+    }
+
+    ScreenServices services() { return ScreenServices { model, clock, animation }; }
+
+private:
+    YearScreen()
+        : model(*YearModel::shared().model)
+        , clock(YearModel::shared().clock)
+        , animation(clock)
+    {
+        model.refresh();
+        animation.setReduceMotion(true);
+    }
+};
+
+void draw(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    widget.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+// The rows alone: three totals, the items and the 14 days' sessions.
+void LoadRows(benchmark::State& state)
+{
+    YearScreen& year = YearScreen::shared();
+    for (auto _ : state) {
+        AppsData data = loadAppsData(year.model, year.clock.now(), {});
+        benchmark::DoNotOptimize(data.rows.data());
+        state.counters["rows"] = double(data.rows.size());
+    }
+}
+BENCHMARK(LoadRows)->Unit(benchmark::kMillisecond);
+
+// Switching to Apps & Sites: built on Today and its first frame.
+void OpenApps(benchmark::State& state)
+{
+    YearScreen& year = YearScreen::shared();
+    for (auto _ : state) {
+        AppsScreen screen(year.services());
+        screen.resize(1400, 1000);
+        draw(screen);
+    }
+}
+BENCHMARK(OpenApps)->Unit(benchmark::kMillisecond);
+
+// All time on the open screen: every item in the list, filtered, built and
+// drawn (no store read).
+void ShowAllTime(benchmark::State& state)
+{
+    YearScreen& year = YearScreen::shared();
+    AppsScreen screen(year.services());
+    screen.resize(1400, 1000);
+    draw(screen);
+    for (auto _ : state) {
+        screen.setRange(AppsRange::all);
+        draw(screen);
+        state.PauseTiming();
+        screen.setRange(AppsRange::today);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["listed"] = double(screen.visible().size());
+}
+BENCHMARK(ShowAllTime)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    AnimationDriver::shared().setReduceMotion(true);
+    return runBenchmarks(argc, argv);
+}
