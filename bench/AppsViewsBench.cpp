@@ -5,12 +5,17 @@
 // offscreen into an image, as the raster paint engine draws a window.
 //
 //   AppsViewsBench [--benchmark_filter=...]
+//   AppsViewsBench --pictures <folder>   the empty state, light and dark
 
 #include "App/AppModel.h"
+#include "App/Notifier.h"
 #include "Data/BenchMain.h"
 #include "Data/YearModel.h"
 #include "Interface/Theme/Animation.h"
+#include "Interface/Widgets/Theme.h"
 #include "Platform/Clock.h"
+#include "Platform/Settings.h"
+#include "Recording/Database.h"
 #include "Screens/AppsRows.h"
 #include "Screens/AppsScreen.h"
 
@@ -19,7 +24,11 @@
 #include <QApplication>
 #include <QImage>
 
+#include <QTemporaryDir>
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -99,6 +108,40 @@ void ShowAllTime(benchmark::State& state)
 }
 BENCHMARK(ShowAllTime)->Unit(benchmark::kMillisecond);
 
+// The screen on a store with nothing recorded: its empty state. The app
+// records its own window from its first second, so the running app never
+// shows it for long enough to be photographed.
+bool writePictures(const QString& folder)
+{
+    QTemporaryDir dir;
+    Database db(dir.filePath(QStringLiteral("quorlane.sqlite")));
+    MemorySettings settings;
+    FakeClock clock(1'765'000'000);
+    Notifier notifier(nullptr, settings, clock);
+    AppModel::Services services;
+    services.db = &db;
+    services.settings = &settings;
+    services.clock = &clock;
+    services.notifier = &notifier;
+    AppModel model(services);
+    AnimationDriver animation(clock);
+    animation.setReduceMotion(true);
+    for (Appearance appearance : { Appearance::light, Appearance::dark }) {
+        Theme::setAppearance(appearance);
+        AppsScreen screen(ScreenServices { model, clock, animation });
+        screen.resize(1100, 420);
+        QImage image(screen.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Theme::color(ThemeColor::bloomBase));
+        screen.render(&image);
+        const QString name = appearance == Appearance::dark ? "apps-empty-dark.png" : "apps-empty-light.png";
+        if (!image.save(folder + "/" + name))
+            return false;
+        std::printf("wrote %s/%s\n", folder.toUtf8().constData(), name.toUtf8().constData());
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,5 +150,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     AnimationDriver::shared().setReduceMotion(true);
+    if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0)
+        return writePictures(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     return runBenchmarks(argc, argv);
 }

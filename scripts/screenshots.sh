@@ -323,13 +323,13 @@ shoot_today dark
 #   apps-today-light.png, -dark.png       today: the treemap, the chips and the list
 #   apps-all-light.png, -dark.png         All time, clicked on its segment
 #   apps-inspector-light.png, -dark.png   the first list row clicked: its item panel
-#   apps-empty-light.png, -dark.png       a home with nothing recorded
+#   apps-empty-light.png, -dark.png       a store with nothing recorded (drawn offscreen:
+#                                         the app records its own window at once)
 # Clicks go where the header's segment and the first row sit in a
 # 1400 × 1500 window.
 shoot_apps() {
-  local appearance=$1 home_dir=$2 name=$3
-  HOME=$home_dir XDG_DATA_HOME=$home_dir/.local/share XDG_CONFIG_HOME=$home_dir/.config \
-    XDG_CACHE_HOME=$home_dir/.cache "$build/src/quorlane" --appearance "$appearance" >"$work/$name.log" 2>&1 &
+  local appearance=$1 name=apps-$1
+  "$build/src/quorlane" --appearance "$appearance" >"$work/$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
   local main
@@ -342,29 +342,22 @@ shoot_apps() {
     xdotool windowsize --sync "$main" 1400 1500 2>/dev/null || xdotool windowsize "$main" 1400 1500
     xdotool key --window "$main" ctrl+3
     sleep 2
-    if [ "$name" = empty ]; then
-      import -window "$main" "$out/apps-empty-$appearance.png"
-      echo "wrote $out/apps-empty-$appearance.png"
-    else
-      import -window "$main" "$out/apps-today-$appearance.png"
-      echo "wrote $out/apps-today-$appearance.png"
-      xdotool mousemove --window "$main" "${APPS_ALL_X:-1282}" "${APPS_ALL_Y:-64}" click 1
-      xdotool mousemove --window "$main" 5 700
-      sleep 1.5
-      import -window "$main" "$out/apps-all-$appearance.png"
-      echo "wrote $out/apps-all-$appearance.png"
-      xdotool mousemove --window "$main" "${APPS_ROW_X:-700}" "${APPS_ROW_Y:-520}" click 1
-      sleep 1.5
-      import -window "$main" "$out/apps-inspector-$appearance.png"
-      echo "wrote $out/apps-inspector-$appearance.png"
-    fi
+    import -window "$main" "$out/apps-today-$appearance.png"
+    echo "wrote $out/apps-today-$appearance.png"
+    xdotool mousemove --window "$main" "${APPS_ALL_X:-1283}" "${APPS_ALL_Y:-99}" click 1
+    xdotool mousemove --window "$main" 5 700
+    sleep 1.5
+    import -window "$main" "$out/apps-all-$appearance.png"
+    echo "wrote $out/apps-all-$appearance.png"
+    xdotool mousemove --window "$main" "${APPS_ROW_X:-700}" "${APPS_ROW_Y:-526}" click 1
+    sleep 1.5
+    import -window "$main" "$out/apps-inspector-$appearance.png"
+    echo "wrote $out/apps-inspector-$appearance.png"
   fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
-empty_home=$work/empty-home
-mkdir -p "$empty_home/.local/share" "$empty_home/.config" "$empty_home/.cache"
-for appearance in light dark; do
-  shoot_apps "$appearance" "$home" apps
-  shoot_apps "$appearance" "$empty_home" empty
-done
+shoot_apps light
+shoot_apps dark
+cmake --build "$build" -j3 --target AppsViewsBench >/dev/null
+"$build/bench/AppsViewsBench" --pictures "$out"

@@ -66,12 +66,18 @@ ThemedText* text(const QString& value, const QFont& font, ThemeColor color, QWid
     return new ThemedText(value, font, color, parent);
 }
 
-ThemedText* wrapped(const QString& value, QWidget* parent)
+// A note wrapped at the width it gets in its panel; its height is set from
+// that width, as the scroll page does not ask its panels for one.
+ThemedText* wrapped(const QString& value, int width, QWidget* parent)
 {
     auto* note = new ThemedText(value, systemFont(11), ThemeColor::muted, parent);
     note->setWrapping(true);
+    note->setFixedHeight(note->heightForWidth(width));
     return note;
 }
+
+// The width of a panel's content (14 pt padding on each side).
+constexpr int panelContentWidth = contentWidth - 2 * 14;
 
 PaperPanel* panel(qreal radius, int padding, int spacing, QWidget* parent)
 {
@@ -388,15 +394,16 @@ QWidget* AppsInspector::buildCategory(QWidget* parent)
         grid->addWidget(cell, i / 2, i % 2);
     }
     card->contentLayout()->addLayout(grid);
-    card->contentLayout()->addWidget(wrapped(categoryBlurb(row_.category), card));
+    card->contentLayout()->addWidget(wrapped(categoryBlurb(row_.category), panelContentWidth, card));
     return card;
 }
 
 QWidget* AppsInspector::buildLimit(QWidget* parent)
 {
     PaperPanel* card = panel(14, 14, 10, parent);
-    const std::optional<qint64> limit
-        = model_.budgets().contains(row_.key) ? std::optional<qint64>(model_.budgets().value(row_.key)) : std::nullopt;
+    std::optional<qint64> limit;
+    if (const auto found = model_.budgets().constFind(row_.key); found != model_.budgets().cend())
+        limit = *found;
     auto* header = new QHBoxLayout;
     header->addWidget(new AppsPainted(
         QSize(14, 16),
@@ -436,8 +443,8 @@ QWidget* AppsInspector::buildLimit(QWidget* parent)
     card->contentLayout()->addLayout(header);
 
     if (!limit) {
-        card->contentLayout()->addWidget(
-            wrapped(QStringLiteral("A notification at 80%, and another when today's time runs out."), card));
+        card->contentLayout()->addWidget(wrapped(
+            QStringLiteral("A notification at 80%, and another when today's time runs out."), panelContentWidth, card));
         return card;
     }
     const ItemLimitStatus status = itemLimitStatus(*limit, row_.today);
@@ -478,10 +485,10 @@ QWidget* AppsInspector::buildHide(QWidget* parent)
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
     words->addWidget(text(QStringLiteral("Hide from cards"), systemFont(12.5, QFont::DemiBold), ThemeColor::ink, card));
-    words->addWidget(
-        wrapped(QStringLiteral("Still counted in totals; folds into \u201C+ N more\u201D on the card."), card));
-    row->addLayout(words, 1);
     auto* toggle = new Switch(card, animation_);
+    words->addWidget(wrapped(QStringLiteral("Still counted in totals; folds into \u201C+ N more\u201D on the card."),
+        panelContentWidth - 28 - 2 * 12 - toggle->sizeHint().width(), card));
+    row->addLayout(words, 1);
     toggle->setChecked(hidden);
     toggle->setAccessibleName(QStringLiteral("Hide from cards"));
     connect(toggle, &QAbstractButton::toggled, this, [this](bool on) { setHidden(on); });

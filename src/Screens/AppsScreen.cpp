@@ -30,19 +30,6 @@ namespace {
 
 constexpr int columnMaximum = 1100;
 
-// The scroll column's background.
-class BloomPage : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        paintScreenBloom(painter, rect());
-    }
-};
-
 // A capsule of glass holding a row of controls: the range segments, the
 // sorting bar's pill.
 class GlassCapsule : public QWidget {
@@ -144,7 +131,7 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setMinimumWidth(520);
-    auto* page = new BloomPage;
+    auto* page = new ScreenBloom;
     auto* band = new QHBoxLayout(page);
     band->setContentsMargins(0, 0, 0, 0);
     auto* column = new QWidget(page);
@@ -233,7 +220,9 @@ void AppsScreen::load()
 {
     const Workspace* workspace = services_.workspace;
     data_ = loadAppsData(model_, services_.clock.now(), [workspace](const QString& key) {
-        return (workspace && workspace->applicationName(key)) || ItemIcon::appIcon(key).has_value();
+        // Our own windows are an app even where no desktop file names us.
+        return key == ownItemKey() || (workspace && workspace->applicationName(key))
+            || ItemIcon::appIcon(key).has_value();
     });
     applyFilters();
 }
