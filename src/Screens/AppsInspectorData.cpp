@@ -20,11 +20,10 @@ QList<ItemHistoryDay> loadItemHistory(const AppModel& model, const QString& key,
     history.reserve(itemHistoryDays);
     for (int i = 0; i < itemHistoryDays; ++i)
         history.append(ItemHistoryDay { first.addDays(i), 0 });
-    for (const Session& session : model.db().keySessions(key, start, now + 60)) {
-        const qint64 index = first.daysTo(LogicalDay::dateOf(session.start, hour));
-        if (index >= 0 && index < itemHistoryDays)
-            history[index].seconds += session.end - session.start;
-    }
+    const QList<double> bounds = logicalDayBounds(first, itemHistoryDays, hour);
+    for (const Session& session : model.db().keySessions(key, start, now + 60))
+        if (const std::optional<int> index = logicalDayIndex(bounds, session.start))
+            history[*index].seconds += session.end - session.start;
     return history;
 }
 

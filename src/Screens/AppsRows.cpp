@@ -60,6 +60,23 @@ bool appsKeyIsWebsite(const QString& key, bool installed)
     return std::none_of(key.begin(), key.end(), [](QChar c) { return c.isUpper(); });
 }
 
+QList<double> logicalDayBounds(const QDate& first, int count, int dayEndsAt)
+{
+    QList<double> bounds;
+    bounds.reserve(count + 1);
+    for (int i = 0; i <= count; ++i)
+        bounds.append(LogicalDay::startOfDate(first.addDays(i), dayEndsAt));
+    return bounds;
+}
+
+std::optional<int> logicalDayIndex(const QList<double>& bounds, double t)
+{
+    const auto after = std::upper_bound(bounds.cbegin(), bounds.cend(), t);
+    if (after == bounds.cbegin() || after == bounds.cend())
+        return std::nullopt;
+    return int(after - bounds.cbegin()) - 1;
+}
+
 AppsData loadAppsData(const AppModel& model, double now, const InstalledApp& installed)
 {
     const Database& db = model.db();
@@ -77,17 +94,18 @@ AppsData loadAppsData(const AppModel& model, double now, const InstalledApp& ins
     const QHash<QString, ItemInfo> items = db.items();
 
     // Each clipped session counts in full toward the logical day it starts
-    // in; days are matched by calendar date, so a 23- or 25-hour day keeps
-    // its own slot.
+    // in; the days' bounds come from their calendar dates, so a 23- or
+    // 25-hour day keeps its own slot.
+    const QList<double> bounds = logicalDayBounds(sparkDate, sparkDays, hour);
     QHash<QString, QList<double>> sparks;
     for (const Session& session : db.sessions(sparkStart, end)) {
-        const qint64 index = sparkDate.daysTo(LogicalDay::dateOf(session.start, hour));
-        if (index < 0 || index >= sparkDays)
+        const std::optional<int> index = logicalDayIndex(bounds, session.start);
+        if (!index)
             continue;
         QList<double>& entry = sparks[session.key()];
         if (entry.isEmpty())
             entry = QList<double>(sparkDays, 0.0);
-        entry[index] += session.end - session.start;
+        entry[*index] += session.end - session.start;
     }
 
     AppsData data;

@@ -2,6 +2,7 @@
 
 #include "DayModel/ItemCategory.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,13 @@ using InstalledApp = std::function<bool(const QString& key)>;
 // Reads the rows as of `now`: three totals, the item table and the 14 days'
 // sessions, five reads whatever the number of items.
 AppsData loadAppsData(const AppModel& model, double now, const InstalledApp& installed);
+
+// The starts of `count` logical days from `first`, and one more for the
+// end of the last: each taken from its calendar date, so a 23- or 25-hour
+// day keeps its own length.
+QList<double> logicalDayBounds(const QDate& first, int count, int dayEndsAt);
+// The day of those bounds that holds t; none outside them.
+std::optional<int> logicalDayIndex(const QList<double>& bounds, double t);
 
 // The screen's filters.
 struct AppsFilter {
