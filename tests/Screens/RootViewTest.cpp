@@ -4,6 +4,7 @@
 #include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/Theme.h"
+#include "Screens/AppsScreen.h"
 #include "Screens/CardsScreen.h"
 #include "Screens/PlaceholderScreen.h"
 #include "Screens/ScreenServices.h"
@@ -41,6 +42,8 @@ protected:
             return Screen::today;
         if (qobject_cast<CardsScreen*>(view.detailView()))
             return Screen::cards;
+        if (qobject_cast<AppsScreen*>(view.detailView()))
+            return Screen::apps;
         return static_cast<PlaceholderScreen*>(view.detailView())->screen();
     }
 
