@@ -320,12 +320,12 @@ shoot_today light
 shoot_today dark
 
 # --- The Apps & Sites screen (Ctrl+3) ----------------------------------------
-#   apps-today-light.png, -dark.png       today: the treemap, the chips and the list
+#   apps-week-light.png, -dark.png        This week: the treemap, the chips and the list
 #   apps-all-light.png, -dark.png         All time, clicked on its segment
 #   apps-inspector-light.png, -dark.png   the first list row clicked: its item panel
 #   apps-empty-light.png, -dark.png       a store with nothing recorded (drawn offscreen:
 #                                         the app records its own window at once)
-# Clicks go where the header's segment and the first row sit in a
+# Clicks go where the header's segments and the first row sit in a
 # 1400 × 1500 window.
 shoot_apps() {
   local appearance=$1 name=apps-$1
@@ -342,8 +342,11 @@ shoot_apps() {
     xdotool windowsize --sync "$main" 1400 1500 2>/dev/null || xdotool windowsize "$main" 1400 1500
     xdotool key --window "$main" ctrl+3
     sleep 2
-    import -window "$main" "$out/apps-today-$appearance.png"
-    echo "wrote $out/apps-today-$appearance.png"
+    xdotool mousemove --window "$main" "${APPS_WEEK_X:-1205}" "${APPS_WEEK_Y:-99}" click 1
+    xdotool mousemove --window "$main" 5 700
+    sleep 1.5
+    import -window "$main" "$out/apps-week-$appearance.png"
+    echo "wrote $out/apps-week-$appearance.png"
     xdotool mousemove --window "$main" "${APPS_ALL_X:-1283}" "${APPS_ALL_Y:-99}" click 1
     xdotool mousemove --window "$main" 5 700
     sleep 1.5

@@ -39,26 +39,48 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-// The scrolling page: the item's tint fading down from the top.
+// The scrolling page: the item's tint fading down from the top, and the
+// item's icon with its glow and shadow over the header's place for it
+// (drawn here, so the glow is not cut at the edges of a small widget).
 class InspectorPage : public QWidget {
 public:
-    explicit InspectorPage(QColor tint)
-        : tint_(tint)
+    explicit InspectorPage(const AppsRow& row)
+        : key_(row.key)
+        , name_(row.name)
+        , tint_(ItemIcon::tint(row.key).current())
     {
     }
+
+    void setIconPlace(QWidget* place) { place_ = place; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient fade(0, 0, 0, 300);
         fade.setColorAt(0, withAlpha(tint_, 0.22));
         fade.setColorAt(1, Qt::transparent);
         p.fillRect(QRectF(0, 0, width(), 300), fade);
+        if (!place_)
+            return;
+        const QRectF frame(place_->mapTo(this, QPoint(0, 0)), QSizeF(iconSize, iconSize));
+        const QColor glow = withAlpha(tint_, 0.75);
+        paintBlurred(p, frame.adjusted(-40, -40, 40, 40), 22, [&](QPainter& g) {
+            g.setPen(Qt::NoPen);
+            g.setBrush(glow);
+            g.drawEllipse(frame);
+        });
+        paintShadow(p, continuousRoundedRect(frame, iconSize * 0.22), QColor(0, 0, 0, 77), 8, QPointF(0, 4));
+        ItemIcon(key_, name_, iconSize).paint(p, frame.topLeft());
     }
 
 private:
+    static constexpr double iconSize = 52;
+    QString key_;
+    QString name_;
     QColor tint_;
+    QPointer<QWidget> place_;
 };
 
 ThemedText* text(const QString& value, const QFont& font, ThemeColor color, QWidget* parent)
@@ -223,13 +245,16 @@ void AppsInspector::paintEvent(QPaintEvent*)
 
 void AppsInspector::rebuild()
 {
+    // Nothing to show until a row is inspected.
+    if (row_.key.isEmpty())
+        return;
     // The old page may hold the control whose click led here.
     if (page_) {
         page_->hide();
         page_->deleteLater();
         scroll_->takeWidget();
     }
-    auto* page = new InspectorPage(ItemIcon::tint(row_.key).current());
+    auto* page = new InspectorPage(row_);
     page->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -253,22 +278,11 @@ QWidget* AppsInspector::buildHeader(QWidget* parent)
     column->setSpacing(14);
 
     auto* top = new QHBoxLayout;
-    const AppsRow row = row_;
-    auto* icon = new AppsPainted(
-        QSize(84, 64),
-        [row](QPainter& p, const QRectF&) {
-            const QRectF frame(0, 6, 52, 52);
-            QColor tint = ItemIcon::tint(row.key).current();
-            tint.setAlphaF(0.75);
-            paintBlurred(p, frame.adjusted(-30, -30, 30, 30), 22, [&](QPainter& g) {
-                g.setPen(Qt::NoPen);
-                g.setBrush(tint);
-                g.drawEllipse(frame);
-            });
-            paintShadow(p, continuousRoundedRect(frame, 52 * 0.22), QColor(0, 0, 0, 77), 8, QPointF(0, 4));
-            ItemIcon(row.key, row.name, 52).paint(p, frame.topLeft());
-        },
-        header);
+    // The page draws the icon here.
+    auto* icon = new QWidget(header);
+    icon->setFixedSize(52, 52);
+    if (auto* page = dynamic_cast<InspectorPage*>(parent))
+        page->setIconPlace(icon);
     top->addWidget(icon, 0, Qt::AlignTop);
     top->addStretch(1);
     auto* close = new AppsButton(
