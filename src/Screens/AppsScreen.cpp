@@ -26,6 +26,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int columnMaximum = 1100;
@@ -202,7 +204,7 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     empty->contentLayout()->addWidget(new EmptyNote(QStringLiteral("square.grid.2x2"), QStringLiteral("Nothing yet"),
         QStringLiteral("Apps and sites appear here once they've been in front for a moment."), empty));
     column_->addWidget(empty);
-    treemap_ = new AppsTreemapView(column);
+    treemap_ = new AppsTreemapView(&services.animation, column);
     connect(treemap_, &AppsTreemapView::tileClicked, this, &AppsScreen::toggleSelection);
     column_->addWidget(treemap_);
     column_->addStretch(1);
@@ -230,12 +232,14 @@ void AppsScreen::load()
 void AppsScreen::setRange(AppsRange range)
 {
     filter_.range = range;
+    moveTiles_ = true;
     applyFilters();
 }
 
 void AppsScreen::setFilter(const std::optional<ItemCategory>& category)
 {
     filter_.category = category;
+    moveTiles_ = true;
     applyFilters();
 }
 
@@ -343,7 +347,7 @@ void AppsScreen::rebuildBody()
     QWidget* column = column_->parentWidget();
     column->findChild<QWidget*>(QStringLiteral("appsEmpty"))->setVisible(empty);
     treemap_->setVisible(!empty);
-    treemap_->setRows(filtered_.visible, filter_.range, selection_);
+    treemap_->setRows(filtered_.visible, filter_.range, selection_, std::exchange(moveTiles_, false));
     // The old list may hold the row whose click led here.
     if (list_) {
         list_->hide();

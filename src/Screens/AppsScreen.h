@@ -77,6 +77,8 @@ private:
     AppsData data_;
     AppsFiltered filtered_;
     std::optional<QString> selection_;
+    // The next rebuild follows a new range or category: the tiles move.
+    bool moveTiles_ = false;
 
     QScrollArea* scroll_;
     QVBoxLayout* column_;

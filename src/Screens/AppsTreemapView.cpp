@@ -42,9 +42,17 @@ void paintIconWithShadow(QPainter& p, const AppsRow& row, QPointF topLeft, doubl
 
 } // namespace
 
-AppsTreemapView::AppsTreemapView(QWidget* parent)
+AppsTreemapView::AppsTreemapView(AnimationDriver* driver, QWidget* parent)
     : QWidget(parent)
+    , driver_(driver)
 {
+    if (driver_)
+        connect(driver_, &AnimationDriver::frame, this, [this] {
+            if (morph_.isAnimating() || !from_.isEmpty())
+                update();
+            if (!morph_.isAnimating())
+                from_.clear();
+        });
     setMouseTracking(true);
     setFixedHeight(int(TreemapMetrics::height));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -55,14 +63,48 @@ QSize AppsTreemapView::sizeHint() const
     return QSize(600, int(TreemapMetrics::height));
 }
 
-void AppsTreemapView::setRows(const QList<AppsRow>& visible, AppsRange range, const std::optional<QString>& selection)
+void AppsTreemapView::setRows(
+    const QList<AppsRow>& visible, AppsRange range, const std::optional<QString>& selection, bool animate)
 {
+    QHash<QString, QRectF> from;
+    if (animate && driver_ && isVisible()) {
+        for (const TreemapCell& cell : cells_)
+            from.insert(cellKey(cell), drawnFrame(cell));
+    }
     section_ = treemapSection(visible, range);
     range_ = range;
     selection_ = selection;
     hover_.reset();
     relayout();
     publishTip();
+    from_ = from;
+    if (!from_.isEmpty()) {
+        morph_.set(0);
+        driver_->animate(morph_, 1, Animation::springy(0.5, 0.85));
+    } else {
+        morph_.set(1);
+    }
+}
+
+QString AppsTreemapView::cellKey(const TreemapCell& cell) const
+{
+    // No item key holds a line break.
+    return cell.more ? QStringLiteral("\nmore") : section_.tiles[cell.index].key;
+}
+
+QRectF AppsTreemapView::drawnFrame(const TreemapCell& cell) const
+{
+    const double t = morph_.value();
+    if (t >= 1 && !morph_.isAnimating())
+        return cell.frame;
+    const auto from = from_.constFind(cellKey(cell));
+    if (from == from_.cend())
+        return cell.frame;
+    const QRectF& a = *from;
+    const QRectF& b = cell.frame;
+    const auto mix = [t](double x, double y) { return x + (y - x) * t; };
+    return QRectF(mix(a.x(), b.x()), mix(a.y(), b.y()), std::max(mix(a.width(), b.width()), 0.0),
+        std::max(mix(a.height(), b.height()), 0.0));
 }
 
 void AppsTreemapView::relayout()
@@ -138,7 +180,8 @@ void AppsTreemapView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const TreemapCell& cell : cells_) {
+    for (TreemapCell cell : cells_) {
+        cell.frame = drawnFrame(cell);
         if (cell.frame.isEmpty())
             continue;
         if (cell.more)

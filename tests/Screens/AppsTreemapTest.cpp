@@ -1,5 +1,9 @@
 #include "Screens/AppsTreemap.h"
 
+#include "Interface/Theme/Animation.h"
+#include "Platform/Clock.h"
+#include "Screens/AppsTreemapView.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,6 +193,35 @@ TEST(TreemapSection, Tooltips)
     EXPECT_TRUE(seven.rows[6].value.isEmpty());
     EXPECT_FALSE(seven.rows[6].icon);
     EXPECT_EQ(treemapMoreTip(rowsOf(QList<double>(6, 60)), 360, AppsRange::today).rows.size(), 6);
+}
+
+TEST(AppsTreemapView, TilesMoveToTheirNewPlacesOnASpring)
+{
+    FakeClock clock(1000);
+    AnimationDriver driver(clock);
+    AppsTreemapView view(&driver);
+    view.resize(800, 260);
+    view.show();
+    view.setRows(rowsOf({ 100, 100 }), AppsRange::today, std::nullopt);
+    const QRectF before = view.cells()[0].frame;
+    // A new range: the first tile grows from where it stood.
+    view.setRows(rowsOf({ 300, 100 }), AppsRange::today, std::nullopt, true);
+    const QRectF after = view.cells()[0].frame;
+    ASSERT_NE(before, after);
+    EXPECT_EQ(view.drawnFrame(view.cells()[0]), before);
+    clock.advance(0.1);
+    const QRectF between = view.drawnFrame(view.cells()[0]);
+    EXPECT_GT(between.width(), before.width());
+    EXPECT_LT(between.width(), after.width());
+    clock.advance(5);
+    EXPECT_EQ(view.drawnFrame(view.cells()[0]), after);
+
+    // A reload (no new range or category) and reduced motion both jump.
+    view.setRows(rowsOf({ 100, 100 }), AppsRange::today, std::nullopt);
+    EXPECT_EQ(view.drawnFrame(view.cells()[0]), before);
+    driver.setReduceMotion(true);
+    view.setRows(rowsOf({ 300, 100 }), AppsRange::today, std::nullopt, true);
+    EXPECT_EQ(view.drawnFrame(view.cells()[0]), after);
 }
 
 } // namespace
