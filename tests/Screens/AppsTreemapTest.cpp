@@ -4,7 +4,11 @@
 #include "Platform/Clock.h"
 #include "Screens/AppsTreemapView.h"
 
+#include "Interface/Widgets/Theme.h"
+
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <cmath>
 #include <limits>
@@ -222,6 +226,29 @@ TEST(AppsTreemapView, TilesMoveToTheirNewPlacesOnASpring)
     driver.setReduceMotion(true);
     view.setRows(rowsOf({ 300, 100 }), AppsRange::today, std::nullopt, true);
     EXPECT_EQ(view.drawnFrame(view.cells()[0]), after);
+}
+
+TEST(AppsTreemapView, PaintsTheSelectedTilesBorderAndTheDashedMoreTile)
+{
+    ScopedAppearance light(Appearance::light);
+    AppsTreemapView view;
+    view.resize(800, 260);
+    QList<AppsRow> rows = rowsOf({ 1000, 10, 10 });
+    view.setRows(rows, AppsRange::today, QString("k0"));
+    ASSERT_EQ(view.cells().size(), 2);
+    QImage image(800, 260, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRectF tile = view.cells()[0].frame;
+    // The 2-pt accent border inside the top edge, the tile's ground below.
+    EXPECT_EQ(
+        QColor(image.pixel(QPoint(int(tile.center().x()), int(tile.top()) + 1))), Theme::color(ThemeColor::accentText));
+    EXPECT_EQ(QColor(image.pixel(QPoint(int(tile.right()) - 40, int(tile.bottom()) - 30))).alpha(), 255);
+    const QRectF more = view.cells()[1].frame;
+    EXPECT_TRUE(view.cells()[1].more);
+    EXPECT_EQ(QColor(image.pixel(more.center().toPoint() + QPoint(0, -60))), Theme::color(ThemeColor::moreFill));
+    // Between the tiles the band stays clear.
+    EXPECT_EQ(qAlpha(image.pixel(QPoint(int(tile.right()) + 3, 130))), 0);
 }
 
 } // namespace
