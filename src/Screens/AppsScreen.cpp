@@ -67,6 +67,64 @@ protected:
     }
 };
 
+// The place of the item panel beside the list: it opens by growing from
+// the trailing edge to the panel's width (the panel sliding in with it) and
+// closes the same way back, on the selection's spring.
+class InspectorSlot : public QWidget {
+public:
+    InspectorSlot(QWidget* divider, QWidget* panel, AnimationDriver& driver, QWidget* parent)
+        : QWidget(parent)
+        , divider_(divider)
+        , panel_(panel)
+        , driver_(driver)
+    {
+        divider_->setParent(this);
+        panel_->setParent(this);
+        setFixedWidth(0);
+        hide();
+        connect(&driver_, &AnimationDriver::frame, this, &InspectorSlot::follow);
+    }
+
+    bool open() const { return open_; }
+    void setOpen(bool open)
+    {
+        if (open == open_)
+            return;
+        open_ = open;
+        if (open_)
+            show();
+        driver_.animate(width_, open_ ? fullWidth() : 0, Animation::springy(0.5, 0.85));
+        follow();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    int fullWidth() const { return 1 + AppsInspector::columnWidth; }
+    void follow()
+    {
+        const int w = std::clamp(int(std::lround(width_.value())), 0, fullWidth());
+        if (w != width())
+            setFixedWidth(w);
+        place();
+        if (!open_ && !width_.isAnimating())
+            hide();
+    }
+    void place()
+    {
+        const int x = width() - fullWidth();
+        divider_->setGeometry(x, 0, 1, height());
+        panel_->setGeometry(x + 1, 0, AppsInspector::columnWidth, height());
+    }
+
+    QWidget* divider_;
+    QWidget* panel_;
+    AnimationDriver& driver_;
+    AnimatedValue width_ { 0 };
+    bool open_ = false;
+};
+
 // The list's column titles, placed where the rows put their columns.
 class ListHeader : public QWidget {
 public:
@@ -147,12 +205,9 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     scroll_->setWidget(page);
     row->addWidget(scroll_, 1);
 
-    divider_ = new VerticalRule(this);
-    row->addWidget(divider_);
     inspector_ = new AppsInspector(model_, &services.animation, this);
-    row->addWidget(inspector_);
-    divider_->hide();
-    inspector_->hide();
+    slot_ = new InspectorSlot(new VerticalRule(this), inspector_, services.animation, this);
+    row->addWidget(slot_);
     connect(inspector_, &AppsInspector::closeRequested, this, &AppsScreen::clearSelection);
     connect(inspector_, &AppsInspector::changed, this, &AppsScreen::load);
 
@@ -267,6 +322,11 @@ void AppsScreen::clearSelection()
     rebuildBody();
 }
 
+bool AppsScreen::inspectorOpen() const
+{
+    return static_cast<InspectorSlot*>(slot_)->open();
+}
+
 std::optional<AppsRow> AppsScreen::selectedRow() const
 {
     if (!selection_)
@@ -337,8 +397,7 @@ void AppsScreen::updateInspector()
     const std::optional<AppsRow> row = selectedRow();
     if (row)
         inspector_->setRow(*row, services_.clock.now());
-    inspector_->setVisible(row.has_value());
-    divider_->setVisible(row.has_value());
+    static_cast<InspectorSlot*>(slot_)->setOpen(row.has_value());
 }
 
 void AppsScreen::rebuildBody()

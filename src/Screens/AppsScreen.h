@@ -58,6 +58,8 @@ public:
     bool showsEmptyState() const { return filtered_.inRange.isEmpty(); }
 
     AppsInspector* inspector() const { return inspector_; }
+    // Whether the item panel is open (or opening); it slides out when not.
+    bool inspectorOpen() const;
     AppsTreemapView* treemap() const { return treemap_; }
     QLineEdit* searchField() const { return search_; }
     QList<AppsListRow*> listRows() const;
@@ -89,6 +91,6 @@ private:
     QPointer<QWidget> body_;
     QPointer<QWidget> chips_;
     QPointer<QWidget> list_;
-    QWidget* divider_;
+    QWidget* slot_;
     AppsInspector* inspector_;
 };

@@ -11,6 +11,7 @@
 #include "Screens/AppsTreemapView.h"
 #include "Screens/ScreenViews.h"
 
+#include <QApplication>
 #include <QJsonObject>
 #include <QLineEdit>
 
@@ -97,21 +98,47 @@ TEST_F(AppsScreenTest, TheInspectorFollowsTheSelectionAndItsEditsReload)
     auto screen = open();
     screen->setRange(AppsRange::all);
     screen->toggleSelection("news.example");
-    ASSERT_TRUE(screen->inspector()->isVisible());
+    ASSERT_TRUE(screen->inspectorOpen());
     EXPECT_EQ(screen->inspector()->row().key, "news.example");
     // Filtered out of the list, it stays open.
     screen->setSearch("edit");
-    EXPECT_TRUE(screen->inspector()->isVisible());
+    EXPECT_TRUE(screen->inspectorOpen());
 
     screen->inspector()->setCategory(ItemCategory::talk);
     EXPECT_EQ(screen->selectedRow()->category, ItemCategory::talk);
     EXPECT_EQ(screen->inspector()->row().category, ItemCategory::talk);
 
     screen->toggleSelection("news.example");
-    EXPECT_FALSE(screen->inspector()->isVisible());
+    EXPECT_FALSE(screen->inspectorOpen());
     screen->toggleSelection("org.example.Tool");
     screen->inspector()->closeRequested();
     EXPECT_FALSE(screen->selection());
+    EXPECT_FALSE(screen->inspectorOpen());
+}
+
+TEST_F(AppsScreenTest, TheItemPanelSlidesInAndOut)
+{
+    auto screen = open();
+    screen->setRange(AppsRange::all);
+    const int listWidth = screen->treemap()->width();
+    screen->toggleSelection("news.example");
+    ASSERT_TRUE(screen->inspectorOpen());
+    EXPECT_TRUE(screen->inspector()->isVisible());
+    desk.clock.advance(0.1);
+    animation.tick();
+    const int partWay = screen->inspector()->parentWidget()->width();
+    EXPECT_GT(partWay, 0);
+    EXPECT_LT(partWay, 321);
+    desk.clock.advance(5);
+    animation.tick();
+    EXPECT_EQ(screen->inspector()->parentWidget()->width(), 321);
+    QApplication::processEvents();
+    EXPECT_LT(screen->treemap()->width(), listWidth);
+
+    screen->clearSelection();
+    EXPECT_TRUE(screen->inspector()->isVisible());
+    desk.clock.advance(5);
+    animation.tick();
     EXPECT_FALSE(screen->inspector()->isVisible());
 }
 
