@@ -56,12 +56,15 @@ private:
     }
 };
 
+// A frame, and what the event loop would do after it: the posted layout
+// and update requests (left queued, every widget's end would search them).
 void draw(QWidget& widget)
 {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     widget.render(&image);
     benchmark::DoNotOptimize(image.constBits());
+    QApplication::sendPostedEvents();
 }
 
 // The rows alone: three totals, the items and the 14 days' sessions.
@@ -102,6 +105,7 @@ void ShowAllTime(benchmark::State& state)
         state.PauseTiming();
         screen.setRange(AppsRange::today);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::sendPostedEvents();
         state.ResumeTiming();
     }
     state.counters["listed"] = double(screen.visible().size());

@@ -191,7 +191,12 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setMinimumWidth(520);
-    auto* page = new ScreenBloom;
+    // The glow stays behind the scrolling column, at the viewport's size:
+    // a page as tall as 400 rows would make its picture hundreds of
+    // megabytes.
+    scroll_->setViewport(new ScreenBloom);
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
     auto* band = new QHBoxLayout(page);
     band->setContentsMargins(0, 0, 0, 0);
     auto* column = new QWidget(page);
