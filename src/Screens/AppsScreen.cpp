@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -185,18 +186,20 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    scroll_ = new QScrollArea(this);
+    // The glow lies behind the scroll area, at its size: under the
+    // scrolling column, a column of 400 rows would make its picture
+    // hundreds of megabytes.
+    auto* main = new QWidget(this);
+    main->setMinimumWidth(520);
+    auto* layers = new QStackedLayout(main);
+    layers->setStackingMode(QStackedLayout::StackAll);
+    scroll_ = new QScrollArea(main);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->setMinimumWidth(520);
-    // The glow stays behind the scrolling column, at the viewport's size:
-    // a page as tall as 400 rows would make its picture hundreds of
-    // megabytes.
-    scroll_->setViewport(new ScreenBloom);
+    scroll_->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget;
-    page->setAutoFillBackground(false);
     auto* band = new QHBoxLayout(page);
     band->setContentsMargins(0, 0, 0, 0);
     auto* column = new QWidget(page);
@@ -208,7 +211,12 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     column_->setContentsMargins(32, 6, 32, 40);
     column_->setSpacing(18);
     scroll_->setWidget(page);
-    row->addWidget(scroll_, 1);
+    // The scroll area turns the fill on; the glow shows through instead.
+    page->setAutoFillBackground(false);
+    layers->addWidget(scroll_);
+    layers->addWidget(new ScreenBloom(main));
+    layers->setCurrentWidget(scroll_);
+    row->addWidget(main, 1);
 
     inspector_ = new AppsInspector(model_, &services.animation, this);
     slot_ = new InspectorSlot(new VerticalRule(this), inspector_, services.animation, this);
