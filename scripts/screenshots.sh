@@ -353,6 +353,17 @@ shoot_ai() {
 shoot_week() {
   local appearance=$1
   "$build/src/quorlane" --appearance "$appearance" >"$work/week-$appearance.log" 2>&1 &
+# --- The Apps & Sites screen (Ctrl+3) ----------------------------------------
+#   apps-week-light.png, -dark.png        This week: the treemap, the chips and the list
+#   apps-all-light.png, -dark.png         All time, clicked on its segment
+#   apps-inspector-light.png, -dark.png   the first list row clicked: its item panel
+#   apps-empty-light.png, -dark.png       a store with nothing recorded (drawn offscreen:
+#                                         the app records its own window at once)
+# Clicks go where the header's segments and the first row sit in a
+# 1400 × 1500 window.
+shoot_apps() {
+  local appearance=$1 name=apps-$1
+  "$build/src/quorlane" --appearance "$appearance" >"$work/$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
   local main
@@ -402,6 +413,27 @@ shoot_week() {
     sleep 1
     import -window "$main" "$out/week-pointing-$appearance.png"
     echo "wrote $out/week-pointing-$appearance.png"
+    echo "$name: no main window"
+    sed 's/^/  | /' "$work/$name.log"
+  else
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool windowsize --sync "$main" 1400 1500 2>/dev/null || xdotool windowsize "$main" 1400 1500
+    xdotool key --window "$main" ctrl+3
+    sleep 2
+    xdotool mousemove --window "$main" "${APPS_WEEK_X:-1205}" "${APPS_WEEK_Y:-99}" click 1
+    xdotool mousemove --window "$main" 5 700
+    sleep 1.5
+    import -window "$main" "$out/apps-week-$appearance.png"
+    echo "wrote $out/apps-week-$appearance.png"
+    xdotool mousemove --window "$main" "${APPS_ALL_X:-1283}" "${APPS_ALL_Y:-99}" click 1
+    xdotool mousemove --window "$main" 5 700
+    sleep 1.5
+    import -window "$main" "$out/apps-all-$appearance.png"
+    echo "wrote $out/apps-all-$appearance.png"
+    xdotool mousemove --window "$main" "${APPS_ROW_X:-700}" "${APPS_ROW_Y:-526}" click 1
+    sleep 1.5
+    import -window "$main" "$out/apps-inspector-$appearance.png"
+    echo "wrote $out/apps-inspector-$appearance.png"
   fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
@@ -422,3 +454,7 @@ shoot_week light
 shoot_week dark
 cmake --build "$build" -j3 --target WeekViewsBench >/dev/null
 "$build/bench/WeekViewsBench" --pictures "$out"
+shoot_apps light
+shoot_apps dark
+cmake --build "$build" -j3 --target AppsViewsBench >/dev/null
+"$build/bench/AppsViewsBench" --pictures "$out"

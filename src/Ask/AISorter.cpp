@@ -95,9 +95,14 @@ QString AISorter::prompt(const Item& item)
     return item.name + QStringLiteral(" (") + item.key + QLatin1Char(')');
 }
 
+bool AISorter::modelAvailable() const
+{
+    return !AskChat::unavailableReason(deps_.model.availability());
+}
+
 void AISorter::run(QList<Item> items, std::function<void()> completion)
 {
-    if (progress_ || items.isEmpty() || AskChat::unavailableReason(deps_.model.availability()))
+    if (progress_ || items.isEmpty() || !modelAvailable())
         return;
     items_ = std::move(items);
     completion_ = std::move(completion);

@@ -55,6 +55,10 @@ public:
     // The last run's summary, for resultSeconds after it ended.
     const std::optional<QString>& result() const { return result_; }
 
+    // Whether a run could start now as far as the model goes (it may still
+    // be busy with a run).
+    bool modelAvailable() const;
+
     // Starts filing `items` (the caller passes at most maxItems) and returns
     // at once; `completion` runs after the run's refresh. Does nothing while
     // a run is going, for no items, or while the model is unavailable.

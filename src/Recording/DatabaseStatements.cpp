@@ -52,8 +52,8 @@ const Database::WindowReads Database::plainReads {
     "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3 ORDER BY start",
     "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)) FROM session\n"
     "WHERE end > ?1 AND start < ?2 AND device = 'mac' GROUP BY 1",
-    "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)), COUNT(*) FROM session\n"
-    "WHERE end > ?1 AND start < ?2 AND device = 'mac' GROUP BY 1",
+    "SELECT COALESCE(domain, bundle_id), MIN(end, ?2) - MAX(start, ?1) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac'",
 };
 
 const Database::WindowReads Database::indexedReads {
@@ -63,8 +63,8 @@ const Database::WindowReads Database::indexedReads {
     "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3" QL_LOWER_BOUND("?2") " ORDER BY start",
     "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)) FROM session\n"
     "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " GROUP BY 1",
-    "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)), COUNT(*) FROM session\n"
-    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " GROUP BY 1",
+    "SELECT COALESCE(domain, bundle_id), MIN(end, ?2) - MAX(start, ?1) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1"),
 };
 
 #undef QL_LOWER_BOUND
@@ -108,13 +108,20 @@ QHash<QString, double> Database::totals(double from, double to, const WindowRead
 
 QHash<QString, TotalAndCount> Database::totalsWithCounts(double from, double to, const WindowReads& reads) const
 {
-    QHash<QString, TotalAndCount> out;
+    // Summed here rather than by GROUP BY: over a long window (all time)
+    // SQLite's sorter costs as much again as reading the rows, while a
+    // hash of the few hundred keys costs next to nothing.
+    QHash<QByteArray, TotalAndCount> byKey;
     Statement st = prepare(reads.totalsWithCounts, { from, to });
     while (st.next()) {
-        TotalAndCount& entry = out[st.text(0)];
+        TotalAndCount& entry = byKey[st.utf8(0)];
         entry.seconds += st.real(1);
-        entry.count += st.integer(2);
+        entry.count += 1;
     }
+    QHash<QString, TotalAndCount> out;
+    out.reserve(byKey.size());
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        out.insert(QString::fromUtf8(it.key()), it.value());
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 class AIUsageStore;
 class AnimationDriver;
+class AISorter;
 class AppModel;
 class AskChat;
 class Briefs;
@@ -34,4 +35,7 @@ struct ScreenServices {
     Briefs* briefs = nullptr;
     // Opens the share composer on a day (the Share buttons).
     ShareComposer* share = nullptr;
+    // The one sorter that files items still in Other with the local model;
+    // its run and its result outlive any screen.
+    AISorter* sorter = nullptr;
 };

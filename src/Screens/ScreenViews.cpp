@@ -1,6 +1,7 @@
 #include "Screens/ScreenViews.h"
 
 #include "Screens/AIScreen.h"
+#include "Screens/AppsScreen.h"
 #include "Screens/CardsScreen.h"
 #include "Screens/PlaceholderScreen.h"
 #include "Screens/SettingsScreen.h"
@@ -11,6 +12,8 @@ QWidget* makeScreenView(Screen screen, const ScreenServices& services, QWidget* 
 {
     if (screen == Screen::ai)
         return new AIScreen(services, parent);
+    if (screen == Screen::apps)
+        return new AppsScreen(services, parent);
     if (screen == Screen::cards)
         return new CardsScreen(services, parent);
     if (screen == Screen::settings)

@@ -5,6 +5,7 @@
 #include "Interface/Widgets/FloatingTip.h"
 #include "Interface/Widgets/Theme.h"
 #include "Screens/AIScreen.h"
+#include "Screens/AppsScreen.h"
 #include "Screens/CardsScreen.h"
 #include "Screens/PlaceholderScreen.h"
 #include "Screens/ScreenServices.h"
@@ -47,6 +48,8 @@ protected:
             return Screen::ai;
         if (qobject_cast<WeekScreen*>(view.detailView()))
             return Screen::week;
+        if (qobject_cast<AppsScreen*>(view.detailView()))
+            return Screen::apps;
         return static_cast<PlaceholderScreen*>(view.detailView())->screen();
     }
 

@@ -8,6 +8,7 @@
 #include "App/Widgets/MainWindow.h"
 #include "App/Widgets/MenuBarView.h"
 #include "App/Widgets/TrayItem.h"
+#include "Ask/AISorter.h"
 #include "Ask/AnswerParts.h"
 #include "Ask/AskChat.h"
 #include "Ask/Briefs.h"
@@ -69,6 +70,7 @@ struct QuorlaneApp::Parts {
     std::unique_ptr<LocalModelServer> languageModel;
     std::unique_ptr<AskChat> ask;
     std::unique_ptr<Briefs> briefs;
+    std::unique_ptr<AISorter> sorter;
     std::unique_ptr<PrintSounds> sounds;
     std::unique_ptr<ShareComposer> share;
     std::unique_ptr<NotchPrinter> printer;
@@ -153,12 +155,14 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
             aiUsage, d->timers },
         d->clock, {} });
     d->briefs = std::make_unique<Briefs>(*d->languageModel);
+    d->sorter = std::make_unique<AISorter>(
+        AISorter::Dependencies { *d->languageModel, d->db, d->timers, [model] { model->refresh(); }, {} });
 
     d->actions = std::make_unique<AppActions>(
         *d->model, d->updater, [this] { showMainWindow(); }, [this]() -> QWidget* { return d->window.get(); });
     d->screens = std::make_unique<ScreenServices>(
         ScreenServices { *d->model, d->clock, animation, &d->aiUsage, &d->folders, d->desktop.desktop().workspace,
-            d->actions->checkForUpdates(), d->ask.get(), d->briefs.get(), d->share.get() });
+            d->actions->checkForUpdates(), d->ask.get(), d->briefs.get(), d->share.get(), d->sorter.get() });
     d->window = std::make_unique<MainWindow>(*d->screens, *d->actions);
     MainWindow* window = d->window.get();
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });

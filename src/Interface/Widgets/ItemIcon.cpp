@@ -25,13 +25,17 @@ constexpr qreal brandPadding = 0.17; // of the size, on every edge
 constexpr qreal tileRadiusShare = 0.3; // six twentieths of the size
 constexpr qreal monogramShare = 0.55; // the monogram's font size, of the size
 
+} // namespace
+
 // Our windows are recorded under the class Qt gives them, lower-cased: the
 // application's name, or the desktop file the app says it belongs to.
-QString ownRecordedKey()
+QString ownItemKey()
 {
     const QString desktopFile = QGuiApplication::desktopFileName();
     return desktopFile.isEmpty() ? QStringLiteral("quorlane") : desktopFile;
 }
+
+namespace {
 
 qreal devicePixelRatio(const QPainter& painter)
 {
@@ -91,7 +95,7 @@ ItemIconStore& ItemIconStore::shared()
         useDesktopIconFolders(DesktopEntries::standardDataDirs());
         Sources sources;
         sources.desktopIcon = [](const QString& key) { return DesktopEntries::shared().applicationIcon(key); };
-        sources.ownKey = ownRecordedKey();
+        sources.ownKey = ownItemKey();
         sources.ownIcon = [] { return QGuiApplication::windowIcon(); };
         return sources;
     }());

@@ -101,6 +101,10 @@ private:
     QHash<QString, ColorPair> tints_;
 };
 
+// The key the app's own windows are recorded under (its desktop file's
+// name).
+QString ownItemKey();
+
 // An item's icon, as the views use it: a key, a name (for the monogram) and
 // a size in points. Painting and the four lookups go through the shared
 // store.
