@@ -7,7 +7,9 @@ class AskChat;
 class Briefs;
 class Clock;
 class FolderOpener;
+class PrintSounds;
 class QAction;
+class Timers;
 class Workspace;
 
 // What the main window's views work with, made where the app is assembled
@@ -31,4 +33,8 @@ struct ScreenServices {
     AskChat* ask = nullptr;
     // The daily briefs' cache and writer.
     Briefs* briefs = nullptr;
+    // The delayed steps of the first-run flow; none: the Qt event loop's.
+    Timers* timers = nullptr;
+    // The printer's sounds (the first run's punch thump).
+    PrintSounds* sounds = nullptr;
 };
