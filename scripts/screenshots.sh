@@ -347,10 +347,13 @@ for day in range(1, 27):
     if day % 7 in (3, 4):
         continue
     start = now - day * 86400
-    db.execute("INSERT INTO ZOBJECT (ZSTREAMNAME, ZVALUESTRING, ZSTARTDATE, ZENDDATE) VALUES ('/app/usage', 'com.microsoft.VSCode', ?, ?)", (start, start + 1800 + 400 * (day % 9) * 60))
+    db.execute("INSERT INTO ZOBJECT (ZSTREAMNAME, ZVALUESTRING, ZSTARTDATE, ZENDDATE) VALUES ('/app/usage', 'com.microsoft.VSCode', ?, ?)", (start, start + 1800 + 900 * (day % 9)))
 db.commit()
 PY
-      [ "$history" = unreadable ] && chmod 000 "$file"
+      # Root reads every file: a FIFO in its place cannot be copied either.
+      if [ "$history" = unreadable ]; then
+        if [ "$(id -u)" = 0 ]; then rm -f "$file" && mkfifo "$file"; else chmod 000 "$file"; fi
+      fi
     fi
     HOME=$fresh XDG_DATA_HOME=$fresh/.local/share XDG_CONFIG_HOME=$fresh/.config XDG_CACHE_HOME=$fresh/.cache \
       "$build/src/quorlane" --appearance "$appearance" >"$work/onboarding-$page-$appearance.log" 2>&1 &

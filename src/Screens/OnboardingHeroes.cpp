@@ -122,17 +122,19 @@ const QList<SampleSite>& websitesSites()
 
 HeroBrowser websitesBrowser(const std::function<bool(const QString& key)>& installed)
 {
+    // The browsers whose session files name the front tab here; Safari and
+    // Arc do not run on this desktop, so Chrome stands in when none is
+    // installed.
     const HeroBrowser order[] = {
         { QStringLiteral("com.google.Chrome"), QStringLiteral("Chrome") },
-        { QStringLiteral("company.thebrowser.Browser"), QStringLiteral("Arc") },
+        { QStringLiteral("org.chromium.Chromium"), QStringLiteral("Chromium") },
         { QStringLiteral("com.brave.Browser"), QStringLiteral("Brave") },
-        { QStringLiteral("com.apple.Safari"), QStringLiteral("Safari") },
     };
     for (const HeroBrowser& browser : order) {
         if (installed && installed(browser.key))
             return browser;
     }
-    return order[3];
+    return order[0];
 }
 
 RedactedHeroLayout layoutRedactedHero(const QRectF& box)

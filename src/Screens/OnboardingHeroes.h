@@ -77,8 +77,8 @@ struct SampleSite {
     QString duration;
 };
 const QList<SampleSite>& websitesSites();
-// The browser the header shows: the first of Chrome, Arc, Brave and Safari
-// that is installed, Safari when none is.
+// The browser the header shows: the first of Chrome, Chromium and Brave that
+// is installed, Chrome when none is.
 struct HeroBrowser {
     QString key;
     QString name;

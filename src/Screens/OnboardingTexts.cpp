@@ -20,9 +20,8 @@ OnboardingPageText onboardingPageText(OnboardingStep step)
         // No desktop here keeps an app history of its own: what can come in
         // is the one a Mac kept, copied to where the importer reads it.
         return { QStringLiteral("Start with weeks, not minutes."),
-            QStringLiteral("A Mac keeps about four weeks of app history. Copy its knowledgeC.db into "
-                           "~/Library/Application Support/Knowledge, bring it in, and Quorlane is full from the "
-                           "first minute.") };
+            QStringLiteral("A Mac keeps about four weeks of app history. Bring a copy in and Quorlane is full "
+                           "from the first minute.") };
     case OnboardingStep::first:
         return { QStringLiteral("Your first card."),
             QStringLiteral("It prints today as it stands, card #0000. From tonight on, every evening prints the "
@@ -63,6 +62,11 @@ QString onboardingHistoryResult(const std::optional<ScreenTimeImporter::Result>&
     return QString();
 }
 
+QString onboardingHistoryWhere()
+{
+    return QStringLiteral("Copy a Mac's knowledgeC.db to ~/Library/Application Support/Knowledge.");
+}
+
 QString onboardingImportButton()
 {
     return QStringLiteral("Import Screen Time history");
@@ -81,8 +85,8 @@ QString onboardingGuideSecondButton(bool checked)
 QString onboardingGuideHint(bool checked)
 {
     if (!checked)
-        return QStringLiteral("The history file is there but Quorlane cannot read it. Make it readable "
-                              "(chmod u+r knowledgeC.db in its folder), then come back.");
+        return QStringLiteral("Quorlane sees the history file but cannot read it. Make it readable "
+                              "(chmod u+r), then come back.");
     return QStringLiteral("Still blocked? Quorlane reads it afresh after a restart. You'll land right back here.");
 }
 

@@ -29,6 +29,8 @@ QString onboardingWebsitesBadge();
 // and none when the file could not be read (the access guide shows then).
 QString onboardingHistoryResult(const std::optional<ScreenTimeImporter::Result>& result, int daysImported);
 QString onboardingImportButton();
+// Under the import button while there is no file to import: where it goes.
+QString onboardingHistoryWhere();
 
 // The access guide, for a history file that exists but cannot be read:
 // its two buttons and the hint under them, before and after "Check again".

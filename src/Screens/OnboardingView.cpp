@@ -340,6 +340,10 @@ void OnboardingView::placeControls()
             import_->setGeometry(centred(controlWidth, controlHeight).toAlignedRect());
             import_->setEnabled(OnboardingFlow::historyFileExists());
             import_->show();
+            if (!OnboardingFlow::historyFileExists()) {
+                y += 10;
+                note(onboardingHistoryWhere(), 11, 400);
+            }
         } else if (result->kind == ScreenTimeImporter::Result::imported) {
             controls_.badgeText = onboardingHistoryResult(result, flow_->daysImported());
             controls_.badge = centred(controlWidth, badgeHeight);
@@ -407,8 +411,10 @@ const QuorlaneCard& OnboardingView::previewCard()
     const DaySummary summary = model.today().total >= AppModel::printableTotal
         ? model.today()
         : onboardingSampleDay(model.clock().now(), model.userName(), model.machineName());
-    if (!preview_ || preview_->summary() != summary || preview_->options().paper != model.paper())
+    if (!preview_ || preview_->summary() != summary || preview_->options().paper != model.paper()) {
         preview_.emplace(summary, CardOptions { model.paper() });
+        previewImage_ = QImage();
+    }
     return *preview_;
 }
 
@@ -539,25 +545,35 @@ void OnboardingView::paintHero(QPainter& painter, OnboardingStep step, const QRe
 
 void OnboardingView::paintLastPage(QPainter& painter, const OnboardingLayout& l)
 {
-    const QuorlaneCard& card = previewCard();
     constexpr qreal frameW = 223.2;
     constexpr qreal frameH = 258;
+    constexpr qreal fade = 48;
     const QRectF frame(l.hero.center().x() - frameW / 2, l.hero.top(), frameW, frameH);
-    painter.save();
-    painter.setClipRect(frame.adjusted(-30, -10, 30, 0));
-    painter.translate(frame.center().x() - card.size().width() * OnboardingLayout::previewScale / 2, frame.top());
-    painter.scale(OnboardingLayout::previewScale, OnboardingLayout::previewScale);
-    card.paint(painter, QPointF());
-    painter.restore();
-    // The card runs on below the preview: its lower edge fades into the
-    // backdrop instead of being cut.
-    QLinearGradient fade(0, frame.bottom() - 40, 0, frame.bottom());
-    QColor base = Theme::color(ThemeColor::bloomBase);
-    base.setAlpha(0);
-    fade.setColorAt(0, base);
-    base.setAlpha(255);
-    fade.setColorAt(1, base);
-    painter.fillRect(QRectF(frame.left() - 30, frame.bottom() - 40, frame.width() + 60, 41), fade);
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    const QuorlaneCard& card = previewCard();
+    // The preview is made once per card: the card scaled down, cut at the
+    // frame's foot and fading out over its last points, so it melts into
+    // the backdrop instead of ending in an edge.
+    if (previewImage_.isNull() || previewImage_.devicePixelRatio() != dpr) {
+        const QMarginsF shadow = QuorlaneCard::shadowMargins() * OnboardingLayout::previewScale;
+        const QSizeF size(frameW + shadow.left() + shadow.right(), frameH + shadow.top());
+        previewImage_ = QImage((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        previewImage_.setDevicePixelRatio(dpr);
+        previewImage_.fill(Qt::transparent);
+        QPainter p(&previewImage_);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(shadow.left(), shadow.top());
+        p.scale(OnboardingLayout::previewScale, OnboardingLayout::previewScale);
+        card.paint(p, QPointF());
+        p.resetTransform();
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QLinearGradient mask(0, size.height() - fade, 0, size.height());
+        mask.setColorAt(0, Qt::black);
+        mask.setColorAt(1, Qt::transparent);
+        p.fillRect(QRectF(0, size.height() - fade, size.width(), fade), mask);
+        previewOrigin_ = QPointF(-shadow.left(), -shadow.top());
+    }
+    painter.drawImage(frame.topLeft() + previewOrigin_, previewImage_);
 
     painter.setFont(onboardingTitleFont(OnboardingStep::first));
     painter.setPen(Theme::color(ThemeColor::ink));

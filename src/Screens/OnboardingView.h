@@ -92,6 +92,8 @@ private:
     OnboardingBackdrop backdrop_;
     OnboardingHeroPainter heroes_;
     std::optional<QuorlaneCard> preview_;
+    QImage previewImage_;
+    QPointF previewOrigin_;
     HeroBrowser browser_;
 
     AdaptiveButton* primary_ = nullptr;

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class OnboardingFlowTest : public AppModelFixture {
@@ -170,9 +173,12 @@ TEST_F(OnboardingFlowTest, AnUnreadableFileLeadsThroughCheckAgainToARestartThatI
     settings.setValue(QStringLiteral("onboardingStep"), 3);
     writeDays(3);
     const QString source = ScreenTimeImporter::sourcePath();
-    ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::WriteOwner));
-    if (QFile(source).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running as root: every file reads";
+    // Root reads every file: there a FIFO stands in the file's place, which
+    // cannot be copied either.
+    if (::geteuid() == 0)
+        ASSERT_TRUE(QFile::remove(source) && ::mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+    else
+        ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::WriteOwner));
     auto flow = makeFlow();
     flow->runImport();
     EXPECT_EQ(flow->importResult()->kind, ScreenTimeImporter::Result::needsFullDiskAccess);
@@ -194,7 +200,8 @@ TEST_F(OnboardingFlowTest, AnUnreadableFileLeadsThroughCheckAgainToARestartThatI
 
     // The user made the file readable; the new process comes back here and
     // imports without a click.
-    ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QFile::remove(source);
+    writeDays(3);
     flow = makeFlow();
     EXPECT_EQ(flow->step(), OnboardingStep::history);
     flow->cameOnScreen();

@@ -95,11 +95,11 @@ TEST(OnboardingHeroLooksTest, TheStageTiltsTowardsThePointerAndBreathesUntilTheP
     EXPECT_EQ(punchStampOpacity(2.2), 0);
 }
 
-TEST(OnboardingHeroLooksTest, TheBrowserIsTheFirstInstalledAndSafariWithoutOne)
+TEST(OnboardingHeroLooksTest, TheBrowserIsTheFirstInstalledAndChromeWithoutOne)
 {
-    EXPECT_EQ(websitesBrowser([](const QString&) { return false; }).name, QStringLiteral("Safari"));
+    EXPECT_EQ(websitesBrowser([](const QString&) { return false; }).name, QStringLiteral("Chrome"));
     EXPECT_EQ(websitesBrowser([](const QString& key) {
-        return key == QLatin1String("com.google.Chrome") || key == QLatin1String("com.apple.Safari");
+        return key == QLatin1String("com.google.Chrome") || key == QLatin1String("com.brave.Browser");
     }).name,
         QStringLiteral("Chrome"));
     EXPECT_EQ(websitesBrowser([](const QString& key) { return key == QLatin1String("com.brave.Browser"); }).name,

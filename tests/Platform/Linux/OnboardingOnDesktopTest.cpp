@@ -15,7 +15,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,14 +27,9 @@ class OnboardingOnDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : { "openbox", "xdotool", "xprop" }) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
-        }
-        if (!xvfb.skipReason.isEmpty())
-            GTEST_SKIP() << xvfb.skipReason.toStdString();
-        if (!bus.skipReason.isEmpty())
-            GTEST_SKIP() << bus.skipReason.toStdString();
+        const QString skip = appDesktopSkipReason(xvfb, bus, { "openbox", "xdotool", "xprop" });
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
         ASSERT_FALSE(xvfb.display.isEmpty()) << "Xvfb did not come up";
         ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not come up";
         xvfb.startClient(QStringLiteral("openbox"), {});
@@ -57,17 +51,7 @@ protected:
         }
     }
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb.display));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
-        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
-            QStringLiteral("unix:path=") + home.path() + QStringLiteral("/no-system-bus"));
-        env.remove(QStringLiteral("XDG_SESSION_ID"));
-        return env;
-    }
+    QProcessEnvironment environment() const { return appDesktopEnvironment(xvfb, bus, home.path()); }
 
     QByteArray run(const char* program, const QStringList& arguments) const
     {
