@@ -324,17 +324,20 @@ shoot_today dark
 #     punch, privacy, websites, history, first: each page as it opens
 #     history-imported: after a five-day history came in
 #     history-access:   the history file there but unreadable (the guide)
+#     punched:          Return pressed on the punch page, the stamp landed
+#     websites-on:      website names already on (the sites in focus)
 # The seeded home is past the first run: each shot gets a home of its own
 # whose settings open the flow on its page (and, for the history states,
 # a history file and the import due at once, as after "Quit & Reopen").
 shoot_onboarding() {
-  local page=$1 step=$2 history=${3:-} appearance
+  local page=$1 step=$2 history=${3:-} extra=${4:-} key=${5:-} appearance
   for appearance in light dark; do
     local fresh=$work/onboarding-$page-$appearance
     mkdir -p "$fresh/.config/Quorlane"
     local due=""
     [ -n "$history" ] && due=', "importAfterRelaunch": true'
-    printf '{"onboardingStep": %s, "printSound": false%s}\n' "$step" "$due" >"$fresh/.config/Quorlane/settings.json"
+    printf '{"onboardingStep": %s, "printSound": false%s%s}\n' "$step" "$due" "$extra" \
+      >"$fresh/.config/Quorlane/settings.json"
     if [ -n "$history" ]; then
       local file=$fresh/Library/Application\ Support/Knowledge/knowledgeC.db
       mkdir -p "$(dirname "$file")"
@@ -366,6 +369,11 @@ PY
       sed 's/^/  | /' "$work/onboarding-$page-$appearance.log"
     else
       sleep 3 # the entrance: the logo, the rows, the wave
+      if [ -n "$key" ]; then
+        xdotool windowactivate --sync "$main" 2>/dev/null || true
+        xdotool key "$key"
+        sleep 0.7
+      fi
       import -window "$main" "$out/onboarding-$page-$appearance.png"
       echo "wrote $out/onboarding-$page-$appearance.png"
     fi
@@ -375,8 +383,10 @@ PY
   done
 }
 shoot_onboarding punch 0
+shoot_onboarding punched 0 "" "" Return
 shoot_onboarding privacy 1
 shoot_onboarding websites 2
+shoot_onboarding websites-on 2 "" ', "websiteNames": true'
 shoot_onboarding history 3
 shoot_onboarding history-imported 3 readable
 shoot_onboarding history-access 3 unreadable
