@@ -7,6 +7,7 @@
 #include "Interface/Widgets/Theme.h"
 #include "Platform/Timers.h"
 #include "Screens/OnboardingBackdrop.h"
+#include "Screens/OnboardingHeroes.h"
 #include "Screens/ScreenServices.h"
 
 #include <QPainter>
@@ -101,6 +102,25 @@ TEST_F(OnboardingViewTest, ReturnPressesTheMainButtonAndTheFinishRunsOnce)
     timers.advance(1);
     EXPECT_EQ(printer.prints.size(), 1);
     EXPECT_FALSE(view->primaryButton()->isEnabled());
+}
+
+TEST_F(OnboardingViewTest, APointerOnABlackedOutLineDrawsItsBarBack)
+{
+    const auto view = open(1);
+    desk.clock.advance(2); // the rows' entrance
+    const RedactedHeroLayout hero = layoutRedactedHero(view->layout().hero);
+    const QRectF row = hero.never[1];
+    // Past the label's words, where only the bar covers the card.
+    const QPointF probe(row.left() + redactedNever()[1].barWidth - 4, row.center().y());
+    const QColor ink = Theme::color(ThemeColor::ink);
+    EXPECT_EQ(pixel(view->grab().toImage(), probe), ink);
+
+    QTest::mouseMove(view.get(), row.center().toPoint());
+    desk.clock.advance(1);
+    EXPECT_NE(pixel(view->grab().toImage(), probe), ink) << "drawn back";
+    QTest::mouseMove(view.get(), hero.never[2].center().toPoint());
+    desk.clock.advance(1);
+    EXPECT_EQ(pixel(view->grab().toImage(), probe), ink) << "one line at a time";
 }
 
 TEST_F(OnboardingViewTest, TheBackdropMovesOnlyWhileShownAndMotionIsNotReduced)
