@@ -322,12 +322,10 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
     const Sprite& shadow = sprite(
         QStringLiteral("logo-shadow"), logo, 22,
         [&](QPainter& p) {
-            p.setOpacity(0.35);
-            QPainter::CompositionMode mode = p.compositionMode();
+            // The logo's own outline in black at 0.35.
             drawLogo(p, logo);
             p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(logo.adjusted(-2, -2, 2, 2), Qt::black);
-            p.setCompositionMode(mode);
+            p.fillRect(logo.adjusted(-2, -2, 2, 2), QColor(0, 0, 0, int(0.35 * 255)));
         },
         dpr);
 
@@ -335,8 +333,8 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
     QTransform tilt;
     tilt.translate(c.x(), c.y() + 4 * look.bob);
     const qreal scale = state.thump * (0.72 + 0.28 * appeared);
-    // Perspective: Qt's 3D turn projects from 1024 points away; the design's
-    // 0.55 asks for a stronger one, so the angle is doubled instead.
+    // Qt's turns about the x and y axes project from a fixed distance, a
+    // milder perspective than the design's; the angles are the design's.
     tilt.rotate(-11 * state.tilt.y(), Qt::XAxis);
     tilt.rotate(15 * state.tilt.x(), Qt::YAxis);
     tilt.scale(scale, scale);

@@ -195,7 +195,6 @@ void OnboardingView::settle()
 
 void OnboardingView::enterPage(OnboardingStep step)
 {
-    const Animation none = Animation::linear(0);
     switch (step) {
     case OnboardingStep::punch:
         appeared_.set(0);
@@ -229,7 +228,6 @@ void OnboardingView::enterPage(OnboardingStep step)
         preview_.reset();
         break;
     }
-    (void)none;
 }
 
 void OnboardingView::flowChanged()
@@ -437,12 +435,12 @@ void OnboardingView::paintEvent(QPaintEvent*)
         painter.save();
         painter.setOpacity(1 - p);
         painter.translate(-sign * width * p, 0);
-        paintPage(painter, *leaving_, layout_.page);
+        paintPage(painter, *leaving_);
         painter.restore();
     }
     painter.setOpacity(p);
     painter.translate(sign * width * (1 - p), 0);
-    paintPage(painter, shownStep_, layout_.page);
+    paintPage(painter, shownStep_);
     painter.restore();
 
     // Brand mark, links and dots stay in the frame.
@@ -468,10 +466,9 @@ void OnboardingView::paintEvent(QPaintEvent*)
     }
 }
 
-void OnboardingView::paintPage(QPainter& painter, OnboardingStep step, const QRectF& page)
+void OnboardingView::paintPage(QPainter& painter, OnboardingStep step)
 {
     const OnboardingLayout l = step == shownStep_ ? layout_ : layoutOnboarding(size(), step);
-    (void)page;
     if (step == OnboardingStep::first) {
         paintLastPage(painter, l);
         return;

@@ -77,7 +77,7 @@ private:
     void enterPage(OnboardingStep step);
     void flowChanged();
     void followMotion();
-    void paintPage(QPainter& painter, OnboardingStep step, const QRectF& page);
+    void paintPage(QPainter& painter, OnboardingStep step);
     void paintHero(QPainter& painter, OnboardingStep step, const QRectF& hero);
     void paintLastPage(QPainter& painter, const OnboardingLayout& l);
     IconHeroState iconHeroState() const;
