@@ -4,6 +4,7 @@
 #include "Screens/OnboardingTexts.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -22,6 +23,29 @@ qreal wrappedHeight(const QFont& font, const QString& text, qreal width)
     // Wrapped, never cut: the text takes the height it needs.
     const QFontMetricsF metrics(font);
     return metrics.boundingRect(QRectF(0, 0, width, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text).height();
+}
+
+// The lines of a wrapped text (never cut), `spacing` apart below `top`.
+QList<OnboardingLayout::TextLine> spacedLines(
+    const QFont& font, const QString& text, qreal left, qreal top, qreal width, qreal spacing)
+{
+    QList<OnboardingLayout::TextLine> lines;
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width);
+    layout.endLayout();
+    const qreal height = std::ceil(QFontMetricsF(font).height());
+    qreal y = top;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines.append({ text.mid(line.textStart(), line.textLength()).trimmed(), QRectF(left, y, width, height) });
+        y += height + spacing;
+    }
+    return lines;
 }
 
 } // namespace
@@ -124,8 +148,11 @@ OnboardingLayout layoutOnboarding(const QSizeF& size, OnboardingStep step, const
     const qreal titleHeight = wrappedHeight(titleFont, l.titleText, inner.width());
     l.title = QRectF(inner.left(), l.hero.bottom() + (last ? 8 : 26), inner.width(), titleHeight);
     const qreal textWidth = std::min(inner.width(), last ? 410.0 : 400.0);
-    const qreal textHeight = wrappedHeight(onboardingTextFont(), l.bodyText, textWidth) + 3 * 2;
-    l.text = QRectF(l.frame.center().x() - textWidth / 2, l.title.bottom() + (last ? 6 : 10), textWidth, textHeight);
+    const qreal textLeft = l.frame.center().x() - textWidth / 2;
+    const qreal textTop = l.title.bottom() + (last ? 6 : 10);
+    l.textLines = spacedLines(onboardingTextFont(), l.bodyText, textLeft, textTop, textWidth, 3);
+    const qreal textBottom = l.textLines.isEmpty() ? textTop : l.textLines.last().rect.bottom();
+    l.text = QRectF(textLeft, textTop, textWidth, textBottom - textTop);
     l.controlsTop = l.text.bottom() + 22;
     return l;
 }

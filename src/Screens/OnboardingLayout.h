@@ -39,6 +39,12 @@ struct OnboardingLayout {
     QRectF hero;
     QRectF title;
     QRectF text;
+    // The text's lines, 3 points apart, each centred in its own box.
+    struct TextLine {
+        QString text;
+        QRectF rect;
+    };
+    QList<TextLine> textLines;
     qreal controlsTop = 0;
     QString titleText;
     QString bodyText;

@@ -479,7 +479,8 @@ void OnboardingView::paintPage(QPainter& painter, OnboardingStep step)
     painter.drawText(l.title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, l.titleText);
     painter.setFont(onboardingTextFont());
     painter.setPen(Theme::color(ThemeColor::muted));
-    painter.drawText(l.text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, l.bodyText);
+    for (const OnboardingLayout::TextLine& line : l.textLines)
+        painter.drawText(line.rect, Qt::AlignHCenter | Qt::AlignTop, line.text);
     if (step != shownStep_)
         return;
 
@@ -577,7 +578,8 @@ void OnboardingView::paintLastPage(QPainter& painter, const OnboardingLayout& l)
     painter.drawText(l.title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, l.titleText);
     painter.setFont(onboardingTextFont());
     painter.setPen(Theme::color(ThemeColor::muted));
-    painter.drawText(l.text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, l.bodyText);
+    for (const OnboardingLayout::TextLine& line : l.textLines)
+        painter.drawText(line.rect, Qt::AlignHCenter | Qt::AlignTop, line.text);
 }
 
 void OnboardingView::keyPressEvent(QKeyEvent* event)

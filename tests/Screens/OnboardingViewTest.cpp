@@ -63,6 +63,19 @@ TEST_F(OnboardingViewTest, TheFrameStandsInTheMiddleWithItsDotsAndButton)
     ASSERT_TRUE(l.brand.has_value());
     EXPECT_FALSE(layoutOnboarding(QSizeF(1220, 800), OnboardingStep::punch).brand.has_value());
 
+    // A long text wraps into lines 3 points apart and loses no word.
+    const OnboardingLayout privacy = layoutOnboarding(QSizeF(1220, 800), OnboardingStep::privacy);
+    ASSERT_GE(privacy.textLines.size(), 2);
+    QStringList words;
+    for (qsizetype i = 0; i < privacy.textLines.size(); ++i) {
+        words << privacy.textLines[i].text;
+        EXPECT_LE(privacy.textLines[i].rect.width(), 400);
+        if (i > 0)
+            EXPECT_EQ(privacy.textLines[i].rect.top(), privacy.textLines[i - 1].rect.bottom() + 3);
+    }
+    EXPECT_EQ(words.join(QLatin1Char(' ')), privacy.bodyText);
+    EXPECT_EQ(privacy.controlsTop, privacy.textLines.last().rect.bottom() + 22);
+
     for (Appearance appearance : { Appearance::light, Appearance::dark }) {
         Theme::setAppearance(appearance);
         const QImage image = view->grab().toImage();
