@@ -85,8 +85,8 @@ QString onboardingGuideSecondButton(bool checked)
 QString onboardingGuideHint(bool checked)
 {
     if (!checked)
-        return QStringLiteral("Quorlane sees the history file but cannot read it. Make it readable "
-                              "(chmod u+r), then come back.");
+        return QStringLiteral("Quorlane sees the history file but cannot read it. Make it readable for your "
+                              "account, then come back.");
     return QStringLiteral("Still blocked? Quorlane reads it afresh after a restart. You'll land right back here.");
 }
 
