@@ -4,7 +4,6 @@
 #include "Screens/OnboardingTexts.h"
 
 #include <QFontMetricsF>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -30,19 +29,10 @@ QList<OnboardingLayout::TextLine> spacedLines(
     const QFont& font, const QString& text, qreal left, qreal top, qreal width, qreal spacing)
 {
     QList<OnboardingLayout::TextLine> lines;
-    QTextLayout layout(text, font);
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-        line.setLineWidth(width);
-    layout.endLayout();
     const qreal height = std::ceil(QFontMetricsF(font).height());
     qreal y = top;
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
-        lines.append({ text.mid(line.textStart(), line.textLength()).trimmed(), QRectF(left, y, width, height) });
+    for (const QString& line : wrapTextLines(font, text, width)) {
+        lines.append({ line, QRectF(left, y, width, height) });
         y += height + spacing;
     }
     return lines;

@@ -474,13 +474,7 @@ void OnboardingView::paintPage(QPainter& painter, OnboardingStep step)
         return;
     }
     paintHero(painter, step, l.hero);
-    painter.setFont(onboardingTitleFont(step));
-    painter.setPen(Theme::color(ThemeColor::ink));
-    painter.drawText(l.title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, l.titleText);
-    painter.setFont(onboardingTextFont());
-    painter.setPen(Theme::color(ThemeColor::muted));
-    for (const OnboardingLayout::TextLine& line : l.textLines)
-        painter.drawText(line.rect, Qt::AlignHCenter | Qt::AlignTop, line.text);
+    paintTexts(painter, l, step);
     if (step != shownStep_)
         return;
 
@@ -510,6 +504,17 @@ void OnboardingView::paintPage(QPainter& painter, OnboardingStep step)
         painter.drawText(
             controls_.loginPill.adjusted(14, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, onboardingStartAtLogin());
     }
+}
+
+void OnboardingView::paintTexts(QPainter& painter, const OnboardingLayout& l, OnboardingStep step)
+{
+    painter.setFont(onboardingTitleFont(step));
+    painter.setPen(Theme::color(ThemeColor::ink));
+    painter.drawText(l.title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, l.titleText);
+    painter.setFont(onboardingTextFont());
+    painter.setPen(Theme::color(ThemeColor::muted));
+    for (const OnboardingLayout::TextLine& line : l.textLines)
+        painter.drawText(line.rect, Qt::AlignHCenter | Qt::AlignTop, line.text);
 }
 
 void OnboardingView::paintHero(QPainter& painter, OnboardingStep step, const QRectF& hero)
@@ -573,13 +578,7 @@ void OnboardingView::paintLastPage(QPainter& painter, const OnboardingLayout& l)
     }
     painter.drawImage(frame.topLeft() + previewOrigin_, previewImage_);
 
-    painter.setFont(onboardingTitleFont(OnboardingStep::first));
-    painter.setPen(Theme::color(ThemeColor::ink));
-    painter.drawText(l.title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, l.titleText);
-    painter.setFont(onboardingTextFont());
-    painter.setPen(Theme::color(ThemeColor::muted));
-    for (const OnboardingLayout::TextLine& line : l.textLines)
-        painter.drawText(line.rect, Qt::AlignHCenter | Qt::AlignTop, line.text);
+    paintTexts(painter, l, OnboardingStep::first);
 }
 
 void OnboardingView::keyPressEvent(QKeyEvent* event)

@@ -80,6 +80,7 @@ private:
     void paintPage(QPainter& painter, OnboardingStep step);
     void paintHero(QPainter& painter, OnboardingStep step, const QRectF& hero);
     void paintLastPage(QPainter& painter, const OnboardingLayout& l);
+    void paintTexts(QPainter& painter, const OnboardingLayout& l, OnboardingStep step);
     IconHeroState iconHeroState() const;
     QList<qreal> values(const AnimatedValue* begin, int count) const;
     const QuorlaneCard& previewCard();
