@@ -458,3 +458,75 @@ shoot_apps light
 shoot_apps dark
 cmake --build "$build" -j3 --target AppsViewsBench >/dev/null
 "$build/bench/AppsViewsBench" --pictures "$out"
+# --- The first run: each page on a fresh home ------------------------------
+#   onboarding-<page>-light.png, onboarding-<page>-dark.png
+#     punch, privacy, websites, history, first: each page as it opens
+#     history-imported: after a five-day history came in
+#     history-access:   the history file there but unreadable (the guide)
+#     punched:          Return pressed on the punch page, the stamp landed
+#     websites-on:      website names already on (the sites in focus)
+# The seeded home is past the first run: each shot gets a home of its own
+# whose settings open the flow on its page (and, for the history states,
+# a history file and the import due at once, as after "Quit & Reopen").
+shoot_onboarding() {
+  local page=$1 step=$2 history=${3:-} extra=${4:-} key=${5:-} appearance
+  for appearance in light dark; do
+    local fresh=$work/onboarding-$page-$appearance
+    mkdir -p "$fresh/.config/Quorlane"
+    local due=""
+    [ -n "$history" ] && due=', "importAfterRelaunch": true'
+    printf '{"onboardingStep": %s, "printSound": false%s%s}\n' "$step" "$due" "$extra" \
+      >"$fresh/.config/Quorlane/settings.json"
+    if [ -n "$history" ]; then
+      local file=$fresh/Library/Application\ Support/Knowledge/knowledgeC.db
+      mkdir -p "$(dirname "$file")"
+      python3 - "$file" <<'PY'
+import sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE ZOBJECT (Z_PK INTEGER PRIMARY KEY, ZSTREAMNAME VARCHAR, ZVALUESTRING VARCHAR, ZSTARTDATE TIMESTAMP, ZENDDATE TIMESTAMP)")
+now = time.time() - 978307200
+for day in range(1, 27):
+    if day % 7 in (3, 4):
+        continue
+    start = now - day * 86400
+    db.execute("INSERT INTO ZOBJECT (ZSTREAMNAME, ZVALUESTRING, ZSTARTDATE, ZENDDATE) VALUES ('/app/usage', 'com.microsoft.VSCode', ?, ?)", (start, start + 1800 + 900 * (day % 9)))
+db.commit()
+PY
+      # Root reads every file: a FIFO in its place cannot be copied either.
+      if [ "$history" = unreadable ]; then
+        if [ "$(id -u)" = 0 ]; then rm -f "$file" && mkfifo "$file"; else chmod 000 "$file"; fi
+      fi
+    fi
+    HOME=$fresh XDG_DATA_HOME=$fresh/.local/share XDG_CONFIG_HOME=$fresh/.config XDG_CACHE_HOME=$fresh/.cache \
+      "$build/src/quorlane" --appearance "$appearance" >"$work/onboarding-$page-$appearance.log" 2>&1 &
+    local pid=$!
+    pids+=("$pid")
+    local main
+    main=$(main_window_of "$pid")
+    if [ -z "$main" ]; then
+      echo "onboarding-$page-$appearance: no main window"
+      sed 's/^/  | /' "$work/onboarding-$page-$appearance.log"
+    else
+      sleep 3 # the entrance: the logo, the rows, the wave
+      if [ -n "$key" ]; then
+        xdotool windowactivate --sync "$main" 2>/dev/null || true
+        xdotool key "$key"
+        sleep 0.7
+      fi
+      import -window "$main" "$out/onboarding-$page-$appearance.png"
+      echo "wrote $out/onboarding-$page-$appearance.png"
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    chmod -R u+rwX "$fresh" 2>/dev/null || true
+  done
+}
+shoot_onboarding punch 0
+shoot_onboarding punched 0 "" "" Return
+shoot_onboarding privacy 1
+shoot_onboarding websites 2
+shoot_onboarding websites-on 2 "" ', "websiteNames": true'
+shoot_onboarding history 3
+shoot_onboarding history-imported 3 readable
+shoot_onboarding history-access 3 unreadable
+shoot_onboarding first 4

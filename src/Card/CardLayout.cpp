@@ -6,7 +6,6 @@
 #include "Interface/Widgets/Fonts.h"
 
 #include <QFontMetricsF>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -392,20 +391,12 @@ QList<CardText> layoutQuip(const QString& quip, qreal& y)
     // separators.
     QString text = quip;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, font);
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-        line.setLineWidth(width);
-    layout.endLayout();
     const qreal height = lineHeight(font);
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
-        if (i > 0)
+    bool first = true;
+    for (const QString& piece : wrapTextLines(font, text, width)) {
+        if (!first)
             y += 3;
-        const QString piece = text.mid(line.textStart(), line.textLength()).trimmed();
+        first = false;
         lines.append(textIn(piece, font, QRectF(left, y, width, height), Qt::AlignHCenter, CardInk::faded));
         y += height;
     }

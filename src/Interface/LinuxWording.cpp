@@ -15,6 +15,7 @@ constexpr Rewording rewordings[] = {
     { "Apple Intelligence", "the local model" },
     { "this Mac", "this computer" },
     { "the Mac", "the computer" },
+    { "your Mac", "your computer" },
     { "macOS", "the system" },
     { "Finder", "Files" },
     { "menu bar", "tray" },

@@ -39,6 +39,12 @@ inline constexpr SettingKey<bool> onboarded { QLatin1String("onboarded"), false 
 // The moment the app first ran (Unix seconds); none until the first read.
 inline constexpr SettingKey<double> installedAt { QLatin1String("installedAt"),
     std::numeric_limits<double>::quiet_NaN() };
+// The first-run flow's page, kept so a restart comes back to it; any
+// number that names no page opens the first.
+inline constexpr SettingKey<int> onboardingStep { QLatin1String("onboardingStep"), 0, 0, 4 };
+// The first-run flow restarted the app to read the usage history again:
+// it imports as soon as it is back on its history page.
+inline constexpr SettingKey<bool> importAfterRelaunch { QLatin1String("importAfterRelaunch"), false };
 // Recording stopped by the user.
 inline constexpr SettingKey<bool> paused { QLatin1String("paused"), false };
 // Whether browser tabs are recorded by their site.

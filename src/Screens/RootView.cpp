@@ -8,6 +8,7 @@
 #include "Interface/Widgets/Surfaces.h"
 #include "Interface/Widgets/Symbols.h"
 #include "Interface/Widgets/Theme.h"
+#include "Screens/OnboardingView.h"
 #include "Screens/ScreenServices.h"
 #include "Screens/ScreenViews.h"
 #include "Screens/SidebarFooter.h"
@@ -58,6 +59,11 @@ bool RootView::showsOnboarding() const
     return !model_.onboarded() && onboardingAvailable();
 }
 
+OnboardingView* RootView::onboardingView() const
+{
+    return onboarding_;
+}
+
 QSize RootView::sizeHint() const
 {
     return QSize(int(RootLayout::defaultWidth), int(RootLayout::defaultHeight));
@@ -86,7 +92,19 @@ void RootView::relayout()
 
 void RootView::showScreen()
 {
-    // Onboarding would take the whole window here once it exists.
+    if (layout_.onboarding && !onboarding_) {
+        onboarding_ = new OnboardingView(services_, this);
+        onboarding_->setGeometry(layout_.content.toAlignedRect());
+        onboarding_->show();
+    } else if (!layout_.onboarding && onboarding_) {
+        // The flow's finish is still on the stack when it hands the window
+        // over: its view goes once that has returned.
+        onboarding_->hide();
+        onboarding_->deleteLater();
+        onboarding_ = nullptr;
+    }
+    if (onboarding_)
+        onboarding_->setGeometry(layout_.content.toAlignedRect());
     const std::optional<Screen> wanted = layout_.onboarding ? std::nullopt : std::optional(model_.screen());
     if (wanted == detailScreen_ && detail_)
         return;

@@ -2,11 +2,13 @@
 
 #include "Screens/RootLayout.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class AppModel;
+class OnboardingView;
 class SidebarFooter;
 struct ScreenServices;
 
@@ -22,8 +24,10 @@ public:
 
     // Whether the onboarding flow exists; until it does, the gate lets every
     // user through to the screens.
-    static bool onboardingAvailable() { return false; }
+    static bool onboardingAvailable() { return true; }
     bool showsOnboarding() const;
+    // The first run's view while it shows; none afterwards.
+    OnboardingView* onboardingView() const;
 
     const RootLayout& rootLayout() const { return layout_; }
     // The view of the screen shown now.
@@ -56,6 +60,7 @@ private:
     RootLayout layout_;
     SidebarFooter* footer_ = nullptr;
     QWidget* detail_ = nullptr;
+    QPointer<OnboardingView> onboarding_;
     QWidget* askSlot_ = nullptr;
     std::optional<Screen> detailScreen_;
     std::optional<Screen> hovered_;

@@ -8,8 +8,10 @@ class AskChat;
 class Briefs;
 class Clock;
 class FolderOpener;
+class PrintSounds;
 class QAction;
 class ShareComposer;
+class Timers;
 class Workspace;
 
 // What the main window's views work with, made where the app is assembled
@@ -38,4 +40,8 @@ struct ScreenServices {
     // The one sorter that files items still in Other with the local model;
     // its run and its result outlive any screen.
     AISorter* sorter = nullptr;
+    // The delayed steps of the first-run flow; none: the Qt event loop's.
+    Timers* timers = nullptr;
+    // The printer's sounds (the first run's punch thump).
+    PrintSounds* sounds = nullptr;
 };

@@ -108,3 +108,24 @@ PrivateBus::~PrivateBus()
 {
     endProcess(daemon_);
 }
+
+QString appDesktopSkipReason(const XvfbServer& xvfb, const PrivateBus& bus, const QStringList& tools)
+{
+    for (const QString& tool : tools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return tool + QStringLiteral(" is not installed");
+    }
+    return !xvfb.skipReason.isEmpty() ? xvfb.skipReason : bus.skipReason;
+}
+
+QProcessEnvironment appDesktopEnvironment(const XvfbServer& xvfb, const PrivateBus& bus, const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb.display));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+        QStringLiteral("unix:path=") + home + QStringLiteral("/no-system-bus"));
+    env.remove(QStringLiteral("XDG_SESSION_ID"));
+    return env;
+}

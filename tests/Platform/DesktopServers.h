@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -46,3 +47,10 @@ public:
 private:
     QProcess daemon_;
 };
+
+// What a test that runs the built app on these servers needs: why it cannot
+// run (a tool missing, a server not installed; empty when it can), and the
+// app's environment there (their display and bus, the xcb platform, no
+// system bus, which is a normal state, and no login session).
+QString appDesktopSkipReason(const XvfbServer& xvfb, const PrivateBus& bus, const QStringList& tools);
+QProcessEnvironment appDesktopEnvironment(const XvfbServer& xvfb, const PrivateBus& bus, const QString& home);

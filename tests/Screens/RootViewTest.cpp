@@ -7,6 +7,7 @@
 #include "Screens/AIScreen.h"
 #include "Screens/AppsScreen.h"
 #include "Screens/CardsScreen.h"
+#include "Screens/OnboardingView.h"
 #include "Screens/PlaceholderScreen.h"
 #include "Screens/ScreenServices.h"
 #include "Screens/SettingsScreen.h"
@@ -55,6 +56,8 @@ protected:
 
     AnimationDriver animation { desk.clock };
     ScreenServices services { *model, desk.clock, animation };
+    // The screens' tests start past the first run.
+    bool onboarded = (model->setOnboarded(true), true);
     RootView view { services };
 };
 
@@ -124,13 +127,26 @@ TEST_F(RootViewTest, AScreenShownAgainIsBuiltAnew)
         EXPECT_EQ(row.selected, row.screen == Screen::today);
 }
 
-TEST_F(RootViewTest, UntilOnboardingExistsTheGateLetsEveryoneThroughAtTheWorkingSize)
+TEST_F(RootViewTest, TheFirstRunTakesTheWholeWindowUntilItIsDone)
 {
-    ASSERT_FALSE(model->onboarded());
-    EXPECT_FALSE(view.showsOnboarding());
-    EXPECT_FALSE(view.rootLayout().rows.isEmpty());
+    ASSERT_TRUE(view.showsOnboarding() == false);
     EXPECT_EQ(view.minimumSize(), QSize(1100, 720));
     EXPECT_TRUE(view.footer()->isVisible());
+
+    model->setOnboarded(false);
+    EXPECT_TRUE(view.showsOnboarding());
+    ASSERT_NE(view.onboardingView(), nullptr);
+    EXPECT_EQ(view.onboardingView()->geometry(), view.rect());
+    EXPECT_EQ(view.detailView(), nullptr);
+    EXPECT_FALSE(view.footer()->isVisible());
+    EXPECT_TRUE(view.rootLayout().rows.isEmpty());
+
+    QPointer<QWidget> flow = view.onboardingView();
+    model->setOnboarded(true);
+    EXPECT_EQ(view.onboardingView(), nullptr);
+    EXPECT_EQ(shown(), Screen::today);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(flow.isNull()) << "the flow's view is gone once its finish returned";
 }
 
 TEST_F(RootViewTest, TheChosenRowIsHighlightedInBothAppearances)

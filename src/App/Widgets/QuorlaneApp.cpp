@@ -163,6 +163,8 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     d->screens = std::make_unique<ScreenServices>(
         ScreenServices { *d->model, d->clock, animation, &d->aiUsage, &d->folders, d->desktop.desktop().workspace,
             d->actions->checkForUpdates(), d->ask.get(), d->briefs.get(), d->share.get(), d->sorter.get() });
+    d->screens->timers = &d->timers;
+    d->screens->sounds = d->sounds.get();
     d->window = std::make_unique<MainWindow>(*d->screens, *d->actions);
     MainWindow* window = d->window.get();
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });

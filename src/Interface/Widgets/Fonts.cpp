@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QStringList>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -99,3 +100,21 @@ const QFont& numberFont()
 }
 
 } // namespace Theme
+
+QStringList wrapTextLines(const QFont& font, const QString& text, qreal width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width);
+    layout.endLayout();
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    return lines;
+}

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 // The app's type. Sizes are points of the design, used as logical pixels:
 // every font here gets a pixel size, never a point size that the screen's
@@ -24,6 +25,11 @@ QFont monoDigitFont(qreal size, QFont::Weight weight = QFont::Normal);
 
 // The font with letters set apart by `tracking` points (negative: closer).
 QFont trackedFont(QFont font, qreal tracking);
+
+// The lines a text wraps into at a width: at word boundaries, inside a word
+// only when one word is wider than the line; a line separator breaks too.
+// Each line without the spaces around it.
+QStringList wrapTextLines(const QFont& font, const QString& text, qreal width);
 
 // Whether the family a font asks for is the one the font system found.
 bool familyResolved(const QFont& font);

@@ -95,13 +95,15 @@ TEST_F(MainWindowTest, TheCardMenuSwitchesScreensWithoutOpeningTheWindow)
             "Print Today\u2019s Card", "", "Today", "Week", "Apps && Sites", "AI", "Quorlanes", "Settings" }));
     EXPECT_EQ(keys, (QStringList { "Ctrl+P", "", "Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5", "Ctrl+6" }));
 
+    EXPECT_FALSE(actions.printToday()->isEnabled()) << "not onboarded";
+    EXPECT_TRUE(window.windowTitle().isEmpty()) << "the first run has no title";
+    model->setOnboarded(true);
     actions.screen(Screen::apps)->trigger();
     EXPECT_EQ(model->screen(), Screen::apps);
     EXPECT_EQ(window.windowTitle(), "Apps & Sites");
     EXPECT_FALSE(window.isVisible()) << "a screen command neither opens nor raises the window";
     EXPECT_EQ(shows, 0);
 
-    EXPECT_FALSE(actions.printToday()->isEnabled()) << "not onboarded";
     EXPECT_FALSE(actions.checkForUpdates()->isEnabled()) << "no feed address";
     settings.setValue(SettingKeys::updateFeed.name, "https://updates.example.org/feed.json");
     updater.start();

@@ -39,14 +39,9 @@ class AppOnDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : { "openbox", "xdotool", "xprop" }) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
-        }
-        if (!xvfb.skipReason.isEmpty())
-            GTEST_SKIP() << xvfb.skipReason.toStdString();
-        if (!bus.skipReason.isEmpty())
-            GTEST_SKIP() << bus.skipReason.toStdString();
+        const QString skip = appDesktopSkipReason(xvfb, bus, { "openbox", "xdotool", "xprop" });
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
         ASSERT_FALSE(xvfb.display.isEmpty()) << "Xvfb did not come up";
         ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not come up";
         x = std::make_unique<X11TestClient>(xvfb.display);
@@ -74,18 +69,7 @@ protected:
         }
     }
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb.display));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
-        // No system bus: a normal state the app must start in.
-        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
-            QStringLiteral("unix:path=") + home.path() + QStringLiteral("/no-system-bus"));
-        env.remove(QStringLiteral("XDG_SESSION_ID"));
-        return env;
-    }
+    QProcessEnvironment environment() const { return appDesktopEnvironment(xvfb, bus, home.path()); }
 
     void launch(QProcess& app)
     {
