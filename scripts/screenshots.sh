@@ -334,15 +334,17 @@ shoot_today() {
 shoot_today light
 shoot_today dark
 
-# --- The AI screen: a month of all five tools' histories ---------------------
-#   ai-week-light.png, ai-week-dark.png     the screen as it opens (Ctrl+4), on
-#                                           the week, after the first read
-#   ai-pointing-light.png, -dark.png        pointing at a day of the tokens chart
-#   ai-month-light.png, ai-month-dark.png   the same on 30 days
-#   ai-yesterday-light.png, -dark.png       yesterday: the agents' day lanes
-shoot_ai() {
-  local appearance=$1
-  "$build/src/quorlane" --appearance "$appearance" >"$work/ai-$appearance.log" 2>&1 &
+# --- Sharing: the share images and the composer ------------------------------
+#   share-<backdrop>.png      the ordinary day's story on each of the six
+#                             backdrops, 1080 x 1920 (the two papers in turn)
+#   share-post.png            a post, 1080 x 1350, categories only
+#   share-empty-app.png       a day with nothing recorded on the app backdrop
+#   composer-light.png, -dark.png   the composer window (always dark inside)
+# The images are the files Copy, Save and Share hand on, written directly.
+"$build/src/quorlane_gallery" --share-images "$out" --appearance light
+shoot composer-light "$build/src/quorlane_gallery" --page composer --appearance light
+shoot composer-dark "$build/src/quorlane_gallery" --page composer --appearance dark
+
 # --- The Week screen: this week and the week before ------------------------
 #   week-this-light.png, week-this-dark.png     this week (Ctrl+2), the window tall
 #                                               enough for every section
@@ -353,6 +355,40 @@ shoot_ai() {
 shoot_week() {
   local appearance=$1
   "$build/src/quorlane" --appearance "$appearance" >"$work/week-$appearance.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  local main
+  main=$(main_window_of "$pid")
+  if [ -z "$main" ]; then
+    echo "week-$appearance: no main window"
+  else
+    sleep 1.5
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool windowsize --sync "$main" 1300 1500 2>/dev/null || xdotool windowsize "$main" 1300 1500
+    xdotool key --window "$main" ctrl+2
+    # The bars rise once.
+    sleep 2.5
+    xdotool mousemove --window "$main" 5 700
+    import -window "$main" "$out/week-this-$appearance.png"
+    echo "wrote $out/week-this-$appearance.png"
+    xdotool key --window "$main" Left
+    sleep 1.5
+    import -window "$main" "$out/week-past-$appearance.png"
+    echo "wrote $out/week-past-$appearance.png"
+    # Pointing at the week's Thursday: its column shaded, its hover card.
+    xdotool mousemove --window "$main" 770 600
+    sleep 1
+    import -window "$main" "$out/week-pointing-$appearance.png"
+    echo "wrote $out/week-pointing-$appearance.png"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+shoot_week light
+shoot_week dark
+cmake --build "$build" -j3 --target WeekViewsBench >/dev/null
+"$build/bench/WeekViewsBench" --pictures "$out"
+
 # --- The Apps & Sites screen (Ctrl+3) ----------------------------------------
 #   apps-week-light.png, -dark.png        This week: the treemap, the chips and the list
 #   apps-all-light.png, -dark.png         All time, clicked on its segment
@@ -364,6 +400,50 @@ shoot_week() {
 shoot_apps() {
   local appearance=$1 name=apps-$1
   "$build/src/quorlane" --appearance "$appearance" >"$work/$name.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  local main
+  main=$(main_window_of "$pid")
+  if [ -z "$main" ]; then
+    echo "$name: no main window"
+    sed 's/^/  | /' "$work/$name.log"
+  else
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool windowsize --sync "$main" 1400 1500 2>/dev/null || xdotool windowsize "$main" 1400 1500
+    xdotool key --window "$main" ctrl+3
+    sleep 2
+    xdotool mousemove --window "$main" "${APPS_WEEK_X:-1205}" "${APPS_WEEK_Y:-99}" click 1
+    xdotool mousemove --window "$main" 5 700
+    sleep 1.5
+    import -window "$main" "$out/apps-week-$appearance.png"
+    echo "wrote $out/apps-week-$appearance.png"
+    xdotool mousemove --window "$main" "${APPS_ALL_X:-1283}" "${APPS_ALL_Y:-99}" click 1
+    xdotool mousemove --window "$main" 5 700
+    sleep 1.5
+    import -window "$main" "$out/apps-all-$appearance.png"
+    echo "wrote $out/apps-all-$appearance.png"
+    xdotool mousemove --window "$main" "${APPS_ROW_X:-700}" "${APPS_ROW_Y:-526}" click 1
+    sleep 1.5
+    import -window "$main" "$out/apps-inspector-$appearance.png"
+    echo "wrote $out/apps-inspector-$appearance.png"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+shoot_apps light
+shoot_apps dark
+cmake --build "$build" -j3 --target AppsViewsBench >/dev/null
+"$build/bench/AppsViewsBench" --pictures "$out"
+
+# --- The AI screen: a month of all five tools' histories ---------------------
+#   ai-week-light.png, ai-week-dark.png     the screen as it opens (Ctrl+4), on
+#                                           the week, after the first read
+#   ai-pointing-light.png, -dark.png        pointing at a day of the tokens chart
+#   ai-month-light.png, ai-month-dark.png   the same on 30 days
+#   ai-yesterday-light.png, -dark.png       yesterday: the agents' day lanes
+shoot_ai() {
+  local appearance=$1
+  "$build/src/quorlane" --appearance "$appearance" >"$work/ai-$appearance.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
   local main
@@ -393,71 +473,13 @@ shoot_apps() {
       import -window "$main" "$out/ai-${shot%%:*}-$appearance.png"
       echo "wrote $out/ai-${shot%%:*}-$appearance.png"
     done
-    echo "week-$appearance: no main window"
-  else
-    sleep 1.5
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    xdotool windowsize --sync "$main" 1300 1500 2>/dev/null || xdotool windowsize "$main" 1300 1500
-    xdotool key --window "$main" ctrl+2
-    # The bars rise once.
-    sleep 2.5
-    xdotool mousemove --window "$main" 5 700
-    import -window "$main" "$out/week-this-$appearance.png"
-    echo "wrote $out/week-this-$appearance.png"
-    xdotool key --window "$main" Left
-    sleep 1.5
-    import -window "$main" "$out/week-past-$appearance.png"
-    echo "wrote $out/week-past-$appearance.png"
-    # Pointing at the week's Thursday: its column shaded, its hover card.
-    xdotool mousemove --window "$main" 770 600
-    sleep 1
-    import -window "$main" "$out/week-pointing-$appearance.png"
-    echo "wrote $out/week-pointing-$appearance.png"
-    echo "$name: no main window"
-    sed 's/^/  | /' "$work/$name.log"
-  else
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    xdotool windowsize --sync "$main" 1400 1500 2>/dev/null || xdotool windowsize "$main" 1400 1500
-    xdotool key --window "$main" ctrl+3
-    sleep 2
-    xdotool mousemove --window "$main" "${APPS_WEEK_X:-1205}" "${APPS_WEEK_Y:-99}" click 1
-    xdotool mousemove --window "$main" 5 700
-    sleep 1.5
-    import -window "$main" "$out/apps-week-$appearance.png"
-    echo "wrote $out/apps-week-$appearance.png"
-    xdotool mousemove --window "$main" "${APPS_ALL_X:-1283}" "${APPS_ALL_Y:-99}" click 1
-    xdotool mousemove --window "$main" 5 700
-    sleep 1.5
-    import -window "$main" "$out/apps-all-$appearance.png"
-    echo "wrote $out/apps-all-$appearance.png"
-    xdotool mousemove --window "$main" "${APPS_ROW_X:-700}" "${APPS_ROW_Y:-526}" click 1
-    sleep 1.5
-    import -window "$main" "$out/apps-inspector-$appearance.png"
-    echo "wrote $out/apps-inspector-$appearance.png"
   fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
 shoot_ai light
 shoot_ai dark
-# --- Sharing: the share images and the composer ------------------------------
-#   share-<backdrop>.png      the ordinary day's story on each of the six
-#                             backdrops, 1080 x 1920 (the two papers in turn)
-#   share-post.png            a post, 1080 x 1350, categories only
-#   share-empty-app.png       a day with nothing recorded on the app backdrop
-#   composer-light.png, -dark.png   the composer window (always dark inside)
-# The images are the files Copy, Save and Share hand on, written directly.
-"$build/src/quorlane_gallery" --share-images "$out" --appearance light
-shoot composer-light "$build/src/quorlane_gallery" --page composer --appearance light
-shoot composer-dark "$build/src/quorlane_gallery" --page composer --appearance dark
-shoot_week light
-shoot_week dark
-cmake --build "$build" -j3 --target WeekViewsBench >/dev/null
-"$build/bench/WeekViewsBench" --pictures "$out"
-shoot_apps light
-shoot_apps dark
-cmake --build "$build" -j3 --target AppsViewsBench >/dev/null
-"$build/bench/AppsViewsBench" --pictures "$out"
+
 # --- The first run: each page on a fresh home ------------------------------
 #   onboarding-<page>-light.png, onboarding-<page>-dark.png
 #     punch, privacy, websites, history, first: each page as it opens
