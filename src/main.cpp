@@ -2,6 +2,7 @@
 #include "App/Relaunch.h"
 #include "App/SingleInstance.h"
 #include "App/Widgets/QuorlaneApp.h"
+#include "Interface/Widgets/QuorlaneStyle.h"
 #include "MCP/MCPAnswers.h"
 #include "MCP/MCPServer.h"
 #include "Platform/Clock.h"
@@ -72,6 +73,7 @@ std::optional<Appearance> appearanceArgument(int argc, char** argv)
 int runWindowedApp(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new QuorlaneStyle);
     QApplication::setApplicationName(QStringLiteral("Quorlane"));
     QApplication::setApplicationVersion(QStringLiteral(QUORLANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quorlane"));

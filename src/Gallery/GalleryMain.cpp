@@ -48,6 +48,7 @@
 #include "Interface/Widgets/IconGallery.h"
 #include "Interface/Widgets/KitGallery.h"
 #include "Interface/Widgets/PeriodsGallery.h"
+#include "Interface/Widgets/QuorlaneStyle.h"
 #include "Interface/Widgets/RangePicker.h"
 #include "Interface/Widgets/Theme.h"
 #include "Platform/Clock.h"
@@ -136,6 +137,7 @@ std::unique_ptr<QWidget> cardsPage(Paper paper, bool share)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new QuorlaneStyle);
     QApplication::setApplicationName(QStringLiteral("Quorlane kit gallery"));
     QCommandLineParser parser;
     parser.addHelpOption();
