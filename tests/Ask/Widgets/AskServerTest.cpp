@@ -18,7 +18,6 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -57,18 +56,6 @@ struct AskServerTest : AnswerFixture {
     bool replied()
     {
         return QTest::qWaitFor([&] { return !chat.responding(); }, patienceMs);
-    }
-
-    static QStringList roles(const ScriptedModelServer::Request& request)
-    {
-        QStringList out;
-        for (const QJsonValue& m : request.body.value("messages").toArray())
-            out.append(m.toObject().value("role").toString());
-        return out;
-    }
-    static QString content(const ScriptedModelServer::Request& request, qsizetype at)
-    {
-        return request.body.value("messages").toArray().at(at).toObject().value("content").toString();
     }
 };
 
@@ -135,10 +122,10 @@ TEST_F(AskServerTest, AQuestionTypedInThePanelStreamsItsReplyIntoTheConversation
     ASSERT_TRUE(replied());
     ASSERT_EQ(server.chats().size(), 2);
     const ScriptedModelServer::Request& second = server.chats().last();
-    EXPECT_EQ(roles(second), QStringList({ "system", "user", "assistant", "user" }));
-    EXPECT_EQ(content(second, 1), "How long was I on screen today?");
-    EXPECT_EQ(content(second, 2), "You were on **screen** for 2h 05m today.");
-    EXPECT_EQ(content(second, 3), "And yesterday?");
+    EXPECT_EQ(second.roles(), QStringList({ "system", "user", "assistant", "user" }));
+    EXPECT_EQ(second.message(1).value("content").toString(), "How long was I on screen today?");
+    EXPECT_EQ(second.message(2).value("content").toString(), "You were on **screen** for 2h 05m today.");
+    EXPECT_EQ(second.message(3).value("content").toString(), "And yesterday?");
     const QStringList rows = rowTexts(panel);
     EXPECT_EQ(rows.filter("You were on <b>screen</b> for 2h 05m today.").size(), 1);
     EXPECT_EQ(rows.filter("Yesterday you were on screen for 3h.").size(), 1);
@@ -173,11 +160,12 @@ TEST_F(AskServerTest, ASuggestionThatNeedsAToolStaysPendingUntilTheTextComes)
     EXPECT_FALSE(shows(panel, "Checking your quorlane"));
 
     ASSERT_EQ(server.chats().size(), 2);
-    EXPECT_EQ(content(server.chats().first(), 1), askSuggestions(Screen::today).first().question);
+    EXPECT_EQ(
+        server.chats().first().message(1).value("content").toString(), askSuggestions(Screen::today).first().question);
     const ScriptedModelServer::Request& again = server.chats().last();
-    EXPECT_EQ(roles(again), QStringList({ "system", "user", "assistant", "tool" }));
+    EXPECT_EQ(again.roles(), QStringList({ "system", "user", "assistant", "tool" }));
     const AskContext context { db, settings, db.items(), 0, clock.now(), {}, {}, {} };
-    EXPECT_EQ(content(again, 3), ScreenTimeTool::answer("today", context));
+    EXPECT_EQ(again.message(3).value("content").toString(), ScreenTimeTool::answer("today", context));
     EXPECT_TRUE(log.isEmpty());
 }
 
@@ -292,9 +280,9 @@ TEST_F(AskServerTest, TheBriefCardWritesThroughTheServerOncePerIdentity)
 
     ASSERT_EQ(server.chats().size(), 1);
     const ScriptedModelServer::Request& request = server.chats().first();
-    EXPECT_EQ(roles(request), QStringList({ "system", "user" }));
-    EXPECT_TRUE(content(request, 0).startsWith(Briefs::instructions()));
-    EXPECT_EQ(content(request, 1), facts);
+    EXPECT_EQ(request.roles(), QStringList({ "system", "user" }));
+    EXPECT_TRUE(request.message(0).value("content").toString().startsWith(Briefs::instructions()));
+    EXPECT_EQ(request.message(1).value("content").toString(), facts);
     EXPECT_EQ(
         request.body.value("response_format").toObject().value("json_schema").toObject().value("name"), "BriefText");
     EXPECT_FALSE(request.body.contains("tools"));
@@ -357,9 +345,9 @@ TEST_F(AskServerTest, TheSorterFilesItemsFromTheServersAnswersIntoTheStore)
     ASSERT_EQ(server.chats().size(), 3);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ScriptedModelServer::Request& request = server.chats().at(i);
-        EXPECT_EQ(roles(request), QStringList({ "system", "user" }));
-        EXPECT_TRUE(content(request, 0).startsWith(AISorter::instructions()));
-        EXPECT_EQ(content(request, 1), AISorter::prompt(items.at(i)));
+        EXPECT_EQ(request.roles(), QStringList({ "system", "user" }));
+        EXPECT_TRUE(request.message(0).value("content").toString().startsWith(AISorter::instructions()));
+        EXPECT_EQ(request.message(1).value("content").toString(), AISorter::prompt(items.at(i)));
         EXPECT_EQ(
             request.body.value("response_format").toObject().value("json_schema").toObject().value("name"), "Answer");
     }
