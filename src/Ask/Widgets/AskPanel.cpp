@@ -451,6 +451,16 @@ bool AskPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void AskPanel::showEvent(QShowEvent* event)
+{
+    // A host that keeps the panel (the AI screen) shows it again after the
+    // user may have set up the model elsewhere: the model layer only looks
+    // at its address, or checks a server it found missing or loading, when
+    // asked, and its answer then arrives as availabilityChanged.
+    refresh();
+    QWidget::showEvent(event);
+}
+
 void AskPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

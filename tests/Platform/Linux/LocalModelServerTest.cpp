@@ -60,18 +60,6 @@ struct LocalModelTest : AnswerFixture {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !chat->responding(); }, patienceMs));
         return chat->messages().last().text;
     }
-
-    static QStringList roles(const ScriptedModelServer::Request& request)
-    {
-        QStringList out;
-        for (const QJsonValue& m : request.body.value("messages").toArray())
-            out.append(m.toObject().value("role").toString());
-        return out;
-    }
-    static QJsonObject message(const ScriptedModelServer::Request& request, qsizetype at)
-    {
-        return request.body.value("messages").toArray().at(at).toObject();
-    }
 };
 
 TEST_F(LocalModelTest, AReplyStreamedInPiecesReplacesTheShownTextPieceByPiece)
@@ -100,9 +88,9 @@ TEST_F(LocalModelTest, AReplyStreamedInPiecesReplacesTheShownTextPieceByPiece)
     EXPECT_EQ(request.body.value("model"), "local-model");
     EXPECT_FALSE(request.body.contains("temperature"));
     EXPECT_FALSE(request.body.contains("max_tokens"));
-    EXPECT_EQ(roles(request), QStringList({ "system", "user" }));
-    EXPECT_EQ(message(request, 0).value("content").toString(), chat->instructions());
-    EXPECT_EQ(message(request, 1).value("content"), "How long was I on screen today?");
+    EXPECT_EQ(request.roles(), QStringList({ "system", "user" }));
+    EXPECT_EQ(request.message(0).value("content").toString(), chat->instructions());
+    EXPECT_EQ(request.message(1).value("content"), "How long was I on screen today?");
     QStringList tools;
     for (const QJsonValue& t : request.body.value("tools").toArray()) {
         EXPECT_EQ(t.toObject().value("type"), "function");
@@ -147,8 +135,8 @@ TEST_F(LocalModelTest, ToolCallsRunAndTheirOutputsGoBackUntilTheModelAnswers)
         QStringList expectedRoles { "system", "user", "assistant" };
         for (qsizetype i = 0; i < c.outputs.size(); ++i)
             expectedRoles.append("tool");
-        EXPECT_EQ(roles(again), expectedRoles);
-        const QJsonArray calls = message(again, 2).value("tool_calls").toArray();
+        EXPECT_EQ(again.roles(), expectedRoles);
+        const QJsonArray calls = again.message(2).value("tool_calls").toArray();
         ASSERT_EQ(calls.size(), c.outputs.size());
         for (qsizetype i = 0; i < c.outputs.size(); ++i) {
             const QJsonObject call = calls.at(i).toObject();
@@ -157,7 +145,7 @@ TEST_F(LocalModelTest, ToolCallsRunAndTheirOutputsGoBackUntilTheModelAnswers)
             EXPECT_TRUE(
                 QJsonDocument::fromJson(call.value("function").toObject().value("arguments").toString().toUtf8())
                     .isObject());
-            const QJsonObject output = message(again, 3 + i);
+            const QJsonObject output = again.message(3 + i);
             EXPECT_EQ(output.value("tool_call_id").toString(), c.outputs.at(i).first);
             EXPECT_EQ(output.value("content").toString(), c.outputs.at(i).second);
         }
@@ -179,9 +167,9 @@ TEST_F(LocalModelTest, AContextOverflowRetriesTheQuestionOnceOnAFreshSession)
     EXPECT_EQ(chat->messages().size(), 4);
     EXPECT_EQ(chat->messages().at(1).text, "You were on screen for 2h.");
     ASSERT_EQ(server.chats().size(), 3);
-    EXPECT_EQ(roles(server.chats().at(1)), QStringList({ "system", "user", "assistant", "user" }));
-    EXPECT_EQ(roles(server.chats().at(2)), QStringList({ "system", "user" }));
-    EXPECT_EQ(message(server.chats().at(2), 1).value("content"), "And yesterday?");
+    EXPECT_EQ(server.chats().at(1).roles(), QStringList({ "system", "user", "assistant", "user" }));
+    EXPECT_EQ(server.chats().at(2).roles(), QStringList({ "system", "user" }));
+    EXPECT_EQ(server.chats().at(2).message(1).value("content"), "And yesterday?");
     EXPECT_TRUE(log.isEmpty());
 
     // When the retry overflows as well, the reply is the fixed text, and
@@ -234,7 +222,7 @@ TEST_F(LocalModelTest, AServerThatFailsMidReplyEndsInTheFailureTextAndOneLogLine
         // The failed exchange leaves no trace in the model's memory.
         server.reply(streamedText({ "Fine." }));
         EXPECT_EQ(ask("Again?"), "Fine.");
-        EXPECT_EQ(roles(server.chats().last()), QStringList({ "system", "user" }));
+        EXPECT_EQ(server.chats().last().roles(), QStringList({ "system", "user" }));
     }
 }
 
@@ -278,8 +266,8 @@ TEST_F(LocalModelTest, AStructuredAnswerArrivesAsGrowingPartialObjects)
     EXPECT_EQ(format.value("json_schema").toObject().value("name"), "BriefText");
     EXPECT_EQ(format.value("json_schema").toObject().value("schema").toObject(), schema);
     EXPECT_FALSE(request.body.contains("tools"));
-    EXPECT_TRUE(message(request, 0).value("content").toString().startsWith("You write the brief.\n\n"));
-    EXPECT_TRUE(message(request, 0).value("content").toString().contains("\"observation\""));
+    EXPECT_TRUE(request.message(0).value("content").toString().startsWith("You write the brief.\n\n"));
+    EXPECT_TRUE(request.message(0).value("content").toString().contains("\"observation\""));
 
     // A whole answer that is not JSON is an error, not an answer.
     server.reply(streamedText({ "{\"category\": \"soc" }));

@@ -65,6 +65,19 @@ ScriptedModelServer::Reply errorReply(const QByteArray& status, const QByteArray
     return { status, "application/json", { json }, false, false };
 }
 
+QStringList ScriptedModelServer::Request::roles() const
+{
+    QStringList out;
+    for (const QJsonValue& m : body.value("messages").toArray())
+        out.append(m.toObject().value("role").toString());
+    return out;
+}
+
+QJsonObject ScriptedModelServer::Request::message(qsizetype at) const
+{
+    return body.value("messages").toArray().at(at).toObject();
+}
+
 ScriptedModelServer::ScriptedModelServer()
 {
     models_ = { "200 OK", "application/json",

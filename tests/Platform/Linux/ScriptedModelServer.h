@@ -31,6 +31,10 @@ public:
         QByteArray method;
         QByteArray path;
         QJsonObject body;
+
+        // The roles of the messages sent, in order.
+        QStringList roles() const;
+        QJsonObject message(qsizetype at) const;
     };
 
     ScriptedModelServer();
