@@ -244,6 +244,12 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     // A model set up (or lost) while the panel shows swaps the card and the
     // conversation at once.
     connect(&chat_, &AskChat::availabilityChanged, this, &AskPanel::refresh);
+    // A panel that stays on screen with the card (the AI screen's) would
+    // otherwise wait for the next time it is shown to notice a server that
+    // has started or finished loading: nothing else asks the model.
+    recheck_ = new QTimer(this);
+    recheck_->setInterval(recheckIntervalMs);
+    connect(recheck_, &QTimer::timeout, this, &AskPanel::refresh);
     rebuildMessages();
     fitInput();
     refresh();
@@ -285,7 +291,18 @@ void AskPanel::refresh()
     card_->setVisible(reason.has_value());
     scroll_->setVisible(!reason);
     inputRow_->setVisible(!reason);
+    if (reason && isVisible()) {
+        if (!recheck_->isActive())
+            recheck_->start();
+    } else {
+        recheck_->stop();
+    }
     updateControls();
+}
+
+bool AskPanel::rechecksAvailability() const
+{
+    return recheck_->isActive();
 }
 
 bool AskPanel::showsUnavailableCard() const
@@ -459,6 +476,12 @@ void AskPanel::showEvent(QShowEvent* event)
     // asked, and its answer then arrives as availabilityChanged.
     refresh();
     QWidget::showEvent(event);
+}
+
+void AskPanel::hideEvent(QHideEvent* event)
+{
+    recheck_->stop();
+    QWidget::hideEvent(event);
 }
 
 void AskPanel::paintEvent(QPaintEvent*)

@@ -10,6 +10,7 @@ struct AskMessage;
 class AskMark;
 class QLabel;
 class QPlainTextEdit;
+class QTimer;
 class QScrollArea;
 class QVBoxLayout;
 class SymbolButton;
@@ -47,12 +48,19 @@ public:
     QPlainTextEdit* input() const { return input_; }
     QWidget* conversation() const;
     QString unavailableText() const;
+    // Whether the panel is asking the model again on a timer, as it does
+    // while it shows the card.
+    bool rechecksAvailability() const;
 
     static constexpr int maxInputLines = 4;
+    // How often a shown card asks again; the model layer checks a server it
+    // found missing or loading at most this often anyway.
+    static constexpr int recheckIntervalMs = 15'000;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -70,6 +78,7 @@ private:
     AskMark* headerMark_ = nullptr;
     SymbolButton* newConversation_ = nullptr;
     QWidget* card_ = nullptr;
+    QTimer* recheck_ = nullptr;
     QLabel* reason_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* rows_ = nullptr;

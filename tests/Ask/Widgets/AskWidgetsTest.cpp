@@ -124,6 +124,21 @@ TEST_F(AskWidgetsTest, WithoutAModelTheCardSaysWhy)
     EXPECT_EQ(panel.unavailableText(), *chat.unavailableReason());
 }
 
+TEST_F(AskWidgetsTest, AShownCardKeepsAskingTheModelAndAHiddenOneDoesNot)
+{
+    model.setAvailability(ModelAvailability::unreachable);
+    AskPanel panel(chat, driver, askSuggestions(Screen::ai));
+    panel.resize(360, 560);
+    EXPECT_FALSE(panel.rechecksAvailability());
+    panel.show();
+    EXPECT_TRUE(panel.rechecksAvailability());
+    panel.hide();
+    EXPECT_FALSE(panel.rechecksAvailability());
+    panel.show();
+    model.setAvailability(ModelAvailability::available);
+    EXPECT_FALSE(panel.rechecksAvailability());
+}
+
 TEST(AskSuggestions, EveryScreenHasFourDistinctQuestionsWithDrawableSymbols)
 {
     for (Screen screen : Screens::all()) {
