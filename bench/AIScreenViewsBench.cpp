@@ -12,7 +12,7 @@
 #include "App/AppModel.h"
 #include "App/Notifier.h"
 #include "Data/AISessionsData.h"
-#include "Data/BenchMain.h"
+#include "Data/ViewFrames.h"
 #include "Data/YearModel.h"
 #include "DayModel/LogicalDay.h"
 #include "Interface/Theme/Animation.h"
@@ -23,12 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QEventLoop>
-#include <QImage>
 #include <QThreadPool>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -79,14 +76,6 @@ private:
         loop.exec();
     }
 };
-
-void draw(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    widget.render(&image);
-    benchmark::DoNotOptimize(image.constBits());
-}
 
 // What the screen works out once per publish, period change, revision or
 // new day: the report and every value its tiles draw.
@@ -145,11 +134,11 @@ void ChangePeriod(benchmark::State& state)
     YearAI& year = YearAI::shared();
     AIScreen screen(ScreenServices { year.model, year.clock, year.animation, year.store.get() });
     screen.resize(1500, 1600);
-    draw(screen);
+    drawFrame(screen);
     const PeriodChoice target { static_cast<DatePreset::Value>(state.range(0)), 0, std::nullopt };
     for (auto _ : state) {
         screen.setChoice(target);
-        draw(screen);
+        drawFrame(screen);
         state.PauseTiming();
         screen.setChoice(PeriodChoice { DatePreset::today, -1, std::nullopt });
         state.ResumeTiming();
@@ -176,7 +165,7 @@ void ChartHover(benchmark::State& state)
     int column = 0;
     for (auto _ : state) {
         chart.setHover(column, true);
-        draw(chart);
+        drawFrame(chart);
         chart.setHover(column, false);
         column = (column + 1) % static_cast<int>(report.stats.daily.size());
     }
@@ -200,7 +189,7 @@ void PairsHover(benchmark::State& state)
     int day = 0;
     for (auto _ : state) {
         pairs.setHover(day, true);
-        draw(pairs);
+        drawFrame(pairs);
         pairs.setHover(day, false);
         day = (day + 1) % days;
     }
@@ -211,9 +200,5 @@ BENCHMARK(PairsHover)->ArgName("days")->Arg(30)->Arg(365)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    AnimationDriver::shared().setReduceMotion(true);
-    return runBenchmarks(argc, argv);
+    return runViewsBenchmarks(argc, argv, BenchMotion::reduced);
 }

@@ -9,7 +9,7 @@
 
 #include "App/AppModel.h"
 #include "App/Notifier.h"
-#include "Data/BenchMain.h"
+#include "Data/ViewFrames.h"
 #include "Data/YearModel.h"
 #include "Data/YearScreen.h"
 #include "Interface/Theme/Animation.h"
@@ -27,20 +27,13 @@
 
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 namespace {
 
 // A frame, and what the event loop would do after it: the posted layout
 // and update requests (left queued, every widget's end would search them).
 void draw(QWidget& widget)
 {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    widget.render(&image);
-    benchmark::DoNotOptimize(image.constBits());
+    drawFrame(widget);
     QApplication::sendPostedEvents();
 }
 
@@ -116,9 +109,8 @@ bool writePictures(const QString& folder)
         image.fill(Theme::color(ThemeColor::bloomBase));
         screen.render(&image);
         const QString name = appearance == Appearance::dark ? "apps-empty-dark.png" : "apps-empty-light.png";
-        if (!image.save(folder + "/" + name))
+        if (!savePicture(image, folder, name))
             return false;
-        std::printf("wrote %s/%s\n", folder.toUtf8().constData(), name.toUtf8().constData());
     }
     return true;
 }
@@ -127,11 +119,5 @@ bool writePictures(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    AnimationDriver::shared().setReduceMotion(true);
-    if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0)
-        return writePictures(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
-    return runBenchmarks(argc, argv);
+    return runViewsBenchmarks(argc, argv, BenchMotion::reduced, writePictures);
 }

@@ -7,16 +7,13 @@
 
 #include "Card/PaperDrawing.h"
 #include "Card/QuorlaneCard.h"
-#include "Data/BenchMain.h"
+#include "Data/ViewFrames.h"
 #include "Gallery/CardDays.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-
-#include <cstdlib>
 
 namespace {
 
@@ -104,8 +101,5 @@ BENCHMARK(CardCachedRedraw)->ArgsProduct({ { 0, 1 }, { 1, 3 } })->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return runBenchmarks(argc, argv);
+    return runViewsBenchmarks(argc, argv, BenchMotion::asIs);
 }

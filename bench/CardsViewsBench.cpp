@@ -7,7 +7,7 @@
 //   CardsViewsBench [--benchmark_filter=...]
 
 #include "Card/QuorlaneCard.h"
-#include "Data/BenchMain.h"
+#include "Data/ViewFrames.h"
 #include "Data/YearData.h"
 #include "Data/YearModel.h"
 #include "Interface/Theme/Animation.h"
@@ -15,10 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -114,9 +112,5 @@ BENCHMARK(CardsTurnAmongDrawnCards)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    AnimationDriver::shared().setReduceMotion(true);
-    return runBenchmarks(argc, argv);
+    return runViewsBenchmarks(argc, argv, BenchMotion::reduced);
 }

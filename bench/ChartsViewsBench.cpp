@@ -5,7 +5,7 @@
 //
 //   ChartsViewsBench [--benchmark_filter=...]
 
-#include "Data/BenchMain.h"
+#include "Data/ViewFrames.h"
 #include "Data/YearData.h"
 #include "DayModel/LogicalDay.h"
 #include "Interface/Theme/Animation.h"
@@ -18,12 +18,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -231,11 +230,7 @@ BENCHMARK(SmallFiguresRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
     // The sweep-in and the rising bars end at once: every frame measured is
     // the finished view.
-    AnimationDriver::shared().setReduceMotion(true);
-    return runBenchmarks(argc, argv);
+    return runViewsBenchmarks(argc, argv, BenchMotion::reduced);
 }

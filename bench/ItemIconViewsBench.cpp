@@ -11,7 +11,7 @@
 // pixels, and some scalable SVG, as packages install them), sites of the
 // brand table, and sites with no icon at all.
 
-#include "Data/BenchMain.h"
+#include "Data/ViewFrames.h"
 #include "Interface/Theme/ItemBrands.h"
 #include "Interface/Widgets/ChartTooltip.h"
 #include "Interface/Widgets/ItemIcon.h"
@@ -20,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
@@ -306,8 +305,5 @@ BENCHMARK(TooltipPaint)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return runBenchmarks(argc, argv);
+    return runViewsBenchmarks(argc, argv, BenchMotion::asIs);
 }

@@ -4,18 +4,15 @@
 // first frame, which renders them. Drawn offscreen into a window-sized
 // picture at 1 and 2 pixels per point.
 
-#include "Data/BenchMain.h"
+#include "Data/ViewFrames.h"
 
 #include "Screens/OnboardingBackdrop.h"
 #include "Screens/OnboardingHeroes.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-
-#include <cstdlib>
 
 namespace {
 
@@ -119,8 +116,5 @@ BENCHMARK(BM_PrivacyHeroFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return runBenchmarks(argc, argv);
+    return runViewsBenchmarks(argc, argv, BenchMotion::asIs);
 }

@@ -8,7 +8,7 @@
 
 #include "App/AppModel.h"
 #include "App/Notifier.h"
-#include "Data/BenchMain.h"
+#include "Data/ViewFrames.h"
 #include "Data/YearData.h"
 #include "Data/YearModel.h"
 #include "DayModel/LogicalDay.h"
@@ -22,11 +22,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -151,9 +150,5 @@ BENCHMARK(BarsHoverRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    AnimationDriver::shared().setReduceMotion(true);
-    return runBenchmarks(argc, argv);
+    return runViewsBenchmarks(argc, argv, BenchMotion::reduced);
 }

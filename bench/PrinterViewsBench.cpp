@@ -5,7 +5,7 @@
 // same frame with the card drawn afresh each time (what a frame would cost
 // without the kept picture). See docs/performance.md.
 
-#include "Data/BenchMain.h"
+#include "Data/ViewFrames.h"
 
 #include "Card/PrintJob.h"
 #include "Card/PrintedCard.h"
@@ -19,11 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-
-#include <cstdlib>
 
 namespace {
 
@@ -130,8 +127,5 @@ BENCHMARK(BM_CardPicture)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return runBenchmarks(argc, argv);
+    return runViewsBenchmarks(argc, argv, BenchMotion::asIs);
 }

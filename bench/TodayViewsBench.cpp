@@ -7,7 +7,7 @@
 //   TodayViewsBench [--benchmark_filter=...]
 
 #include "App/AppModel.h"
-#include "Data/BenchMain.h"
+#include "Data/ViewFrames.h"
 #include "Data/YearScreen.h"
 #include "Interface/Theme/Animation.h"
 #include "Platform/Clock.h"
@@ -15,21 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QImage>
-
-#include <cstdlib>
 #include <memory>
 
 namespace {
-
-void draw(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    widget.render(&image);
-    benchmark::DoNotOptimize(image.constBits());
-}
 
 // Switching to Today: the screen built on today and its first frame.
 void OpenToday(benchmark::State& state)
@@ -38,7 +26,7 @@ void OpenToday(benchmark::State& state)
     for (auto _ : state) {
         TodayScreen screen(year.services());
         screen.resize(1400, 1200);
-        draw(screen);
+        drawFrame(screen);
     }
 }
 BENCHMARK(OpenToday)->Unit(benchmark::kMillisecond);
@@ -50,10 +38,10 @@ void ChangePeriod(benchmark::State& state, PeriodChoice choice)
     YearScreen& year = YearScreen::shared();
     TodayScreen screen(year.services());
     screen.resize(1400, 1200);
-    draw(screen);
+    drawFrame(screen);
     for (auto _ : state) {
         screen.setChoice(choice);
-        draw(screen);
+        drawFrame(screen);
         state.PauseTiming();
         screen.setChoice(PeriodChoice {});
         state.ResumeTiming();
@@ -70,9 +58,5 @@ BENCHMARK_CAPTURE(ChangePeriod, ThirtyDays, PeriodChoice { DatePreset::month30, 
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    AnimationDriver::shared().setReduceMotion(true);
-    return runBenchmarks(argc, argv);
+    return runViewsBenchmarks(argc, argv, BenchMotion::reduced);
 }

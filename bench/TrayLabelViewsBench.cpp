@@ -3,7 +3,7 @@
 // --pictures <folder> it also writes the labels, light and dark, 4 times up
 // on a panel of their appearance, for looking at (scripts/screenshots.sh).
 
-#include "Data/BenchMain.h"
+#include "Data/ViewFrames.h"
 
 #include "App/Widgets/MenuBarLabel.h"
 #include "Interface/Formatters.h"
@@ -11,12 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -64,9 +60,8 @@ bool writePictures(const QString& folder)
         }
         painter.end();
         const QString name = appearance == Appearance::dark ? "tray-label-dark.png" : "tray-label-light.png";
-        if (!strip.save(folder + "/" + name))
+        if (!savePicture(strip, folder, name))
             return false;
-        std::printf("wrote %s/%s\n", folder.toUtf8().constData(), name.toUtf8().constData());
     }
     return true;
 }
@@ -75,10 +70,5 @@ bool writePictures(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0)
-        return writePictures(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
-    return runBenchmarks(argc, argv);
+    return runViewsBenchmarks(argc, argv, BenchMotion::asIs, writePictures);
 }

@@ -7,7 +7,7 @@
 // at (scripts/screenshots.sh).
 
 #include "Data/AISessionsData.h"
-#include "Data/BenchMain.h"
+#include "Data/ViewFrames.h"
 #include "Data/YearData.h"
 
 #include "AIUsage/AIUsageStore.h"
@@ -27,15 +27,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -168,9 +165,8 @@ bool writePictures(const QString& folder)
         painter.end();
         panel.hide();
         const QString name = appearance == Appearance::dark ? "tray-panel-dark.png" : "tray-panel-light.png";
-        if (!image.save(folder + "/" + name))
+        if (!savePicture(image, folder, name))
             return false;
-        std::printf("wrote %s/%s\n", folder.toUtf8().constData(), name.toUtf8().constData());
     }
     return true;
 }
@@ -179,10 +175,5 @@ bool writePictures(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0)
-        return writePictures(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
-    return runBenchmarks(argc, argv);
+    return runViewsBenchmarks(argc, argv, BenchMotion::asIs, writePictures);
 }

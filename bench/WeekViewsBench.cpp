@@ -13,7 +13,7 @@
 // looking at a full year's weeks, with last week's ghosts beside every bar.
 
 #include "App/AppModel.h"
-#include "Data/BenchMain.h"
+#include "Data/ViewFrames.h"
 #include "Data/YearScreen.h"
 #include "Interface/Theme/Animation.h"
 #include "Interface/Widgets/Surfaces.h"
@@ -24,25 +24,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <QDir>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-
-void draw(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    widget.render(&image);
-    benchmark::DoNotOptimize(image.constBits());
-}
 
 // The data alone: what every model refresh costs while the screen shows.
 void LoadWeek(benchmark::State& state)
@@ -63,7 +53,7 @@ void OpenWeek(benchmark::State& state)
     for (auto _ : state) {
         WeekScreen screen(year.services(), nullptr, Qt::Monday);
         screen.resize(1220, 1400);
-        draw(screen);
+        drawFrame(screen);
     }
 }
 BENCHMARK(OpenWeek)->Unit(benchmark::kMillisecond);
@@ -75,10 +65,10 @@ void PageBack(benchmark::State& state)
     YearScreen& year = YearScreen::shared();
     WeekScreen screen(year.services(), nullptr, Qt::Monday);
     screen.resize(1220, 1400);
-    draw(screen);
+    drawFrame(screen);
     for (auto _ : state) {
         screen.back();
-        draw(screen);
+        drawFrame(screen);
         state.PauseTiming();
         screen.thisWeek();
         state.ResumeTiming();
@@ -115,11 +105,5 @@ bool writePictures(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    AnimationDriver::shared().setReduceMotion(true);
-    if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0)
-        return writePictures(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
-    return runBenchmarks(argc, argv);
+    return runViewsBenchmarks(argc, argv, BenchMotion::reduced, writePictures);
 }

@@ -16,6 +16,7 @@
 #include "Interface/Widgets/Theme.h"
 #include "Platform/Clock.h"
 #include "Screens/AITiles.h"
+#include "Screens/ScreenColumn.h"
 #include "Screens/SettingsParts.h"
 
 #include <QHBoxLayout>
@@ -32,23 +33,6 @@ namespace {
 
 constexpr int columnMaximum = 1100;
 constexpr int contentMargin = 28;
-
-// The hairline between the content and Ask.
-class AIRule : public QWidget {
-public:
-    explicit AIRule(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedWidth(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::color(ThemeColor::hairline));
-    }
-};
 
 bool sameSpans(const QList<AISpan>& a, const QList<AISpan>& b)
 {
@@ -204,28 +188,17 @@ AIScreen::AIScreen(const ScreenServices& services, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const ScreenColumn content = makeScreenColumn(this,
+        { columnMaximum, QMargins(contentMargin, contentMargin, contentMargin, contentMargin), 18,
+            ScreenColumnBackground::bloom, Qt::ScrollBarAlwaysOff });
+    auto* scroll = content.scroll;
     scroll->setMinimumWidth(480);
-    auto* page = new ScreenBloom;
-    auto* band = new QHBoxLayout(page);
-    band->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(page);
-    column->setMaximumWidth(columnMaximum);
-    band->addStretch(0);
-    band->addWidget(column, 1);
-    band->addStretch(0);
-    stack_ = new QVBoxLayout(column);
-    stack_->setContentsMargins(contentMargin, contentMargin, contentMargin, contentMargin);
-    stack_->setSpacing(18);
-    scroll->setWidget(page);
+    auto* column = content.column;
+    stack_ = content.stack;
     row->addWidget(scroll, 1);
 
     if (services_.ask) {
-        row->addWidget(new AIRule(this));
+        row->addWidget(new VerticalRule(this));
         ask_ = new AskPanel(*services_.ask, services_.animation, askSuggestions(Screen::ai), this);
         ask_->setFixedWidth(askWidth);
         row->addWidget(ask_);

@@ -60,6 +60,14 @@ void paintDivider(QPainter& p, qreal x, qreal y, qreal width)
     p.fillRect(QRectF(x, y, width, 0.5), withOpacity(Theme::color(ThemeColor::hairline), 0.4));
 }
 
+// A tile's face: the paper panel, with shapes and text drawn smooth on it.
+void paintTileFace(QPainter& p, const QWidget& tile, qreal radius)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paintPaperPanel(p, tile.rect(), radius);
+}
+
 // Shows a hit area's help, or hides the tip when the point is over none.
 bool showHelp(QWidget* widget, QEvent* event, const QList<QPair<QRectF, QString>>& areas)
 {
@@ -84,9 +92,36 @@ const QFont& emptyFont()
     return Theme::bodyFont();
 }
 
+// The small text under a figure or a title, and beside a legend's swatch.
+const QFont& smallNoteFont()
+{
+    static const QFont font = systemFont(11.5);
+    return font;
+}
+
+// A list row's title, and its figure on the right.
+const QFont& rowTitleFont()
+{
+    static const QFont font = systemFont(13, QFont::Medium);
+    return font;
+}
+
+const QFont& rowFigureFont()
+{
+    static const QFont font = monoDigitFont(12.5, QFont::Medium);
+    return font;
+}
+
 const QString nothingInRange = QStringLiteral("Nothing in this range.");
 
 constexpr qreal tilePadding = 20;
+
+// A list's note when the period holds nothing, its top at `top`.
+void paintNothingInRange(QPainter& p, qreal top, qreal width)
+{
+    drawLine(p, QRectF(tilePadding, top, width, lineHeight(emptyFont())), emptyFont(), Theme::color(ThemeColor::muted),
+        nothingInRange);
+}
 
 } // namespace
 
@@ -225,12 +260,6 @@ const QFont& limitHeaderFont()
     return font;
 }
 
-const QFont& limitResetFont()
-{
-    static const QFont font = systemFont(11.5);
-    return font;
-}
-
 const QFont& limitUpdatedFont()
 {
     static const QFont font = systemFont(10.5);
@@ -264,7 +293,7 @@ AILimitFace AILimitCard::face() const
 
 QSize AILimitCard::sizeHint() const
 {
-    const qreal details = 14 + 5 + lineHeight(limitTitleFont(13.5)) + 5 + lineHeight(limitResetFont()) + 5
+    const qreal details = 14 + 5 + lineHeight(limitTitleFont(13.5)) + 5 + lineHeight(smallNoteFont()) + 5
         + lineHeight(limitUpdatedFont());
     return { 230, int(std::ceil(2 * limitPadding + std::max(ringSide, details))) };
 }
@@ -298,9 +327,7 @@ void AILimitCard::paintEvent(QPaintEvent*)
         ring_->setProgress(f.progress);
 
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    paintPaperPanel(p, rect(), 18);
+    paintTileFace(p, *this, 18);
 
     const QRectF ring(limitPadding, (height() - ringSide) / 2, ringSide, ringSide);
     drawLine(p, ring, monoDigitFont(15, QFont::DemiBold), Theme::color(ThemeColor::ink), f.percent, Qt::AlignCenter);
@@ -317,7 +344,7 @@ void AILimitCard::paintEvent(QPaintEvent*)
     }
     qreal height = 14 + 5 + lineHeight(titleFull);
     if (!f.resetLine.isEmpty())
-        height += 5 + lineHeight(limitResetFont());
+        height += 5 + lineHeight(smallNoteFont());
     if (!f.updatedLine.isEmpty())
         height += 5 + lineHeight(limitUpdatedFont());
     qreal y = (this->height() - height) / 2;
@@ -328,9 +355,9 @@ void AILimitCard::paintEvent(QPaintEvent*)
     y += lineHeight(titleFull);
     if (!f.resetLine.isEmpty()) {
         y += 5;
-        drawLine(p, QRectF(x, y, w, lineHeight(limitResetFont())), limitResetFont(), Theme::color(ThemeColor::muted),
+        drawLine(p, QRectF(x, y, w, lineHeight(smallNoteFont())), smallNoteFont(), Theme::color(ThemeColor::muted),
             f.resetLine);
-        y += lineHeight(limitResetFont());
+        y += lineHeight(smallNoteFont());
     }
     if (!f.updatedLine.isEmpty()) {
         y += 5;
@@ -405,12 +432,6 @@ const QFont& statValueFont()
     return font;
 }
 
-const QFont& statNoteFont()
-{
-    static const QFont font = systemFont(11.5);
-    return font;
-}
-
 const QFont& statLabelFont()
 {
     static const QFont font = trackedFont(Theme::labelFont(), 0.66);
@@ -435,7 +456,8 @@ AIStatTile::AIStatTile(const AIHeadlineTile& tile, QWidget* accessory, QWidget* 
 
 QSize AIStatTile::sizeHint() const
 {
-    const qreal h = statPadding + 26 + 10 + lineHeight(statValueFont()) + 10 + lineHeight(statNoteFont()) + statPadding;
+    const qreal h
+        = statPadding + 26 + 10 + lineHeight(statValueFont()) + 10 + lineHeight(smallNoteFont()) + statPadding;
     return { 190, int(std::ceil(h)) };
 }
 
@@ -457,9 +479,7 @@ void AIStatTile::resizeEvent(QResizeEvent*)
 void AIStatTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    paintPaperPanel(p, rect(), 18);
+    paintTileFace(p, *this, 18);
     const qreal inner = width() - 2 * statPadding;
     const QRectF badge(width() - statPadding - 26, statPadding, 26, 26);
     p.setPen(Qt::NoPen);
@@ -473,7 +493,7 @@ void AIStatTile::paintEvent(QPaintEvent*)
     drawLine(p, QRectF(statPadding, valueTop, inner - accessoryWidth, lineHeight(statValueFont())), statValueFont(),
         Theme::color(ThemeColor::ink), tile_.value);
     const qreal noteTop = valueTop + lineHeight(statValueFont()) + 10;
-    drawLine(p, QRectF(statPadding, noteTop, inner, lineHeight(statNoteFont())), statNoteFont(),
+    drawLine(p, QRectF(statPadding, noteTop, inner, lineHeight(smallNoteFont())), smallNoteFont(),
         Theme::color(ThemeColor::muted), tile_.note);
 }
 
@@ -487,12 +507,6 @@ constexpr qreal chartGap = 14;
 const QFont& toggleFont()
 {
     static const QFont font = systemFont(11, QFont::Medium);
-    return font;
-}
-
-const QFont& legendFont()
-{
-    static const QFont font = systemFont(11.5);
     return font;
 }
 
@@ -628,12 +642,12 @@ void AITokensChart::paintEvent(QPaintEvent*)
     for (qsizetype i = c.shownTools.size() - 1; i >= 0; --i) {
         const AITool tool = c.shownTools[i];
         const QString name = tool.displayName();
-        const qreal w = 9 + 6 + std::ceil(textWidth(legendFont(), name));
+        const qreal w = 9 + 6 + std::ceil(textWidth(smallNoteFont(), name));
         x -= w;
         p.setPen(Qt::NoPen);
         p.setBrush(toolColour(tool));
         p.drawPath(continuousRoundedRect(QRectF(x, chartHeaderHeight / 2 - 4.5, 9, 9), 2));
-        drawLine(p, QRectF(x + 15, 0, w - 15, chartHeaderHeight), legendFont(), muted, name);
+        drawLine(p, QRectF(x + 15, 0, w - 15, chartHeaderHeight), smallNoteFont(), muted, name);
         x -= 14;
     }
     const QRectF titleBox(0, 0, std::max<qreal>(0, x), chartHeaderHeight);
@@ -718,16 +732,13 @@ void AITokensChart::publishTip()
 
 void AITokensChart::placeTip()
 {
-    FloatingTipHost* host = FloatingTipHost::hostFor(this);
-    if (!host)
-        return;
-    QPointF point(width() / 2.0, 0);
+    std::optional<QPointF> point;
     if (tipView_ && hover_) {
         const QList<AIChartColumnGeometry> geometry = columns();
         if (*hover_ < geometry.size())
             point = QPointF(geometry[*hover_].column.center().x(), geometry[*hover_].tipY);
     }
-    host->publish(this, { QPointF(point.x(), 0), QPointF(0, point.y()), false, tipView_ });
+    publishColumnTip(this, point, tipView_);
 }
 
 void AITokensChart::mouseMoveEvent(QMouseEvent* event)
@@ -771,33 +782,15 @@ void AITokensChart::leaveEvent(QEvent* event)
 
 namespace {
 
-const QFont& projectNameFont()
-{
-    static const QFont font = systemFont(13, QFont::Medium);
-    return font;
-}
-
 const QFont& projectTimeFont()
 {
     static const QFont font = monoDigitFont(11.5);
     return font;
 }
 
-const QFont& projectTokensFont()
-{
-    static const QFont font = monoDigitFont(12.5, QFont::Medium);
-    return font;
-}
-
-const QFont& smallNoteFont()
-{
-    static const QFont font = systemFont(11.5);
-    return font;
-}
-
 qreal projectLine()
 {
-    return std::max<qreal>(16, lineHeight(projectNameFont()));
+    return std::max<qreal>(16, lineHeight(rowTitleFont()));
 }
 
 // A row: 2 above, the line, 6, a 4 pt bar, 2 below.
@@ -848,7 +841,7 @@ QList<QPair<QRectF, QString>> AIProjectsTile::iconTips() const
     for (const AIProjectRow& row : projects_.rows) {
         const qreal line = y + 2;
         const qreal nameMax = inner - 19 - 8 - 8 - row.tools.size() * 20 - 8 - 64 - 8 - 60;
-        qreal x = tilePadding + 19 + std::min<qreal>(std::ceil(textWidth(projectNameFont(), row.name)), nameMax) + 8;
+        qreal x = tilePadding + 19 + std::min<qreal>(std::ceil(textWidth(rowTitleFont(), row.name)), nameMax) + 8;
         for (AITool tool : row.tools) {
             tips.append({ QRectF(x, line + (projectLine() - 12) / 2, 12, 12), tool.displayName() });
             x += 12 + 8;
@@ -861,9 +854,7 @@ QList<QPair<QRectF, QString>> AIProjectsTile::iconTips() const
 void AIProjectsTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    paintPaperPanel(p, rect(), 20);
+    paintTileFace(p, *this, 20);
     const qreal inner = width() - 2 * tilePadding;
     const QColor ink = Theme::color(ThemeColor::ink);
     const QColor muted = Theme::color(ThemeColor::muted);
@@ -872,7 +863,7 @@ void AIProjectsTile::paintEvent(QPaintEvent*)
     drawLine(p, head, smallNoteFont(), muted, projects_.count, Qt::AlignRight | Qt::AlignVCenter);
     qreal y = head.bottom() + 12;
     if (projects_.rows.isEmpty()) {
-        drawLine(p, QRectF(tilePadding, y + 12, inner, lineHeight(emptyFont())), emptyFont(), muted, nothingInRange);
+        paintNothingInRange(p, y + 12, inner);
         return;
     }
     const QList<QPair<QRectF, QString>> icons = iconTips();
@@ -883,16 +874,16 @@ void AIProjectsTile::paintEvent(QPaintEvent*)
         drawSymbol(p, QRectF(line.left(), line.top(), 11, line.height()), QStringLiteral("folder.fill"), 11,
             Theme::color(ThemeColor::accentText));
         const QRectF tokens(line.right() - 64, line.top(), 64, line.height());
-        drawLine(p, tokens, projectTokensFont(), ink, row.tokens, Qt::AlignRight | Qt::AlignVCenter);
+        drawLine(p, tokens, rowFigureFont(), ink, row.tokens, Qt::AlignRight | Qt::AlignVCenter);
         const qreal timeW = std::ceil(textWidth(projectTimeFont(), row.time));
         const QRectF time(tokens.left() - 8 - timeW, line.top(), timeW, line.height());
         drawLine(p, time, projectTimeFont(), muted, row.time, Qt::AlignRight | Qt::AlignVCenter);
         const qreal nameMax = inner - 19 - 8 - 8 - row.tools.size() * 20 - 8 - 64 - 8 - 60;
         drawLine(p,
             QRectF(line.left() + 19, line.top(),
-                std::min<qreal>(std::ceil(textWidth(projectNameFont(), row.name)), std::max<qreal>(0, nameMax)),
+                std::min<qreal>(std::ceil(textWidth(rowTitleFont(), row.name)), std::max<qreal>(0, nameMax)),
                 line.height()),
-            projectNameFont(), ink, row.name);
+            rowTitleFont(), ink, row.name);
         for (AITool tool : row.tools) {
             if (icon < icons.size())
                 ItemIcon(aiToolHost(tool), tool.displayName(), 12).paint(p, icons[icon].first.topLeft());
@@ -971,9 +962,7 @@ QSize AIModelsTile::minimumSizeHint() const
 void AIModelsTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    paintPaperPanel(p, rect(), 20);
+    paintTileFace(p, *this, 20);
     const qreal inner = width() - 2 * tilePadding;
     const QColor ink = Theme::color(ThemeColor::ink);
     const QColor muted = Theme::color(ThemeColor::muted);
@@ -994,7 +983,7 @@ void AIModelsTile::paintEvent(QPaintEvent*)
     }
     y = band.bottom() + 14;
     if (rows_.isEmpty()) {
-        drawLine(p, QRectF(tilePadding, y, inner, lineHeight(emptyFont())), emptyFont(), muted, nothingInRange);
+        paintNothingInRange(p, y, inner);
         return;
     }
     for (int i = 0; i < rows_.size(); ++i) {
@@ -1018,18 +1007,6 @@ void AIModelsTile::paintEvent(QPaintEvent*)
 
 namespace {
 
-const QFont& sessionTitleFont()
-{
-    static const QFont font = systemFont(13, QFont::Medium);
-    return font;
-}
-
-const QFont& sessionTimeFont()
-{
-    static const QFont font = monoDigitFont(12.5, QFont::Medium);
-    return font;
-}
-
 const QFont& sessionDetailFont()
 {
     static const QFont font = monoDigitFont(10.5);
@@ -1038,8 +1015,8 @@ const QFont& sessionDetailFont()
 
 qreal sessionRowHeight()
 {
-    const qreal left = lineHeight(sessionTitleFont()) + 2 + lineHeight(smallNoteFont());
-    const qreal right = lineHeight(sessionTimeFont()) + 2 + lineHeight(sessionDetailFont());
+    const qreal left = lineHeight(rowTitleFont()) + 2 + lineHeight(smallNoteFont());
+    const qreal right = lineHeight(rowFigureFont()) + 2 + lineHeight(sessionDetailFont());
     return 2 + std::max({ qreal(22), left, right }) + 2;
 }
 
@@ -1082,9 +1059,7 @@ QSize AISessionsTile::minimumSizeHint() const
 void AISessionsTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    paintPaperPanel(p, rect(), 20);
+    paintTileFace(p, *this, 20);
     const qreal inner = width() - 2 * tilePadding;
     const QColor ink = Theme::color(ThemeColor::ink);
     const QColor muted = Theme::color(ThemeColor::muted);
@@ -1092,7 +1067,7 @@ void AISessionsTile::paintEvent(QPaintEvent*)
         QStringLiteral("Recent sessions"));
     qreal y = tilePadding + headingHeight() + 12;
     if (sessions_.isEmpty()) {
-        drawLine(p, QRectF(tilePadding, y, inner, lineHeight(emptyFont())), emptyFont(), muted, nothingInRange);
+        paintNothingInRange(p, y, inner);
         return;
     }
     const QList<AISessionRow> list = rows();
@@ -1102,21 +1077,20 @@ void AISessionsTile::paintEvent(QPaintEvent*)
         const QRectF r(tilePadding, y, inner, h);
         ItemIcon(row.host, row.tool.displayName(), 22).paint(p, QPointF(r.left(), r.center().y() - 11));
         const qreal rightW
-            = std::ceil(std::max(textWidth(sessionTimeFont(), row.time), textWidth(sessionDetailFont(), row.detail)));
+            = std::ceil(std::max(textWidth(rowFigureFont(), row.time), textWidth(sessionDetailFont(), row.detail)));
         const qreal rightX = r.right() - rightW;
-        const qreal rightH = lineHeight(sessionTimeFont()) + 2 + lineHeight(sessionDetailFont());
+        const qreal rightH = lineHeight(rowFigureFont()) + 2 + lineHeight(sessionDetailFont());
         const qreal rightTop = r.center().y() - rightH / 2;
-        drawLine(p, QRectF(rightX, rightTop, rightW, lineHeight(sessionTimeFont())), sessionTimeFont(), ink, row.time,
+        drawLine(p, QRectF(rightX, rightTop, rightW, lineHeight(rowFigureFont())), rowFigureFont(), ink, row.time,
             Qt::AlignRight | Qt::AlignVCenter);
-        drawLine(p,
-            QRectF(rightX, rightTop + lineHeight(sessionTimeFont()) + 2, rightW, lineHeight(sessionDetailFont())),
+        drawLine(p, QRectF(rightX, rightTop + lineHeight(rowFigureFont()) + 2, rightW, lineHeight(sessionDetailFont())),
             sessionDetailFont(), muted, row.detail, Qt::AlignRight | Qt::AlignVCenter);
         const qreal textX = r.left() + 22 + 12;
         const qreal textW = std::max<qreal>(0, rightX - 12 - textX);
-        const qreal leftH = lineHeight(sessionTitleFont()) + 2 + lineHeight(smallNoteFont());
+        const qreal leftH = lineHeight(rowTitleFont()) + 2 + lineHeight(smallNoteFont());
         const qreal leftTop = r.center().y() - leftH / 2;
-        drawLine(p, QRectF(textX, leftTop, textW, lineHeight(sessionTitleFont())), sessionTitleFont(), ink, row.title);
-        drawLine(p, QRectF(textX, leftTop + lineHeight(sessionTitleFont()) + 2, textW, lineHeight(smallNoteFont())),
+        drawLine(p, QRectF(textX, leftTop, textW, lineHeight(rowTitleFont())), rowTitleFont(), ink, row.title);
+        drawLine(p, QRectF(textX, leftTop + lineHeight(rowTitleFont()) + 2, textW, lineHeight(smallNoteFont())),
             smallNoteFont(), muted, row.subtitle);
         y += h;
         if (i + 1 < list.size()) {
@@ -1129,12 +1103,6 @@ void AISessionsTile::paintEvent(QPaintEvent*)
 // --- Agents card ------------------------------------------------------------
 
 namespace {
-
-const QFont& agentsSubtitleFont()
-{
-    static const QFont font = systemFont(11.5);
-    return font;
-}
 
 const QFont& agentsLabelFont()
 {
@@ -1156,7 +1124,7 @@ const QFont& agentsNoteFont()
 
 qreal agentsHeaderHeight()
 {
-    return headingHeight() + 3 + lineHeight(agentsSubtitleFont());
+    return headingHeight() + 3 + lineHeight(smallNoteFont());
 }
 
 qreal agentsFiguresHeight()
@@ -1215,9 +1183,7 @@ void AIAgentsCard::resizeEvent(QResizeEvent*)
 void AIAgentsCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    paintPaperPanel(p, rect(), 20);
+    paintTileFace(p, *this, 20);
     const qreal inner = width() - 2 * tilePadding;
     const QColor ink = Theme::color(ThemeColor::ink);
     const QColor muted = Theme::color(ThemeColor::muted);
@@ -1247,8 +1213,8 @@ void AIAgentsCard::paintEvent(QPaintEvent*)
     const qreal titleWidth = inner - legendWidth - 12;
     drawLine(p, QRectF(tilePadding, tilePadding, titleWidth, headingHeight()), headingFont(), ink,
         QStringLiteral("Your agents' quorlane"));
-    drawLine(p, QRectF(tilePadding, tilePadding + headingHeight() + 3, titleWidth, lineHeight(agentsSubtitleFont())),
-        agentsSubtitleFont(), muted, QStringLiteral("When your AI was working, next to when you were"));
+    drawLine(p, QRectF(tilePadding, tilePadding + headingHeight() + 3, titleWidth, lineHeight(smallNoteFont())),
+        smallNoteFont(), muted, QStringLiteral("When your AI was working, next to when you were"));
 
     // The three figures, with dividers between.
     qreal fx = tilePadding;

@@ -19,6 +19,7 @@
 #include "Screens/AppsListRow.h"
 #include "Screens/AppsParts.h"
 #include "Screens/AppsTreemapView.h"
+#include "Screens/ScreenColumn.h"
 #include "Screens/SettingsParts.h"
 
 #include <QHBoxLayout>
@@ -48,23 +49,6 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         paintGlassBackground(p, capsulePath(QRectF(rect())));
-    }
-};
-
-// A hairline between the list and the inspector.
-class VerticalRule : public QWidget {
-public:
-    explicit VerticalRule(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedWidth(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::color(ThemeColor::hairline));
     }
 };
 
@@ -193,26 +177,11 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     main->setMinimumWidth(520);
     auto* layers = new QStackedLayout(main);
     layers->setStackingMode(QStackedLayout::StackAll);
-    scroll_ = new QScrollArea(main);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->viewport()->setAutoFillBackground(false);
-    auto* page = new QWidget;
-    auto* band = new QHBoxLayout(page);
-    band->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(page);
-    column->setMaximumWidth(columnMaximum);
-    band->addStretch(0);
-    band->addWidget(column, 1);
-    band->addStretch(0);
-    column_ = new QVBoxLayout(column);
-    column_->setContentsMargins(32, 6, 32, 40);
-    column_->setSpacing(18);
-    scroll_->setWidget(page);
-    // The scroll area turns the fill on; the glow shows through instead.
-    page->setAutoFillBackground(false);
+    // The column is clear: the glow layer under it shows through.
+    const ScreenColumn content = makeScreenColumn(main, { columnMaximum, QMargins(32, 6, 32, 40), 18 });
+    scroll_ = content.scroll;
+    auto* column = content.column;
+    column_ = content.stack;
     layers->addWidget(scroll_);
     layers->addWidget(new ScreenBloom(main));
     layers->setCurrentWidget(scroll_);

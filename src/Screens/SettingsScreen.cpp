@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "Interface/LinuxWording.h"
 #include "Interface/Widgets/Fonts.h"
+#include "Screens/ScreenColumn.h"
 #include "Screens/SettingsCards.h"
 #include "Screens/SettingsParts.h"
 
@@ -29,26 +30,13 @@ SettingsScreen::SettingsScreen(const ScreenServices& services, QWidget* parent)
     : QScrollArea(parent)
     , services_(services)
 {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    viewport()->setAutoFillBackground(false);
-
     // The page: the column centred in whatever width the window gives.
-    auto* page = new QWidget;
-    page->setAutoFillBackground(false);
-    auto* band = new QHBoxLayout(page);
-    band->setContentsMargins(0, 0, 0, 0);
-    column_ = new QWidget(page);
-    column_->setMaximumWidth(maximumColumn);
-    band->addStretch(0);
-    band->addWidget(column_, 1);
-    band->addStretch(0);
-
-    auto* stack = new QVBoxLayout(column_);
-    stack->setContentsMargins(32, 6, 32, 40);
-    stack->setSpacing(pageSpacing);
+    const ScreenColumn content = fillScreenColumn(this, { maximumColumn, QMargins(32, 6, 32, 40), pageSpacing });
+    column_ = content.column;
+    auto* stack = content.stack;
+    // The page has always filled with the window colour: the glow stays
+    // behind the flat page here.
+    column_->parentWidget()->setAutoFillBackground(true);
 
     auto* header = new QVBoxLayout;
     header->setSpacing(3);
@@ -95,7 +83,6 @@ SettingsScreen::SettingsScreen(const ScreenServices& services, QWidget* parent)
     about_ = new AboutBlock(services, column_);
     stack->addWidget(about_);
     stack->addStretch();
-    setWidget(page);
 
     confirm_ = [this] { return askToDelete(); };
     connect(privacy_, &PrivacyCard::deleteAsked, this, &SettingsScreen::deleteEverything);

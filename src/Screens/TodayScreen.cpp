@@ -27,6 +27,7 @@
 #include "Platform/Settings.h"
 #include "Recording/ActivityTracker.h"
 #include "Screens/LiveDot.h"
+#include "Screens/ScreenColumn.h"
 #include "Screens/SettingsParts.h"
 #include "Screens/TodayParts.h"
 
@@ -217,19 +218,6 @@ private:
     LiveCardColumn* column_;
 };
 
-// The scroll column's background.
-class BloomPage : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        paintScreenBloom(painter, rect());
-    }
-};
-
 Sparkline* sparkline(const QList<double>& values, const std::optional<QStringList>& labels)
 {
     auto* line = new Sparkline;
@@ -357,24 +345,12 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const ScreenColumn content
+        = makeScreenColumn(this, { columnMaximum, QMargins(32, 6, 32, 40), 20, ScreenColumnBackground::bloom });
+    scroll_ = content.scroll;
     scroll_->setMinimumWidth(520);
-    auto* page = new BloomPage;
-    auto* band = new QHBoxLayout(page);
-    band->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(page);
-    column->setMaximumWidth(columnMaximum);
-    band->addStretch(0);
-    band->addWidget(column, 1);
-    band->addStretch(0);
-    stack_ = new QVBoxLayout(column);
-    stack_->setContentsMargins(32, 6, 32, 40);
-    stack_->setSpacing(20);
-    scroll_->setWidget(page);
+    auto* column = content.column;
+    stack_ = content.stack;
     row->addWidget(scroll_, 1);
 
     live_ = new LiveCardColumn(model_, services.clock, this);

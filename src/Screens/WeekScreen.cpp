@@ -8,6 +8,7 @@
 #include "Interface/Widgets/SurfaceWidgets.h"
 #include "Interface/Widgets/Surfaces.h"
 #include "Platform/Clock.h"
+#include "Screens/ScreenColumn.h"
 #include "Screens/SettingsParts.h"
 #include "Screens/TodayParts.h"
 #include "Screens/WeekChartView.h"
@@ -72,32 +73,16 @@ WeekScreen::WeekScreen(const ScreenServices& services, QWidget* parent, std::opt
     // column scrolls over it: nothing here paints over it.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The column at most 1100 pt wide, centred; the screen's bloom shows
+    // through it.
+    const ScreenColumn content = makeScreenColumn(this, { columnMaximum, QMargins(32, 6, 32, 40), 20 });
+    scroll_ = content.scroll;
+    auto* column = content.column;
+    stack_ = content.stack;
     // The arrow keys turn the weeks, as they turn the printed cards.
     scroll_->setFocusPolicy(Qt::NoFocus);
     setFocusPolicy(Qt::StrongFocus);
     outer->addWidget(scroll_);
-
-    // The column at most 1100 pt wide, centred.
-    auto* page = new QWidget;
-    auto* band = new QHBoxLayout(page);
-    band->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(page);
-    column->setMaximumWidth(columnMaximum);
-    band->addStretch(0);
-    band->addWidget(column, 1);
-    band->addStretch(0);
-    stack_ = new QVBoxLayout(column);
-    stack_->setContentsMargins(32, 6, 32, 40);
-    stack_->setSpacing(20);
-    scroll_->setWidget(page);
-    // The scroll area fills its page by default; the bloom must show through.
-    page->setAutoFillBackground(false);
 
     pager_ = new WeekPagerView(column);
     header_ = new ScreenHeader(QStringLiteral("Week"), QString(), pager_, column);

@@ -135,18 +135,13 @@ void DailyBarsChart::publishTip()
 
 void DailyBarsChart::placeTip()
 {
-    FloatingTipHost* host = FloatingTipHost::hostFor(this);
-    if (!host)
-        return;
-    QPointF point(width() / 2.0, 0);
+    std::optional<QPointF> point;
     if (tipView_ && hover_) {
         const DailyBarsLayout layout = currentLayout();
         if (*hover_ < layout.columns.size())
             point = layout.columns[*hover_].tipPoint;
     }
-    // The anchor is the column's top; the offset carries it down to the
-    // bar's top.
-    host->publish(this, { QPointF(point.x(), 0), QPointF(0, point.y()), false, tipView_ });
+    publishColumnTip(this, point, tipView_);
 }
 
 void DailyBarsChart::mouseMoveEvent(QMouseEvent* event)

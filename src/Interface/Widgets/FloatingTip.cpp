@@ -187,6 +187,15 @@ bool FloatingTipHost::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void publishColumnTip(QWidget* chart, std::optional<QPointF> point, TipViewPtr view)
+{
+    FloatingTipHost* host = FloatingTipHost::hostFor(chart);
+    if (!host)
+        return;
+    const QPointF at = point.value_or(QPointF(chart->width() / 2.0, 0));
+    host->publish(chart, FloatingTip { QPointF(at.x(), 0), QPointF(0, at.y()), false, std::move(view) });
+}
+
 void publishFloatingTip(QWidget* publisher, bool below, const QPointF& offset, TipViewPtr view)
 {
     FloatingTipHost* host = FloatingTipHost::hostFor(publisher);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AnimationDriver;
 class QPainter;
@@ -95,3 +96,9 @@ private:
 // or of its top edge (above), with an offset; a null view withdraws it.
 // Does nothing when no host is over the view's window.
 void publishFloatingTip(QWidget* publisher, bool below, const QPointF& offset, TipViewPtr view);
+
+// Publishes a bar chart's hover card over one column: anchored on the
+// chart's top edge at the column's x, the offset carrying it down to `point`
+// (the bar's top); without a point, at the middle of the top edge. A null
+// view withdraws it.
+void publishColumnTip(QWidget* chart, std::optional<QPointF> point, TipViewPtr view);

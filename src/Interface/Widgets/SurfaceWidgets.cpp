@@ -78,6 +78,18 @@ void GlassPanel::childEvent(QChildEvent* event)
     QWidget::childEvent(event);
 }
 
+VerticalRule::VerticalRule(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedWidth(1);
+}
+
+void VerticalRule::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::color(ThemeColor::hairline));
+}
+
 ScreenBloom::ScreenBloom(QWidget* parent)
     : QWidget(parent)
 {

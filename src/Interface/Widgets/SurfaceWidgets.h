@@ -47,6 +47,17 @@ private:
     QWidget* rim_ = nullptr;
 };
 
+// A one-point hairline standing between two side-by-side parts of a screen
+// (the content and a side panel).
+class VerticalRule : public QWidget {
+    Q_OBJECT
+public:
+    explicit VerticalRule(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The window's background glow, behind a screen's content. Its picture is
 // kept until the size, the pixel ratio or the appearance changes: the
 // gradients cost milliseconds, copying the picture a fraction of that.
