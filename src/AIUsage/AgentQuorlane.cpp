@@ -79,13 +79,14 @@ public:
                 waiting_.pop_back();
                 std::push_heap(heap_.begin(), heap_.end(), later);
             }
-            std::pop_heap(heap_.begin(), heap_.end(), later);
-            Cursor& c = heap_.back();
-            addSorted(merged, clipped(*c.next));
-            if (advance(c))
-                std::push_heap(heap_.begin(), heap_.end(), later);
-            else
+            Cursor& top = heap_.front();
+            addSorted(merged, clipped(*top.next));
+            if (!advance(top)) {
+                std::pop_heap(heap_.begin(), heap_.end(), later);
                 heap_.pop_back();
+            } else {
+                siftDown();
+            }
         }
         return merged;
     }
@@ -98,6 +99,27 @@ private:
     };
 
     static bool later(const Cursor& a, const Cursor& b) { return a.key > b.key; }
+
+    // The top's key grew: one walk down instead of a pop and a push, as a
+    // session's next span mostly stays near the top.
+    void siftDown()
+    {
+        const size_t n = heap_.size();
+        const Cursor moving = heap_.front();
+        size_t i = 0;
+        for (;;) {
+            size_t child = 2 * i + 1;
+            if (child >= n)
+                break;
+            if (child + 1 < n && heap_[child + 1].key < heap_[child].key)
+                ++child;
+            if (!(heap_[child].key < moving.key))
+                break;
+            heap_[i] = heap_[child];
+            i = child;
+        }
+        heap_[i] = moving;
+    }
 
     bool inside(const AISpan& s) const { return s.end > lo_ && s.start < hi_; }
     AISpan clipped(const AISpan& s) const { return { std::max(lo_, s.start), std::min(hi_, s.end) }; }
