@@ -3,6 +3,8 @@
 #include "Recording/Database.h"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -225,12 +227,21 @@ std::optional<AgentQuorlane> AgentQuorlane::compute(
         return std::nullopt;
 
     AgentQuorlane card;
+    // The agents' merge reads only the sessions handed in, which the caller
+    // holds still until this returns; so it runs on a thread of its own
+    // while this one reads the database, and a year costs the longer of the
+    // two rather than both.
+    AgentSpanMerge agents(lo, end);
+    std::future<QList<AISpan>> agentSpans;
+    try {
+        agentSpans = std::async(std::launch::async, [&] { return agents.merge(sessions); });
+    } catch (const std::system_error&) {
+        agentSpans = std::async(std::launch::deferred, [&] { return agents.merge(sessions); });
+    }
     // The rows come in start order, clipped, so they merge as they arrive
     // and a year's 200,000 rows are never held at once.
     db.forEachSessionSpan(lo, end, [&](double s, double e) { addSorted(card.youSpans, { s, e }); });
-
-    AgentSpanMerge agents(lo, end);
-    card.agentSpans = agents.merge(sessions);
+    card.agentSpans = agentSpans.get();
     card.agentHours = agents.summed();
 
     card.you = totalLength(card.youSpans);
