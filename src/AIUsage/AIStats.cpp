@@ -52,13 +52,14 @@ struct DaySlot {
 
 // The whole history by logical day. The day of an hour takes several
 // calendar operations, and buckets of many sessions share their hours, so
-// each distinct hour is placed once per computation.
+// each distinct hour is placed once per computation. The placed hours live
+// in an array indexed by hour, which a year's million lookups find at once;
+// hours too far from the rest (a stray timestamp) go to a hash.
 class DayTable {
 public:
     explicit DayTable(int dayEndsAt)
         : dayEndsAt_(dayEndsAt)
     {
-        slotOfHour_.reserve(16'384);
     }
 
     DaySlot* forHour(int64_t hour)
@@ -67,16 +68,16 @@ public:
             return &slots_[lastSlot_];
         if (hour > farthestHour || hour < -farthestHour)
             return nullptr;
-        auto [it, newHour] = slotOfHour_.try_emplace(hour, 0);
-        if (newHour) {
+        int32_t& slot = slotOf(hour);
+        if (slot < 0) {
             const int64_t day = LogicalDay::dateOf(static_cast<double>(hour) * 3600.0, dayEndsAt_).toJulianDay();
             auto [dayIt, newDay] = slotOfDay_.try_emplace(day, slots_.size());
             if (newDay)
                 slots_.push_back(DaySlot { day });
-            it->second = dayIt->second;
+            slot = static_cast<int32_t>(dayIt->second);
         }
         lastHour_ = hour;
-        lastSlot_ = it->second;
+        lastSlot_ = static_cast<size_t>(slot);
         return &slots_[lastSlot_];
     }
 
@@ -89,9 +90,40 @@ public:
     const std::vector<DaySlot>& slots() const { return slots_; }
 
 private:
+    // The slot entry of an hour, -1 while unplaced. The array grows to
+    // either side by at least its own length, so sessions handed in newest
+    // first cost few moves.
+    int32_t& slotOf(int64_t hour)
+    {
+        if (byHour_.empty()) {
+            firstHour_ = hour - 4096;
+            byHour_.assign(8192, -1);
+        }
+        const int64_t last = firstHour_ + static_cast<int64_t>(byHour_.size());
+        if (hour >= firstHour_ && hour < last)
+            return byHour_[static_cast<size_t>(hour - firstHour_)];
+        const int64_t size = static_cast<int64_t>(byHour_.size());
+        const int64_t newFirst = hour < firstHour_ ? std::min(hour, firstHour_ - size) : firstHour_;
+        const int64_t newLast = hour >= last ? std::max(hour + 1, last + size) : last;
+        if (newLast - newFirst > maximumArrayHours) {
+            auto [it, added] = farHours_.try_emplace(hour, -1);
+            return it->second;
+        }
+        std::vector<int32_t> grown(static_cast<size_t>(newLast - newFirst), -1);
+        std::copy(byHour_.begin(), byHour_.end(), grown.begin() + (firstHour_ - newFirst));
+        byHour_ = std::move(grown);
+        firstHour_ = newFirst;
+        return byHour_[static_cast<size_t>(hour - firstHour_)];
+    }
+
+    // About 120 years of hours, 4 MB.
+    static constexpr int64_t maximumArrayHours = int64_t(1) << 20;
+
     int dayEndsAt_;
     std::vector<DaySlot> slots_;
-    std::unordered_map<int64_t, size_t> slotOfHour_;
+    std::vector<int32_t> byHour_;
+    int64_t firstHour_ = 0;
+    std::unordered_map<int64_t, int32_t> farHours_;
     std::unordered_map<int64_t, size_t> slotOfDay_;
     int64_t lastHour_ = INT64_MIN;
     size_t lastSlot_ = 0;

@@ -67,8 +67,6 @@ const Database::WindowReads Database::indexedReads {
     "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1"),
 };
 
-#undef QL_LOWER_BOUND
-
 QList<Session> Database::sessions(double from, double to) const
 {
     return sessions(from, to, indexedReads);
@@ -86,11 +84,16 @@ QList<Session> Database::keySessions(const QString& key, double from, double to,
 
 void Database::forEachSessionSpan(double from, double to, const std::function<void(double start, double end)>& f) const
 {
-    // The session read itself, with only its clipped start and end taken.
-    Statement st = prepare(indexedReads.sessions, { from, to });
+    // The rows and order of the session read, with only the two columns
+    // taken: over a year the ids and texts cost more than the walk itself.
+    Statement st = prepare("SELECT MAX(start, ?1), MIN(end, ?2) FROM session\n"
+                           "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start",
+        { from, to });
     while (st.next())
-        f(st.real(3), st.real(4));
+        f(st.real(0), st.real(1));
 }
+
+#undef QL_LOWER_BOUND
 
 QHash<QString, double> Database::totals(double from, double to) const
 {

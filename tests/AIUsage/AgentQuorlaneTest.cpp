@@ -162,3 +162,43 @@ TEST_F(AgentQuorlaneTest, DaysFollowTheCalendarAcrossTheAutumnChange)
     EXPECT_EQ(card->days[2].date - card->days[1].date, 25 * hour);
     EXPECT_EQ(LogicalDay::dayKey(card->days[2].date), "2025-10-27");
 }
+
+TEST_F(AgentQuorlaneTest, AgentSpansOfIrregularSessionsMergeAsOneSortedList)
+{
+    // Readers write each session's spans in order; these are not, and the
+    // card must still be the merge of every clipped span.
+    onScreen(day + 9 * hour, day + 9.5 * hour);
+    const double lo = day + 9 * hour;
+    const double end = day + 86400;
+    const QList<AISession> sessions {
+        agent({ { day + 14 * hour, day + 15 * hour }, { day + 10 * hour, day + 11 * hour } }),
+        agent({ { day + 8 * hour, day + 9.25 * hour }, { day + 10.5 * hour, day + 12 * hour },
+            { day + 11 * hour, day + 11.5 * hour } }),
+        agent({ { day + 13 * hour, day + 12.5 * hour }, { std::nan(""), day + 12 * hour },
+            { day + 16 * hour, day + 16 * hour } }),
+        agent({}),
+        agent({ { day + 23 * hour, day + 26 * hour }, { day + 15 * hour, day + 16 * hour } }),
+    };
+    QList<AISpan> clipped;
+    double hours = 0;
+    for (const AISession& s : sessions) {
+        for (const AISpan& span : s.spans) {
+            if (span.end > lo && span.start < end) {
+                clipped.append({ std::max(lo, span.start), std::min(end, span.end) });
+                hours += clipped.last().end - clipped.last().start;
+            }
+        }
+    }
+    const QList<AISpan> expected = AgentQuorlane::mergeSpans(clipped);
+
+    const auto card = AgentQuorlane::compute(sessions, { day, 1 }, 0, db);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->agentHours, hours);
+    ASSERT_EQ(card->agentSpans.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(card->agentSpans[i].start, expected[i].start) << i;
+        EXPECT_EQ(card->agentSpans[i].end, expected[i].end) << i;
+    }
+    EXPECT_EQ(card->agentSpans.first().start, lo);
+    EXPECT_EQ(card->agentSpans.last().end, end);
+}
