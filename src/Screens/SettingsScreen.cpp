@@ -34,10 +34,6 @@ SettingsScreen::SettingsScreen(const ScreenServices& services, QWidget* parent)
     const ScreenColumn content = fillScreenColumn(this, { maximumColumn, QMargins(32, 6, 32, 40), pageSpacing });
     column_ = content.column;
     auto* stack = content.stack;
-    // The page has always filled with the window colour: the glow stays
-    // behind the flat page here.
-    column_->parentWidget()->setAutoFillBackground(true);
-
     auto* header = new QVBoxLayout;
     header->setSpacing(3);
     header->setContentsMargins(0, 0, 0, 4);
