@@ -98,7 +98,7 @@ int64_t writeCodexSession(const QString& path, int turns, uint64_t seed, const H
             + QByteArray::number(qint64(input)) + R"(,"cached_input_tokens":)" + QByteArray::number(qint64(cached))
             + R"(,"output_tokens":)" + QByteArray::number(qint64(output))
             + R"(,"reasoning_output_tokens":0,"total_tokens":0},)"
-              R"("model_context_window":272000},"rate_limits":{"primary":{"used_percent":12.0}}}})"
+              R"("model_context_window":272000},"rate_limits":{"primary":{"used_percent":12.0,"window_minutes":300}}}})"
               "\n";
     }
     file.write(out);
