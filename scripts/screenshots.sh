@@ -172,17 +172,41 @@ main_window_of() {
   done
   echo "$main"
 }
+# Starts the app in an appearance, its output in $work/<name>.log, and
+# sets app_pid and app_main (empty, with the log printed, when no main
+# window shows).
+start_app() {
+  local name=$1 appearance=$2
+  "$build/src/quorlane" --appearance "$appearance" >"$work/$name.log" 2>&1 &
+  app_pid=$!
+  pids+=("$app_pid")
+  app_main=$(main_window_of "$app_pid")
+  if [ -z "$app_main" ]; then
+    echo "$name: no main window"
+    sed 's/^/  | /' "$work/$name.log"
+  fi
+}
+stop_app() {
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+}
+# The main window into $out/<name>.png.
+snap() {
+  import -window "$app_main" "$out/$1.png"
+  echo "wrote $out/$1.png"
+}
+# The main window at a size, turned to a screen by its shortcut.
+show_screen() {
+  local width=$1 height=$2 shortcut=$3
+  xdotool windowactivate --sync "$app_main" 2>/dev/null || true
+  xdotool windowsize --sync "$app_main" "$width" "$height" 2>/dev/null || xdotool windowsize "$app_main" "$width" "$height"
+  xdotool key --window "$app_main" "$shortcut"
+}
 shoot_shell() {
   local appearance=$1
-  "$build/src/quorlane" --appearance "$appearance" >"$work/shell-$appearance.log" 2>&1 &
-  local pid=$!
-  pids+=("$pid")
-  local main
-  main=$(main_window_of "$pid")
-  if [ -z "$main" ]; then
-    echo "main-$appearance: no main window"
-    sed 's/^/  | /' "$work/shell-$appearance.log"
-  else
+  start_app "main-$appearance" "$appearance"
+  local pid=$app_pid main=$app_main
+  if [ -n "$main" ]; then
     sleep 1.5
     import -window "$main" "$out/main-$appearance.png"
     echo "wrote $out/main-$appearance.png"
@@ -255,8 +279,7 @@ shoot_shell() {
       done
     fi
   fi
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  stop_app
 }
 shoot_shell light
 shoot_shell dark
@@ -307,29 +330,21 @@ shoot_printer printer-tearing --moment 0.4 --tear-at 4 --paper classic
 # where they sit at the window's opening size.
 shoot_today() {
   local appearance=$1
-  "$build/src/quorlane" --appearance "$appearance" >"$work/today-$appearance.log" 2>&1 &
-  local pid=$!
-  pids+=("$pid")
-  local main
-  main=$(main_window_of "$pid")
-  if [ -z "$main" ]; then
-    echo "today-$appearance: no main window"
-  else
+  start_app "today-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
     sleep 2
-    import -window "$main" "$out/today-today-$appearance.png"
+    snap "today-today-$appearance"
     local shot x
     # Without the live card the header has room for the bar on its row.
     for shot in yesterday:425:149 week:974:99 month30:1040:99; do
       x=${shot#*:}
-      xdotool mousemove --window "$main" "${x%:*}" "${x#*:}" click 1
-      xdotool mousemove --window "$main" 5 400
+      xdotool mousemove --window "$app_main" "${x%:*}" "${x#*:}" click 1
+      xdotool mousemove --window "$app_main" 5 400
       sleep 2
-      import -window "$main" "$out/today-${shot%%:*}-$appearance.png"
-      echo "wrote $out/today-${shot%%:*}-$appearance.png"
+      snap "today-${shot%%:*}-$appearance"
     done
   fi
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  stop_app
 }
 shoot_today light
 shoot_today dark
@@ -354,35 +369,23 @@ shoot composer-dark "$build/src/quorlane_gallery" --page composer --appearance d
 #                                               (last week's ghosts beside every bar)
 shoot_week() {
   local appearance=$1
-  "$build/src/quorlane" --appearance "$appearance" >"$work/week-$appearance.log" 2>&1 &
-  local pid=$!
-  pids+=("$pid")
-  local main
-  main=$(main_window_of "$pid")
-  if [ -z "$main" ]; then
-    echo "week-$appearance: no main window"
-  else
+  start_app "week-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
     sleep 1.5
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    xdotool windowsize --sync "$main" 1300 1500 2>/dev/null || xdotool windowsize "$main" 1300 1500
-    xdotool key --window "$main" ctrl+2
+    show_screen 1300 1500 ctrl+2
     # The bars rise once.
     sleep 2.5
-    xdotool mousemove --window "$main" 5 700
-    import -window "$main" "$out/week-this-$appearance.png"
-    echo "wrote $out/week-this-$appearance.png"
-    xdotool key --window "$main" Left
+    xdotool mousemove --window "$app_main" 5 700
+    snap "week-this-$appearance"
+    xdotool key --window "$app_main" Left
     sleep 1.5
-    import -window "$main" "$out/week-past-$appearance.png"
-    echo "wrote $out/week-past-$appearance.png"
+    snap "week-past-$appearance"
     # Pointing at the week's Thursday: its column shaded, its hover card.
-    xdotool mousemove --window "$main" 770 600
+    xdotool mousemove --window "$app_main" 770 600
     sleep 1
-    import -window "$main" "$out/week-pointing-$appearance.png"
-    echo "wrote $out/week-pointing-$appearance.png"
+    snap "week-pointing-$appearance"
   fi
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  stop_app
 }
 shoot_week light
 shoot_week dark
@@ -398,37 +401,24 @@ cmake --build "$build" -j3 --target WeekViewsBench >/dev/null
 # Clicks go where the header's segments and the first row sit in a
 # 1400 × 1500 window.
 shoot_apps() {
-  local appearance=$1 name=apps-$1
-  "$build/src/quorlane" --appearance "$appearance" >"$work/$name.log" 2>&1 &
-  local pid=$!
-  pids+=("$pid")
-  local main
-  main=$(main_window_of "$pid")
-  if [ -z "$main" ]; then
-    echo "$name: no main window"
-    sed 's/^/  | /' "$work/$name.log"
-  else
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    xdotool windowsize --sync "$main" 1400 1500 2>/dev/null || xdotool windowsize "$main" 1400 1500
-    xdotool key --window "$main" ctrl+3
+  local appearance=$1
+  start_app "apps-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
+    show_screen 1400 1500 ctrl+3
     sleep 2
-    xdotool mousemove --window "$main" "${APPS_WEEK_X:-1205}" "${APPS_WEEK_Y:-99}" click 1
-    xdotool mousemove --window "$main" 5 700
+    xdotool mousemove --window "$app_main" "${APPS_WEEK_X:-1205}" "${APPS_WEEK_Y:-99}" click 1
+    xdotool mousemove --window "$app_main" 5 700
     sleep 1.5
-    import -window "$main" "$out/apps-week-$appearance.png"
-    echo "wrote $out/apps-week-$appearance.png"
-    xdotool mousemove --window "$main" "${APPS_ALL_X:-1283}" "${APPS_ALL_Y:-99}" click 1
-    xdotool mousemove --window "$main" 5 700
+    snap "apps-week-$appearance"
+    xdotool mousemove --window "$app_main" "${APPS_ALL_X:-1283}" "${APPS_ALL_Y:-99}" click 1
+    xdotool mousemove --window "$app_main" 5 700
     sleep 1.5
-    import -window "$main" "$out/apps-all-$appearance.png"
-    echo "wrote $out/apps-all-$appearance.png"
-    xdotool mousemove --window "$main" "${APPS_ROW_X:-700}" "${APPS_ROW_Y:-526}" click 1
+    snap "apps-all-$appearance"
+    xdotool mousemove --window "$app_main" "${APPS_ROW_X:-700}" "${APPS_ROW_Y:-526}" click 1
     sleep 1.5
-    import -window "$main" "$out/apps-inspector-$appearance.png"
-    echo "wrote $out/apps-inspector-$appearance.png"
+    snap "apps-inspector-$appearance"
   fi
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  stop_app
 }
 shoot_apps light
 shoot_apps dark
@@ -443,39 +433,27 @@ cmake --build "$build" -j3 --target AppsViewsBench >/dev/null
 #   ai-yesterday-light.png, -dark.png       yesterday: the agents' day lanes
 shoot_ai() {
   local appearance=$1
-  "$build/src/quorlane" --appearance "$appearance" >"$work/ai-$appearance.log" 2>&1 &
-  local pid=$!
-  pids+=("$pid")
-  local main
-  main=$(main_window_of "$pid")
-  if [ -z "$main" ]; then
-    echo "ai-$appearance: no main window"
-  else
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    xdotool windowsize --sync "$main" 1640 1740 2>/dev/null || xdotool windowsize "$main" 1640 1740
-    xdotool key --window "$main" ctrl+4
+  start_app "ai-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
+    show_screen 1640 1740 ctrl+4
     # The first read of a month of histories, then the rings and bars.
     sleep 5
-    xdotool mousemove --window "$main" 5 600
-    import -window "$main" "$out/ai-week-$appearance.png"
-    echo "wrote $out/ai-week-$appearance.png"
+    xdotool mousemove --window "$app_main" 5 600
+    snap "ai-week-$appearance"
     # Pointing at a day of the tokens chart: its hover card.
-    xdotool mousemove --window "$main" ${AI_CHART_AT:-986 940}
+    xdotool mousemove --window "$app_main" ${AI_CHART_AT:-986 940}
     sleep 1
-    import -window "$main" "$out/ai-pointing-$appearance.png"
-    echo "wrote $out/ai-pointing-$appearance.png"
+    snap "ai-pointing-$appearance"
     local shot x
     for shot in month:${AI_MONTH_AT:-1116:120} yesterday:${AI_YESTERDAY_AT:-979:120}; do
       x=${shot#*:}
-      xdotool mousemove --window "$main" "${x%:*}" "${x#*:}" click 1
-      xdotool mousemove --window "$main" 5 600
+      xdotool mousemove --window "$app_main" "${x%:*}" "${x#*:}" click 1
+      xdotool mousemove --window "$app_main" 5 600
       sleep 2
-      import -window "$main" "$out/ai-${shot%%:*}-$appearance.png"
-      echo "wrote $out/ai-${shot%%:*}-$appearance.png"
+      snap "ai-${shot%%:*}-$appearance"
     done
   fi
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  stop_app
 }
 shoot_ai light
 shoot_ai dark
@@ -520,26 +498,17 @@ PY
       fi
     fi
     HOME=$fresh XDG_DATA_HOME=$fresh/.local/share XDG_CONFIG_HOME=$fresh/.config XDG_CACHE_HOME=$fresh/.cache \
-      "$build/src/quorlane" --appearance "$appearance" >"$work/onboarding-$page-$appearance.log" 2>&1 &
-    local pid=$!
-    pids+=("$pid")
-    local main
-    main=$(main_window_of "$pid")
-    if [ -z "$main" ]; then
-      echo "onboarding-$page-$appearance: no main window"
-      sed 's/^/  | /' "$work/onboarding-$page-$appearance.log"
-    else
+      start_app "onboarding-$page-$appearance" "$appearance"
+    if [ -n "$app_main" ]; then
       sleep 3 # the entrance: the logo, the rows, the wave
       if [ -n "$key" ]; then
-        xdotool windowactivate --sync "$main" 2>/dev/null || true
+        xdotool windowactivate --sync "$app_main" 2>/dev/null || true
         xdotool key "$key"
         sleep 0.7
       fi
-      import -window "$main" "$out/onboarding-$page-$appearance.png"
-      echo "wrote $out/onboarding-$page-$appearance.png"
+      snap "onboarding-$page-$appearance"
     fi
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    stop_app
     chmod -R u+rwX "$fresh" 2>/dev/null || true
   done
 }
