@@ -151,12 +151,25 @@ AppsListRow::AppsListRow(const AppsListRowInput& input, const QStringList& spark
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(rowHeight));
-    const bool drawn = input.row.spark.size() >= 2;
-    spark_->setValues(drawn ? input.row.spark : QList<double> { 0, 0 });
-    const bool busy = input.row.category == ItemCategory::make || input.row.category == ItemCategory::talk;
+    spark_->setFormat(formatDuration);
+    setUpSpark(sparkLabels);
+}
+
+void AppsListRow::setInput(const AppsListRowInput& input, const QStringList& sparkLabels)
+{
+    input_ = input;
+    setUpSpark(sparkLabels);
+    spark_->setGeometry(currentLayout().spark.toRect());
+    update();
+}
+
+void AppsListRow::setUpSpark(const QStringList& sparkLabels)
+{
+    const bool drawn = input_.row.spark.size() >= 2;
+    spark_->setValues(drawn ? input_.row.spark : QList<double> { 0, 0 });
+    const bool busy = input_.row.category == ItemCategory::make || input_.row.category == ItemCategory::talk;
     spark_->setColor(busy ? ThemeColor::accentText : ThemeColor::muted);
     spark_->setLabels(drawn ? std::optional(sparkLabels) : std::nullopt);
-    spark_->setFormat(formatDuration);
 }
 
 QSize AppsListRow::sizeHint() const

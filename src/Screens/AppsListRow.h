@@ -85,6 +85,9 @@ public:
     AppsListRow(const AppsListRowInput& input, const QStringList& sparkLabels, QWidget* parent = nullptr);
 
     const AppsListRowInput& input() const { return input_; }
+    // New figures for the same item, drawn in place: the row keeps its hover
+    // and any tip it shows.
+    void setInput(const AppsListRowInput& input, const QStringList& sparkLabels);
     AppsListRowLayout currentLayout() const { return layoutAppsListRow(input_, width()); }
     Sparkline* sparkline() const { return spark_; }
 
@@ -102,6 +105,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void setUpSpark(const QStringList& sparkLabels);
+
     AppsListRowInput input_;
     Sparkline* spark_;
 };

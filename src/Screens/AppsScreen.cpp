@@ -389,6 +389,12 @@ void AppsScreen::rebuildBody()
     column->findChild<QWidget*>(QStringLiteral("appsEmpty"))->setVisible(empty);
     treemap_->setVisible(!empty);
     treemap_->setRows(filtered_.visible, filter_.range, selection_, std::exchange(moveTiles_, false));
+    // A refresh while the user works (every 30 s) mostly changes figures:
+    // rows rebuilt each time would drop the pointer's hover and any tip.
+    if (!empty && updateListInPlace()) {
+        rebuildControls();
+        return;
+    }
     // The old list may hold the row whose click led here.
     if (list_) {
         list_->hide();
@@ -518,21 +524,42 @@ QWidget* AppsScreen::buildList(QWidget* parent)
         list->addSpacing(30);
         return panel;
     }
-    const double top = filtered_.visible.first().seconds(filter_.range);
-    const BudgetTable& budgets = model_.budgets();
+    listRange_ = filter_.range;
     for (int i = 0; i < filtered_.visible.size(); ++i) {
-        const AppsRow& row = filtered_.visible[i];
-        AppsListRowInput input;
-        input.row = row;
-        input.rank = i + 1;
-        input.top = top;
-        input.range = filter_.range;
-        if (const auto limit = budgets.constFind(row.key); limit != budgets.cend())
-            input.limit = *limit;
-        input.selected = selection_ == row.key;
-        auto* line = new AppsListRow(input, data_.sparkLabels, panel);
+        auto* line = new AppsListRow(listRowInput(i), data_.sparkLabels, panel);
         connect(line, &AppsListRow::clicked, this, &AppsScreen::toggleSelection);
         list->addWidget(line);
     }
     return panel;
+}
+
+AppsListRowInput AppsScreen::listRowInput(int index) const
+{
+    const AppsRow& row = filtered_.visible[index];
+    AppsListRowInput input;
+    input.row = row;
+    input.rank = index + 1;
+    input.top = filtered_.visible.first().seconds(filter_.range);
+    input.range = filter_.range;
+    const BudgetTable& budgets = model_.budgets();
+    if (const auto limit = budgets.constFind(row.key); limit != budgets.cend())
+        input.limit = *limit;
+    input.selected = selection_ == row.key;
+    return input;
+}
+
+bool AppsScreen::updateListInPlace()
+{
+    if (!list_ || filtered_.visible.isEmpty() || listRange_ != filter_.range)
+        return false;
+    const QList<AppsListRow*> rows = listRows();
+    if (rows.size() != filtered_.visible.size())
+        return false;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i]->input().row.key != filtered_.visible[i].key)
+            return false;
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i]->setInput(listRowInput(i), data_.sparkLabels);
+    return true;
 }

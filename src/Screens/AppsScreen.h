@@ -10,6 +10,7 @@
 
 class AppsInspector;
 class AppsListRow;
+struct AppsListRowInput;
 class AppsTreemapView;
 class QLineEdit;
 class QScrollArea;
@@ -72,6 +73,11 @@ private:
     QWidget* buildChipRow(QWidget* parent);
     QWidget* buildSortBar(QWidget* parent);
     QWidget* buildList(QWidget* parent);
+    // The figures of the list's row at an index of the visible rows.
+    AppsListRowInput listRowInput(int index) const;
+    // Puts new figures into the rows on screen when they stand for the same
+    // items in the same order; false when the list must be built anew.
+    bool updateListInPlace();
 
     ScreenServices services_;
     AppModel& model_;
@@ -91,6 +97,8 @@ private:
     QPointer<QWidget> body_;
     QPointer<QWidget> chips_;
     QPointer<QWidget> list_;
+    // The range the list on screen was built for (its column title).
+    AppsRange listRange_ = AppsRange::today;
     QWidget* slot_;
     AppsInspector* inspector_;
 };

@@ -75,6 +75,39 @@ TEST_F(AppsScreenTest, TodayWithoutTimeShowsTheEmptyStateAndAllTimeTheSections)
     EXPECT_EQ(screen->treemap()->section().tiles.size(), 3);
 }
 
+TEST_F(AppsScreenTest, ARefreshWithTheSameItemsUpdatesTheRowsInPlace)
+{
+    auto screen = open();
+    screen->setRange(AppsRange::all);
+    const QList<AppsListRow*> before = screen->listRows();
+    ASSERT_EQ(before.size(), 3);
+    const QPointer<AppsListRow> first = before[0];
+
+    // More time for the top item: same items, same order, new figures.
+    record("org.example.Editor", localTime(2026, 12, 13, 9), 600);
+    model->refresh();
+    QApplication::processEvents();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(screen->listRows(), before);
+    EXPECT_EQ(first->input().row.all, 7800);
+    EXPECT_EQ(first->input().top, 7800);
+
+    // A selection only marks its row.
+    screen->toggleSelection("news.example");
+    EXPECT_EQ(screen->listRows(), before);
+    EXPECT_TRUE(before[1]->input().selected);
+
+    // A new order, or another range, builds the list anew.
+    record("org.example.Tool", localTime(2026, 12, 13, 12), 9000);
+    model->refresh();
+    QApplication::processEvents();
+    const QList<AppsListRow*> reordered = screen->listRows();
+    ASSERT_EQ(reordered.size(), 3);
+    EXPECT_EQ(reordered[0]->input().row.key, "org.example.Tool");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+}
+
 TEST_F(AppsScreenTest, ASearchThatMatchesNothingKeepsTheSections)
 {
     auto screen = open();
