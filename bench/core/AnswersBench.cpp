@@ -1,0 +1,91 @@
+// The MCP answer texts over the generated year of screen time and a heavy
+// year of AI sessions, built in-process (no protocol): each answer for the
+// last 30 days and for a 366-day range.
+
+#include "core/mcp/MCPAnswers.h"
+#include "core/seams/Clock.h"
+#include "core/seams/Settings.h"
+#include "data/AISessionsData.h"
+#include "data/BenchMain.h"
+#include "data/YearData.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Fixture {
+    GeneratedYear& year = GeneratedYear::shared();
+    QList<AISession> sessions = generateAISessions();
+    FakeClock clock { year.dayEnd(0) - 60 };
+    MemorySettings settings;
+    MCPScreenAnswers answers { *year.db, clock, settings, [this] { return sessions; },
+        [](double) { return AIUsageReader::PlansAndLimits {}; } };
+    QString app;
+
+    Fixture()
+    {
+        // A budget makes screen_time and app_time add their limit sentences.
+        const QString key = year.data.apps.value(0);
+        app = year.items.value(key).name;
+        year.db->setBudget(key, 60);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+Period periodOf(int days)
+{
+    return { fixture().year.dayStart(days - 1), days };
+}
+
+void ScreenTime(benchmark::State& state)
+{
+    const Period period = periodOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture().answers.screenTime(period, "the period"));
+}
+
+void AppTime(benchmark::State& state)
+{
+    const Period period = periodOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture().answers.appTime(fixture().app, period, "the period"));
+}
+
+void Hours(benchmark::State& state)
+{
+    const Period period = periodOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture().answers.hours(period, "the period"));
+}
+
+void AIUsage(benchmark::State& state)
+{
+    const Period period = periodOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture().answers.aiUsage(period, "the period", std::nullopt));
+}
+
+void AgentHours(benchmark::State& state)
+{
+    const Period period = periodOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture().answers.agentHours(fixture().sessions, period));
+}
+
+} // namespace
+
+BENCHMARK(ScreenTime)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppTime)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
+BENCHMARK(Hours)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
+BENCHMARK(AIUsage)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
+BENCHMARK(AgentHours)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

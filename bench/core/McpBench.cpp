@@ -1,0 +1,264 @@
+// The MCP server as agents see it: the built `quorlane --mcp` started over
+// pipes on a home folder that holds the generated year of data. Start-up to
+// the first tool answer, a thousand tools/call round trips in one process,
+// and the protocol's own cost per line in-process.
+//
+// The binary is found next to the build's bench folder (../src/quorlane) or
+// through QUORLANE_BINARY.
+
+#include "core/mcp/MCPServer.h"
+#include "core/recording/Database.h"
+#include "data/YearData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString binaryPath;
+
+struct Home {
+    QTemporaryDir dir;
+    YearData data;
+
+    Home()
+    {
+        const QString folder = dir.path() + "/.local/share/Quorlane";
+        QDir().mkpath(folder);
+        Database db(folder + "/quorlane.sqlite");
+        data = generateYear(db, 1);
+    }
+};
+
+Home& home()
+{
+    static Home instance;
+    return instance;
+}
+
+// One server process with its standard input and output as pipes.
+class Server {
+public:
+    explicit Server(const QString& homePath)
+    {
+        int in[2];
+        int out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            throw std::runtime_error("pipe");
+        const QByteArray exe = binaryPath.toLocal8Bit();
+        const QByteArray homeVariable = "HOME=" + homePath.toLocal8Bit();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devNull, STDERR_FILENO);
+            ::close(in[1]);
+            ::close(out[0]);
+            char* const argv[] = { const_cast<char*>(exe.constData()), const_cast<char*>("--mcp"), nullptr };
+            char* const envp[] = { const_cast<char*>(homeVariable.constData()), const_cast<char*>("PATH=/usr/bin:/bin"),
+                const_cast<char*>("TZ=Europe/Berlin"), nullptr };
+            ::execve(exe.constData(), argv, envp);
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        toServer_ = in[1];
+        fromServer_ = out[0];
+    }
+
+    ~Server()
+    {
+        if (toServer_ >= 0)
+            ::close(toServer_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        ::close(fromServer_);
+    }
+
+    void send(const QByteArray& line)
+    {
+        const QByteArray bytes = line + '\n';
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(toServer_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            if (n <= 0)
+                throw std::runtime_error("write");
+            done += n;
+        }
+    }
+
+    QByteArray receive()
+    {
+        while (true) {
+            const qsizetype newline = buffer_.indexOf('\n');
+            if (newline >= 0) {
+                QByteArray line = buffer_.left(newline);
+                buffer_.remove(0, newline + 1);
+                return line;
+            }
+            char chunk[65536];
+            const ssize_t n = ::read(fromServer_, chunk, sizeof chunk);
+            if (n <= 0)
+                throw std::runtime_error("the server closed its output");
+            buffer_.append(chunk, n);
+        }
+    }
+
+    // The server's peak resident memory so far (VmHWM), in KiB.
+    long peakResidentKiB() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid_));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toServer_ = -1;
+    int fromServer_ = -1;
+    QByteArray buffer_;
+};
+
+QByteArray call(int id, const char* tool, const char* arguments)
+{
+    return QByteArray(R"({"jsonrpc":"2.0","id":)") + QByteArray::number(id)
+        + R"(,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" + arguments + "}}";
+}
+
+const char* const initialize
+    = R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})";
+
+// From starting the process to holding the answer of its first tool call:
+// what an agent waits for on its first question.
+void StartupToFirstAnswer(benchmark::State& state)
+{
+    const QString path = home().dir.path();
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        Server server(path);
+        server.send(initialize);
+        server.receive();
+        server.send(call(1, "screen_time", R"({"period":"today"})"));
+        const QByteArray answer = server.receive();
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(answer.size());
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    }
+}
+BENCHMARK(StartupToFirstAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A thousand tools/call round trips in one process, the four tools in turn
+// over today, the last 30 days and a whole-year range.
+void ThousandToolCalls(benchmark::State& state)
+{
+    const char* const tools[] = { "screen_time", "app_time", "hours", "ai_usage" };
+    const char* const arguments[] = { R"({"period":"today","app":"Slack"})",
+        R"({"period":"last 30 days","app":"github.com"})", R"({"period":"2025-12-14..2026-12-13","app":"Terminal"})" };
+    Server server(home().dir.path());
+    server.send(initialize);
+    server.receive();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            server.send(call(i + 1, tools[i % 4], arguments[i % 3]));
+            bytes += static_cast<std::size_t>(server.receive().size());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+    state.counters["reply_bytes"] = benchmark::Counter(static_cast<double>(bytes) / state.iterations() / 1000);
+}
+BENCHMARK(ThousandToolCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A client that sends one huge line (range(0) MiB, no line feed inside)
+// and then a ping: the time until the ping is answered, and how much memory
+// the server held meanwhile. The huge line is passed over as it arrives.
+void HugeLineThenPing(benchmark::State& state)
+{
+    const QByteArray huge(state.range(0) * 1024 * 1024, 'x');
+    const QByteArray ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Server server(home().dir.path());
+        server.send(initialize);
+        server.receive();
+        state.ResumeTiming();
+        server.send(huge);
+        server.send(ping);
+        benchmark::DoNotOptimize(server.receive());
+        state.PauseTiming();
+        peak = std::max(peak, server.peakResidentKiB());
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * huge.size());
+    state.counters["server_peak_MiB"] = static_cast<double>(peak) / 1024;
+}
+BENCHMARK(HugeLineThenPing)->Arg(25)->Arg(200)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The protocol alone, in-process: parsing a line and building the reply.
+class NoAnswers final : public MCPAnswers {
+public:
+    QString screenTime(const Period&, const QString& label) override { return label; }
+    QString appTime(const QString& query, const Period&, const QString&) override { return query; }
+    QString hours(const Period&, const QString& label) override { return label; }
+    QString aiUsage(const Period&, const QString& label, const std::optional<QString>&) override { return label; }
+};
+
+void ProtocolLine(benchmark::State& state)
+{
+    NoAnswers answers;
+    const MCPServer::Environment environment { &answers, [] { return MCPServer::Moment { 1765630800, 0 }; } };
+    const QByteArray lines[]
+        = { R"({"jsonrpc":"2.0","id":1,"method":"ping"})", R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})",
+              call(3, "app_time", R"({"period":"2026-01-01..2026-03-31","app":"Slack"})") };
+    const QByteArray& line = lines[state.range(0)];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MCPServer::handleLine(line, environment));
+    state.SetLabel(state.range(0) == 0 ? "ping" : state.range(0) == 1 ? "tools/list" : "tools/call app_time range");
+}
+BENCHMARK(ProtocolLine)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    signal(SIGPIPE, SIG_IGN);
+    if (const char* given = std::getenv("QUORLANE_BINARY"))
+        binaryPath = QString::fromLocal8Bit(given);
+    else
+        binaryPath = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + "/../src/quorlane";
+    if (!QFileInfo(binaryPath).isExecutable()) {
+        std::fprintf(stderr, "quorlane not found at %s (set QUORLANE_BINARY)\n", binaryPath.toLocal8Bit().constData());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,137 @@
+// What the Ask chat costs per streamed chunk of a reply, apart from the
+// model's own work:
+//   ChatStreamDecode   reading one event-stream chunk (line split, JSON,
+//                      adding the delta to the reply)
+//   ChatSnapshot       the chat taking one snapshot of the whole reply so far
+//                      (replacing the last message, announcing the change)
+//   ChatOverLoopback   the whole road, from a scripted server on the loopback
+//                      interface through Qt's network stack, the decoder and
+//                      the chat: a reply of `chunks` chunks, timed from the
+//                      question to the final reply.
+
+#include "core/ask/AskChat.h"
+#include "core/recording/Database.h"
+#include "core/seams/Clock.h"
+#include "core/seams/Settings.h"
+#include "core/seams/Timers.h"
+#include "data/BenchMain.h"
+#include "platform/fake/FakeLanguageModel.h"
+#include "platform/linux/ChatStream.h"
+#include "platform/linux/LocalModelServer.h"
+#include "tests/platform/linux/ScriptedModelServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+namespace {
+
+// A word and a blank, as a local model streams a token at a time.
+QString token(int i)
+{
+    static const QStringList words { "You", "were", "on", "screen", "for", "2h", "05m", "today,", "mostly", "in",
+        "Figma", "and", "Slack." };
+    return words.at(i % words.size()) + QLatin1Char(' ');
+}
+
+void ChatStreamDecode(benchmark::State& state)
+{
+    const int chunks = static_cast<int>(state.range(0));
+    QByteArray body;
+    for (int i = 0; i < chunks; ++i)
+        body += sseText(token(i));
+    body += sseFinish("stop") + sseDone();
+    for (auto _ : state) {
+        ChatStream stream;
+        // As the network hands it over: a few kilobytes a read.
+        for (qsizetype at = 0; at < body.size(); at += 4096)
+            stream.feed(QByteArrayView(body).sliced(at, std::min<qsizetype>(4096, body.size() - at)));
+        stream.end();
+        benchmark::DoNotOptimize(stream.text().size());
+    }
+    state.SetItemsProcessed(state.iterations() * chunks);
+}
+BENCHMARK(ChatStreamDecode)->Arg(100)->Arg(1000);
+
+struct ChatFixture {
+    QTemporaryDir dir;
+    Database db { dir.filePath("bench.sqlite") };
+    MemorySettings settings;
+    FakeClock clock { 1'747'000'000 };
+    FakeTimers timers { clock };
+    AskTools::Dependencies tools { [this] {
+                                      return AskContext { db, settings, {}, 0, clock.now(), {}, {}, {} };
+                                  },
+        nullptr, timers };
+};
+
+void ChatSnapshot(benchmark::State& state)
+{
+    const int chunks = static_cast<int>(state.range(0));
+    ChatFixture f;
+    FakeLanguageModel model;
+    AskChat chat({ model, f.tools, f.clock, [](const QString&) {} });
+    int seen = 0;
+    QObject::connect(&chat, &AskChat::messagesChanged, [&] { seen += chat.messages().last().text.size() > 0; });
+    QStringList wholes;
+    QString whole;
+    for (int i = 0; i < chunks; ++i)
+        wholes.append(whole += token(i));
+    for (auto _ : state) {
+        chat.send("How long today?");
+        FakeModelSession* session = model.last();
+        for (const QString& w : wholes)
+            session->sayText(w);
+        session->finish();
+        state.PauseTiming();
+        chat.reset();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(seen);
+    state.SetItemsProcessed(state.iterations() * chunks);
+}
+BENCHMARK(ChatSnapshot)->Arg(100)->Arg(1000);
+
+void ChatOverLoopback(benchmark::State& state)
+{
+    const int chunks = static_cast<int>(state.range(0));
+    ChatFixture f;
+    ScriptedModelServer server;
+    f.settings.set(SettingKeys::modelServer, server.address());
+    LocalModelServer model(f.settings, f.clock);
+    AskChat chat({ model, f.tools, f.clock, [](const QString&) {} });
+    QEventLoop loop;
+    QObject::connect(&chat, &AskChat::respondingChanged, &loop, [&] {
+        if (!chat.responding())
+            loop.quit();
+    });
+    QStringList pieces;
+    for (int i = 0; i < chunks; ++i)
+        pieces.append(token(i));
+    qint64 snapshots = 0;
+    QObject::connect(&chat, &AskChat::messagesChanged, [&] { ++snapshots; });
+    for (auto _ : state) {
+        state.PauseTiming();
+        chat.reset();
+        server.reply(streamedText(pieces));
+        snapshots = 0;
+        state.ResumeTiming();
+        chat.send("How long today?");
+        loop.exec();
+    }
+    state.SetItemsProcessed(state.iterations() * chunks);
+    state.counters["changes"] = static_cast<double>(snapshots);
+    if (chat.messages().last().text.size() < chunks)
+        state.SkipWithError("the reply did not arrive whole");
+}
+BENCHMARK(ChatOverLoopback)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return runBenchmarks(argc, argv);
+}

@@ -1,0 +1,322 @@
+// The built app as a person runs it, on a desktop of its own (Xvfb, openbox,
+// a private session bus): how long from starting the program until its
+// main window is on screen, how much processor time it takes while it sits
+// there recording (window open, and window closed so only the recorder and
+// the timers run), and how much memory it holds with a year of data.
+//
+//   ./build/bench/AppRunBench
+//
+// Each figure starts the program afresh; the idle figures take a minute
+// each.
+
+#include "data/BenchMain.h"
+#include "data/YearData.h"
+#include "platform/DesktopServers.h"
+
+#include "core/base/Formatters.h"
+#include "core/recording/Database.h"
+#include "core/seams/Settings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+#ifndef QUORLANE_BINARY
+#define QUORLANE_BINARY "quorlane"
+#endif
+
+void end(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+// Xvfb, openbox and a session bus, for the whole program.
+struct Desktop {
+    XvfbServer xvfb { "1600x1000x24" };
+    PrivateBus bus;
+    QByteArray display;
+    QString busAddress;
+    Display* x = nullptr;
+
+    Desktop()
+    {
+        display = xvfb.display;
+        busAddress = bus.address;
+        if (display.isEmpty() || busAddress.isEmpty()) {
+            std::fprintf(
+                stderr, "no Xvfb or no dbus-daemon: %s %s\n", qPrintable(xvfb.skipReason), qPrintable(bus.skipReason));
+            std::exit(1);
+        }
+        xvfb.startClient(QStringLiteral("openbox"), {});
+        x = XOpenDisplay(display.constData());
+        if (!x) {
+            std::fprintf(stderr, "no X display\n");
+            std::exit(1);
+        }
+        QThread::msleep(500);
+    }
+    ~Desktop() { XCloseDisplay(x); }
+
+    static Desktop& shared()
+    {
+        static Desktop desktop;
+        return desktop;
+    }
+
+    // The viewable window with the role "main" of a process; 0 when none.
+    Window mainWindow(qint64 pid) { return find(DefaultRootWindow(x), pid); }
+
+    Window find(Window window, qint64 pid)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x, window, &root, &parent, &children, &count))
+            return 0;
+        Window found = 0;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            if (isMain(children[i], pid))
+                found = children[i];
+            else
+                found = find(children[i], pid);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    bool isMain(Window window, qint64 pid)
+    {
+        XTextProperty role {};
+        const Atom roleAtom = XInternAtom(x, "WM_WINDOW_ROLE", False);
+        if (!XGetTextProperty(x, window, &role, roleAtom) || !role.value)
+            return false;
+        const bool main = QByteArray(reinterpret_cast<const char*>(role.value)) == "main";
+        XFree(role.value);
+        if (!main)
+            return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool ours = false;
+        if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                &format, &items, &after, &data)
+                == Success
+            && data && items == 1) {
+            ours = static_cast<qint64>(*reinterpret_cast<unsigned long*>(data)) == pid;
+        }
+        if (data)
+            XFree(data);
+        XWindowAttributes attributes {};
+        return ours && XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    // Asks the window manager to close a window, as its close button does.
+    void close(Window window)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, window, False, NoEventMask, &event);
+        XFlush(x);
+    }
+};
+
+// A home folder of its own: empty, or with a year of sessions up to now.
+struct Home {
+    QTemporaryDir dir;
+
+    explicit Home(bool year)
+    {
+        const QString home = dir.path();
+        QDir().mkpath(home + "/.local/share/Quorlane");
+        QDir().mkpath(home + "/.config/Quorlane");
+        if (year) {
+            Database db(home + "/.local/share/Quorlane/quorlane.sqlite");
+            YearDataOptions options;
+            options.lastDay = QDate::currentDate();
+            generateYear(db, 1, options);
+            const double now = double(QDateTime::currentSecsSinceEpoch());
+            db.prepare("DELETE FROM session WHERE start >= ?", { now }).step();
+            db.prepare("UPDATE session SET end = ? WHERE end > ?", { now, now }).step();
+            db.prepare("DELETE FROM card WHERE day >= ?", { formatDayKey(QDate::currentDate()) }).step();
+        }
+        FileSettings settings(home + "/.config/Quorlane/settings.json");
+        settings.setValue("onboarded", true);
+        settings.sync();
+    }
+
+    QProcessEnvironment environment() const
+    {
+        Desktop& desktop = Desktop::shared();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = dir.path();
+        env.insert("HOME", home);
+        env.insert("XDG_DATA_HOME", home + "/.local/share");
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
+        env.insert("XDG_CACHE_HOME", home + "/.cache");
+        env.insert("DISPLAY", QString::fromLatin1(desktop.display));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", desktop.busAddress);
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home + "/no-system-bus");
+        return env;
+    }
+};
+
+// Starts the app and waits for its main window; the seconds it took, or a
+// negative number when no window came.
+double launch(QProcess& app, const Home& home, Window* window = nullptr)
+{
+    app.setProcessEnvironment(home.environment());
+    app.setStandardOutputFile(QProcess::nullDevice());
+    app.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    app.start(QStringLiteral(QUORLANE_BINARY), {});
+    if (!app.waitForStarted(10000))
+        return -1;
+    Desktop& desktop = Desktop::shared();
+    while (timer.elapsed() < 30000) {
+        if (const Window w = desktop.mainWindow(app.processId())) {
+            if (window)
+                *window = w;
+            return timer.nsecsElapsed() / 1e9;
+        }
+        QThread::usleep(1000);
+    }
+    return -1;
+}
+
+double cpuSeconds(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = file.readAll();
+    // Fields after the command name's closing parenthesis; utime and stime
+    // are the 14th and 15th of the whole line.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+double statusMegabytes(qint64 pid, const char* key)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void settle(int ms)
+{
+    QThread::msleep(ms);
+}
+
+// Arg 0: a fresh home; 1: a year of data.
+void StartToMainWindowShown(benchmark::State& state)
+{
+    Desktop::shared();
+    const Home home(state.range(0) == 1);
+    for (auto _ : state) {
+        QProcess app;
+        const double seconds = launch(app, home);
+        if (seconds < 0) {
+            state.SkipWithError("no main window");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        end(app);
+    }
+}
+BENCHMARK(StartToMainWindowShown)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Arg 0: the main window open; 1: closed (the recorder and the timers only).
+void IdleProcessorOverAMinute(benchmark::State& state)
+{
+    Desktop& desktop = Desktop::shared();
+    const Home home(true);
+    for (auto _ : state) {
+        QProcess app;
+        Window window = 0;
+        if (launch(app, home, &window) < 0) {
+            state.SkipWithError("no main window");
+            break;
+        }
+        if (state.range(0) == 1)
+            desktop.close(window);
+        settle(10000); // the first refresh, the AI read, the delayed jobs
+        const double before = cpuSeconds(app.processId());
+        QElapsedTimer timer;
+        timer.start();
+        settle(60000);
+        const double used = cpuSeconds(app.processId()) - before;
+        const double wall = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(wall);
+        state.counters["cpu_percent"] = 100.0 * used / wall;
+        state.counters["cpu_ms_per_min"] = 1000.0 * used * 60.0 / wall;
+        end(app);
+    }
+}
+BENCHMARK(IdleProcessorOverAMinute)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void ResidentMemoryWithAYear(benchmark::State& state)
+{
+    Desktop::shared();
+    const Home home(state.range(0) == 1);
+    for (auto _ : state) {
+        QProcess app;
+        if (launch(app, home) < 0) {
+            state.SkipWithError("no main window");
+            break;
+        }
+        settle(10000);
+        state.counters["rss_MB"] = statusMegabytes(app.processId(), "VmRSS:");
+        state.counters["peak_rss_MB"] = statusMegabytes(app.processId(), "VmHWM:");
+        end(app);
+    }
+}
+BENCHMARK(ResidentMemoryWithAYear)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return runBenchmarks(argc, argv);
+}

@@ -1,0 +1,338 @@
+#include "core/app/AppModel.h"
+
+#include "core/app/CardHeaderNames.h"
+#include "core/app/LoginItem.h"
+#include "core/app/Notifier.h"
+#include "core/app/Relaunch.h"
+#include "core/daymodel/LogicalDay.h"
+#include "core/recording/ActivityTracker.h"
+#include "core/seams/Clock.h"
+#include "core/seams/MachineInfo.h"
+#include "core/seams/Settings.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <cmath>
+
+namespace {
+
+template <typename T, typename Signal> void assign(AppModel* model, T& field, const T& value, Signal signal)
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(model->*signal)();
+}
+
+// Stores a setting and announces it when what the model reads changed.
+template <typename T, typename Getter>
+void writeSetting(AppModel* model, Settings& settings, const SettingKey<T>& key, const T& value, Getter read,
+    void (AppModel::*signal)())
+{
+    const auto before = (model->*read)();
+    settings.set(key, value);
+    if ((model->*read)() != before)
+        Q_EMIT(model->*signal)();
+}
+
+} // namespace
+
+AppModel::AppModel(const Services& services, QObject* parent)
+    : QObject(parent)
+    , db_(*services.db)
+    , settings_(*services.settings)
+    , clock_(*services.clock)
+    , desktop_(services.desktop)
+    , machine_(services.machine)
+    , notifier_(*services.notifier)
+    , tracker_(std::make_unique<ActivityTracker>(db_, desktop_, settings_, clock_))
+{
+    db_.watchCardWrites();
+    const double now = clock_.now();
+    today_ = build(QString(), now, {}, 1, 0, now);
+}
+
+AppModel::~AppModel() = default;
+
+// --- Observed state -------------------------------------------------------
+
+void AppModel::setScreen(Screen value)
+{
+    assign(this, screen_, value, &AppModel::screenChanged);
+}
+
+void AppModel::setFocusDay(std::optional<double> value)
+{
+    assign(this, focusDay_, value, &AppModel::focusDayChanged);
+}
+
+void AppModel::setToday(const DaySummary& value)
+{
+    assign(this, today_, value, &AppModel::todayChanged);
+}
+
+void AppModel::setItems(const ItemTable& value)
+{
+    assign(this, items_, value, &AppModel::itemsChanged);
+}
+
+void AppModel::setBudgets(const BudgetTable& value)
+{
+    assign(this, budgets_, value, &AppModel::budgetsChanged);
+}
+
+void AppModel::setCards(const CardList& value)
+{
+    assign(this, cards_, value, &AppModel::cardsChanged);
+}
+
+void AppModel::setMainWindowOpen(bool value)
+{
+    if (value == mainWindowOpen_)
+        return;
+    mainWindowOpen_ = value;
+    applyDockPolicy();
+    Q_EMIT mainWindowOpenChanged();
+}
+
+// --- Settings ---------------------------------------------------------------
+
+int AppModel::dayEndsAt() const
+{
+    return settings_.get(SettingKeys::dayEndsAt);
+}
+
+void AppModel::setDayEndsAt(int hour)
+{
+    writeSetting(this, settings_, SettingKeys::dayEndsAt, hour, &AppModel::dayEndsAt, &AppModel::dayEndsAtChanged);
+    // Every day key now names another stretch of time.
+    streakCache_.clear();
+    refresh();
+}
+
+int AppModel::printMinutes() const
+{
+    return settings_.get(SettingKeys::printMinutes);
+}
+
+void AppModel::setPrintMinutes(int minutes)
+{
+    writeSetting(
+        this, settings_, SettingKeys::printMinutes, minutes, &AppModel::printMinutes, &AppModel::printMinutesChanged);
+}
+
+void AppModel::storePrintMinutes(int minutes)
+{
+    settings_.set(SettingKeys::printMinutes, minutes);
+}
+
+Paper AppModel::paper() const
+{
+    return settings_.get(SettingKeys::paper) == QStringLiteral("classic") ? Paper::classic : Paper::carbon;
+}
+
+void AppModel::setPaper(Paper value)
+{
+    writeSetting(
+        this, settings_, SettingKeys::paper, Papers::rawValue(value), &AppModel::paper, &AppModel::paperChanged);
+}
+
+bool AppModel::showInDock() const
+{
+    return settings_.get(SettingKeys::showInDock);
+}
+
+void AppModel::setShowInDock(bool value)
+{
+    writeSetting(this, settings_, SettingKeys::showInDock, value, &AppModel::showInDock, &AppModel::showInDockChanged);
+    applyDockPolicy();
+}
+
+bool AppModel::onboarded() const
+{
+    return settings_.get(SettingKeys::onboarded);
+}
+
+void AppModel::setOnboarded(bool value)
+{
+    writeSetting(this, settings_, SettingKeys::onboarded, value, &AppModel::onboarded, &AppModel::onboardedChanged);
+}
+
+double AppModel::installedAt() const
+{
+    double stored = settings_.get(SettingKeys::installedAt);
+    if (!std::isfinite(stored)) {
+        stored = clock_.now();
+        settings_.set(SettingKeys::installedAt, stored);
+    }
+    return dayStart(stored);
+}
+
+bool AppModel::launchAtLogin() const
+{
+    return LoginItem::isEnabled();
+}
+
+void AppModel::setLaunchAtLogin(bool value)
+{
+    changeLaunchAtLogin(value, nullptr);
+}
+
+bool AppModel::changeLaunchAtLogin(bool value, QString* error)
+{
+    const bool before = launchAtLogin();
+    const bool ok = LoginItem::setEnabled(value, QCoreApplication::applicationFilePath(), error);
+    if (launchAtLogin() != before)
+        Q_EMIT launchAtLoginChanged();
+    return ok;
+}
+
+// --- The logical day -------------------------------------------------------
+
+double AppModel::dayStart(double t) const
+{
+    return LogicalDay::startOf(t, dayEndsAt());
+}
+
+QString AppModel::dayKey(double dayStart) const
+{
+    return LogicalDay::dayKey(dayStart);
+}
+
+double AppModel::addDays(double dayStart, int days) const
+{
+    const int hour = dayEndsAt();
+    return LogicalDay::startOfDate(LogicalDay::dateOf(dayStart, hour).addDays(days), hour);
+}
+
+// --- Card-header names -----------------------------------------------------
+
+QString AppModel::userName() const
+{
+    if (!userName_) {
+        if (machine_)
+            userName_ = cardUserName(*machine_);
+        else
+            userName_ = cardUserName(QString(), qEnvironmentVariable("USER"));
+    }
+    return *userName_;
+}
+
+QString AppModel::machineName() const
+{
+    if (!machineName_)
+        machineName_ = machine_ ? cardMachineName(*machine_) : cardMachineName(QByteArray(), 0);
+    return *machineName_;
+}
+
+// --- Refresh and summaries -------------------------------------------------
+
+void AppModel::reloadCards()
+{
+    // Cards are large (their summaries run to tens of kilobytes) and hardly
+    // ever change, while a refresh runs every 30 seconds. When no card was
+    // written since the last reload, the table is as it was; otherwise the
+    // rows are read and only those whose stored text moved are decoded.
+    const std::optional<Database::CardTableVersion> version = db_.cardTableVersion();
+    if (version && cardsVersion_ == version)
+        return;
+
+    QHash<QString, CardRow> rows;
+    CardList cards;
+    db_.forEachCardRow([&](const Database::RawCardRow& stored) {
+        CardRow row;
+        row.number = stored.number;
+        row.printedAt = stored.printedAt;
+        const auto cached = cardRows_.constFind(stored.day);
+        if (cached != cardRows_.constEnd() && QByteArrayView(cached->json) == stored.summaryJson) {
+            row.json = cached->json;
+            row.summary = cached->summary;
+        } else {
+            row.json = stored.summaryJson.toByteArray();
+            row.summary = DaySummary::fromJson(row.json);
+        }
+        if (row.summary) {
+            CardRecord card;
+            card.day = stored.day;
+            card.number = row.number;
+            card.printedAt = row.printedAt;
+            card.summary = *row.summary;
+            cards.append(std::move(card));
+        }
+        rows.insert(stored.day, std::move(row));
+    });
+    cardRows_ = std::move(rows);
+    cardsVersion_ = version;
+    setCards(cards);
+}
+
+void AppModel::refresh()
+{
+    setItems(db_.items());
+    reloadCards();
+    setBudgets(db_.budgets());
+    const double start = dayStart(clock_.now());
+    setToday(summary(start, clock_.now()));
+    ++revision_;
+    Q_EMIT revisionChanged();
+    checkLimits();
+}
+
+QList<Session> AppModel::sessions(double day) const
+{
+    return db_.sessions(day, addDays(day, 1));
+}
+
+DaySummary AppModel::build(
+    const QString& key, double day, const QList<Session>& sessions, qint64 number, int streak, double now) const
+{
+    return DaySummary::build(key, day, sessions, items_, number, streak, now, userName(), machineName());
+}
+
+DaySummary AppModel::summary(double day, double now) const
+{
+    const QString key = dayKey(day);
+    std::optional<qint64> number;
+    for (const CardRecord& card : cards_) {
+        if (card.day == key) {
+            number = card.number;
+            break;
+        }
+    }
+    if (!number)
+        number = db_.nextCardNumber();
+    return build(key, day, sessions(day), *number, streak(day), now);
+}
+
+// --- Housekeeping ----------------------------------------------------------
+
+EraseResult AppModel::deleteAll()
+{
+    const EraseResult result = db_.eraseRecordedData();
+    if (!result.rowsDeleted())
+        return result;
+    streakCache_.clear();
+    // The open session's row is gone with the rest; recording goes on from
+    // this moment.
+    tracker_->forgetSessions();
+    tracker_->track(desktop_.workspace ? desktop_.workspace->frontmostApplication() : std::nullopt);
+    refresh();
+    return result;
+}
+
+bool AppModel::relaunch(QString* error) const
+{
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    return relaunchApp(
+        settings_, ProcessStarter::system(), QCoreApplication::applicationFilePath(), arguments,
+        [] { QCoreApplication::quit(); }, error);
+}
+
+bool AppModel::moveToApplications()
+{
+    // Programs on Linux run from wherever the package put them.
+    return false;
+}

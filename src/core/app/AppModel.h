@@ -1,0 +1,293 @@
+#pragma once
+
+#include "core/app/Paper.h"
+#include "core/app/Screen.h"
+#include "core/daymodel/DaySummary.h"
+#include "core/recording/Database.h"
+#include "core/seams/Desktop.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AIUsageStore;
+class ActivityTracker;
+class CardPrinter;
+class Clock;
+class MachineInfo;
+class Notifications;
+class Notifier;
+class Settings;
+class TaskbarEntry;
+class Timers;
+class Updater;
+
+using ItemTable = QHash<QString, ItemInfo>;
+using BudgetTable = QHash<QString, qint64>;
+using CardList = QList<CardRecord>;
+
+// The one shared application model: it owns the store and the live recorder,
+// holds what the screens observe (today's live summary, the item table, the
+// daily limits, the stored cards, a revision counter, the selected screen, a
+// focus day, whether the main window is open), exposes the settings as typed
+// properties, and builds the summary of any logical day. Main thread only.
+//
+// Every observed property signals only on a real change, except `revision`,
+// which every refresh raises and announces. Creating the model starts
+// nothing; the windowed app starts the recorder and the timers, the MCP
+// server never does.
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Screen screen READ screen WRITE setScreen NOTIFY screenChanged)
+    Q_PROPERTY(std::optional<double> focusDay READ focusDay WRITE setFocusDay NOTIFY focusDayChanged)
+    Q_PROPERTY(DaySummary today READ today WRITE setToday NOTIFY todayChanged)
+    Q_PROPERTY(ItemTable items READ items WRITE setItems NOTIFY itemsChanged)
+    Q_PROPERTY(BudgetTable budgets READ budgets WRITE setBudgets NOTIFY budgetsChanged)
+    Q_PROPERTY(CardList cards READ cards WRITE setCards NOTIFY cardsChanged)
+    Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(bool mainWindowOpen READ mainWindowOpen WRITE setMainWindowOpen NOTIFY mainWindowOpenChanged)
+    Q_PROPERTY(int dayEndsAt READ dayEndsAt WRITE setDayEndsAt NOTIFY dayEndsAtChanged)
+    Q_PROPERTY(int printMinutes READ printMinutes WRITE setPrintMinutes NOTIFY printMinutesChanged)
+    Q_PROPERTY(Paper paper READ paper WRITE setPaper NOTIFY paperChanged)
+    Q_PROPERTY(bool showInDock READ showInDock WRITE setShowInDock NOTIFY showInDockChanged)
+    Q_PROPERTY(bool onboarded READ onboarded WRITE setOnboarded NOTIFY onboardedChanged)
+    Q_PROPERTY(double installedAt READ installedAt)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
+
+public:
+    // What the model works with. Everything here outlives the model.
+    struct Services {
+        Database* db = nullptr;
+        Settings* settings = nullptr;
+        const Clock* clock = nullptr;
+        // The recorder's desktop; seams may be null where nothing records
+        // (the MCP server).
+        Desktop desktop;
+        // Where the card-header names come from; null gives the login name
+        // from the environment and a generic machine name.
+        const MachineInfo* machine = nullptr;
+        // Required: posts the daily-limit warnings.
+        Notifier* notifier = nullptr;
+    };
+
+    explicit AppModel(const Services& services, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    Database& db() const { return db_; }
+    ActivityTracker& tracker() const { return *tracker_; }
+    Settings& settings() const { return settings_; }
+    const Clock& clock() const { return clock_; }
+
+    // The printer that prints cards; none until the app installs one, and
+    // printing does nothing without one.
+    void setPrinter(CardPrinter* printer) { printer_ = printer; }
+    CardPrinter* printer() const { return printer_; }
+
+    // What the windowed app hands the model when it starts it. Everything
+    // here outlives the model; a null seam leaves its step out.
+    struct Launch {
+        // Required: the repeating timers and the delayed jobs run on it.
+        Timers* timers = nullptr;
+        // The main window's taskbar entry, which the showInDock policy sets.
+        TaskbarEntry* taskbar = nullptr;
+        Updater* updater = nullptr;
+        AIUsageStore* aiUsage = nullptr;
+        // The desktop's notification service, installed into the model's
+        // notifier.
+        Notifications* notifications = nullptr;
+        // Writes the MCP launcher script.
+        std::function<void()> writeLauncher;
+        // Works out (and keeps) the tint of one item's icon.
+        std::function<void(const QString& key)> warmIcon;
+    };
+
+    // Brings the model to life in the windowed app, once: the taskbar
+    // policy, the updater, the recorder, the MCP launcher, the first refresh,
+    // the notifications due, the AI usage read and then the timers (a model
+    // refresh and the print check every 30 s, AI usage every 180 s), the
+    // print check on every wake, once after 3 s, and the icon tints after 4 s.
+    void start(const Launch& launch);
+    bool started() const { return started_; }
+    // Shows the main window in the taskbar only while it is open and only
+    // when showInDock is on.
+    void applyDockPolicy();
+    // Works out every known item's icon tint, one item per turn of the event
+    // loop so the window never stalls.
+    void warmIcons();
+
+    static constexpr double refreshInterval = 30;
+    static constexpr double aiRefreshInterval = 180;
+    static constexpr double firstPrintCheckDelay = 3;
+    static constexpr double iconWarmUpDelay = 4;
+
+    // --- Observed state.
+    Screen screen() const { return screen_; }
+    void setScreen(Screen value);
+    // A day (its logical start) that the Cards screen opens at next.
+    std::optional<double> focusDay() const { return focusDay_; }
+    void setFocusDay(std::optional<double> value);
+    const DaySummary& today() const { return today_; }
+    void setToday(const DaySummary& value);
+    const ItemTable& items() const { return items_; }
+    void setItems(const ItemTable& value);
+    const BudgetTable& budgets() const { return budgets_; }
+    void setBudgets(const BudgetTable& value);
+    const CardList& cards() const { return cards_; }
+    void setCards(const CardList& value);
+    qint64 revision() const { return revision_; }
+    bool mainWindowOpen() const { return mainWindowOpen_; }
+    void setMainWindowOpen(bool value);
+
+    // --- Settings, read anew on every access.
+    // The hour at which a logical day ends and the next begins (0 to 23).
+    int dayEndsAt() const;
+    void setDayEndsAt(int hour);
+    // Minutes after the calendar midnight of the logical day at which
+    // today's card prints.
+    int printMinutes() const;
+    void setPrintMinutes(int minutes);
+    // Writes the print time and nothing else: no signal, no refresh (for a
+    // binding that announces the change itself).
+    void storePrintMinutes(int minutes);
+    Paper paper() const;
+    void setPaper(Paper value);
+    bool showInDock() const;
+    void setShowInDock(bool value);
+    bool onboarded() const;
+    void setOnboarded(bool value);
+    // The install day: the logical start of the day the app first ran. The
+    // first read stores the moment it happened.
+    double installedAt() const;
+    // Whether the app starts at login.
+    bool launchAtLogin() const;
+    void setLaunchAtLogin(bool value);
+    // The same, telling why a change did not take.
+    bool changeLaunchAtLogin(bool value, QString* error);
+
+    // --- The logical day.
+    // The start of the logical day that holds the instant.
+    double dayStart(double t) const;
+    // The day key of a logical day start ("yyyy-MM-dd").
+    QString dayKey(double dayStart) const;
+    // The logical day start one calendar day after (or before) a day start.
+    double addDays(double dayStart, int days) const;
+
+    // --- Card-header names, computed once.
+    QString userName() const;
+    QString machineName() const;
+
+    // --- Operations.
+    // Reloads items, cards and limits, rebuilds today, raises the revision
+    // and checks the daily limits.
+    void refresh();
+    // The summary of the logical day that starts at `day`, as of `now`.
+    DaySummary summary(double day, double now) const;
+    // The sessions of the logical day that starts at `day`.
+    QList<Session> sessions(double day) const;
+
+    // Posts the daily-limit warnings at 80 % and 100 %, once per day and item.
+    void checkLimits();
+    // Consecutive logical days up to and including `day` with at least an
+    // hour of deep work; 0 to 365.
+    int streak(double day) const;
+    // (day start, seconds on screen) for `count` logical days from `start`.
+    QList<QPair<double, double>> dayTotals(double start, int count) const;
+    // A history import added past sessions: verdicts kept about past days
+    // no longer hold. Refreshes.
+    void historyImported();
+
+    // The evening print: yesterday's missing card, else today's once its
+    // print time has passed.
+    void checkPrint();
+    void printCard(double day);
+    void reprint(const CardRecord& card);
+    void printOpeningCard();
+    // A test card from Settings: today as it stands, printed (or queued
+    // behind the card being printed) and never stored.
+    void printTest();
+
+    // Erases every recorded session, item, card and limit. When the rows are
+    // gone, recording starts afresh from now; on failure nothing changed.
+    EraseResult deleteAll();
+    // Restarts the app: false, with the reason, when the new process could
+    // not be started (the app then keeps running).
+    bool relaunch(QString* error = nullptr) const;
+    // An app bundle is never moved into place on Linux: always false.
+    static bool moveToApplications();
+
+    // Thresholds.
+    static constexpr double warningShare = 0.8;
+    static constexpr double streakDeepWork = 3600;
+    static constexpr int streakCap = 365;
+    static constexpr double printableTotal = 60;
+
+Q_SIGNALS:
+    void screenChanged();
+    void focusDayChanged();
+    void todayChanged();
+    void itemsChanged();
+    void budgetsChanged();
+    void cardsChanged();
+    void revisionChanged();
+    void mainWindowOpenChanged();
+    void dayEndsAtChanged();
+    void printMinutesChanged();
+    void paperChanged();
+    void showInDockChanged();
+    void onboardedChanged();
+    void launchAtLoginChanged();
+
+private:
+    DaySummary build(
+        const QString& key, double day, const QList<Session>& sessions, qint64 number, int streak, double now) const;
+    void reloadCards();
+    void warmIconsFrom(std::shared_ptr<const QList<QString>> keys, qsizetype next);
+    bool qualifies(double day, const QString& key) const;
+
+    Database& db_;
+    Settings& settings_;
+    const Clock& clock_;
+    Desktop desktop_;
+    const MachineInfo* machine_;
+    Notifier& notifier_;
+    std::unique_ptr<ActivityTracker> tracker_;
+    CardPrinter* printer_ = nullptr;
+    Launch launch_;
+    bool started_ = false;
+
+    Screen screen_ = Screen::today;
+    std::optional<double> focusDay_;
+    DaySummary today_;
+    ItemTable items_;
+    BudgetTable budgets_;
+    CardList cards_;
+    qint64 revision_ = 0;
+    bool mainWindowOpen_ = false;
+
+    // Each stored card's raw row, so a refresh decodes only rows that changed.
+    struct CardRow {
+        qint64 number = 0;
+        std::optional<double> printedAt;
+        QByteArray json;
+        std::optional<DaySummary> summary;
+    };
+    QHash<QString, CardRow> cardRows_;
+    // The card table's version when it was last read: this connection's card
+    // writes and SQLite's counter of other connections' commits. None when
+    // the writes cannot be watched; the rows are then compared every time.
+    std::optional<Database::CardTableVersion> cardsVersion_;
+
+    // Day key → whether that past day qualified for the streak, for the
+    // day-end hour they were worked out with.
+    mutable QHash<QString, bool> streakCache_;
+    mutable int streakCacheHour_ = -1;
+
+    mutable std::optional<QString> userName_;
+    mutable std::optional<QString> machineName_;
+};

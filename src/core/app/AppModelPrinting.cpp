@@ -1,0 +1,106 @@
+// The evening print schedule and card printing.
+#include "core/app/AppModel.h"
+
+#include "core/app/CardPrinter.h"
+#include "core/daymodel/LogicalDay.h"
+#include "core/seams/Clock.h"
+
+namespace {
+
+std::optional<CardRecord> findCard(const CardList& cards, const QString& day)
+{
+    for (const CardRecord& card : cards) {
+        if (card.day == day)
+            return card;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void AppModel::checkPrint()
+{
+    if (!onboarded() || !printer_ || printer_->isPrinting())
+        return;
+
+    double now = clock_.now();
+    const double today = dayStart(now);
+    // Right after midnight (a wake, say) `today` may still be the day before;
+    // deciding on it would store a near-empty card for the new day.
+    if (today_.day != dayKey(today)) {
+        refresh();
+        now = clock_.now();
+    } else {
+        reloadCards();
+    }
+    // The print time is a time on the clock of the date the logical day
+    // starts on (18:00 stays 18:00 on a daylight-saving day).
+    const double printAt = LogicalDay::atMinutes(LogicalDay::dateOf(today, 0), printMinutes());
+    const double yesterday = addDays(today, -1);
+
+    if (yesterday >= installedAt() && !findCard(cards_, dayKey(yesterday))) {
+        if (summary(yesterday, clock_.now()).total >= printableTotal) {
+            printCard(yesterday);
+            return;
+        }
+    }
+    if (now >= printAt && !findCard(cards_, dayKey(today)) && today_.total >= printableTotal)
+        printCard(today);
+}
+
+void AppModel::printCard(double day)
+{
+    if (!printer_)
+        return;
+    refresh();
+    const DaySummary s = summary(day, clock_.now());
+    const std::optional<CardRecord> existing = findCard(cards_, s.day);
+    if (!existing || !existing->printedAt) {
+        // A card the store refused is not printed: the next check finds the
+        // day still without a card and tries again.
+        if (!db_.saveCard(s, clock_.now()))
+            return;
+        printer_->print(s, paper());
+        refresh();
+    } else {
+        // Printed before: the day's present state prints under its number,
+        // and the stored card stays as it was.
+        printer_->print(s, paper());
+    }
+}
+
+void AppModel::reprint(const CardRecord& card)
+{
+    if (!printer_)
+        return;
+    // The card is often one of cards_, which the refresh below replaces:
+    // what prints is copied first.
+    const DaySummary summary = card.summary;
+    if (!card.printedAt) {
+        // Unmarked, the card would still wait to print: nothing prints.
+        if (!db_.markPrinted(card.day, clock_.now()))
+            return;
+        refresh();
+    }
+    printer_->print(summary, paper());
+}
+
+void AppModel::printOpeningCard()
+{
+    if (!printer_)
+        return;
+    const double now = clock_.now();
+    const double day = dayStart(now);
+    const DaySummary s = build(QStringLiteral("opening"), day, sessions(day), 0, 0, now);
+    if (!db_.saveCard(s, clock_.now()))
+        return;
+    refresh();
+    printer_->print(s, paper());
+}
+
+void AppModel::printTest()
+{
+    if (!printer_)
+        return;
+    printer_->print(today_, paper());
+}

@@ -1,0 +1,168 @@
+#include "core/ask/AskChat.h"
+
+#include "core/base/Formatters.h"
+#include "core/seams/Clock.h"
+#include "core/seams/Diagnostics.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString sorry = QStringLiteral("Sorry, I couldn't answer that. Try asking it another way.");
+const QString nothingFound = QStringLiteral("I couldn't find anything for that.");
+
+} // namespace
+
+AskChat::AskChat(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_(std::move(dependencies))
+{
+    if (!deps_.log)
+        deps_.log = [](const QString& line) { writeDiagnosticLine(line.toUtf8()); };
+    connect(&deps_.model, &LanguageModel::availabilityChanged, this, &AskChat::availabilityChanged);
+}
+
+AskChat::~AskChat() = default;
+
+void AskChat::setAskOpen(bool open)
+{
+    if (askOpen_ == open)
+        return;
+    askOpen_ = open;
+    Q_EMIT askOpenChanged();
+}
+
+std::optional<QString> AskChat::unavailableReason(ModelAvailability availability)
+{
+    switch (availability) {
+    case ModelAvailability::available:
+        return std::nullopt;
+    case ModelAvailability::notSet:
+        return QStringLiteral("Turn on the local model in Settings to ask Quorlane questions.");
+    case ModelAvailability::loading:
+        return QStringLiteral("The local model is still loading. Try again in a little while.");
+    case ModelAvailability::lowMemory:
+        return failureText({ ModelError::Kind::lowMemory, {} });
+    case ModelAvailability::unreachable:
+        break;
+    }
+    return QStringLiteral("The local model isn't available right now.");
+}
+
+std::optional<QString> AskChat::unavailableReason() const
+{
+    return unavailableReason(deps_.model.availability());
+}
+
+QString AskChat::failureText(const ModelError& error)
+{
+    if (error.kind == ModelError::Kind::lowMemory)
+        return QStringLiteral("The local model is paused while your computer is low on memory. Try again in a moment.");
+    return sorry;
+}
+
+QString AskChat::instructions() const
+{
+    const QDate today = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(deps_.clock.now() * 1000.0)).date();
+    const int dayEndsAt = deps_.tools.context().dayEndsAt;
+    return QStringLiteral("You are Quorlane, a screen time app on the user's computer. Answer questions about how they "
+                          "spent their time using the tools. Always call a tool for numbers and never invent any. "
+                          "Today is ")
+        + formatLongDay(today) + QStringLiteral(". A day starts at ") + QString::asprintf("%02d:00", dayEndsAt)
+        + QStringLiteral(". Answer in one to three short sentences, friendly and direct, using numbers exactly as the "
+                         "tool wrote them. If a tool returns nothing, say plainly there's no data for that period and "
+                         "stop.");
+}
+
+std::unique_ptr<ModelSession> AskChat::makeSession() const
+{
+    return deps_.model.makeSession(instructions(), AskTools::make(deps_.tools));
+}
+
+void AskChat::send(const QString& text)
+{
+    const QString question = text.trimmed();
+    if (question.isEmpty() || responding_)
+        return;
+    messages_.append({ QUuid::createUuid(), AskMessage::Role::user, question, false });
+    Q_EMIT messagesChanged();
+    messages_.append({ QUuid::createUuid(), AskMessage::Role::assistant, QString(), true });
+    Q_EMIT messagesChanged();
+    setResponding(true);
+    if (!session_)
+        session_ = makeSession();
+    stream(question, false);
+}
+
+void AskChat::stream(const QString& prompt, bool retry)
+{
+    session_->streamText(
+        prompt, [this](const QString& whole) { updateLast(whole, false); },
+        [this, prompt, retry](const std::optional<ModelError>& error) {
+            if (!error)
+                return finish();
+            if (retry) {
+                updateLast(sorry, false);
+                return finish();
+            }
+            // The conversation no longer fits: the same question once more on
+            // a fresh session, which forgets the earlier exchanges but keeps
+            // them on screen.
+            if (error->kind == ModelError::Kind::contextWindowExceeded) {
+                dropSession();
+                session_ = makeSession();
+                return stream(prompt, true);
+            }
+            deps_.log(QStringLiteral("Ask failed: ") + error->description);
+            updateLast(failureText(*error), false);
+            finish();
+        });
+}
+
+void AskChat::finish()
+{
+    if (!messages_.isEmpty() && messages_.last().text.isEmpty())
+        updateLast(nothingFound, false);
+    setResponding(false);
+}
+
+void AskChat::updateLast(const QString& text, bool pending)
+{
+    if (messages_.isEmpty())
+        return;
+    if (messages_.last().text != text) {
+        messages_.last().text = text;
+        Q_EMIT messagesChanged();
+    }
+    if (messages_.last().pending != pending) {
+        messages_.last().pending = pending;
+        Q_EMIT messagesChanged();
+    }
+}
+
+void AskChat::reset()
+{
+    if (responding_)
+        return;
+    if (!messages_.isEmpty()) {
+        messages_.clear();
+        Q_EMIT messagesChanged();
+    }
+    dropSession();
+}
+
+void AskChat::setResponding(bool responding)
+{
+    if (responding_ == responding)
+        return;
+    responding_ = responding;
+    Q_EMIT respondingChanged();
+}
+
+// The session may be the one whose callback is running: it goes once that
+// call has returned.
+void AskChat::dropSession()
+{
+    if (session_)
+        session_.release()->deleteLater();
+}

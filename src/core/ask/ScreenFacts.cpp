@@ -1,0 +1,163 @@
+#include "core/ask/ScreenFacts.h"
+
+#include "core/base/Formatters.h"
+#include "core/daymodel/LogicalDay.h"
+#include "core/daymodel/Period.h"
+#include "core/daymodel/RangeData.h"
+#include "core/recording/Database.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+
+struct Facts {
+    RangeData range;
+    QHash<QString, ItemInfo> items;
+};
+
+std::optional<Facts> load(const Period& period, const Database& db, int dayEndsAt, double now)
+{
+    QHash<QString, ItemInfo> items = db.items();
+    RangeData range = RangeData::load(period, db, items, dayEndsAt, now, QString(), QString());
+    if (!(range.summary.total >= 60))
+        return std::nullopt;
+    return Facts { std::move(range), std::move(items) };
+}
+
+// The item table's name for a line when it has a row, else the line's own.
+QString displayName(const Line& line, const QHash<QString, ItemInfo>& items)
+{
+    const auto found = items.constFind(line.key);
+    return found != items.constEnd() ? found->name : line.name;
+}
+
+// The busiest hour of a day: the largest sum, the earliest on a tie.
+std::pair<int, double> busiestHour(const DaySummary& summary)
+{
+    const HourProfile profile = summary.hourly();
+    int best = 0;
+    double bestSum = -1;
+    for (int h = 0; h < static_cast<int>(profile.size()); ++h) {
+        double sum = 0;
+        for (const double seconds : profile[h])
+            sum += seconds;
+        if (sum > bestSum) {
+            best = h;
+            bestSum = sum;
+        }
+    }
+    return { best, bestSum };
+}
+
+// The day with the largest total, the earliest on a tie.
+const std::pair<double, DaySummary>* busiestDay(const RangeData& range)
+{
+    const std::pair<double, DaySummary>* best = nullptr;
+    for (const auto& day : range.days) {
+        if (!best || day.second.total > best->second.total)
+            best = &day;
+    }
+    return best;
+}
+
+QString longDay(double dayStart, int dayEndsAt)
+{
+    return formatLongDay(LogicalDay::dateOf(dayStart, dayEndsAt));
+}
+
+} // namespace
+
+namespace ScreenFacts {
+
+std::optional<QString> forPeriod(
+    const Period& period, const QString& label, const Database& db, int dayEndsAt, double now)
+{
+    const auto facts = load(period, db, dayEndsAt, now);
+    if (!facts)
+        return std::nullopt;
+    const DaySummary& s = facts->range.summary;
+    QStringList lines;
+    lines << QStringLiteral("Total screen time ") + label + QStringLiteral(": ") + formatDuration(s.total)
+            + QLatin1Char('.');
+    lines << QStringLiteral("Deep work: ") + formatDuration(s.deepWork) + QLatin1Char('.');
+    lines << QStringLiteral("App switches: ") + QString::number(s.switches) + QLatin1Char('.');
+
+    QStringList categories;
+    for (const ItemCategory category : ItemCategory::allCases) {
+        const double seconds = s.categories.value(category, 0.0);
+        if (seconds >= 60)
+            categories << category.displayName() + QLatin1Char(' ') + formatDuration(seconds);
+    }
+    lines << QStringLiteral("Categories: ") + categories.join(QStringLiteral(", "));
+
+    QStringList top;
+    for (int i = 0; i < s.lines.size() && i < 8; ++i) {
+        const Line& line = s.lines[i];
+        top << displayName(line, facts->items) + QLatin1Char(' ') + formatDuration(line.seconds) + QStringLiteral(" (")
+                + QString::number(line.qty) + QStringLiteral(" visits)");
+    }
+    lines << QStringLiteral("Top: ") + top.join(QStringLiteral("; "));
+
+    if (period.days == 1 && s.punchIn) {
+        lines << QStringLiteral("Punched in ") + formatClock(*s.punchIn) + QStringLiteral(", last activity ")
+                + (s.punchOut ? formatClock(*s.punchOut) : QStringLiteral("--:--")) + QLatin1Char('.');
+        if (s.longestRun >= 60)
+            lines << QStringLiteral("Longest focused run ") + formatDuration(s.longestRun) + QLatin1Char('.');
+        const auto [hour, sum] = busiestHour(s);
+        if (sum >= 60)
+            lines << QStringLiteral("Busiest hour ") + formatClock(s.dayStart + hour * 3600.0)
+                    + QStringLiteral(" with ") + formatDuration(sum) + QLatin1Char('.');
+    }
+    if (period.days >= 2) {
+        const int active = facts->range.activeDays();
+        lines << QStringLiteral("Daily average ") + formatDuration(active > 0 ? s.total / active : 0.0)
+                + QStringLiteral(" over ") + QString::number(active) + QStringLiteral(" active days.");
+        if (const auto* day = busiestDay(facts->range))
+            lines << QStringLiteral("Busiest day ") + longDay(day->first, dayEndsAt) + QStringLiteral(" with ")
+                    + formatDuration(day->second.total) + QLatin1Char('.');
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> brief(const Period& period, const QString& label, const Database& db, int dayEndsAt, double now)
+{
+    const auto facts = load(period, db, dayEndsAt, now);
+    if (!facts)
+        return std::nullopt;
+    const DaySummary& s = facts->range.summary;
+    QStringList top;
+    for (int i = 0; i < s.lines.size() && i < 3; ++i)
+        top << displayName(s.lines[i], facts->items) + QStringLiteral(" (") + formatDuration(s.lines[i].seconds)
+                + QLatin1Char(')');
+
+    QStringList lines;
+    lines << QStringLiteral("You were on screen for ") + formatDuration(s.total) + QLatin1Char(' ') + label
+            + QLatin1Char('.');
+    if (!top.isEmpty())
+        lines << QStringLiteral("Most of it went to ") + QLocale().createSeparatedList(top) + QLatin1Char('.');
+    if (period.days == 1) {
+        if (s.longestRun >= 900)
+            lines << QStringLiteral("Your longest focused stretch was ") + formatDuration(s.longestRun)
+                    + QLatin1Char('.');
+        const auto [hour, sum] = busiestHour(s);
+        if (sum >= 1200)
+            lines << QStringLiteral("Your busiest hour started at ") + formatClock(s.dayStart + hour * 3600.0)
+                    + QLatin1Char('.');
+        if (s.punchIn)
+            lines << QStringLiteral("You punched in at ") + formatClock(*s.punchIn) + QLatin1Char('.');
+    } else if (facts->range.activeDays() >= 2) {
+        if (const auto* day = busiestDay(facts->range))
+            lines << QStringLiteral("Your busiest day was ") + longDay(day->first, dayEndsAt) + QStringLiteral(" with ")
+                    + formatDuration(day->second.total) + QLatin1Char('.');
+    }
+    if (s.deepWork >= 900)
+        lines << QStringLiteral("Deep work came to ") + formatDuration(s.deepWork) + QLatin1Char('.');
+    const double entertainment = s.categories.value(ItemCategory::scroll, 0.0);
+    if (entertainment >= 60)
+        lines << QStringLiteral("Entertainment took ") + formatDuration(entertainment) + QLatin1Char('.');
+    lines << QStringLiteral("You switched apps ") + QString::number(s.switches) + QStringLiteral(" times.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace ScreenFacts

@@ -1,0 +1,89 @@
+#include "core/daymodel/RangeData.h"
+
+#include "core/daymodel/LogicalDay.h"
+#include "core/daymodel/SessionSource.h"
+
+#include <algorithm>
+
+namespace {
+
+// A day counts as active from one minute on screen.
+constexpr double activeDayMinimum = 60;
+
+} // namespace
+
+int RangeData::activeDays() const
+{
+    return static_cast<int>(std::count_if(
+        days.cbegin(), days.cend(), [](const auto& day) { return day.second.total >= activeDayMinimum; }));
+}
+
+QList<QList<Session>> RangeData::emptyBuckets(int count)
+{
+    return QList<QList<Session>>(std::max(count, 0));
+}
+
+RangeData RangeData::load(const Period& period, const SessionSource& db, const QHash<QString, ItemInfo>& items,
+    int dayEndsAt, double now, const QString& employee, const QString& machine)
+{
+    RangeData range;
+    const int dayCount = std::max(period.days, 1);
+    const QDate first = period.firstDate();
+
+    // Each day's bounds come from its calendar date, so days match the app's
+    // own days (and their keys) across clock changes.
+    QList<double> bounds;
+    bounds.reserve(dayCount + 1);
+    for (int i = 0; i <= dayCount; ++i)
+        bounds.append(LogicalDay::startOfDate(first.addDays(i), dayEndsAt));
+    const double start = period.start;
+    const double end = bounds.last();
+
+    const QList<Session> sessions = db.sessions(start, end);
+    range.summary = DaySummary::build(QStringLiteral("range"), start, sessions, items, 0, 0, now, employee, machine);
+
+    // Split per day. The sessions come ordered by their start, clipped to the
+    // range; a session reaches every day it overlaps, clipped to that day,
+    // exactly as the day's own window query would return it.
+    QList<QList<Session>> buckets = emptyBuckets(dayCount);
+    int firstDay = 0;
+    for (const Session& session : sessions) {
+        while (firstDay < dayCount - 1 && session.start >= bounds[firstDay + 1])
+            ++firstDay;
+        for (int d = firstDay; d < dayCount && session.end > bounds[d]; ++d) {
+            if (session.start >= bounds[d + 1])
+                continue;
+            Session part = session;
+            part.start = std::max(session.start, bounds[d]);
+            part.end = std::min(session.end, bounds[d + 1]);
+            buckets[d].append(std::move(part));
+        }
+    }
+
+    range.days.reserve(dayCount);
+    for (int i = 0; i < dayCount; ++i) {
+        const double dayStart = bounds[i];
+        range.days.append({ dayStart,
+            DaySummary::build(
+                LogicalDay::dayKey(dayStart), dayStart, buckets[i], items, 0, 0, now, employee, machine) });
+    }
+
+    for (const auto& day : std::as_const(range.days)) {
+        const HourProfile hours = day.second.hourly();
+        for (std::size_t h = 0; h < hours.size(); ++h) {
+            for (auto it = hours[h].cbegin(); it != hours[h].cend(); ++it)
+                range.hourProfile[h][it.key()] += it.value();
+        }
+    }
+    const int divisor = std::max(range.activeDays(), 1);
+    for (CategorySeconds& hour : range.hourProfile) {
+        for (double& seconds : hour)
+            seconds /= divisor;
+    }
+
+    const double previousStart = LogicalDay::startOfDate(first.addDays(-dayCount), dayEndsAt);
+    const QHash<QString, double> previous = db.totals(previousStart, start);
+    for (double seconds : previous)
+        range.previousTotal += seconds;
+    return range;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/aiusage/AIModels.h"
+#include "core/aiusage/Plans.h"
+#include "core/daymodel/Period.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class Database;
+class Settings;
+struct ItemInfo;
+
+// The answer texts of the four MCP tools. The server parses the period and
+// dispatches; an implementation of this interface turns the parsed arguments
+// into plain English text ("Reason:" sentences where data is missing). The
+// server appends the closing line itself.
+class MCPAnswers {
+public:
+    virtual ~MCPAnswers() = default;
+
+    virtual QString screenTime(const Period& period, const QString& label) = 0;
+    // query: the "app" argument as sent (empty when absent or not a string).
+    virtual QString appTime(const QString& query, const Period& period, const QString& label) = 0;
+    virtual QString hours(const Period& period, const QString& label) = 0;
+    // project: the "project" argument when it is a string.
+    virtual QString aiUsage(const Period& period, const QString& label, const std::optional<QString>& project) = 0;
+};
+
+// The answers over the user's store and AI histories. Every call reads them
+// afresh; the AI sources are functions so tests can hand in fixtures.
+class MCPScreenAnswers final : public MCPAnswers {
+public:
+    MCPScreenAnswers(const Database& db, const Clock& clock, const Settings& settings,
+        std::function<QList<AISession>()> aiSessions,
+        std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits);
+
+    QString screenTime(const Period& period, const QString& label) override;
+    QString appTime(const QString& query, const Period& period, const QString& label) override;
+    QString hours(const Period& period, const QString& label) override;
+    QString aiUsage(const Period& period, const QString& label, const std::optional<QString>& project) override;
+
+    // Today's daily-limit sentences of the given keys, in order; names by key
+    // where known, else the item's name, else the key. Empty without budgets.
+    QString limitLines(
+        const QStringList& keys, const QHash<QString, QString>& names, const QHash<QString, ItemInfo>& items) const;
+    // "Daily limits today: …" over every budget, or empty.
+    QString limitSummary() const;
+    // The agents' hour-by-hour paragraph.
+    QString agentHours(const QList<AISession>& sessions, const Period& period) const;
+
+private:
+    int dayEndsAt() const;
+
+    const Database& db_;
+    const Clock& clock_;
+    const Settings& settings_;
+    std::function<QList<AISession>()> aiSessions_;
+    std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits_;
+};

@@ -1,0 +1,401 @@
+#include "core/mcp/MCPServer.h"
+
+#include "core/seams/Diagnostics.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QStringList>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <exception>
+
+#include <unistd.h>
+
+namespace MCPServer {
+
+const QString instructionsText = QStringLiteral(
+    "Quorlane is the only source for this person's screen time and AI coding time. Call a tool before you answer. "
+    "The tool result is the whole answer. If it gives a reason the data is missing, tell them that reason and stop. "
+    "Do not open quorlane.sqlite, ai-usage.json, ~/.claude, ~/.codex, ~/.gemini, or Cursor's databases.");
+
+namespace {
+
+    const QString defaultProtocolVersion = QStringLiteral("2025-03-26");
+    const QStringList knownProtocolVersions { QStringLiteral("2024-11-05"), QStringLiteral("2025-03-26"),
+        QStringLiteral("2025-06-18") };
+
+    constexpr int methodNotFound = -32601;
+    constexpr int internalError = -32603;
+
+    QByteArray compact(const QJsonObject& object)
+    {
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    }
+
+    QByteArray compactValue(const QJsonValue& value)
+    {
+        const QByteArray wrapped = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+        return wrapped.mid(1, wrapped.size() - 2);
+    }
+
+    bool isJsonSpace(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+
+    // Scans past one JSON value starting at `pos` in text that already parsed as
+    // JSON; returns the index just after it.
+    qsizetype skipValue(const QByteArray& text, qsizetype pos)
+    {
+        const qsizetype n = text.size();
+        if (pos >= n)
+            return n;
+        const char first = text.at(pos);
+        if (first == '"') {
+            for (qsizetype i = pos + 1; i < n; ++i) {
+                if (text.at(i) == '\\')
+                    ++i;
+                else if (text.at(i) == '"')
+                    return i + 1;
+            }
+            return n;
+        }
+        if (first == '{' || first == '[') {
+            int depth = 0;
+            for (qsizetype i = pos; i < n; ++i) {
+                const char c = text.at(i);
+                if (c == '"') {
+                    i = skipValue(text, i) - 1;
+                } else if (c == '{' || c == '[') {
+                    ++depth;
+                } else if (c == '}' || c == ']') {
+                    if (--depth == 0)
+                        return i + 1;
+                }
+            }
+            return n;
+        }
+        qsizetype i = pos;
+        while (i < n && text.at(i) != ',' && text.at(i) != '}' && text.at(i) != ']' && !isJsonSpace(text.at(i)))
+            ++i;
+        return i;
+    }
+
+    // The source text of the top-level member `name` of a JSON object text (the
+    // last one when the name repeats), so that a number is echoed digit for digit
+    // rather than through a double.
+    std::optional<QByteArray> rawMember(const QByteArray& text, const QString& name)
+    {
+        std::optional<QByteArray> found;
+        qsizetype i = 0;
+        const qsizetype n = text.size();
+        const auto skipSpace = [&] {
+            while (i < n && isJsonSpace(text.at(i)))
+                ++i;
+        };
+        skipSpace();
+        if (i >= n || text.at(i) != '{')
+            return std::nullopt;
+        ++i;
+        while (true) {
+            skipSpace();
+            if (i >= n || text.at(i) != '"')
+                return found;
+            const qsizetype keyEnd = skipValue(text, i);
+            const QByteArray keyText = text.mid(i, keyEnd - i);
+            const QString key = keyText.contains('\\')
+                ? QJsonDocument::fromJson('[' + keyText + ']').array().at(0).toString()
+                : QString::fromUtf8(keyText.mid(1, keyText.size() - 2));
+            i = keyEnd;
+            skipSpace();
+            if (i >= n || text.at(i) != ':')
+                return found;
+            ++i;
+            skipSpace();
+            const qsizetype valueEnd = skipValue(text, i);
+            if (key == name)
+                found = text.mid(i, valueEnd - i);
+            i = valueEnd;
+            skipSpace();
+            if (i >= n || text.at(i) != ',')
+                return found;
+            ++i;
+        }
+    }
+
+    // A number exactly as JSON writes one: an optional minus, an integer part
+    // without leading zeros, an optional fraction with digits on both sides of the
+    // point, an optional exponent. The parser takes more (".5", "1."), and such
+    // text echoed back would make the reply unreadable.
+    bool isStrictJsonNumber(const QByteArray& text)
+    {
+        const auto digits = [&](qsizetype& i) {
+            const qsizetype start = i;
+            while (i < text.size() && text.at(i) >= '0' && text.at(i) <= '9')
+                ++i;
+            return i > start;
+        };
+        qsizetype i = 0;
+        if (i < text.size() && text.at(i) == '-')
+            ++i;
+        if (i < text.size() && text.at(i) == '0')
+            ++i;
+        else if (!digits(i))
+            return false;
+        if (i < text.size() && text.at(i) == '.') {
+            ++i;
+            if (!digits(i))
+                return false;
+        }
+        if (i < text.size() && (text.at(i) == 'e' || text.at(i) == 'E')) {
+            ++i;
+            if (i < text.size() && (text.at(i) == '+' || text.at(i) == '-'))
+                ++i;
+            if (!digits(i))
+                return false;
+        }
+        return i == text.size();
+    }
+
+    // The id as it goes back out: numbers exactly as they came in (64-bit and
+    // larger integers, fractions, exponents), anything else re-serialised. A
+    // number whose text is not JSON gives nothing: the line was no valid request.
+    std::optional<QByteArray> idText(const QJsonValue& id, const QByteArray& line)
+    {
+        if (!id.isDouble())
+            return compactValue(id);
+        const std::optional<QByteArray> raw = rawMember(line, QStringLiteral("id"));
+        if (!raw || !isStrictJsonNumber(*raw))
+            return std::nullopt;
+        return raw;
+    }
+
+    QByteArray envelope(const QByteArray& id, const char* member, const QByteArray& body)
+    {
+        return QByteArrayLiteral("{\"jsonrpc\":\"2.0\",\"id\":") + id + ",\"" + member + "\":" + body + '}';
+    }
+
+    QByteArray errorLine(const QByteArray& id, int code, const QString& message)
+    {
+        return envelope(id, "error",
+            compact(QJsonObject { { QStringLiteral("code"), code }, { QStringLiteral("message"), message } }));
+    }
+
+    QJsonObject toolsCallResult(const QJsonObject& params, const Environment& environment)
+    {
+        const QJsonValue nameValue = params.value(QStringLiteral("name"));
+        const QJsonValue argumentsValue = params.value(QStringLiteral("arguments"));
+        const QString name = nameValue.isString() ? nameValue.toString() : QString();
+        const QJsonObject arguments = argumentsValue.isObject() ? argumentsValue.toObject() : QJsonObject();
+        const Moment moment = environment.moment();
+        const ToolResult result = callTool(name, arguments, *environment.answers, moment);
+        const QJsonObject content { { QStringLiteral("type"), QStringLiteral("text") },
+            { QStringLiteral("text"), result.text } };
+        return QJsonObject { { QStringLiteral("content"), QJsonArray { content } },
+            { QStringLiteral("isError"), result.isError } };
+    }
+
+    // The result of a known method, or nothing for a method the server lacks.
+    std::optional<QJsonObject> resultFor(
+        const QString& method, const QJsonObject& params, const Environment& environment)
+    {
+        if (method == QLatin1String("initialize"))
+            return initializeResult(params);
+        if (method == QLatin1String("ping"))
+            return QJsonObject();
+        if (method == QLatin1String("tools/list"))
+            return QJsonObject { { QStringLiteral("tools"), tools() } };
+        if (method == QLatin1String("resources/list"))
+            return QJsonObject { { QStringLiteral("resources"), QJsonArray() } };
+        if (method == QLatin1String("prompts/list"))
+            return QJsonObject { { QStringLiteral("prompts"), QJsonArray() } };
+        if (method == QLatin1String("tools/call"))
+            return toolsCallResult(params, environment);
+        return std::nullopt;
+    }
+
+    bool writeAll(int fd, const QByteArray& bytes)
+    {
+        const char* data = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            data += written;
+            left -= written;
+        }
+        return true;
+    }
+
+} // namespace
+
+QString serverVersion()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("2.0") : version;
+}
+
+QJsonObject initializeResult(const QJsonObject& params)
+{
+    const QJsonValue asked = params.value(QStringLiteral("protocolVersion"));
+    const QString version = asked.isString() && knownProtocolVersions.contains(asked.toString())
+        ? asked.toString()
+        : defaultProtocolVersion;
+    return QJsonObject {
+        { QStringLiteral("protocolVersion"), version },
+        { QStringLiteral("capabilities"),
+            QJsonObject { { QStringLiteral("tools"), QJsonObject { { QStringLiteral("listChanged"), false } } } } },
+        { QStringLiteral("serverInfo"),
+            QJsonObject { { QStringLiteral("name"), QStringLiteral("Quorlane") },
+                { QStringLiteral("version"), serverVersion() } } },
+        { QStringLiteral("instructions"), instructionsText },
+    };
+}
+
+std::optional<QByteArray> handleLine(const QByteArray& rawLine, const Environment& environment)
+{
+    // Invalid UTF-8 is repaired (replacement characters) rather than dropped:
+    // a request with an id must get a reply.
+    const QByteArray line = QString::fromUtf8(rawLine).toUtf8();
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject request = document.object();
+    const QJsonValue methodValue = request.value(QStringLiteral("method"));
+    if (!methodValue.isString())
+        return std::nullopt;
+    const QString method = methodValue.toString();
+    if (method.startsWith(QLatin1String("notifications/")))
+        return std::nullopt;
+
+    const QJsonValue id = request.value(QStringLiteral("id"));
+    const bool answers = !id.isUndefined() && !id.isNull();
+    std::optional<QByteArray> idBytes;
+    if (answers) {
+        idBytes = idText(id, line);
+        if (!idBytes)
+            return std::nullopt;
+    }
+    const QJsonValue paramsValue = request.value(QStringLiteral("params"));
+    const QJsonObject params = paramsValue.isObject() ? paramsValue.toObject() : QJsonObject();
+
+    // The work is done even for a request that gets no reply.
+    try {
+        const std::optional<QJsonObject> result = resultFor(method, params, environment);
+        if (!answers)
+            return std::nullopt;
+        if (!result)
+            return errorLine(*idBytes, methodNotFound, QStringLiteral("Method not found"));
+        return envelope(*idBytes, "result", compact(*result));
+    } catch (const std::exception& failure) {
+        writeDiagnosticLine(QByteArrayLiteral("MCP request failed: ") + failure.what());
+    } catch (...) {
+        writeDiagnosticLine(QByteArrayLiteral("MCP request failed"));
+    }
+    if (!answers)
+        return std::nullopt;
+    return errorLine(*idBytes, internalError, QStringLiteral("Internal error"));
+}
+
+LineReader::LineReader(qsizetype maximumLine)
+    : maximum_(maximumLine)
+{
+}
+
+void LineReader::feed(const char* data, qsizetype size, const std::function<void(const QByteArray&)>& line)
+{
+    const char* const end = data + size;
+    while (data < end) {
+        // Only the bytes just read are searched: a long line costs one pass.
+        const char* const feedAt = static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
+        const char* const pieceEnd = feedAt ? feedAt : end;
+        const qsizetype piece = pieceEnd - data;
+        if (!skipping_) {
+            if (piece > maximum_ - pending_.size()) {
+                // Too long to be a request: nothing of it is kept, and the
+                // rest up to its line feed is passed over as it arrives.
+                skipping_ = true;
+                pending_ = QByteArray();
+                ++dropped_;
+            } else {
+                pending_.append(data, piece);
+            }
+        }
+        if (!feedAt)
+            return;
+        if (!skipping_)
+            line(pending_);
+        pending_.clear();
+        skipping_ = false;
+        data = feedAt + 1;
+    }
+}
+
+void LineReader::finish(const std::function<void(const QByteArray&)>& line)
+{
+    // A last line without its line feed is still a line.
+    if (!skipping_ && !pending_.isEmpty())
+        line(pending_);
+    pending_ = QByteArray();
+    skipping_ = false;
+}
+
+void serve(int inputFd, int outputFd, const Environment& environment)
+{
+    LineReader reader;
+    const auto answer = [&](QByteArray line) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (const std::optional<QByteArray> reply = handleLine(line, environment))
+            writeAll(outputFd, *reply + '\n');
+    };
+    char chunk[65536];
+    while (true) {
+        const ssize_t got = ::read(inputFd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        // End of input, or an input that cannot be read.
+        if (got <= 0)
+            break;
+        const qsizetype droppedBefore = reader.droppedLines();
+        reader.feed(chunk, got, answer);
+        if (reader.droppedLines() != droppedBefore)
+            writeDiagnosticLine(QByteArrayLiteral("MCP request line longer than ")
+                + QByteArray::number(maximumLineBytes) + QByteArrayLiteral(" bytes passed over"));
+    }
+    reader.finish(answer);
+}
+
+int takeStandardOutput()
+{
+    // The protocol keeps its own copy of the descriptor, and descriptor 1
+    // then points at standard error, so nothing else the process prints can
+    // break a client's stream.
+    setDiagnosticsStream(DiagnosticsStream::StandardError);
+    std::signal(SIGPIPE, SIG_IGN);
+    const int protocolFd = ::dup(STDOUT_FILENO);
+    if (protocolFd < 0)
+        return STDOUT_FILENO;
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    return protocolFd;
+}
+
+int run(int outputFd, const Environment& environment)
+{
+    serve(STDIN_FILENO, outputFd, environment);
+    if (outputFd != STDOUT_FILENO)
+        ::close(outputFd);
+    return 0;
+}
+
+} // namespace MCPServer

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "core/seams/Desktop.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BrowserHostProbe;
+class Clock;
+class Database;
+class Settings;
+
+// The live recorder: turns the front application, input idleness, sleep,
+// lock, pause and the front browser tab's host into session rows. One row is
+// open at a time; it is extended every minute, closed when the front
+// application changes, the user goes away or the machine sleeps, and deleted
+// instead when it lasted under a second. Main thread only.
+class ActivityTracker : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
+    Q_PROPERTY(bool isIdle READ isIdle NOTIFY isIdleChanged)
+    // Asleep, locked or switched away: the user is not at this session.
+    Q_PROPERTY(bool asleep READ asleep NOTIFY asleepChanged)
+    Q_PROPERTY(std::optional<QString> frontName READ frontName NOTIFY frontNameChanged)
+
+public:
+    // A session as the tracker holds it while it may still change.
+    struct Open {
+        qint64 id = 0;
+        QString bundleID;
+        std::optional<QString> domain;
+        double start = 0;
+        double end = 0;
+
+        bool operator==(const Open&) const = default;
+    };
+
+    static constexpr double tickInterval = 5;
+    static constexpr double idleThreshold = 180;
+    static constexpr double flushInterval = 60;
+    static constexpr double minimumRow = 1;
+    static constexpr double continuationWindow = 5;
+    static constexpr double hostRelabelWindow = 6;
+    // A host probe that has not answered by then counts as answering none.
+    static constexpr double probeTimeout = 10;
+
+    // Reads "paused" from the settings; starts nothing. The desktop's
+    // pointers, the database, the settings and the clock outlive the tracker.
+    ActivityTracker(
+        Database& db, const Desktop& desktop, Settings& settings, const Clock& clock, QObject* parent = nullptr);
+    ~ActivityTracker() override;
+
+    bool paused() const { return paused_; }
+    bool isIdle() const { return isIdle_; }
+    // The name of the application last made the recorded one; none whenever
+    // the last track recorded nothing.
+    std::optional<QString> frontName() const { return frontName_; }
+
+    // Called after every change the owner may want to show (a kept close,
+    // going idle, sleep, pause, a flush, a host change).
+    void setOnChange(std::function<void()> callback) { onChange_ = std::move(callback); }
+
+    // Watches the desktop, records the front application and starts the
+    // 5-second tick. Called once.
+    void start();
+    // The user's pause and resume; stored under "paused".
+    void setPaused(bool value);
+    // Makes the given application the recorded one.
+    void track(const std::optional<RunningApplication>& app);
+    // Asks every running browser for its front tab once, answers ignored.
+    void requestBrowserAccess();
+    // After the owner has deleted every row: forgets the open and the last
+    // closed session without writing anything.
+    void forgetSessions();
+
+    // The 5-second step; the timer calls it, tests call it directly.
+    void tick();
+    void onSleep();
+    void onWake();
+    void onTerminate();
+    // Does the front application keep the display awake (video, calls)?
+    bool mediaKeepsAwake() const;
+
+    // State, for the owner and for tests.
+    const std::optional<Open>& current() const { return current_; }
+    const std::optional<Open>& lastClosed() const { return lastClosed_; }
+    bool asleep() const { return asleep_; }
+    bool probing() const { return probing_; }
+    BrowserHostProbe& probe() const { return *probe_; }
+
+Q_SIGNALS:
+    void pausedChanged();
+    void isIdleChanged();
+    void asleepChanged();
+    void frontNameChanged();
+
+private:
+    void close(double at);
+    // Opens (or continues) a session; true when it continued lastClosed.
+    bool open(const QString& bundleID, const std::optional<QString>& domain, double at);
+    void flushIfDue(double now);
+    void moveStartBack(double lastInput);
+    void probeIfWanted();
+    void startProbe(const QString& bundleID);
+    void expireProbe();
+    void applyHost(const std::optional<QString>& host, const QString& bundleID);
+    void changed();
+    std::optional<RunningApplication> frontmost() const;
+    double idleSeconds() const;
+    void setIsIdle(bool value);
+    void setAsleep(bool value);
+    void setFrontName(const std::optional<QString>& value);
+
+    Database& db_;
+    Desktop desktop_;
+    Settings& settings_;
+    const Clock& clock_;
+
+    bool paused_ = false;
+    bool isIdle_ = false;
+    std::optional<QString> frontName_;
+    std::optional<Open> current_;
+    std::optional<Open> lastClosed_;
+    // The end of the last row closed and kept; a back-dated start never
+    // reaches before it, so rows never overlap.
+    std::optional<double> lastKeptEnd_;
+    bool asleep_ = false;
+    double lastFlush_ = 0;
+    QTimer timer_;
+    bool started_ = false;
+
+    bool probing_ = false;
+    quint64 probeSerial_ = 0;
+    double probeStartedAt_ = 0;
+    QString probedBundleID_;
+    QTimer probeTimer_;
+    std::unique_ptr<BrowserHostProbe> probe_;
+
+    std::function<void()> onChange_;
+};

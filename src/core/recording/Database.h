@@ -1,0 +1,352 @@
+#pragma once
+
+#include "core/daymodel/DaySummary.h"
+#include "core/daymodel/ItemCategory.h"
+#include "core/daymodel/Records.h"
+#include "core/daymodel/SessionSource.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class Database;
+
+// One bound value of a statement's parameter list. Whole numbers, doubles,
+// Booleans and texts bind as themselves; anything else (none, or a type the
+// store has no binding for) binds SQL NULL.
+class SqlValue {
+public:
+    enum class Kind { Null, Integer, Double, Boolean, Text };
+
+    SqlValue() = default;
+    SqlValue(std::nullptr_t) { }
+    SqlValue(int v)
+        : kind_(Kind::Integer)
+        , integer_(v)
+    {
+    }
+    SqlValue(long v)
+        : kind_(Kind::Integer)
+        , integer_(v)
+    {
+    }
+    SqlValue(long long v)
+        : kind_(Kind::Integer)
+        , integer_(v)
+    {
+    }
+    SqlValue(double v)
+        : kind_(Kind::Double)
+        , double_(v)
+    {
+    }
+    SqlValue(bool v)
+        : kind_(Kind::Boolean)
+        , integer_(v ? 1 : 0)
+    {
+    }
+    SqlValue(const QString& v)
+        : kind_(Kind::Text)
+        , text_(v.toUtf8())
+    {
+    }
+    SqlValue(const char* v)
+        : kind_(v ? Kind::Text : Kind::Null)
+        , text_(v)
+    {
+    }
+    template <typename T> SqlValue(const std::optional<T>& v)
+    {
+        if (v)
+            *this = SqlValue(*v);
+    }
+    // A value of a type the store cannot bind: it binds NULL.
+    static SqlValue unsupported() { return {}; }
+
+    Kind kind() const { return kind_; }
+    long long integer() const { return integer_; }
+    double real() const { return double_; }
+    const QByteArray& text() const { return text_; }
+
+private:
+    Kind kind_ = Kind::Null;
+    long long integer_ = 0;
+    double double_ = 0;
+    QByteArray text_;
+};
+
+using SqlParams = std::vector<SqlValue>;
+
+// Owns a prepared statement and finalizes it when it goes out of scope. A
+// statement of the store's own connection reports a failed step to it.
+class Statement {
+public:
+    Statement() = default;
+    explicit Statement(sqlite3_stmt* stmt, const Database* owner = nullptr)
+        : stmt_(stmt)
+        , owner_(owner)
+    {
+    }
+    Statement(Statement&& other) noexcept
+        : stmt_(other.stmt_)
+        , owner_(other.owner_)
+    {
+        other.stmt_ = nullptr;
+    }
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    explicit operator bool() const { return stmt_ != nullptr; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+    // Steps once and returns SQLite's result code (SQLITE_ROW, SQLITE_DONE, an
+    // error); SQLITE_MISUSE when the statement failed to prepare.
+    int step();
+    // Steps once; true while a row came back.
+    bool next();
+
+    bool isNull(int column) const;
+    long long integer(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    // The column's text as UTF-8 bytes, unconverted.
+    QByteArray utf8(int column) const;
+    std::optional<QString> optionalText(int column) const;
+    std::optional<double> optionalReal(int column) const;
+    // The column as a finite number: none for NULL, text, a blob or an
+    // infinite value, which would otherwise read as 0 or as infinity.
+    std::optional<double> finiteReal(int column) const;
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    const Database* owner_ = nullptr;
+};
+
+// Seconds and number of rows of one item key in a window.
+struct TotalAndCount {
+    double seconds = 0;
+    qint64 count = 0;
+
+    bool operator==(const TotalAndCount& other) const { return seconds == other.seconds && count == other.count; }
+};
+
+// The outcome of erasing all recorded data.
+struct EraseResult {
+    enum class Status {
+        // Every row is gone and the file no longer holds their bytes.
+        Erased,
+        // The rows are gone, but compacting the file failed, so their bytes
+        // may linger in free pages until the next successful compaction.
+        ErasedNotCompacted,
+        // Nothing was deleted; every row is still there.
+        Failed,
+    };
+    Status status = Status::Failed;
+    // SQLite's message when something failed; empty otherwise.
+    QString error;
+
+    bool rowsDeleted() const { return status != Status::Failed; }
+};
+
+// The one connection to the app's SQLite file, open for the life of its
+// owner. Everything here runs on the main thread.
+class Database : public SessionSource {
+public:
+    // The data folder, created on first use.
+    static QString folder();
+    // folder() + "/quorlane.sqlite".
+    static QString path();
+
+    // Opens (creating when missing, 0600) the file, switches it to WAL and
+    // creates the schema. A file that cannot be opened ends the process with
+    // "Cannot open database at <path>". A file that opens but cannot be read
+    // (not a database, damaged, locked by another process for longer than
+    // busyTimeoutMs, in a folder where its companions cannot be made) is
+    // left exactly as it is, and the failure is kept.
+    explicit Database(const QString& path, int busyTimeoutMs = defaultBusyTimeoutMs);
+    // Closes the connection; SQLite folds the write-ahead log back into the
+    // file when the last connection goes.
+    ~Database() override;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Prepares a statement and binds the parameters, position i to index
+    // i + 1. On failure writes one "SQL error: <message> <sql>" line and
+    // returns an empty Statement.
+    Statement prepare(const char* sql, const SqlParams& params = {}) const;
+    Statement prepare(const QByteArray& sql, const SqlParams& params = {}) const;
+
+    // Runs a script with sqlite3_exec; returns SQLite's result code.
+    int exec(const char* sql) const;
+
+    // How long a statement waits for another process to let go of the file
+    // before it fails with "database is locked".
+    static constexpr int defaultBusyTimeoutMs = 5000;
+
+    // --- Failures. Reads that fail come back empty, which looks just like an
+    // empty record; so the first statement that fails to prepare or to step
+    // leaves SQLite's message here (from the opening on), until
+    // forgetFailure().
+    std::optional<QString> failure() const { return failure_; }
+    void forgetFailure() const { failure_.reset(); }
+    // Forgets earlier failures and makes one small read of the file; the
+    // failure when even that does not succeed.
+    std::optional<QString> checkReadable() const;
+
+    // --- Session reads. A window is [from, to): a row belongs to it when
+    // end > from and start < to, and comes back clipped to it.
+
+    // The statement texts of the four windowed reads. With only the index on
+    // start, "end > from AND start < to" walks every row that started before
+    // the window's end, i.e. the whole history for a recent day. `indexedReads`
+    // (what the reads run by default) add a redundant lower bound: no row can
+    // start earlier than from minus the longest stored session, which the
+    // index on (end - start) yields at once, so the start index reads only
+    // the window. `plainReads` are the same reads without the bound; both
+    // return the same rows in the same order.
+    struct WindowReads {
+        const char* sessions;
+        const char* keySessions;
+        const char* totals;
+        const char* totalsWithCounts;
+    };
+    static const WindowReads indexedReads;
+    static const WindowReads plainReads;
+
+    // Sessions of the window, ascending start.
+    QList<Session> sessions(double from, double to) const override;
+    QList<Session> sessions(double from, double to, const WindowReads& reads) const;
+    // Sessions of one item key in the window, ascending start.
+    QList<Session> keySessions(
+        const QString& key, double from, double to, const WindowReads& reads = indexedReads) const;
+    // Item key → clipped seconds in the window.
+    QHash<QString, double> totals(double from, double to) const override;
+    QHash<QString, double> totals(double from, double to, const WindowReads& reads) const;
+    // Item key → clipped seconds and number of rows in the window.
+    QHash<QString, TotalAndCount> totalsWithCounts(
+        double from, double to, const WindowReads& reads = indexedReads) const;
+    // The first recorded moment of any source; none for an empty table.
+    std::optional<double> firstStart() const;
+    // The first moment recorded live.
+    std::optional<double> firstLiveStart() const;
+    // Number of rows imported from the system's usage history.
+    qint64 screenTimeCount() const;
+    // Calls f with the clipped start and end of each session in the window,
+    // ascending start: the session read without its texts, for sums over
+    // many days.
+    void forEachSessionSpan(double from, double to, const std::function<void(double start, double end)>& f) const;
+
+    // --- Session writes. Each write returns whether it went through; on
+    // false the store is as it was before.
+
+    // Inserts a row; yields its id only when the insert really happened, so
+    // a caller that got none can never update or delete an older row by
+    // mistake. The live tracker passes end == start.
+    std::optional<qint64> insertSession(const QString& bundleID, const std::optional<QString>& domain, double start,
+        double end, const char* source = liveSource);
+    bool setEnd(qint64 id, double end);
+    bool setStart(qint64 id, double start);
+    bool setDomain(qint64 id, const std::optional<QString>& domain);
+    bool deleteSession(qint64 id);
+    // Removes every imported row; live rows stay.
+    bool clearImportedSessions();
+    // The importer's transaction around its delete and inserts.
+    bool beginTransaction();
+    bool commitTransaction();
+    // Undoes everything since beginTransaction().
+    void rollbackTransaction();
+
+    static constexpr const char* liveSource = "live";
+    static constexpr const char* screenTimeSource = "screentime";
+
+    // --- Items. The writes return whether they went through.
+
+    // Key → item; a NULL category or any text but the four raw ones reads
+    // as other, a NULL name as the key.
+    QHash<QString, ItemInfo> items() const;
+    // Adds the item with its built-in category; an existing row is kept as is.
+    bool ensureItem(const QString& key, const QString& name);
+    bool setCategory(ItemCategory category, const QString& key);
+    // Rows the last finished write changed; an UPDATE that matched nothing
+    // went through with 0.
+    int changedRows() const;
+    bool setHidden(bool hidden, const QString& key);
+
+    // --- Cards. The writes return whether they went through.
+
+    // Highest number first; a row whose summary does not decode is skipped.
+    QList<CardRecord> cards() const;
+    // The stored card of a day key.
+    std::optional<CardRecord> card(const QString& day) const;
+    // One more than the highest stored number; 1 for an empty table.
+    qint64 nextCardNumber() const;
+    // Stores (or replaces) the card of summary.day.
+    bool saveCard(const DaySummary& summary, std::optional<double> printedAt);
+    bool markPrinted(const QString& day, double now);
+
+    // One card row as stored, its summary's JSON text undecoded (a view that
+    // lives until the callback returns).
+    struct RawCardRow {
+        QString day;
+        qint64 number = 0;
+        std::optional<double> printedAt;
+        QByteArrayView summaryJson;
+    };
+    // Calls f with each row that has a summary, highest number first.
+    void forEachCardRow(const std::function<void(const RawCardRow&)>& f) const;
+
+    // Cards are large and hardly ever change, so a reader that keeps them
+    // asks for the card table's version and reads the rows again only when it
+    // moved: this connection's card writes, counted by temporary triggers,
+    // and SQLite's data version, which moves with other connections' commits.
+    struct CardTableVersion {
+        qint64 ownWrites = 0;
+        qint64 otherCommits = 0;
+        bool operator==(const CardTableVersion&) const = default;
+    };
+    // Installs the triggers; false when they could not be made. Temporary
+    // objects live in this connection only and never reach the file.
+    bool watchCardWrites();
+    // None until watchCardWrites() succeeded, or when a read fails.
+    std::optional<CardTableVersion> cardTableVersion() const;
+
+    // --- Daily limits. The writes return whether they went through.
+
+    // Item key → minutes.
+    QHash<QString, qint64> budgets() const;
+    bool setBudget(const QString& key, qint64 minutes);
+    bool clearBudget(const QString& key);
+
+    // --- Erasing.
+
+    // Deletes every session, item, card and daily limit in one transaction,
+    // each delete checked, and then compacts the file (VACUUM, then a WAL
+    // checkpoint that truncates the log) so the erased data really leaves the
+    // disk. A failed delete rolls everything back.
+    EraseResult eraseRecordedData();
+
+    static const char* const schemaScript;
+
+private:
+    friend class Statement;
+    void noteFailure() const;
+    // Runs one statement to its end; false (with SQLite's message) on failure.
+    bool runToEnd(const char* sql, QString* error);
+
+    sqlite3* db_ = nullptr;
+    mutable std::optional<QString> failure_;
+    bool cardWatch_ = false;
+};

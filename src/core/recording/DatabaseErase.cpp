@@ -1,0 +1,63 @@
+#include "core/recording/Database.h"
+
+#include <sqlite3.h>
+
+bool Database::runToEnd(const char* sql, QString* error)
+{
+    Statement statement = prepare(sql);
+    if (!statement) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db_));
+        return false;
+    }
+    int rc = statement.step();
+    while (rc == SQLITE_ROW)
+        rc = statement.step();
+    if (rc != SQLITE_DONE) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db_));
+        return false;
+    }
+    return true;
+}
+
+EraseResult Database::eraseRecordedData()
+{
+    static const char* const deletes[] = {
+        "DELETE FROM session",
+        "DELETE FROM item",
+        "DELETE FROM card",
+        "DELETE FROM budget",
+    };
+
+    EraseResult result;
+    if (!runToEnd("BEGIN IMMEDIATE", &result.error))
+        return result;
+    for (const char* sql : deletes) {
+        if (!runToEnd(sql, &result.error)) {
+            QString ignored;
+            runToEnd("ROLLBACK", &ignored);
+            return result;
+        }
+    }
+    if (!runToEnd("COMMIT", &result.error)) {
+        QString ignored;
+        runToEnd("ROLLBACK", &ignored);
+        return result;
+    }
+
+    // The rows are gone; VACUUM rewrites the file without their pages, and the
+    // checkpoint copies that into the main file and empties the log, which
+    // otherwise still holds the old pages.
+    result.status = EraseResult::Status::Erased;
+    if (!runToEnd("VACUUM", &result.error)) {
+        result.status = EraseResult::Status::ErasedNotCompacted;
+        return result;
+    }
+    Statement checkpoint = prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+    // The pragma answers one row: busy flag, log frames, checkpointed frames.
+    if (!checkpoint || checkpoint.step() != SQLITE_ROW || checkpoint.integer(0) != 0) {
+        result.status = EraseResult::Status::ErasedNotCompacted;
+        result.error = checkpoint ? QStringLiteral("the write-ahead log is in use by another connection")
+                                  : QString::fromUtf8(sqlite3_errmsg(db_));
+    }
+    return result;
+}

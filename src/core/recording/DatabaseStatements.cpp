@@ -1,0 +1,355 @@
+// Every statement the app runs on its own store. Each one is prepared, bound,
+// stepped and finalized before the operation returns; a statement that fails
+// to prepare has already printed its "SQL error:" line and yields the empty
+// result.
+
+#include "core/recording/Database.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+QList<Session> readSessions(Statement st)
+{
+    QList<Session> out;
+    while (st.next()) {
+        Session s;
+        s.id = st.integer(0);
+        s.bundleID = st.text(1);
+        s.domain = st.optionalText(2);
+        s.start = st.real(3);
+        s.end = st.real(4);
+        out.append(std::move(s));
+    }
+    return out;
+}
+
+// Runs a write to its end; false when it failed to prepare or to step.
+bool finished(Statement st)
+{
+    return st.step() == SQLITE_DONE;
+}
+
+std::optional<double> readOptionalDouble(Statement st)
+{
+    if (!st.next())
+        return std::nullopt;
+    return st.optionalReal(0);
+}
+
+} // namespace
+
+// The bound "start > from - longest - 1" can never drop a row of the window:
+// a row with end > from started at end - length >= end - longest > from -
+// longest. The extra second absorbs rounding. On an empty table the longest
+// length is NULL and, like the plain read, nothing comes back.
+#define QL_LOWER_BOUND(from) " AND start > " from " - (SELECT MAX(end - start) FROM session) - 1"
+
+const Database::WindowReads Database::plainReads {
+    "SELECT id, bundle_id, domain, MAX(start, ?1), MIN(end, ?2) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac' ORDER BY start",
+    "SELECT id, bundle_id, domain, MAX(start, ?2), MIN(end, ?3) FROM session\n"
+    "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3 ORDER BY start",
+    "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac' GROUP BY 1",
+    "SELECT COALESCE(domain, bundle_id), MIN(end, ?2) - MAX(start, ?1) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac'",
+};
+
+const Database::WindowReads Database::indexedReads {
+    "SELECT id, bundle_id, domain, MAX(start, ?1), MIN(end, ?2) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start",
+    "SELECT id, bundle_id, domain, MAX(start, ?2), MIN(end, ?3) FROM session\n"
+    "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3" QL_LOWER_BOUND("?2") " ORDER BY start",
+    "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " GROUP BY 1",
+    "SELECT COALESCE(domain, bundle_id), MIN(end, ?2) - MAX(start, ?1) FROM session\n"
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1"),
+};
+
+QList<Session> Database::sessions(double from, double to) const
+{
+    return sessions(from, to, indexedReads);
+}
+
+QList<Session> Database::sessions(double from, double to, const WindowReads& reads) const
+{
+    return readSessions(prepare(reads.sessions, { from, to }));
+}
+
+QList<Session> Database::keySessions(const QString& key, double from, double to, const WindowReads& reads) const
+{
+    return readSessions(prepare(reads.keySessions, { key, from, to }));
+}
+
+void Database::forEachSessionSpan(double from, double to, const std::function<void(double start, double end)>& f) const
+{
+    // The rows and order of the session read, with only the two columns
+    // taken: over a year the ids and texts cost more than the walk itself.
+    Statement st = prepare("SELECT MAX(start, ?1), MIN(end, ?2) FROM session\n"
+                           "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start",
+        { from, to });
+    while (st.next())
+        f(st.real(0), st.real(1));
+}
+
+#undef QL_LOWER_BOUND
+
+QHash<QString, double> Database::totals(double from, double to) const
+{
+    return totals(from, to, indexedReads);
+}
+
+QHash<QString, double> Database::totals(double from, double to, const WindowReads& reads) const
+{
+    QHash<QString, double> out;
+    Statement st = prepare(reads.totals, { from, to });
+    while (st.next())
+        out[st.text(0)] += st.real(1);
+    return out;
+}
+
+QHash<QString, TotalAndCount> Database::totalsWithCounts(double from, double to, const WindowReads& reads) const
+{
+    // Summed here rather than by GROUP BY: over a long window (all time)
+    // SQLite's sorter costs as much again as reading the rows, while a
+    // hash of the few hundred keys costs next to nothing.
+    QHash<QByteArray, TotalAndCount> byKey;
+    Statement st = prepare(reads.totalsWithCounts, { from, to });
+    while (st.next()) {
+        TotalAndCount& entry = byKey[st.utf8(0)];
+        entry.seconds += st.real(1);
+        entry.count += 1;
+    }
+    QHash<QString, TotalAndCount> out;
+    out.reserve(byKey.size());
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        out.insert(QString::fromUtf8(it.key()), it.value());
+    return out;
+}
+
+std::optional<double> Database::firstStart() const
+{
+    return readOptionalDouble(prepare("SELECT MIN(start) FROM session"));
+}
+
+std::optional<double> Database::firstLiveStart() const
+{
+    return readOptionalDouble(prepare("SELECT MIN(start) FROM session WHERE source = 'live'"));
+}
+
+qint64 Database::screenTimeCount() const
+{
+    Statement st = prepare("SELECT COUNT(*) FROM session WHERE source = 'screentime'");
+    return st.next() ? st.integer(0) : 0;
+}
+
+std::optional<qint64> Database::insertSession(
+    const QString& bundleID, const std::optional<QString>& domain, double start, double end, const char* source)
+{
+    Statement st = prepare("INSERT INTO session (bundle_id, domain, start, end, source) VALUES (?, ?, ?, ?, ?)",
+        { bundleID, domain, start, end, source });
+    // sqlite3_last_insert_rowid would still name the previous row after a
+    // failed insert; only a finished step makes the id ours.
+    if (st.step() != SQLITE_DONE)
+        return std::nullopt;
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool Database::setEnd(qint64 id, double end)
+{
+    return finished(prepare("UPDATE session SET end = ? WHERE id = ?", { end, id }));
+}
+
+bool Database::setStart(qint64 id, double start)
+{
+    return finished(prepare("UPDATE session SET start = ? WHERE id = ?", { start, id }));
+}
+
+bool Database::setDomain(qint64 id, const std::optional<QString>& domain)
+{
+    return finished(prepare("UPDATE session SET domain = ? WHERE id = ?", { domain, id }));
+}
+
+bool Database::deleteSession(qint64 id)
+{
+    return finished(prepare("DELETE FROM session WHERE id = ?", { id }));
+}
+
+bool Database::clearImportedSessions()
+{
+    return exec("DELETE FROM session WHERE source = 'screentime'") == SQLITE_OK;
+}
+
+bool Database::beginTransaction()
+{
+    return exec("BEGIN") == SQLITE_OK;
+}
+
+bool Database::commitTransaction()
+{
+    return exec("COMMIT") == SQLITE_OK;
+}
+
+void Database::rollbackTransaction()
+{
+    exec("ROLLBACK");
+}
+
+QHash<QString, ItemInfo> Database::items() const
+{
+    QHash<QString, ItemInfo> out;
+    Statement st = prepare("SELECT key, name, category, hidden FROM item");
+    while (st.next()) {
+        ItemInfo item;
+        item.key = st.text(0);
+        if (out.contains(item.key))
+            continue; // the first row of a key wins
+        item.name = st.isNull(1) ? item.key : st.text(1);
+        item.category = st.isNull(2) ? ItemCategory(ItemCategory::other)
+                                     : ItemCategory::fromRawValue(st.text(2)).value_or(ItemCategory::other);
+        item.hidden = st.integer(3) != 0;
+        out.insert(item.key, item);
+    }
+    return out;
+}
+
+bool Database::ensureItem(const QString& key, const QString& name)
+{
+    return finished(prepare("INSERT OR IGNORE INTO item (key, name, category) VALUES (?, ?, ?)",
+        { key, name, ItemCategory::defaultFor(key).rawValue() }));
+}
+
+bool Database::setCategory(ItemCategory category, const QString& key)
+{
+    return finished(prepare("UPDATE item SET category = ? WHERE key = ?", { category.rawValue(), key }));
+}
+
+int Database::changedRows() const
+{
+    return db_ ? sqlite3_changes(db_) : 0;
+}
+
+bool Database::setHidden(bool hidden, const QString& key)
+{
+    return finished(prepare("UPDATE item SET hidden = ? WHERE key = ?", { hidden, key }));
+}
+
+void Database::forEachCardRow(const std::function<void(const RawCardRow&)>& f) const
+{
+    Statement st = prepare("SELECT day, number, printed_at, summary FROM card ORDER BY number DESC");
+    while (st.next()) {
+        if (st.isNull(3))
+            continue;
+        RawCardRow row;
+        row.day = st.text(0);
+        row.number = st.integer(1);
+        row.printedAt = st.optionalReal(2);
+        // The text before its length: asking for the text may convert it.
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 3));
+        row.summaryJson = QByteArrayView(text, sqlite3_column_bytes(st.get(), 3));
+        f(row);
+    }
+}
+
+QList<CardRecord> Database::cards() const
+{
+    QList<CardRecord> out;
+    forEachCardRow([&out](const RawCardRow& row) {
+        std::optional<DaySummary> summary = DaySummary::fromJson(row.summaryJson.toByteArray());
+        if (!summary)
+            return; // an undecodable card is left out, the others still come back
+        CardRecord card;
+        card.day = row.day;
+        card.number = row.number;
+        card.printedAt = row.printedAt;
+        card.summary = std::move(*summary);
+        out.append(std::move(card));
+    });
+    return out;
+}
+
+std::optional<CardRecord> Database::card(const QString& day) const
+{
+    for (CardRecord& card : cards()) {
+        if (card.day == day)
+            return std::move(card);
+    }
+    return std::nullopt;
+}
+
+qint64 Database::nextCardNumber() const
+{
+    Statement st = prepare("SELECT COALESCE(MAX(number), 0) + 1 FROM card");
+    return st.next() ? st.integer(0) : 1;
+}
+
+bool Database::saveCard(const DaySummary& summary, std::optional<double> printedAt)
+{
+    const std::optional<QByteArray> json = summary.toJson();
+    const QString text = json ? QString::fromUtf8(*json) : QStringLiteral("{}");
+    return finished(prepare("INSERT OR REPLACE INTO card (day, number, printed_at, summary) VALUES (?, ?, ?, ?)",
+        { summary.day, summary.number, printedAt, text }));
+}
+
+bool Database::markPrinted(const QString& day, double now)
+{
+    return finished(prepare("UPDATE card SET printed_at = ? WHERE day = ?", { now, day }));
+}
+
+bool Database::watchCardWrites()
+{
+    // Triggers count every card write made through this connection; other
+    // connections' commits show in SQLite's data version.
+    cardWatch_ = exec("CREATE TEMP TABLE IF NOT EXISTS card_writes (n INTEGER NOT NULL);"
+                      "INSERT INTO card_writes SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM card_writes);"
+                      "CREATE TEMP TRIGGER IF NOT EXISTS card_inserted AFTER INSERT ON main.card "
+                      "BEGIN UPDATE card_writes SET n = n + 1; END;"
+                      "CREATE TEMP TRIGGER IF NOT EXISTS card_updated AFTER UPDATE ON main.card "
+                      "BEGIN UPDATE card_writes SET n = n + 1; END;"
+                      "CREATE TEMP TRIGGER IF NOT EXISTS card_deleted AFTER DELETE ON main.card "
+                      "BEGIN UPDATE card_writes SET n = n + 1; END;")
+        == SQLITE_OK;
+    return cardWatch_;
+}
+
+std::optional<Database::CardTableVersion> Database::cardTableVersion() const
+{
+    if (!cardWatch_)
+        return std::nullopt;
+    CardTableVersion version;
+    Statement writes = prepare("SELECT n FROM temp.card_writes");
+    if (!writes.next())
+        return std::nullopt;
+    version.ownWrites = writes.integer(0);
+    Statement st = prepare("PRAGMA data_version");
+    if (!st.next())
+        return std::nullopt;
+    version.otherCommits = st.integer(0);
+    return version;
+}
+
+QHash<QString, qint64> Database::budgets() const
+{
+    QHash<QString, qint64> out;
+    Statement st = prepare("SELECT target, minutes FROM budget");
+    while (st.next()) {
+        const QString key = st.text(0);
+        if (!out.contains(key))
+            out.insert(key, st.integer(1));
+    }
+    return out;
+}
+
+bool Database::setBudget(const QString& key, qint64 minutes)
+{
+    return finished(
+        prepare("INSERT INTO budget (target, minutes) VALUES (?, ?) ON CONFLICT(target) DO UPDATE SET minutes = "
+                "excluded.minutes",
+            { key, minutes }));
+}
+
+bool Database::clearBudget(const QString& key)
+{
+    return finished(prepare("DELETE FROM budget WHERE target = ?", { key }));
+}

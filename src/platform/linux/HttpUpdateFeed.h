@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/seams/UpdateFeed.h"
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+// Reads the update feed over HTTP(S) with Qt's network access. A reply is
+// small: one that grows past `maxBytes` is cut off and counts as failed, and
+// one that takes longer than `timeoutMs` is given up. Redirects are followed
+// only as far as they stay as safe (never from https to http).
+class HttpUpdateFeed final : public UpdateFeed {
+public:
+    HttpUpdateFeed();
+    ~HttpUpdateFeed() override;
+
+    void fetch(const QUrl& url, QObject* context, std::function<void(const FeedReply&)> done) override;
+
+    static constexpr qint64 maxBytes = 1 << 20;
+    static constexpr int timeoutMs = 30000;
+
+private:
+    std::unique_ptr<QNetworkAccessManager> network_;
+};

@@ -1,0 +1,552 @@
+#include "platform/linux/LocalModelServer.h"
+
+#include "core/seams/LoopbackAddress.h"
+
+#include "core/seams/Clock.h"
+#include "core/seams/Settings.h"
+#include "platform/linux/ChatStream.h"
+#include "platform/linux/PartialJson.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+// Enough of an error body to read its message; a server that sends more is
+// not sending an error we could use.
+constexpr qsizetype maxErrorBytes = 64 * 1024;
+
+QNetworkRequest requestFor(const QUrl& url, int timeoutMs)
+{
+    QNetworkRequest request(url);
+    // A redirect could lead off this computer.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(timeoutMs);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Quorlane"));
+    return request;
+}
+
+QUrl endpoint(QUrl base, const QString& path)
+{
+    base.setPath(base.path() + path);
+    return base;
+}
+
+int statusOf(QNetworkReply* reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+} // namespace
+
+ServerTrouble readServerTrouble(int status, const QByteArray& body)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const QJsonObject root = doc.object();
+    // A body that is not JSON (a proxy's page, a bare message) is its own
+    // message.
+    const QJsonValue inner = !doc.isObject()    ? QJsonValue()
+        : root.contains(QLatin1String("error")) ? root.value(QLatin1String("error"))
+                                                : QJsonValue(root);
+    QString message;
+    QString type;
+    QString code;
+    if (inner.isObject()) {
+        const QJsonObject e = inner.toObject();
+        message = e.value(QLatin1String("message")).toString();
+        type = e.value(QLatin1String("type")).toString();
+        code = e.value(QLatin1String("code")).toVariant().toString();
+        if (status == 0)
+            status = e.value(QLatin1String("code")).toInt();
+    } else if (inner.isString()) {
+        message = inner.toString();
+    } else {
+        message = QString::fromUtf8(body.left(300)).simplified();
+    }
+    const QString said = (message + QLatin1Char(' ') + type + QLatin1Char(' ') + code).toLower();
+    const auto mentions = [&said](std::initializer_list<const char*> words) {
+        for (const char* w : words) {
+            if (said.contains(QLatin1String(w)))
+                return true;
+        }
+        return false;
+    };
+
+    ServerTrouble trouble;
+    trouble.error.description = status > 0
+        ? QStringLiteral("the model server answered %1: %2").arg(status).arg(message.left(300))
+        : QStringLiteral("the model server reported: %1").arg(message.left(300));
+    // The words llama.cpp, Ollama, vLLM, LM Studio and OpenAI's own API use.
+    if (mentions({ "exceed_context_size", "context_length_exceeded", "context size", "context length", "context window",
+            "maximum context" })) {
+        trouble.error.kind = ModelError::Kind::contextWindowExceeded;
+    } else if (mentions({ "memory" })) {
+        trouble.error.kind = ModelError::Kind::lowMemory;
+        trouble.availability = ModelAvailability::lowMemory;
+    } else if (mentions({ "loading" }) || status == 503) {
+        trouble.availability = ModelAvailability::loading;
+    }
+    return trouble;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class LocalModelSession final : public ModelSession {
+public:
+    LocalModelSession(LocalModelServer& server, QString instructions, QList<ModelTool> tools)
+        : server_(&server)
+        , instructions_(std::move(instructions))
+        , tools_(std::move(tools))
+    {
+    }
+
+    ~LocalModelSession() override { stop(); }
+
+    void streamText(const QString& prompt, TextSnapshot snapshot, Finished finished) override
+    {
+        start(prompt, std::nullopt, std::move(snapshot), {}, std::move(finished));
+    }
+
+    void streamObject(
+        const QString& prompt, const ModelSchema& schema, ObjectSnapshot snapshot, Finished finished) override
+    {
+        start(prompt, schema, {}, std::move(snapshot), std::move(finished));
+    }
+
+private:
+    void start(const QString& prompt, std::optional<ModelSchema> schema, TextSnapshot text, ObjectSnapshot object,
+        Finished finished)
+    {
+        if (busy_) {
+            finished(ModelError { ModelError::Kind::other, QStringLiteral("the session is still answering") });
+            return;
+        }
+        busy_ = true;
+        ++requests_;
+        kept_ = transcript_.size();
+        schema_ = std::move(schema);
+        textSnapshot_ = std::move(text);
+        objectSnapshot_ = std::move(object);
+        finished_ = std::move(finished);
+        lastObject_ = {};
+        rounds_ = 0;
+        request_ = new QObject(this);
+        transcript_.append(
+            QJsonObject { { QStringLiteral("role"), QStringLiteral("user") }, { QStringLiteral("content"), prompt } });
+        send();
+    }
+
+    QByteArray body() const
+    {
+        QJsonArray messages;
+        QString system = instructions_;
+        if (schema_ && schema_->inPrompt) {
+            system += QStringLiteral("\n\nAnswer with one JSON object that follows this JSON schema: ")
+                + QString::fromUtf8(QJsonDocument(schema_->schema).toJson(QJsonDocument::Compact));
+        }
+        if (!system.isEmpty()) {
+            messages.append(QJsonObject {
+                { QStringLiteral("role"), QStringLiteral("system") }, { QStringLiteral("content"), system } });
+        }
+        for (const QJsonValue& m : transcript_)
+            messages.append(m);
+        QJsonObject body { { QStringLiteral("messages"), messages }, { QStringLiteral("stream"), true } };
+        const QString model = server_->model();
+        if (!model.isEmpty())
+            body.insert(QStringLiteral("model"), model);
+        if (!tools_.isEmpty()) {
+            QJsonArray tools;
+            for (const ModelTool& t : tools_) {
+                tools.append(QJsonObject { { QStringLiteral("type"), QStringLiteral("function") },
+                    { QStringLiteral("function"),
+                        QJsonObject { { QStringLiteral("name"), t.name },
+                            { QStringLiteral("description"), t.description },
+                            { QStringLiteral("parameters"), t.parameters } } } });
+            }
+            body.insert(QStringLiteral("tools"), tools);
+        }
+        if (schema_) {
+            body.insert(QStringLiteral("response_format"),
+                QJsonObject { { QStringLiteral("type"), QStringLiteral("json_schema") },
+                    { QStringLiteral("json_schema"),
+                        QJsonObject { { QStringLiteral("name"), schema_->name }, { QStringLiteral("strict"), true },
+                            { QStringLiteral("schema"), schema_->schema } } } });
+        }
+        return QJsonDocument(body).toJson(QJsonDocument::Compact);
+    }
+
+    void send()
+    {
+        if (server_.isNull())
+            return end(ModelError { ModelError::Kind::other, QStringLiteral("the model server is gone") });
+        stream_ = ChatStream();
+        errorBody_.clear();
+        reply_ = server_->postChat(body());
+        if (reply_ == nullptr)
+            return end(ModelError { ModelError::Kind::other, QStringLiteral("no model server address is in use") });
+        connect(reply_, &QNetworkReply::readyRead, this, &LocalModelSession::read);
+        connect(reply_, &QNetworkReply::finished, this, &LocalModelSession::done);
+    }
+
+    void read()
+    {
+        const QByteArray bytes = reply_->readAll();
+        if (statusOf(reply_) != 200) {
+            if (errorBody_.size() < maxErrorBytes)
+                errorBody_.append(bytes.left(maxErrorBytes - errorBody_.size()));
+            return;
+        }
+        if (!stream_.feed(bytes))
+            return;
+        if (textSnapshot_) {
+            textSnapshot_(stream_.text());
+        } else if (objectSnapshot_) {
+            QJsonObject partial = partialJsonObject(stream_.text());
+            if (partial != lastObject_) {
+                lastObject_ = std::move(partial);
+                objectSnapshot_(lastObject_);
+            }
+        }
+    }
+
+    void done()
+    {
+        read();
+        QNetworkReply* reply = std::exchange(reply_, nullptr);
+        reply->deleteLater();
+        const int status = statusOf(reply);
+        if (status == 0) {
+            if (server_)
+                server_->noteOutcome(ModelAvailability::unreachable);
+            return end(ModelError { ModelError::Kind::other,
+                QStringLiteral("the model server could not be reached (%1)").arg(reply->errorString()) });
+        }
+        if (status != 200) {
+            const ServerTrouble trouble = readServerTrouble(status, errorBody_);
+            if (server_)
+                server_->noteOutcome(trouble.availability);
+            return end(trouble.error);
+        }
+        stream_.end();
+        if (stream_.error()) {
+            const ServerTrouble trouble = readServerTrouble(0, *stream_.error());
+            if (server_)
+                server_->noteOutcome(trouble.availability);
+            return end(trouble.error);
+        }
+        if (!stream_.complete()) {
+            return end(ModelError { ModelError::Kind::other,
+                reply->error() == QNetworkReply::NoError
+                    ? QStringLiteral("the model server stopped in the middle of a reply")
+                    : QStringLiteral("the model server stopped in the middle of a reply (%1)")
+                          .arg(reply->errorString()) });
+        }
+        if (server_)
+            server_->noteOutcome(ModelAvailability::available);
+        // No length limit is ever asked for, so a reply cut for length ran
+        // into the end of the context window.
+        if (stream_.finishReason() == QLatin1String("length")) {
+            return end(ModelError { ModelError::Kind::contextWindowExceeded,
+                QStringLiteral("the reply reached the end of the model's context window") });
+        }
+        if (!stream_.toolCalls().isEmpty())
+            return callTools();
+
+        transcript_.append(QJsonObject {
+            { QStringLiteral("role"), QStringLiteral("assistant") }, { QStringLiteral("content"), stream_.text() } });
+        if (schema_) {
+            const QJsonDocument answer = QJsonDocument::fromJson(stream_.text().toUtf8());
+            if (!answer.isObject()) {
+                return end(ModelError { ModelError::Kind::other,
+                    QStringLiteral("the model's answer is not the JSON object that was asked for") });
+            }
+            if (objectSnapshot_)
+                objectSnapshot_(answer.object());
+        }
+        end(std::nullopt);
+    }
+
+    void callTools()
+    {
+        if (++rounds_ > LocalModelServer::maxToolRounds) {
+            return end(ModelError {
+                ModelError::Kind::other, QStringLiteral("the model kept calling tools without answering") });
+        }
+        calls_ = stream_.toolCalls();
+        QJsonArray calls;
+        for (qsizetype i = 0; i < calls_.size(); ++i) {
+            ChatStream::ToolCall& c = calls_[i];
+            if (c.id.isEmpty())
+                c.id = QStringLiteral("call_%1_%2").arg(rounds_).arg(i);
+            calls.append(
+                QJsonObject { { QStringLiteral("id"), c.id }, { QStringLiteral("type"), QStringLiteral("function") },
+                    { QStringLiteral("function"),
+                        QJsonObject { { QStringLiteral("name"), c.name },
+                            { QStringLiteral("arguments"),
+                                c.arguments.isEmpty() ? QStringLiteral("{}") : c.arguments } } } });
+        }
+        QJsonObject said { { QStringLiteral("role"), QStringLiteral("assistant") },
+            { QStringLiteral("tool_calls"), calls } };
+        said.insert(QStringLiteral("content"), stream_.text().isEmpty() ? QJsonValue() : QJsonValue(stream_.text()));
+        transcript_.append(said);
+        callTool(0);
+    }
+
+    // Runs the calls one after another, in the order the model made them.
+    void callTool(qsizetype at)
+    {
+        if (at == calls_.size())
+            return send();
+        const ChatStream::ToolCall call = calls_.at(at);
+        const ModelTool* tool = nullptr;
+        for (const ModelTool& t : tools_) {
+            if (t.name == call.name)
+                tool = &t;
+        }
+        if (tool == nullptr || !tool->call) {
+            answerTool(call.id, QStringLiteral("There is no tool named \"%1\".").arg(call.name));
+            return callTool(at + 1);
+        }
+        const QJsonObject arguments = QJsonDocument::fromJson(call.arguments.toUtf8()).object();
+        QPointer<LocalModelSession> self(this);
+        auto answered = std::make_shared<bool>(false);
+        tool->call(arguments, request_, [self, number = requests_, answered, at, id = call.id](const QString& output) {
+            // A reply for a request that has ended, or a second reply, is
+            // dropped.
+            if (self.isNull() || self->requests_ != number || !self->busy_ || *answered)
+                return;
+            LocalModelSession* const s = self.data();
+            *answered = true;
+            s->answerTool(id, output);
+            s->callTool(at + 1);
+        });
+    }
+
+    void answerTool(const QString& id, const QString& output)
+    {
+        transcript_.append(QJsonObject { { QStringLiteral("role"), QStringLiteral("tool") },
+            { QStringLiteral("tool_call_id"), id }, { QStringLiteral("content"), output } });
+    }
+
+    void end(const std::optional<ModelError>& error)
+    {
+        stop();
+        // A failed request leaves no trace in the conversation, so the next
+        // one starts from the last good exchange.
+        if (error) {
+            while (transcript_.size() > kept_)
+                transcript_.removeLast();
+        }
+        busy_ = false;
+        textSnapshot_ = {};
+        objectSnapshot_ = {};
+        Finished finished = std::exchange(finished_, {});
+        if (finished)
+            finished(error);
+    }
+
+    // Lets go of the request that runs: its reply and whatever its tool calls
+    // have scheduled.
+    void stop()
+    {
+        if (reply_ != nullptr) {
+            QNetworkReply* reply = std::exchange(reply_, nullptr);
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+        if (request_ != nullptr) {
+            request_->deleteLater();
+            request_->setParent(nullptr);
+            request_ = nullptr;
+        }
+    }
+
+    QPointer<LocalModelServer> server_;
+    const QString instructions_;
+    const QList<ModelTool> tools_;
+    QJsonArray transcript_;
+
+    // The request that runs.
+    bool busy_ = false;
+    qsizetype kept_ = 0;
+    std::optional<ModelSchema> schema_;
+    TextSnapshot textSnapshot_;
+    ObjectSnapshot objectSnapshot_;
+    Finished finished_;
+    QObject* request_ = nullptr;
+    QNetworkReply* reply_ = nullptr;
+    ChatStream stream_;
+    QByteArray errorBody_;
+    QJsonObject lastObject_;
+    QList<ChatStream::ToolCall> calls_;
+    int rounds_ = 0;
+    // Counts requests, so a tool's late reply finds whether its request is
+    // still the one running.
+    quint64 requests_ = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+LocalModelServer::LocalModelServer(Settings& settings, const Clock& clock, QObject* parent)
+    : LanguageModel(parent)
+    , settings_(settings)
+    , clock_(clock)
+    , network_(std::make_unique<QNetworkAccessManager>())
+{
+    // Loopback traffic never goes through a proxy, which could take it
+    // elsewhere.
+    network_->setProxy(QNetworkProxy::NoProxy);
+    readAddress();
+}
+
+LocalModelServer::~LocalModelServer() = default;
+
+std::optional<QUrl> LocalModelServer::acceptedAddress(const QString& text)
+{
+    std::optional<QUrl> url = LoopbackAddress::check(text).url;
+    if (!url)
+        return std::nullopt;
+    QString path = url->path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path.endsWith(QLatin1String("/v1")))
+        path.chop(3);
+    url->setPath(path);
+    return url;
+}
+
+void LocalModelServer::readAddress()
+{
+    const QString text = settings_.get(SettingKeys::modelServer);
+    if (addressText_ == text)
+        return;
+    addressText_ = text;
+    ++generation_;
+    base_.reset();
+    listedModel_.clear();
+    checking_ = false;
+    checkedAt_ = -std::numeric_limits<double>::infinity();
+    const std::optional<QUrl> url = acceptedAddress(text);
+    if (!url) {
+        setAvailability(ModelAvailability::notSet);
+        return;
+    }
+    setAvailability(ModelAvailability::unreachable);
+    if (!QHostAddress(url->host()).isNull()) {
+        base_ = url;
+        check();
+        return;
+    }
+    // localhost: its addresses come from the resolver, and each must be a
+    // loopback one. IPv4 first, as most local servers listen there.
+    const quint64 generation = generation_;
+    checking_ = true;
+    QHostInfo::lookupHost(url->host(), this, [this, generation, url = *url](const QHostInfo& info) {
+        if (generation != generation_)
+            return;
+        checking_ = false;
+        checkedAt_ = clock_.now();
+        const QList<QHostAddress> found = info.addresses();
+        const bool allLoopback = !found.isEmpty()
+            && std::all_of(found.begin(), found.end(), [](const QHostAddress& a) { return a.isLoopback(); });
+        if (!allLoopback)
+            return setAvailability(ModelAvailability::notSet);
+        QHostAddress pick = found.first();
+        for (const QHostAddress& a : found) {
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                pick = a;
+                break;
+            }
+        }
+        QUrl resolved = url;
+        resolved.setHost(pick.toString());
+        base_ = resolved;
+        check();
+    });
+}
+
+ModelAvailability LocalModelServer::availability()
+{
+    readAddress();
+    if (base_ && !checking_ && clock_.now() - checkedAt_ >= recheckSeconds)
+        check();
+    return availability_;
+}
+
+void LocalModelServer::check()
+{
+    if (!base_)
+        return;
+    checking_ = true;
+    checkedAt_ = clock_.now();
+    QNetworkReply* reply = network_->get(requestFor(endpoint(*base_, QStringLiteral("/v1/models")), checkTimeoutMs));
+    const quint64 generation = generation_;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
+        reply->deleteLater();
+        if (generation != generation_)
+            return;
+        checking_ = false;
+        checkedAt_ = clock_.now();
+        const int status = statusOf(reply);
+        const QByteArray body = reply->read(maxErrorBytes);
+        if (status == 0)
+            return setAvailability(ModelAvailability::unreachable);
+        if (status != 200)
+            return setAvailability(readServerTrouble(status, body).availability);
+        const QJsonArray models = QJsonDocument::fromJson(body).object().value(QLatin1String("data")).toArray();
+        listedModel_ = models.isEmpty() ? QString() : models.first().toObject().value(QLatin1String("id")).toString();
+        setAvailability(ModelAvailability::available);
+    });
+}
+
+void LocalModelServer::setAvailability(ModelAvailability availability)
+{
+    if (availability_ == availability)
+        return;
+    availability_ = availability;
+    Q_EMIT availabilityChanged();
+}
+
+void LocalModelServer::noteOutcome(ModelAvailability seen)
+{
+    checkedAt_ = clock_.now();
+    setAvailability(seen);
+}
+
+QString LocalModelServer::model() const
+{
+    const QString set = settings_.get(SettingKeys::modelName).trimmed();
+    return set.isEmpty() ? listedModel_ : set;
+}
+
+QNetworkReply* LocalModelServer::postChat(const QByteArray& body)
+{
+    readAddress();
+    if (!base_)
+        return nullptr;
+    QNetworkRequest request = requestFor(endpoint(*base_, QStringLiteral("/v1/chat/completions")), replyTimeoutMs);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("text/event-stream"));
+    return network_->post(request, body);
+}
+
+std::unique_ptr<ModelSession> LocalModelServer::makeSession(const QString& instructions, QList<ModelTool> tools)
+{
+    return std::make_unique<LocalModelSession>(*this, instructions, std::move(tools));
+}

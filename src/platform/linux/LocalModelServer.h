@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/seams/LanguageModel.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <limits>
+#include <memory>
+#include <optional>
+
+class Clock;
+class QNetworkAccessManager;
+class QNetworkReply;
+class Settings;
+
+// The language model on Linux: a model server that the user runs on this
+// computer and names in the settings (llama.cpp's server, Ollama, LM Studio
+// and the like), spoken to through the OpenAI-compatible chat API:
+// POST <address>/v1/chat/completions, streamed as server-sent events.
+//
+// Only a loopback address is ever used (127.0.0.0/8, ::1, or the name
+// localhost when every address it resolves to is one of those), with no
+// proxy and no redirects, so prompts and the user's figures never leave the
+// machine. Nothing is set by default, so the model is off until the user
+// sets a server. Prompts, tool outputs and replies are never logged.
+//
+// Availability is kept as last seen and checked in the background (GET
+// <address>/v1/models) when the address changes and when a read finds the
+// last check older than recheckSeconds; every request's outcome updates it
+// as well.
+class LocalModelServer final : public LanguageModel {
+    Q_OBJECT
+
+public:
+    LocalModelServer(Settings& settings, const Clock& clock, QObject* parent = nullptr);
+    ~LocalModelServer() override;
+
+    ModelAvailability availability() override;
+    std::unique_ptr<ModelSession> makeSession(const QString& instructions, QList<ModelTool> tools) override;
+
+    // The address a server setting names, when it is one the model may be
+    // asked at (LoopbackAddress::check, the rule the Settings field shows);
+    // a trailing "/v1" or "/" is dropped, so "http://127.0.0.1:8080/v1/" gives
+    // "http://127.0.0.1:8080". None for anything else.
+    static std::optional<QUrl> acceptedAddress(const QString& text);
+
+    static constexpr double recheckSeconds = 15;
+    // A reply that sends nothing for this long is given up (a local model on
+    // a slow machine may think for a long while before its first word).
+    static constexpr int replyTimeoutMs = 300000;
+    static constexpr int checkTimeoutMs = 5000;
+    // Rounds of tool calls one request may take before the model is taken
+    // to be going round in circles.
+    static constexpr int maxToolRounds = 8;
+
+    // For sessions: starts a chat request with this body, or gives none while
+    // there is no usable address.
+    QNetworkReply* postChat(const QByteArray& body);
+    // The model name to put in requests; empty when neither the setting nor
+    // the server's list gives one.
+    QString model() const;
+    // What a request's outcome says about the server.
+    void noteOutcome(ModelAvailability seen);
+
+private:
+    void readAddress();
+    void check();
+    void setAvailability(ModelAvailability availability);
+
+    Settings& settings_;
+    const Clock& clock_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    // The setting as last read; the address it resolved to, once known.
+    std::optional<QString> addressText_;
+    std::optional<QUrl> base_;
+    QString listedModel_;
+    ModelAvailability availability_ = ModelAvailability::notSet;
+    double checkedAt_ = -std::numeric_limits<double>::infinity();
+    bool checking_ = false;
+    // Bumped on every change of address, so a late lookup or check for an
+    // old address is ignored.
+    quint64 generation_ = 0;
+};
+
+// What a server's error reply means: its kind, the availability it implies
+// and a description for the log. `status` is the HTTP status (0 for an error
+// sent inside the stream); `body` the reply's JSON ({"error": {...}} or
+// {"error": "..."}) or the inner error object.
+struct ServerTrouble {
+    ModelError error;
+    ModelAvailability availability = ModelAvailability::available;
+};
+ServerTrouble readServerTrouble(int status, const QByteArray& body);

@@ -1,0 +1,226 @@
+#include "platform/linux/X11Workspace.h"
+
+#include "core/seams/RegularFile.h"
+#include "platform/linux/X11Connection.h"
+
+#include <QBuffer>
+#include <QIODevice>
+#include <QMetaObject>
+#include <QSocketNotifier>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace {
+
+QString localHostName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return QString::fromLocal8Bit(name);
+}
+
+} // namespace
+
+X11Workspace::X11Workspace(X11Connection& connection, DesktopEntries& entries, QString procRoot, QObject* parent)
+    : Workspace(parent)
+    , x_(connection)
+    , entries_(entries)
+    , procRoot_(std::move(procRoot))
+{
+    if (!x_.isOpen())
+        return;
+    XSelectInput(x_.display(), x_.rootWindow(), PropertyChangeMask);
+    XFlush(x_.display());
+    notifier_ = new QSocketNotifier(x_.fileDescriptor(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::onReadable);
+    last_ = frontmostApplication();
+    watchWindow(activeWindow());
+}
+
+X11Workspace::~X11Workspace() = default;
+
+void X11Workspace::onReadable()
+{
+    handleEvents();
+    // A dead connection stays readable (end of file) for ever.
+    if (!x_.isOpen())
+        notifier_->setEnabled(false);
+}
+
+void X11Workspace::handleEvents()
+{
+    const unsigned long root = x_.rootWindow();
+    const unsigned long activeAtom = x_.atom("_NET_ACTIVE_WINDOW");
+    const unsigned long identityAtoms[]
+        = { XA_WM_CLASS, x_.atom("_NET_WM_PID"), x_.atom("_GTK_APPLICATION_ID"), x_.atom("_NET_WM_WINDOW_TYPE") };
+    bool changed = false;
+    x_.drainEvents([&](unsigned long window, unsigned long atom) {
+        if (window == root && atom == activeAtom)
+            changed = true;
+        else if (window == watched_ && window != root) {
+            // The active window went away, or it named itself only now (some
+            // applications set WM_CLASS after their window is mapped).
+            if (atom == None
+                || std::find(std::begin(identityAtoms), std::end(identityAtoms), atom) != std::end(identityAtoms))
+                changed = true;
+        }
+    });
+    if (!changed)
+        return;
+    watchWindow(activeWindow());
+    std::optional<RunningApplication> app = frontmostApplication();
+    if (app == last_)
+        return;
+    last_ = app;
+    Q_EMIT applicationActivated(app);
+}
+
+void X11Workspace::watchWindow(unsigned long window)
+{
+    if (window == watched_)
+        return;
+    Display* display = x_.display();
+    if (watched_ != 0) {
+        XSelectInput(display, watched_, NoEventMask);
+        x_.takeError(); // the window may be gone already
+    }
+    watched_ = window;
+    if (window != 0)
+        XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
+    XFlush(display);
+}
+
+unsigned long X11Workspace::activeWindow() const
+{
+    if (!x_.isOpen())
+        return 0;
+    const auto value = x_.longProperty(x_.rootWindow(), x_.atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    return value && !value->isEmpty() ? value->first() : 0;
+}
+
+std::optional<RunningApplication> X11Workspace::frontmostApplication() const
+{
+    auto app = applicationOf(activeWindow());
+    // Replies may have brought events along; the socket will not wake us for
+    // those, so look at them once we are back in the event loop.
+    if (x_.isOpen() && XEventsQueued(x_.display(), QueuedAlready) > 0)
+        QMetaObject::invokeMethod(const_cast<X11Workspace*>(this), &X11Workspace::handleEvents, Qt::QueuedConnection);
+    return app;
+}
+
+QList<RunningApplication> X11Workspace::runningApplications() const
+{
+    QList<RunningApplication> apps;
+    if (!x_.isOpen())
+        return apps;
+    const auto windows = x_.longProperty(x_.rootWindow(), x_.atom("_NET_CLIENT_LIST"), XA_WINDOW);
+    if (!windows)
+        return apps;
+    for (const unsigned long window : *windows) {
+        const std::optional<RunningApplication> app = applicationOf(window);
+        if (app && !app->bundleID.isEmpty() && !apps.contains(*app))
+            apps.append(*app);
+    }
+    return apps;
+}
+
+std::optional<QString> X11Workspace::applicationName(const QString& bundleID) const
+{
+    return entries_.applicationName(bundleID);
+}
+
+qint64 X11Workspace::windowProcessId(unsigned long window) const
+{
+    if (window == 0)
+        return 0;
+    const auto pid = x_.longProperty(window, x_.atom("_NET_WM_PID"), XA_CARDINAL);
+    if (!pid || pid->isEmpty())
+        return 0;
+    // A client of another machine has a process id that means nothing here.
+    if (const auto machine = x_.textProperty(window, "WM_CLIENT_MACHINE")) {
+        if (QString::fromLocal8Bit(*machine) != localHostName())
+            return 0;
+    }
+    return static_cast<qint64>(pid->first());
+}
+
+std::optional<RunningApplication> X11Workspace::applicationOf(unsigned long window) const
+{
+    if (window == 0 || !x_.isOpen())
+        return std::nullopt;
+    x_.takeError();
+
+    // The desktop and the panels are not applications.
+    if (const auto types = x_.longProperty(window, x_.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM)) {
+        for (const unsigned long type : *types) {
+            if (type == x_.atom("_NET_WM_WINDOW_TYPE_DESKTOP") || type == x_.atom("_NET_WM_WINDOW_TYPE_DOCK"))
+                return std::nullopt;
+        }
+    }
+    // A stale _NET_ACTIVE_WINDOW: the window is already destroyed.
+    if (x_.takeError() == BadWindow)
+        return std::nullopt;
+
+    unsigned long source = window;
+    auto wmClass = x_.byteProperty(window, XA_WM_CLASS, XA_STRING);
+    if (!wmClass) {
+        // A dialog without a class of its own belongs to its main window.
+        const auto owner = x_.longProperty(window, XA_WM_TRANSIENT_FOR, XA_WINDOW);
+        if (owner && !owner->isEmpty() && owner->first() != 0) {
+            source = owner->first();
+            wmClass = x_.byteProperty(source, XA_WM_CLASS, XA_STRING);
+        }
+    }
+    WindowFacts facts;
+    if (wmClass) {
+        // Two NUL-terminated texts: instance, class.
+        const QList<QByteArray> parts = wmClass->split('\0');
+        facts.wmInstance = parts.value(0).isEmpty() ? QString() : QString::fromLocal8Bit(parts.value(0));
+        facts.wmClass = parts.value(1).isEmpty() ? QString() : QString::fromLocal8Bit(parts.value(1));
+    }
+    if (const auto gtkId = x_.byteProperty(source, x_.atom("_GTK_APPLICATION_ID"), x_.atom("UTF8_STRING")))
+        facts.gtkApplicationId = QString::fromUtf8(*gtkId);
+
+    RunningApplication app;
+    app.pid = windowProcessId(source);
+    if (x_.takeError() == BadWindow)
+        return std::nullopt;
+    if (app.pid > 0)
+        facts.flatpakId = flatpakIdOf(app.pid);
+
+    if (facts == WindowFacts {})
+        return app; // a window that says nothing about its application
+    const ApplicationIdentity identity = entries_.identify(facts);
+    app.bundleID = identity.bundleID;
+    app.localizedName = identity.localizedName;
+    return app;
+}
+
+QString X11Workspace::flatpakIdOf(qint64 pid) const
+{
+    // A sandboxed process sees its metadata at /.flatpak-info.
+    // The process decides what lies there; only a regular file is read.
+    std::optional<QByteArray> contents
+        = readRegularFile(QStringLiteral("%1/%2/root/.flatpak-info").arg(procRoot_).arg(pid), 1024 * 1024);
+    if (!contents)
+        return {};
+    QBuffer info(&*contents);
+    info.open(QIODevice::ReadOnly);
+    bool inApplication = false;
+    for (int lines = 0; !info.atEnd() && lines < 200; ++lines) {
+        const QByteArray line = info.readLine(4096).trimmed();
+        if (line.startsWith('[')) {
+            inApplication = line == "[Application]";
+            continue;
+        }
+        if (inApplication && line.startsWith("name="))
+            return QString::fromUtf8(line.mid(5)).trimmed();
+    }
+    return {};
+}

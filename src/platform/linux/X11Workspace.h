@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/seams/Desktop.h"
+#include "platform/linux/DesktopEntries.h"
+
+#include <QString>
+
+class QSocketNotifier;
+class X11Connection;
+
+// The front application on an X11 desktop: the window manager's
+// _NET_ACTIVE_WINDOW, watched through PropertyNotify on the root window (the
+// X connection's socket wakes us; nothing polls), and the application behind
+// that window from its WM_CLASS, _GTK_APPLICATION_ID and _NET_WM_PID.
+class X11Workspace final : public Workspace {
+    Q_OBJECT
+public:
+    // procRoot stands in for /proc (tests point it at a folder of their own).
+    X11Workspace(X11Connection& connection, DesktopEntries& entries, QString procRoot = QStringLiteral("/proc"),
+        QObject* parent = nullptr);
+    ~X11Workspace() override;
+
+    std::optional<RunningApplication> frontmostApplication() const override;
+    // The applications of the windows the window manager lists
+    // (_NET_CLIENT_LIST), each once.
+    QList<RunningApplication> runningApplications() const override;
+    std::optional<QString> applicationName(const QString& bundleID) const override;
+
+    // The process of a window's client; 0 when unknown, remote or gone.
+    qint64 windowProcessId(unsigned long window) const;
+
+private:
+    void onReadable();
+    void handleEvents();
+    unsigned long activeWindow() const;
+    std::optional<RunningApplication> applicationOf(unsigned long window) const;
+    void watchWindow(unsigned long window);
+    QString flatpakIdOf(qint64 pid) const;
+
+    X11Connection& x_;
+    DesktopEntries& entries_;
+    QString procRoot_;
+    QSocketNotifier* notifier_ = nullptr;
+    unsigned long watched_ = 0; // the active window whose properties we follow
+    std::optional<RunningApplication> last_;
+};

@@ -1,0 +1,89 @@
+#include "ui/ask/AskToolbarButton.h"
+
+#include "core/app/AppModel.h"
+#include "core/ask/AskChat.h"
+#include "ui/ask/AskMark.h"
+#include "ui/ask/AskPanel.h"
+#include "ui/ask/AskSuggestions.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Popover.h"
+#include "ui/kit/Surfaces.h"
+#include "ui/kit/Theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QShortcut>
+
+AskToolbarButton::AskToolbarButton(AskChat& chat, AppModel& model, AnimationDriver& driver, QWidget* parent)
+    : QWidget(parent)
+    , chat_(chat)
+    , model_(model)
+    , driver_(driver)
+{
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Ask Quorlane (Ctrl+J)"));
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] { chat_.setAskOpen(!chat_.askOpen()); });
+    connect(&chat_, &AskChat::askOpenChanged, this, &AskToolbarButton::follow);
+    follow();
+}
+
+AskToolbarButton::~AskToolbarButton()
+{
+    delete popover_.data();
+}
+
+AskPanel* AskToolbarButton::panel() const
+{
+    return popover_ ? static_cast<AskPanel*>(popover_->content()) : nullptr;
+}
+
+QSize AskToolbarButton::sizeHint() const
+{
+    return QSize(76, 28);
+}
+
+void AskToolbarButton::follow()
+{
+    if (chat_.askOpen() && !popover_) {
+        auto* panel = new AskPanel(chat_, driver_, askSuggestions(model_.screen()));
+        panel->setFixedSize(popoverWidth, popoverHeight);
+        popover_ = new Popover(panel, this);
+        connect(popover_, &Popover::closed, this, [this] {
+            if (popover_)
+                popover_->deleteLater();
+            chat_.setAskOpen(false);
+        });
+        popover_->openBelow(this, rect());
+        panel->input()->setFocus();
+    } else if (!chat_.askOpen() && popover_) {
+        Popover* popover = popover_;
+        popover_ = nullptr;
+        popover->hide();
+        popover->deleteLater();
+    }
+}
+
+void AskToolbarButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        chat_.setAskOpen(!chat_.askOpen());
+}
+
+void AskToolbarButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    paintGlassPanel(painter, box, box.height() / 2);
+    paintGlassRim(painter, box, box.height() / 2);
+    const qreal mark = 15;
+    const QRectF markBox(12, (height() - AskMarkShape::heightFor(mark)) / 2, mark, AskMarkShape::heightFor(mark));
+    AskMarkShape::paint(painter, markBox, Theme::color(ThemeColor::accentText));
+    painter.setFont(systemFont(12.5, QFont::DemiBold));
+    painter.setPen(Theme::color(ThemeColor::ink));
+    painter.drawText(QRectF(markBox.right() + 6, 0, width() - markBox.right() - 6, height()),
+        Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Ask"));
+}

@@ -1,0 +1,43 @@
+#include "ui/ask/SymbolButton.h"
+
+#include "ui/kit/Symbols.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+SymbolButton::SymbolButton(QString symbol, qreal side, qreal textSize, QWidget* parent)
+    : QAbstractButton(parent)
+    , symbol_(std::move(symbol))
+    , side_(side)
+    , textSize_(textSize)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void SymbolButton::setColors(const QColor& symbol, const QColor& circle)
+{
+    symbolColor_ = symbol;
+    circle_ = circle;
+    update();
+}
+
+QSize SymbolButton::sizeHint() const
+{
+    const int side = int(std::ceil(side_));
+    return QSize(side, side);
+}
+
+void SymbolButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0, 0, side_, side_);
+    if (circle_.alpha() > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(circle_);
+        painter.drawEllipse(box);
+    }
+    drawSymbol(painter, box, symbol_, textSize_, symbolColor_, QFont::Bold);
+}

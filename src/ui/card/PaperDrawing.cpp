@@ -1,0 +1,343 @@
+#include "ui/card/PaperDrawing.h"
+
+#include "core/daymodel/Djb2.h"
+#include "ui/card/SeededRandom.h"
+#include "ui/kit/Fonts.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPen>
+#include <QTransform>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Whether a drawn size is one a pattern can fill: finite, both sides above
+// zero. The counts below are taken from it, so nothing else reaches the
+// integer casts.
+bool drawable(QSizeF size)
+{
+    return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
+}
+
+// A count of one per `per` square points (or points), truncated; 0 when
+// the area is too large to count, which no card comes near.
+qint64 countOf(double amount, double per)
+{
+    const double count = amount / per;
+    return std::isfinite(count) && count < 1e9 ? static_cast<qint64>(count) : 0;
+}
+
+void strokeLine(QPainter& painter, QLineF line, const QColor& color, qreal opacity, qreal width, Qt::PenCapStyle cap,
+    qreal on, qreal off)
+{
+    QPen pen(withOpacity(color, opacity), width, Qt::CustomDashLine, cap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    // Qt counts dashes in line widths.
+    pen.setDashPattern({ on / width, off / width });
+    pen.setDashOffset(0);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(pen);
+    painter.drawLine(line);
+    painter.restore();
+}
+
+QLineF middleLine(const QRectF& rect, qreal down = 0)
+{
+    const qreal y = rect.center().y() + down;
+    return { rect.left(), y, rect.right(), y };
+}
+
+struct GroundKey {
+    PaperStyle style;
+    qint64 seed = 0;
+    QSizeF size;
+    qreal scale = 1;
+
+    bool operator==(const GroundKey&) const = default;
+};
+
+// A few grounds: the cards on one screen, in one or two scales.
+QList<std::pair<GroundKey, QImage>>& groundCache()
+{
+    static QList<std::pair<GroundKey, QImage>> cache;
+    return cache;
+}
+
+} // namespace
+
+qreal painterPixelsPerPoint(const QPainter& painter)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    return ratio * std::sqrt(std::abs(painter.worldTransform().determinant()));
+}
+
+GrainPattern grainPattern(qint64 seed, QSizeF size)
+{
+    GrainPattern grain;
+    if (!drawable(size))
+        return grain;
+    const double w = size.width();
+    const double h = size.height();
+    // Unsigned, so a seed near the top of the range wraps instead of
+    // overflowing.
+    SeededRandom random(static_cast<quint64>(seed) + static_cast<quint64>(SeededRandom::grainSeedOffset));
+    const qint64 specks = countOf(w * h, 38);
+    grain.specks.reserve(specks);
+    for (qint64 i = 0; i < specks; ++i) {
+        const double x = random.next(0, w);
+        const double y = random.next(0, h);
+        const double opacity = random.nextClosed(0.025, 0.09);
+        const double d = random.nextClosed(0.5, 1.2);
+        grain.specks.append({ QRectF(x, y, d, d), opacity });
+    }
+    const qint64 fibres = countOf(h, 14);
+    grain.fibres.reserve(fibres);
+    for (qint64 i = 0; i < fibres; ++i) {
+        const double x = random.next(0, w);
+        const double y = random.next(0, h);
+        const double dx = random.nextClosed(-6, 6);
+        const double dy = random.nextClosed(2, 7);
+        grain.fibres.append(QLineF(x, y, x + dx, y + dy));
+    }
+    return grain;
+}
+
+void paintPaperGround(QPainter& painter, const QRectF& rect, const PaperStyle& style, qint64 seed)
+{
+    painter.save();
+    painter.fillRect(rect, style.ground);
+    QLinearGradient sheen(rect.topLeft(), rect.bottomLeft());
+    sheen.setColorAt(0, QColor(255, 255, 255, 26));
+    sheen.setColorAt(0.5, QColor(255, 255, 255, 0));
+    sheen.setColorAt(1, QColor(0, 0, 0, 9));
+    painter.fillRect(rect, sheen);
+
+    const GrainPattern grain = grainPattern(seed, rect.size());
+    painter.translate(rect.topLeft());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // A speck is a pixel or three across: a 16-sided polygon draws the
+    // same dot as an ellipse, without flattening four curves per speck
+    // (which made the grain most of a card's first drawing).
+    constexpr int sides = 16;
+    static const std::array<QPointF, sides> unit = [] {
+        std::array<QPointF, sides> points;
+        for (int i = 0; i < sides; ++i) {
+            const double a = 2 * M_PI * i / sides;
+            points[static_cast<size_t>(i)] = QPointF(std::cos(a), std::sin(a));
+        }
+        return points;
+    }();
+    std::array<QPointF, sides> polygon;
+    QColor speck = style.grain;
+    for (const GrainSpeck& s : grain.specks) {
+        speck.setAlphaF(s.opacity);
+        painter.setBrush(speck);
+        const QPointF centre = s.rect.center();
+        const qreal r = s.rect.width() / 2;
+        for (int i = 0; i < sides; ++i)
+            polygon[static_cast<size_t>(i)] = centre + unit[static_cast<size_t>(i)] * r;
+        painter.drawPolygon(polygon.data(), sides);
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(withOpacity(style.grain, 0.05), 0.5));
+    painter.drawLines(grain.fibres);
+    painter.restore();
+}
+
+QImage paperGroundImage(const PaperStyle& style, qint64 seed, QSizeF size, qreal scale)
+{
+    if (!drawable(size) || !std::isfinite(scale) || scale <= 0)
+        return {};
+    QList<std::pair<GroundKey, QImage>>& cache = groundCache();
+    constexpr qsizetype kept = 8;
+    const GroundKey key { style, seed, size, scale };
+    for (qsizetype i = 0; i < cache.size(); ++i) {
+        if (cache[i].first == key) {
+            if (i > 0)
+                cache.move(i, 0);
+            return cache.first().second;
+        }
+    }
+    const QSize pixels(static_cast<int>(std::ceil(std::min(size.width() * scale, 32768.0))),
+        static_cast<int>(std::ceil(std::min(size.height() * scale, 32768.0))));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        paintPaperGround(painter, QRectF(QPointF(0, 0), size), style, seed);
+    }
+    cache.prepend({ key, image });
+    if (cache.size() > kept)
+        cache.removeLast();
+    return image;
+}
+
+void clearPaperGroundCache()
+{
+    groundCache().clear();
+}
+
+QPainterPath tornEdgePath(const QRectF& rect, qreal tooth, qreal depth, qreal radius)
+{
+    const qreal minX = rect.left();
+    const qreal maxX = rect.right();
+    const qreal minY = rect.top();
+    const qreal maxY = rect.bottom();
+    QPainterPath path;
+    path.moveTo(minX, minY + radius);
+    path.quadTo(minX, minY, minX + radius, minY);
+    path.lineTo(maxX - radius, minY);
+    path.quadTo(maxX, minY, maxX, minY + radius);
+    path.lineTo(maxX, maxY - depth);
+    const qint64 teeth = std::max<qint64>(countOf(rect.width(), tooth > 0 ? tooth : rect.width() + 1), 1);
+    const qreal step = rect.width() / static_cast<qreal>(teeth);
+    for (qint64 i = 0; i < teeth; ++i) {
+        const qreal x0 = maxX - static_cast<qreal>(i) * step;
+        path.lineTo(x0 - step / 2, maxY);
+        path.lineTo(x0 - step, maxY - depth);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+void paintRule(QPainter& painter, const QRectF& rect, const QColor& color)
+{
+    strokeLine(painter, middleLine(rect), color, 0.7, 0.75, Qt::FlatCap, 2, 2.5);
+}
+
+void paintDoubleRule(QPainter& painter, const QRectF& rect, const QColor& color)
+{
+    const qreal top = rect.center().y() - doubleRuleHeight / 2;
+    painter.fillRect(QRectF(rect.left(), top, rect.width(), 0.75), color);
+    painter.fillRect(QRectF(rect.left(), top + 2.75, rect.width(), 0.75), color);
+}
+
+void paintPerforation(QPainter& painter, const QRectF& rect, const QColor& color)
+{
+    strokeLine(painter, middleLine(rect), color, 0.55, 2.2, Qt::RoundCap, 0.1, 6);
+}
+
+void paintLeader(QPainter& painter, const QRectF& rect, const QColor& color)
+{
+    strokeLine(painter, middleLine(rect, 3), color, 0.55, 1, Qt::RoundCap, 0.1, 3.2);
+}
+
+QList<QRectF> inkHoles(qint64 seed, QSizeF size)
+{
+    QList<QRectF> holes;
+    if (!drawable(size))
+        return holes;
+    SeededRandom random(static_cast<quint64>(seed));
+    const qint64 count = countOf(size.width() * size.height(), 22);
+    holes.reserve(count);
+    for (qint64 i = 0; i < count; ++i) {
+        const double d = random.nextClosed(0.4, 1.3);
+        const double x = random.next(0, size.width());
+        const double y = random.next(0, size.height());
+        holes.append(QRectF(x, y, d, d));
+    }
+    return holes;
+}
+
+void eraseInkHoles(QPainter& painter, const QRectF& rect, qint64 seed)
+{
+    const QList<QRectF> holes = inkHoles(seed, rect.size());
+    if (holes.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (const QRectF& hole : holes)
+        painter.drawEllipse(hole.translated(rect.topLeft()));
+    painter.restore();
+}
+
+QFont stampFont(qreal size)
+{
+    QFont font = monoDigitFont(size, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.12 * size);
+    return font;
+}
+
+QSizeF stampSize(const QString& text, qreal size)
+{
+    const QFontMetricsF metrics(stampFont(size));
+    return { metrics.horizontalAdvance(text) + 1.6 * size, metrics.height() + 0.9 * size };
+}
+
+void paintStamp(QPainter& painter, QPointF centre, const QString& text, const QColor& color, qreal angle, qreal size)
+{
+    const QSizeF ideal = stampSize(text, size);
+    const qreal scale = painterPixelsPerPoint(painter);
+    // The stamp is worn and faded as one piece, before it is turned: drawn
+    // upright into a picture of its own, then placed.
+    QImage layer(
+        QSize(static_cast<int>(std::ceil(ideal.width() * scale)), static_cast<int>(std::ceil(ideal.height() * scale))),
+        QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return;
+    layer.setDevicePixelRatio(scale);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QRectF frame(QPointF(0, 0), ideal);
+        p.setPen(color);
+        p.setFont(stampFont(size));
+        p.drawText(frame, Qt::AlignCenter, text);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(color, 0.8));
+        p.drawRoundedRect(frame.adjusted(2.5, 2.5, -2.5, -2.5), 3, 3);
+        // Centred on the frame's edge; the half outside is cut off with the
+        // picture, as the mask of the worn ink cuts it.
+        p.setPen(QPen(color, 1.6));
+        p.drawRoundedRect(frame, 4, 4);
+        eraseInkHoles(p, frame, djb2(text));
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(centre);
+    painter.rotate(std::isfinite(angle) ? angle : 0);
+    painter.setOpacity(painter.opacity() * 0.88);
+    painter.drawImage(QPointF(-ideal.width() / 2, -ideal.height() / 2), layer);
+    painter.restore();
+}
+
+QList<int> barcodeWidths(const QString& seed, qreal width)
+{
+    QList<int> widths;
+    const qreal available = width - 4;
+    if (!std::isfinite(available) || available <= 0)
+        return widths;
+    SeededRandom random(static_cast<quint64>(djb2(seed)));
+    qreal total = 0;
+    while (total < available) {
+        const int w = 1 + static_cast<int>(random.below(3));
+        widths.append(w);
+        total += w;
+    }
+    return widths;
+}
+
+void paintBarcode(QPainter& painter, const QRectF& rect, const QString& seed, const QColor& color)
+{
+    qreal x = rect.left();
+    const QList<int> widths = barcodeWidths(seed, rect.width());
+    for (qsizetype i = 0; i < widths.size(); ++i) {
+        if (i % 2 == 0)
+            painter.fillRect(QRectF(x, rect.top(), widths[i], rect.height()), color);
+        x += widths[i];
+    }
+}

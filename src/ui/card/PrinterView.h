@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ui/card/PrinterLayout.h"
+
+#include <QPixmap>
+#include <QPointF>
+#include <QRegion>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AnimationDriver;
+class PrintJob;
+struct DaySummary;
+
+// The content of the printer's panel: the card coming out of the notch, the
+// controls under the fully fed card, and the black slot drawn over the
+// card's top so it seems to come out of the notch itself. Pulling the card
+// down far enough tears it off, pointing at it keeps it from tearing by
+// itself, Close files it.
+//
+// The card, the controls and the slot are each drawn once into a picture;
+// a frame of the feed only places them.
+class PrinterView : public QWidget {
+    Q_OBJECT
+public:
+    // `card` is the card's picture at the screen's pixel ratio; its size in
+    // points is the job's card size.
+    PrinterView(PrintJob& job, const QImage& card, AnimationDriver& driver, QWidget* parent = nullptr);
+
+    PrintJob& job() const { return job_; }
+
+    // Without a compositing manager the window cannot be see-through: it is
+    // then cut to the shapes it shows.
+    void setShaped(bool shaped);
+    bool shaped() const { return shaped_; }
+    // The part of the panel that shows something now.
+    QRegion shape() const;
+
+    // Where things are now, in the panel.
+    QRectF cardRect() const;
+    QRectF controlsRect() const;
+    QRectF closeRect() const;
+    QRectF shareRect() const;
+    bool controlsShown() const;
+
+    // The pull: its vertical translation so far, and its end.
+    void dragChanged(double translation);
+    void dragEnded();
+    // The pointer came onto the card.
+    void hover();
+    // Close: files the card.
+    void closeCard();
+    // Share: files the card like Close, then hands a copy of its day to the
+    // share action (the printer opens the composer a moment later).
+    void share();
+    void setOnShare(std::function<void(const DaySummary&)> action) { onShare_ = std::move(action); }
+
+    // How many times the card, the controls and the slot were drawn into
+    // their pictures (the feed must not redraw them per frame).
+    int picturesDrawn() const { return picturesDrawn_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void changed();
+    double mouth() const;
+    const QPixmap& slotPicture(double bodyWidth, double openness);
+    void drawControlsPicture();
+
+    PrintJob& job_;
+    QPixmap card_;
+    PrinterLayout::Controls controls_;
+    QPixmap controlsPicture_;
+    double controlsMargin_ = 0;
+    QPixmap slotPicture_;
+    double slotMargin_ = 0;
+    double slotPictureWidth_ = -1;
+    double slotPictureOpenness_ = -1;
+    bool shaped_ = false;
+    int picturesDrawn_ = 0;
+
+    std::optional<QPointF> pressAt_;
+    bool pulling_ = false;
+    bool pressOnClose_ = false;
+    bool pressOnShare_ = false;
+    std::function<void(const DaySummary&)> onShare_;
+};

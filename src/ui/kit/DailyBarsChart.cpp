@@ -1,0 +1,244 @@
+#include "ui/kit/DailyBarsChart.h"
+
+#include "core/daymodel/LogicalDay.h"
+#include "ui/kit/ChartGeometry.h"
+#include "ui/kit/FloatingTip.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Surfaces.h"
+#include "ui/kit/Theme.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QFont& labelFont()
+{
+    static const QFont font = monoDigitFont(9.5);
+    return font;
+}
+
+const QFont& badgeFont()
+{
+    static const QFont font = monoDigitFont(9.5, QFont::DemiBold);
+    return font;
+}
+
+} // namespace
+
+DailyBarsChart::DailyBarsChart(QWidget* parent, AnimationDriver* driver)
+    : QWidget(parent)
+    , driver_(driver ? *driver : AnimationDriver::shared())
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    repaintWhileMoving(
+        driver_, this, [this] { return grown_.isAnimating(); },
+        [this] {
+            // The pointed day's card rides on the top of its rising bar.
+            if (tipView_)
+                placeTip();
+            update();
+        });
+}
+
+QSize DailyBarsChart::sizeHint() const
+{
+    return { 560, static_cast<int>(std::ceil(height_ + dailyBarsLabelGap + dailyBarsLabelHeight)) };
+}
+
+QSize DailyBarsChart::minimumSizeHint() const
+{
+    return { 120, sizeHint().height() };
+}
+
+void DailyBarsChart::setDays(const QList<DailyBarsDay>& days)
+{
+    days_ = days;
+    // A new range: the pointed index may name another day, or none.
+    hover_.reset();
+    publishTip();
+    update();
+}
+
+void DailyBarsChart::setAverage(double average)
+{
+    average_ = average;
+    update();
+}
+
+void DailyBarsChart::setPlotHeight(double height)
+{
+    height_ = clampedFinite(height, 0, 4096);
+    updateGeometry();
+    update();
+}
+
+DailyBarsLayout DailyBarsChart::currentLayout() const
+{
+    const QFontMetricsF metrics(badgeFont());
+    DailyBarsMetrics measured;
+    measured.badgeTextWidth = metrics.horizontalAdvance(dailyBarsAverageText(average_));
+    measured.badgeTextHeight = metrics.height();
+    return layoutDailyBars(days_, average_, width(), height_, grown_.value(), measured);
+}
+
+void DailyBarsChart::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    // The bars rise once, a moment after the chart appears.
+    driver_.animate(grown_, 1, Animation::springy(0.7, 0.82).delayed(0.1));
+}
+
+std::optional<ChartTooltip> DailyBarsChart::tooltip() const
+{
+    if (!hover_ || *hover_ < 0 || *hover_ >= days_.size())
+        return std::nullopt;
+    const DailyBarsDay& day = days_[*hover_];
+    return dailyBarsTooltip(LogicalDay::dateOfStart(day.first), day.second);
+}
+
+void DailyBarsChart::setHover(int index, bool inside)
+{
+    const std::optional<int> next = dailyBarsHover(hover_, index, inside);
+    if (next == hover_)
+        return;
+    hover_ = next;
+    publishTip();
+    update();
+}
+
+void DailyBarsChart::pointAt(std::optional<int> column)
+{
+    if (column == hover_)
+        return;
+    if (hover_)
+        setHover(*hover_, false);
+    if (column)
+        setHover(*column, true);
+}
+
+void DailyBarsChart::publishTip()
+{
+    const std::optional<ChartTooltip> tip = tooltip();
+    tipView_ = tip ? makeTipView(*tip) : nullptr;
+    placeTip();
+}
+
+void DailyBarsChart::placeTip()
+{
+    std::optional<QPointF> point;
+    if (tipView_ && hover_) {
+        const DailyBarsLayout layout = currentLayout();
+        if (*hover_ < layout.columns.size())
+            point = layout.columns[*hover_].tipPoint;
+    }
+    publishColumnTip(this, point, tipView_);
+}
+
+void DailyBarsChart::mouseMoveEvent(QMouseEvent* event)
+{
+    pointAt(dailyBarsColumnAt(currentLayout(), event->position()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void DailyBarsChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const std::optional<int> column = dailyBarsColumnAt(currentLayout(), event->position());
+        if (column && *column < days_.size()) {
+            Q_EMIT open(days_[*column].first);
+            event->accept();
+            return;
+        }
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void DailyBarsChart::leaveEvent(QEvent* event)
+{
+    pointAt(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
+void DailyBarsChart::paintEvent(QPaintEvent*)
+{
+    const DailyBarsLayout layout = currentLayout();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+
+    p.setBrush(Theme::color(ThemeColor::hairline));
+    p.drawRect(layout.baseline);
+
+    if (hover_ && *hover_ < layout.columns.size()) {
+        p.setBrush(Theme::color(ThemeColor::track));
+        p.drawPath(continuousRoundedRect(layout.columns[*hover_].frame, 4));
+    }
+    QColor colours[4];
+    for (const ItemCategory category : ItemCategory::allCases)
+        colours[category] = Theme::color(categoryThemeColor(category));
+    const QColor dot = Theme::color(ThemeColor::faint, 0.3);
+    for (const DailyBarsColumn& column : layout.columns) {
+        if (column.showsDot) {
+            p.setBrush(dot);
+            p.drawPath(capsulePath(column.dot));
+            continue;
+        }
+        if (column.pieces.isEmpty() || column.bar.width() <= 0)
+            continue;
+        p.setOpacity(!hover_ || *hover_ == column.index ? 1.0 : 0.55);
+        for (qsizetype k = 0; k < column.pieces.size(); ++k) {
+            const DailyBarPiece& piece = column.pieces[k];
+            p.setBrush(colourGradient(colours[piece.category], piece.rect.topLeft(), piece.rect.bottomLeft()));
+            // Only the top piece meets the bar's rounded cap.
+            if (k == column.pieces.size() - 1)
+                p.drawPath(topRoundedRect(piece.rect, std::min({ 3.0, piece.rect.width() / 2, piece.rect.height() })));
+            else
+                p.drawRect(piece.rect);
+        }
+        p.setOpacity(1);
+    }
+
+    if (layout.average) {
+        const DailyBarsAverage& average = *layout.average;
+        if (average.ruleRight > 0) {
+            QPen dash(Theme::color(ThemeColor::accentText, 0.7), 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+            dash.setDashPattern({ 4, 4 });
+            dash.setMiterLimit(10);
+            p.setPen(dash);
+            p.drawLine(QPointF(0, average.ruleY), QPointF(average.ruleRight, average.ruleY));
+            p.setPen(Qt::NoPen);
+        }
+        p.setBrush(Theme::color(ThemeColor::accent));
+        p.drawPath(capsulePath(average.badge));
+        p.setPen(Theme::color(ThemeColor::white));
+        p.setFont(badgeFont());
+        p.drawText(average.badge, Qt::AlignCenter, average.text);
+    }
+
+    const QFontMetricsF metrics(labelFont());
+    p.setFont(labelFont());
+    const QColor muted = Theme::color(ThemeColor::muted);
+    const QColor ink = Theme::color(ThemeColor::ink);
+    // The first label is pulled in from the edge; a label that would then
+    // run into the one before it is left out.
+    double lastRight = -1e9;
+    for (const DailyBarsLabel& label : layout.labels) {
+        const QSizeF size(metrics.horizontalAdvance(label.text) + 1, dailyBarsLabelHeight);
+        const QRectF box = labelBox(label.centre, size, 0, width());
+        if (box.left() < lastRight + 4)
+            continue;
+        lastRight = box.right();
+        p.setPen(hover_ == label.index ? ink : muted);
+        p.drawText(box, Qt::AlignCenter, label.text);
+    }
+}

@@ -1,0 +1,273 @@
+#include "ui/kit/DateFilterBar.h"
+
+#include "ui/kit/ChartGeometry.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Popover.h"
+#include "ui/kit/RangePicker.h"
+#include "ui/kit/Surfaces.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/Theme.h"
+
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+
+// Every change of the choice moves the capsule on this spring.
+const Animation choiceSpring = Animation::springy(0.5, 0.85);
+
+QFont segmentFont(bool selected)
+{
+    return systemFont(12, selected ? QFont::DemiBold : QFont::Medium);
+}
+
+double measure(const QString& text, bool selected)
+{
+    return QFontMetricsF(segmentFont(selected)).horizontalAdvance(text);
+}
+
+} // namespace
+
+DateFilterBar::DateFilterBar(RangePickerSource source, QWidget* parent, AnimationDriver* driver)
+    : QWidget(parent)
+    , source_(std::move(source))
+    , driver_(driver ? *driver : AnimationDriver::shared())
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    repaintWhileMoving(
+        driver_, this, [this] { return capsuleLeft_.isAnimating() || capsuleRight_.isAnimating(); },
+        [this] { update(); });
+    moveCapsule(false);
+}
+
+DateFilterBarLayout DateFilterBar::currentLayout() const
+{
+    return layoutDateFilterBar(choice_, canGoForward_, measure, symbolBoxSide(DateFilterBarMetrics::calendarSize));
+}
+
+QSize DateFilterBar::sizeHint() const
+{
+    const QSizeF size = currentLayout().size;
+    return { static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())) };
+}
+
+QSize DateFilterBar::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void DateFilterBar::setChoice(const PeriodChoice& choice)
+{
+    if (choice == choice_)
+        return;
+    const bool presetChanged = choice.preset != choice_.preset;
+    choice_ = choice;
+    updateGeometry();
+    moveCapsule(presetChanged);
+    update();
+}
+
+void DateFilterBar::setPeriod(const Period& period)
+{
+    period_ = period;
+}
+
+void DateFilterBar::setCanGoForward(bool can)
+{
+    if (can == canGoForward_)
+        return;
+    canGoForward_ = can;
+    update();
+}
+
+void DateFilterBar::edit(const std::function<void(PeriodChoice&)>& change)
+{
+    PeriodChoice next = choice_;
+    change(next);
+    const bool presetChanged = next.preset != choice_.preset;
+    choice_ = next;
+    updateGeometry();
+    moveCapsule(presetChanged);
+    update();
+    // Told even when nothing changed: choosing the shown preset again still
+    // means "its current period".
+    Q_EMIT choiceChanged(choice_);
+}
+
+void DateFilterBar::choose(DatePreset preset)
+{
+    edit([preset](PeriodChoice& c) { c.choose(preset); });
+}
+
+void DateFilterBar::stepBack()
+{
+    edit([](PeriodChoice& c) { c.stepBack(); });
+}
+
+void DateFilterBar::stepForward()
+{
+    if (!canGoForward_)
+        return;
+    edit([](PeriodChoice& c) { c.stepForward(); });
+}
+
+void DateFilterBar::applyCustom(const Period& period)
+{
+    edit([&period](PeriodChoice& c) { c.applyCustom(period); });
+    setPicking(false);
+}
+
+void DateFilterBar::togglePicking()
+{
+    setPicking(!picking_);
+}
+
+RangePicker* DateFilterBar::picker() const
+{
+    return popover_ ? static_cast<RangePicker*>(popover_->content()) : nullptr;
+}
+
+void DateFilterBar::setPicking(bool picking)
+{
+    if (picking == picking_)
+        return;
+    picking_ = picking;
+    if (!picking) {
+        if (popover_) {
+            // Closing is announced through `closed`, which lands here again.
+            popover_->disconnect(this);
+            popover_->close();
+            popover_->deleteLater();
+            popover_.clear();
+        }
+        update();
+        return;
+    }
+    auto* picker = new RangePicker(period_, source_);
+    connect(picker, &RangePicker::apply, this, &DateFilterBar::applyCustom);
+    popover_ = new Popover(picker, this);
+    // A click outside closes the popup: the bar hears of it.
+    connect(popover_, &Popover::closed, this, [this] { setPicking(false); });
+    const DateFilterBarLayout layout = currentLayout();
+    popover_->openBelow(this, layout.parts.last().frame.toAlignedRect());
+    update();
+}
+
+void DateFilterBar::moveCapsule(bool animated)
+{
+    const std::optional<QRectF> target = currentLayout().selection;
+    if (!target)
+        return;
+    if (animated) {
+        driver_.animate(capsuleLeft_, target->left(), choiceSpring);
+        driver_.animate(capsuleRight_, target->right(), choiceSpring);
+    } else {
+        capsuleLeft_.set(target->left());
+        capsuleRight_.set(target->right());
+    }
+}
+
+std::optional<QRectF> DateFilterBar::selectionCapsule() const
+{
+    const std::optional<QRectF> target = currentLayout().selection;
+    if (!target)
+        return std::nullopt;
+    // A segment can widen or narrow without the preset changing (a new
+    // custom range): the capsule then follows at once.
+    if (!capsuleLeft_.isAnimating() && !capsuleRight_.isAnimating())
+        return target;
+    const double left = capsuleLeft_.value();
+    return QRectF(left, target->top(), std::max(capsuleRight_.value() - left, 0.0), target->height());
+}
+
+void DateFilterBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    const DateFilterBarLayout layout = currentLayout();
+    const std::optional<int> index = dateFilterBarPartAt(layout, event->position());
+    if (event->button() != Qt::LeftButton || !index) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const FilterBarPart part = layout.parts[*index];
+    switch (part.kind) {
+    case FilterBarPart::Kind::back:
+        stepBack();
+        break;
+    case FilterBarPart::Kind::forward:
+        stepForward();
+        break;
+    case FilterBarPart::Kind::segment:
+        choose(part.preset);
+        break;
+    case FilterBarPart::Kind::range:
+        togglePicking();
+        break;
+    }
+    event->accept();
+}
+
+bool DateFilterBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const DateFilterBarLayout layout = currentLayout();
+        const std::optional<int> part = dateFilterBarPartAt(layout, help->pos());
+        if (part && layout.parts[*part].kind == FilterBarPart::Kind::range)
+            QToolTip::showText(help->globalPos(), QStringLiteral("Pick any range"), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void DateFilterBar::paintEvent(QPaintEvent*)
+{
+    using namespace DateFilterBarMetrics;
+    const DateFilterBarLayout layout = currentLayout();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const QRectF& group : { layout.chevronGroup, layout.presetGroup }) {
+        paintGlassPanel(p, group, group.height() / 2);
+        paintGlassRim(p, group, group.height() / 2);
+    }
+    if (const std::optional<QRectF> capsule = selectionCapsule()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colourGradient(Theme::color(ThemeColor::accent), capsule->topLeft(), capsule->bottomLeft()));
+        p.drawPath(capsulePath(*capsule));
+    }
+    const QColor ink = Theme::color(ThemeColor::ink);
+    const QColor white = Theme::color(ThemeColor::white);
+    const QColor muted = Theme::color(ThemeColor::muted);
+    for (const FilterBarPart& part : layout.parts) {
+        switch (part.kind) {
+        case FilterBarPart::Kind::back:
+        case FilterBarPart::Kind::forward: {
+            QColor colour = ink;
+            colour.setAlphaF(colour.alphaF() * (part.enabled ? 1.0f : static_cast<float>(disabledOpacity)));
+            drawSymbol(p, part.symbolRect,
+                part.kind == FilterBarPart::Kind::back ? QStringView(u"chevron.left") : QStringView(u"chevron.right"),
+                chevronSize, colour, QFont::Bold);
+            break;
+        }
+        case FilterBarPart::Kind::segment:
+            p.setFont(segmentFont(part.selected));
+            p.setPen(part.selected ? white : muted);
+            p.drawText(part.textRect, Qt::AlignCenter, part.text);
+            break;
+        case FilterBarPart::Kind::range:
+            drawSymbol(p, part.symbolRect, u"calendar", calendarSize, part.selected ? white : muted, QFont::DemiBold);
+            if (!part.text.isEmpty()) {
+                p.setFont(segmentFont(true));
+                p.setPen(part.selected ? white : muted);
+                p.drawText(part.textRect, Qt::AlignCenter, part.text);
+            }
+            break;
+        }
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/theme/Animation.h"
+#include "ui/kit/DateFilterBarLayout.h"
+#include "ui/kit/RangePickerLayout.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class Popover;
+class RangePicker;
+
+// The period chooser in a screen's header: chevrons that step back and
+// forward, the five preset segments, and the range button that opens the
+// range picker. The bar keeps no period: the screen owns the choice, hands
+// it in with the period it resolved, and hears every change through
+// `choiceChanged`.
+class DateFilterBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit DateFilterBar(RangePickerSource source, QWidget* parent = nullptr, AnimationDriver* driver = nullptr);
+
+    const PeriodChoice& choice() const { return choice_; }
+    // The screen's choice; the selection capsule moves to it.
+    void setChoice(const PeriodChoice& choice);
+    // The period the screen shows: where the range picker opens.
+    void setPeriod(const Period& period);
+    const Period& period() const { return period_; }
+    // Whether the forward chevron is enabled.
+    void setCanGoForward(bool can);
+    bool canGoForward() const { return canGoForward_; }
+
+    // The buttons' actions.
+    void choose(DatePreset preset);
+    void stepBack();
+    void stepForward();
+    void togglePicking();
+    // The picker's answer: the range becomes the custom period and the
+    // popover closes.
+    void applyCustom(const Period& period);
+
+    bool picking() const { return picking_; }
+    // The open picker; null while closed.
+    RangePicker* picker() const;
+
+    DateFilterBarLayout currentLayout() const;
+    // The selection capsule as drawn now (it slides between segments).
+    std::optional<QRectF> selectionCapsule() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void choiceChanged(const PeriodChoice& choice);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void edit(const std::function<void(PeriodChoice&)>& change);
+    void moveCapsule(bool animated);
+    void setPicking(bool picking);
+
+    RangePickerSource source_;
+    AnimationDriver& driver_;
+    PeriodChoice choice_;
+    Period period_;
+    bool canGoForward_ = false;
+    bool picking_ = false;
+    QPointer<Popover> popover_;
+
+    // The selection capsule's left and right edges.
+    AnimatedValue capsuleLeft_;
+    AnimatedValue capsuleRight_;
+};

@@ -1,0 +1,120 @@
+#include "ui/kit/Fonts.h"
+
+#include <QFontInfo>
+#include <QStringList>
+#include <QTextLayout>
+
+#include <cmath>
+
+void setLogicalPixelSize(QFont& font, qreal pixels)
+{
+    font.setPixelSize(pixels >= 1 && pixels < 4096 ? static_cast<int>(std::floor(pixels + 0.5)) : 1);
+}
+
+QFont systemFont(qreal size, QFont::Weight weight)
+{
+    QFont font(QString::fromLatin1(systemFamily));
+    font.setStyleHint(QFont::SansSerif);
+    font.setWeight(weight);
+    setLogicalPixelSize(font, size);
+    return font;
+}
+
+QFont monoDigitFont(qreal size, QFont::Weight weight)
+{
+    QFont font(QString::fromLatin1(monospacedFamily));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setWeight(weight);
+    setLogicalPixelSize(font, size);
+    return font;
+}
+
+QFont trackedFont(QFont font, qreal tracking)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
+bool familyResolved(const QFont& font)
+{
+    return QFontInfo(font).family().compare(font.family(), Qt::CaseInsensitive) == 0;
+}
+
+QString missingFontsNote()
+{
+    QStringList missing;
+    if (!familyResolved(systemFont(13)))
+        missing << QString::fromLatin1(systemFamily);
+    if (!familyResolved(monoDigitFont(13)))
+        missing << QString::fromLatin1(monospacedFamily);
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("Fonts not installed, text falls back to another face: ")
+        + missing.join(QStringLiteral(", "));
+}
+
+namespace Theme {
+
+const QFont& titleFont()
+{
+    static const QFont font = systemFont(22, QFont::Bold);
+    return font;
+}
+
+const QFont& headingFont()
+{
+    static const QFont font = systemFont(15, QFont::DemiBold);
+    return font;
+}
+
+const QFont& bodyFont()
+{
+    static const QFont font = systemFont(13);
+    return font;
+}
+
+const QFont& labelFont()
+{
+    static const QFont font = systemFont(11, QFont::DemiBold);
+    return font;
+}
+
+const QFont& heroFigureFont()
+{
+    static const QFont font = monoDigitFont(56, QFont::Medium);
+    return font;
+}
+
+const QFont& figureFont()
+{
+    static const QFont font = monoDigitFont(20, QFont::Medium);
+    return font;
+}
+
+const QFont& numberFont()
+{
+    static const QFont font = monoDigitFont(13);
+    return font;
+}
+
+} // namespace Theme
+
+QStringList wrapTextLines(const QFont& font, const QString& text, qreal width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width);
+    layout.endLayout();
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    return lines;
+}

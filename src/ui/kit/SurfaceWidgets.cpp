@@ -1,0 +1,113 @@
+#include "ui/kit/SurfaceWidgets.h"
+
+#include "ui/kit/Surfaces.h"
+#include "ui/kit/Theme.h"
+
+#include <QChildEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+class GlassRim : public QWidget {
+public:
+    GlassRim(qreal radius, QWidget* parent)
+        : QWidget(parent)
+        , radius_(radius)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintGlassRim(painter, rect(), radius_);
+    }
+
+private:
+    qreal radius_;
+};
+
+} // namespace
+
+PaperPanel::PaperPanel(qreal radius, int padding, QWidget* parent)
+    : QWidget(parent)
+    , radius_(radius)
+    , content_(new QVBoxLayout(this))
+{
+    content_->setContentsMargins(padding, padding, padding, padding);
+    content_->setSpacing(0);
+}
+
+void PaperPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintPaperPanel(painter, rect(), radius_);
+}
+
+GlassPanel::GlassPanel(qreal radius, QColor tint, QWidget* parent)
+    : QWidget(parent)
+    , radius_(radius)
+    , tint_(tint)
+{
+    rim_ = new GlassRim(radius, this);
+}
+
+void GlassPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintGlassPanel(painter, rect(), radius_, tint_);
+}
+
+void GlassPanel::resizeEvent(QResizeEvent* event)
+{
+    rim_->setGeometry(rect());
+    rim_->raise();
+    QWidget::resizeEvent(event);
+}
+
+void GlassPanel::childEvent(QChildEvent* event)
+{
+    // A child added later would cover the rim; keep the rim on top.
+    if (event->added() && rim_ && event->child() != rim_)
+        rim_->raise();
+    QWidget::childEvent(event);
+}
+
+VerticalRule::VerticalRule(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedWidth(1);
+}
+
+void VerticalRule::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::color(ThemeColor::hairline));
+}
+
+ScreenBloom::ScreenBloom(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ScreenBloom::paintEvent(QPaintEvent* event)
+{
+    const qreal ratio = devicePixelRatioF();
+    const int appearance = static_cast<int>(Theme::appearance());
+    if (picture_.size() != size() * ratio || picture_.devicePixelRatio() != ratio || pictureAppearance_ != appearance) {
+        picture_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture_.setDevicePixelRatio(ratio);
+        QPainter painter(&picture_);
+        paintScreenBloom(painter, rect());
+        pictureAppearance_ = appearance;
+    }
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    painter.drawImage(dirty, picture_, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
+}

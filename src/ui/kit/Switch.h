@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/theme/Animation.h"
+
+#include <QAbstractButton>
+
+class AnimationDriver;
+
+// An on/off switch at the small control size: a capsule track, accent when
+// on, with a white knob that springs across (or jumps, with motion reduced).
+class Switch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit Switch(QWidget* parent = nullptr, AnimationDriver* driver = nullptr);
+
+    QSize sizeHint() const override;
+    // Where the knob is: 0 off, 1 on, between while it moves.
+    double knobPosition() const { return knob_.value(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void checkStateSet() override;
+    void nextCheckState() override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void moveKnob();
+
+    AnimationDriver& driver_;
+    AnimatedValue knob_;
+    bool keyboardFocus_ = false;
+};

@@ -1,0 +1,469 @@
+#include "ui/screens/AIScreen.h"
+
+#include "core/aiusage/AIFormat.h"
+#include "core/aiusage/AIUsageStore.h"
+#include "core/app/AppModel.h"
+#include "core/base/LinuxWording.h"
+#include "core/seams/Clock.h"
+#include "core/theme/Animation.h"
+#include "ui/ask/AskPanel.h"
+#include "ui/ask/AskSuggestions.h"
+#include "ui/kit/DateFilterBar.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/RangePicker.h"
+#include "ui/kit/SmallFigures.h"
+#include "ui/kit/Sparkline.h"
+#include "ui/kit/SurfaceWidgets.h"
+#include "ui/kit/Theme.h"
+#include "ui/screens/AITiles.h"
+#include "ui/screens/ScreenColumn.h"
+#include "ui/screens/SettingsParts.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int columnMaximum = 1100;
+constexpr int contentMargin = 28;
+
+bool sameSpans(const QList<AISpan>& a, const QList<AISpan>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const AISpan& x, const AISpan& y) { return x.start == y.start && x.end == y.end; });
+}
+
+// Whether two agents' cards read the same: a model revision recomputes the
+// card, and an unchanged one leaves the body as it is.
+bool sameAgents(const std::optional<AgentQuorlane>& a, const std::optional<AgentQuorlane>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    const bool days = std::equal(a->days.begin(), a->days.end(), b->days.begin(), b->days.end(),
+        [](const AgentQuorlane::Day& x, const AgentQuorlane::Day& y) {
+            return x.date == y.date && x.you == y.you && x.agents == y.agents && x.away == y.away;
+        });
+    return days && a->you == b->you && a->agentHours == b->agentHours && a->agentClock == b->agentClock
+        && a->away == b->away && sameSpans(a->youSpans, b->youSpans) && sameSpans(a->agentSpans, b->agentSpans);
+}
+
+// The title block and the controls side by side while both fit, else the
+// controls under the title.
+class AIHeader : public QWidget {
+public:
+    explicit AIHeader(QWidget* parent)
+        : QWidget(parent)
+        , title_(new QWidget(this))
+        , controls_(new QWidget(this))
+        , box_(new QBoxLayout(QBoxLayout::LeftToRight, this))
+    {
+        box_->setContentsMargins(0, 0, 0, 0);
+        box_->setSpacing(16);
+        // Its own width decides the direction: the side-by-side minimum must
+        // not hold it wide.
+        box_->setSizeConstraint(QLayout::SetNoConstraint);
+        box_->addWidget(title_, 1, Qt::AlignVCenter);
+        box_->addWidget(controls_, 0, Qt::AlignVCenter | Qt::AlignLeft);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+
+    QWidget* title() const { return title_; }
+    QWidget* controls() const { return controls_; }
+    QSize minimumSizeHint() const override { return QSize(0, box_->minimumSize().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const int wide = title_->sizeHint().width() + 16 + controls_->sizeHint().width();
+        const auto direction = width() >= wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (box_->direction() != direction) {
+            box_->setDirection(direction);
+            box_->setSpacing(direction == QBoxLayout::LeftToRight ? 16 : 14);
+            // The column around must hear of the new height.
+            updateGeometry();
+        }
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    QWidget* title_;
+    QWidget* controls_;
+    QBoxLayout* box_;
+};
+
+// The closing note, wrapped to the column. A scroll area's page does not
+// hand its width down for height-for-width, so the note asks for the height
+// of its lines at each new width itself.
+class AIFootnote : public ThemedText {
+public:
+    AIFootnote(const QString& text, QWidget* parent)
+        : ThemedText(text, systemFont(11), ThemeColor::muted, parent)
+    {
+        setWrapping(true);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        ThemedText::resizeEvent(event);
+        const int lines = heightForWidth(width());
+        if (minimumHeight() != lines)
+            setMinimumHeight(lines);
+    }
+};
+
+QWidget* inPanel(QWidget* content, QWidget* parent, qreal radius = 20, int padding = 20)
+{
+    auto* panel = new PaperPanel(radius, padding, parent);
+    content->setParent(panel);
+    panel->contentLayout()->addWidget(content);
+    return panel;
+}
+
+} // namespace
+
+// --- Spinner ------------------------------------------------------------------
+
+AISpinner::AISpinner(AnimationDriver& driver, qreal side, QWidget* parent)
+    : QWidget(parent)
+    , driver_(driver)
+    , turn_(new QTimer(this))
+{
+    setFixedSize(int(side), int(side));
+    turn_->setInterval(83);
+    connect(turn_, &QTimer::timeout, this, [this] {
+        if (driver_.reduceMotion())
+            return;
+        step_ = (step_ + 1) % 12;
+        update();
+    });
+}
+
+void AISpinner::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    turn_->start();
+}
+
+void AISpinner::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    turn_->stop();
+}
+
+void AISpinner::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal r = width() / 2.0;
+    p.translate(r, r);
+    const QColor colour = Theme::color(ThemeColor::muted);
+    for (int i = 0; i < 12; ++i) {
+        QColor c = colour;
+        c.setAlphaF(0.15 + 0.85 * (((i - step_ + 12) % 12) / 11.0));
+        p.save();
+        p.rotate(i * 30);
+        p.setPen(QPen(c, std::max(1.5, r / 5), Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(0, -r * 0.45), QPointF(0, -r * 0.85));
+        p.restore();
+    }
+}
+
+// --- Screen -------------------------------------------------------------------
+
+AIScreen::AIScreen(const ScreenServices& services, QWidget* parent)
+    : QWidget(parent)
+    , services_(services)
+    , choice_ { DatePreset::week, 0, std::nullopt }
+    , reread_(new QTimer(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    const ScreenColumn content = makeScreenColumn(this,
+        { columnMaximum, QMargins(contentMargin, contentMargin, contentMargin, contentMargin), 18,
+            ScreenColumnBackground::bloom, Qt::ScrollBarAlwaysOff });
+    auto* scroll = content.scroll;
+    scroll->setMinimumWidth(480);
+    auto* column = content.column;
+    stack_ = content.stack;
+    row->addWidget(scroll, 1);
+
+    if (services_.ask) {
+        row->addWidget(new VerticalRule(this));
+        ask_ = new AskPanel(*services_.ask, services_.animation, askSuggestions(Screen::ai), this);
+        ask_->setFixedWidth(askWidth);
+        row->addWidget(ask_);
+    }
+
+    // The header: the title block, then the spinner and the filter bar.
+    auto* header = new AIHeader(column);
+    auto* titleBlock = new QVBoxLayout(header->title());
+    titleBlock->setContentsMargins(0, 0, 0, 0);
+    titleBlock->setSpacing(4);
+    titleBlock->addWidget(
+        new ThemedText(QStringLiteral("AI"), trackedFont(Theme::titleFont(), -0.22), ThemeColor::ink, header->title()));
+    subtitle_ = new ThemedText(QString(), Theme::bodyFont(), ThemeColor::muted, header->title());
+    titleBlock->addWidget(subtitle_);
+    auto* controls = new QHBoxLayout(header->controls());
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(10);
+    spinner_ = new AISpinner(services_.animation, 16, header->controls());
+    controls->addWidget(spinner_, 0, Qt::AlignVCenter);
+    bar_ = new DateFilterBar(rangePickerSource(services_.model), header->controls(), &services_.animation);
+    controls->addWidget(bar_, 0, Qt::AlignVCenter);
+    stack_->addWidget(header);
+    stack_->addStretch(1);
+
+    connect(bar_, &DateFilterBar::choiceChanged, this, &AIScreen::setChoice);
+    AppModel& model = services_.model;
+    connect(&model, &AppModel::dayEndsAtChanged, this, &AIScreen::recompute);
+    connect(&model, &AppModel::todayChanged, this, &AIScreen::dayMayHaveChanged);
+    // The agents' card reads the recorded sessions: a revision may change
+    // it and nothing else.
+    connect(&model, &AppModel::revisionChanged, this, [this] {
+        if (!report_) {
+            dayMayHaveChanged();
+            return;
+        }
+        if (services_.model.dayStart(services_.clock.now()) != computedDay_) {
+            recompute();
+            return;
+        }
+        AIUsageStore* store = services_.aiUsage;
+        std::optional<AgentQuorlane> agents = AgentQuorlane::compute(
+            store->sessions(), report_->period, services_.model.dayEndsAt(), services_.model.db());
+        if (sameAgents(agents, report_->agents))
+            return;
+        report_->agents = std::move(agents);
+        ++computations_;
+        rebuild();
+    });
+    if (AIUsageStore* store = services_.aiUsage) {
+        for (auto signal : { &AIUsageStore::sessionsChanged, &AIUsageStore::limitsChanged,
+                 &AIUsageStore::installedChanged, &AIUsageStore::plansChanged, &AIUsageStore::loadedOnceChanged })
+            connect(store, signal, this, &AIScreen::storeChanged);
+        connect(store, &AIUsageStore::loadingChanged, this, &AIScreen::updateHeader);
+    }
+
+    // The re-read every minute runs only while the screen is shown.
+    reread_->setInterval(rereadSeconds * 1000);
+    connect(reread_, &QTimer::timeout, this, [this] {
+        if (services_.aiUsage && !services_.aiUsage->loading())
+            services_.aiUsage->refresh();
+    });
+
+    recompute();
+}
+
+Period AIScreen::period() const
+{
+    return choice_.resolve(services_.clock.now(), services_.model.dayEndsAt());
+}
+
+void AIScreen::setChoice(const PeriodChoice& choice)
+{
+    if (choice == choice_)
+        return;
+    choice_ = choice;
+    recompute();
+}
+
+AIBody AIScreen::body() const
+{
+    const AIUsageStore* store = services_.aiUsage;
+    if (!store)
+        return AIBody::empty;
+    return aiBody(store->loadedOnce(), store->sessions().isEmpty(), store->limits().isEmpty());
+}
+
+QString AIScreen::subtitle() const
+{
+    const int installed = services_.aiUsage ? static_cast<int>(services_.aiUsage->installed().size()) : 0;
+    return aiSubtitle(period(), installed);
+}
+
+bool AIScreen::showsSpinner() const
+{
+    return !spinner_->isHidden();
+}
+
+bool AIScreen::rereads() const
+{
+    return reread_->isActive();
+}
+
+void AIScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (services_.aiUsage)
+        services_.aiUsage->refresh();
+    reread_->start();
+}
+
+void AIScreen::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        reread_->stop();
+}
+
+void AIScreen::storeChanged()
+{
+    if (pending_)
+        return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        recompute();
+    });
+}
+
+void AIScreen::dayMayHaveChanged()
+{
+    if (services_.model.dayStart(services_.clock.now()) != computedDay_)
+        recompute();
+}
+
+void AIScreen::recompute()
+{
+    const double now = services_.clock.now();
+    computedDay_ = services_.model.dayStart(now);
+    report_.reset();
+    if (body() == AIBody::report) {
+        const AIUsageStore& store = *services_.aiUsage;
+        report_ = computeAIReport({ store.sessions(), store.plans(), period(), services_.model.dayEndsAt(), now,
+            services_.model.settings(), services_.model.db() });
+        ++computations_;
+    }
+    rebuild();
+}
+
+void AIScreen::updateHeader()
+{
+    subtitle_->setText(subtitle());
+    spinner_->setVisible(services_.aiUsage && services_.aiUsage->loading());
+    const Period shown = period();
+    bar_->setChoice(choice_);
+    bar_->setPeriod(shown);
+    bar_->setCanGoForward(canStepForward(shown, services_.clock.now(), services_.model.dayEndsAt()));
+}
+
+void AIScreen::rebuild()
+{
+    updateHeader();
+    if (body_)
+        delete body_;
+    QWidget* parent = stack_->parentWidget();
+    switch (body()) {
+    case AIBody::loading: {
+        auto* note = new QWidget(parent);
+        auto* column = new QVBoxLayout(note);
+        column->setContentsMargins(0, 80, 0, 80);
+        column->setSpacing(12);
+        column->addWidget(new AISpinner(services_.animation, 20, note), 0, Qt::AlignHCenter);
+        auto* title = new ThemedText(
+            QStringLiteral("Reading your AI history\u2026"), Theme::headingFont(), ThemeColor::ink, note);
+        column->addWidget(title, 0, Qt::AlignHCenter);
+        auto* line
+            = new ThemedText(QStringLiteral("The first read takes a moment. After that only new sessions are read."),
+                Theme::bodyFont(), ThemeColor::muted, note);
+        column->addWidget(line, 0, Qt::AlignHCenter);
+        body_ = note;
+        break;
+    }
+    case AIBody::empty:
+        body_ = new EmptyNote(QStringLiteral("terminal"), QStringLiteral("No AI coding history yet"),
+            linuxWording(
+                QStringLiteral("Quorlane reads the history Claude Code, Codex, Cursor, opencode and Gemini CLI "
+                               "keep on this Mac. Use any of them and it shows up here.")),
+            parent);
+        break;
+    case AIBody::report:
+        body_ = buildReport();
+        break;
+    }
+    stack_->insertWidget(1, body_);
+}
+
+QWidget* AIScreen::buildReport()
+{
+    const AIUsageStore& store = *services_.aiUsage;
+    const AIReport& r = *report_;
+    auto* host = new QWidget(stack_->parentWidget());
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+
+    // The chips scroll sideways when they do not fit, without a bar.
+    auto* strip = new QScrollArea(host);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->viewport()->setAutoFillBackground(false);
+    strip->setStyleSheet(QStringLiteral("background: transparent"));
+    auto* chips = new AISourcesStrip(aiSourceChips(r.stats, store.installed()));
+    strip->setWidget(chips);
+    strip->setFixedHeight(chips->sizeHint().height());
+    column->addWidget(strip);
+
+    if (!store.limits().isEmpty())
+        column->addWidget(new AILimitsRow(store.limits(), services_.clock, services_.animation, host));
+
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(14);
+    const QList<AIHeadlineTile> headline = aiHeadlineTiles(r);
+    for (int i = 0; i < headline.size(); ++i) {
+        QWidget* accessory = nullptr;
+        if (i == 0) {
+            auto* spark = new Sparkline;
+            spark->setValues(aiSparkValues(r.stats));
+            spark->setColor(ThemeColor::accentText);
+            spark->setLabels(std::nullopt);
+            spark->setFormat([](double v) {
+                return formatTokens(static_cast<int64_t>(std::isfinite(v) ? std::clamp(v, 0.0, 9e18) : 0));
+            });
+            spark->setFixedSize(64, 22);
+            accessory = spark;
+        }
+        tiles->addWidget(new AIStatTile(headline[i], accessory, host), 1);
+    }
+    column->addLayout(tiles);
+
+    if (aiShowsAgentsCard(r.agents))
+        column->addWidget(new AIAgentsCard(*r.agents, r.period, host));
+
+    const bool endsToday = !r.canGoForward;
+    const double now = services_.clock.now();
+    auto* chart = new AITokensChart(aiChart(r.stats.daily, r.period.days, endsToday, AIMetric::tokens, now),
+        aiChart(r.stats.daily, r.period.days, endsToday, AIMetric::time, now), services_.model.settings(),
+        services_.animation);
+    column->addWidget(inPanel(chart, host));
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(14);
+    bottom->addWidget(new AIProjectsTile(aiProjects(r.stats), host), 1, Qt::AlignTop);
+    bottom->addWidget(new AIModelsTile(aiModels(r.stats), host), 0, Qt::AlignTop);
+    column->addLayout(bottom);
+
+    column->addWidget(new AISessionsTile(r.stats.recent, services_.clock, host));
+
+    column->addSpacing(2);
+    column->addWidget(
+        new AIFootnote(linuxWording(QStringLiteral(
+                           "Read from each tool's own history on this Mac. Nothing is sent anywhere. Cost is a "
+                           "list-price estimate, not what your plan bills. Cursor no longer saves token counts "
+                           "locally, so it shows time only.")),
+            host));
+    return host;
+}

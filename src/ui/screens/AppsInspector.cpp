@@ -1,0 +1,536 @@
+#include "ui/screens/AppsInspector.h"
+
+#include "core/app/AppModel.h"
+#include "core/base/Formatters.h"
+#include "core/theme/StretchTexts.h"
+#include "ui/kit/Blur.h"
+#include "ui/kit/ChartGeometry.h"
+#include "ui/kit/ChartTooltip.h"
+#include "ui/kit/FloatingTip.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ItemIcon.h"
+#include "ui/kit/SurfaceWidgets.h"
+#include "ui/kit/Surfaces.h"
+#include "ui/kit/Switch.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/Theme.h"
+#include "ui/screens/AppsParts.h"
+#include "ui/screens/SettingsParts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int padding = 16;
+constexpr int contentWidth = AppsInspector::columnWidth - 2 * padding;
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+// The scrolling page: the item's tint fading down from the top, and the
+// item's icon with its glow and shadow over the header's place for it
+// (drawn here, so the glow is not cut at the edges of a small widget).
+class InspectorPage : public QWidget {
+public:
+    explicit InspectorPage(const AppsRow& row)
+        : key_(row.key)
+        , name_(row.name)
+        , tint_(ItemIcon::tint(row.key).current())
+    {
+    }
+
+    void setIconPlace(QWidget* place) { place_ = place; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient fade(0, 0, 0, 300);
+        fade.setColorAt(0, withAlpha(tint_, 0.22));
+        fade.setColorAt(1, Qt::transparent);
+        p.fillRect(QRectF(0, 0, width(), 300), fade);
+        if (!place_)
+            return;
+        const QRectF frame(place_->mapTo(this, QPoint(0, 0)), QSizeF(iconSize, iconSize));
+        const QColor glow = withAlpha(tint_, 0.75);
+        paintBlurred(p, frame.adjusted(-40, -40, 40, 40), 22, [&](QPainter& g) {
+            g.setPen(Qt::NoPen);
+            g.setBrush(glow);
+            g.drawEllipse(frame);
+        });
+        paintShadow(p, continuousRoundedRect(frame, iconSize * 0.22), QColor(0, 0, 0, 77), 8, QPointF(0, 4));
+        ItemIcon(key_, name_, iconSize).paint(p, frame.topLeft());
+    }
+
+private:
+    static constexpr double iconSize = 52;
+    QString key_;
+    QString name_;
+    QColor tint_;
+    QPointer<QWidget> place_;
+};
+
+ThemedText* text(const QString& value, const QFont& font, ThemeColor color, QWidget* parent)
+{
+    return new ThemedText(value, font, color, parent);
+}
+
+// A note wrapped at the width it gets in its panel; its height is set from
+// that width, as the scroll page does not ask its panels for one.
+ThemedText* wrapped(const QString& value, int width, QWidget* parent)
+{
+    auto* note = new ThemedText(value, systemFont(11), ThemeColor::muted, parent);
+    note->setWrapping(true);
+    note->setFixedHeight(note->heightForWidth(width));
+    return note;
+}
+
+// The width of a panel's content (14 pt padding on each side).
+constexpr int panelContentWidth = contentWidth - 2 * 14;
+
+PaperPanel* panel(qreal radius, int padding, int spacing, QWidget* parent)
+{
+    auto* card = new PaperPanel(radius, padding, parent);
+    card->contentLayout()->setSpacing(spacing);
+    return card;
+}
+
+// A capsule tag: the category with its swatch, or the kind in an outline.
+AppsPainted* tag(const QString& label, std::optional<ThemeColor> swatch, QWidget* parent)
+{
+    const QFont font = systemFont(11, QFont::Medium);
+    const int width = 16 + (swatch ? 12 : 0) + textWidth(font, label);
+    return new AppsPainted(
+        QSize(width, 22),
+        [label, swatch, font](QPainter& p, const QRectF& r) {
+            p.setPen(Qt::NoPen);
+            double x = r.left() + 8;
+            if (swatch) {
+                p.setBrush(Theme::color(ThemeColor::track));
+                p.drawPath(capsulePath(r));
+                p.setBrush(Theme::color(*swatch));
+                p.drawPath(continuousRoundedRect(QRectF(x, r.center().y() - 3.5, 7, 7), 2));
+                x += 12;
+            } else {
+                p.setBrush(Theme::color(ThemeColor::hairline));
+                const QPainterPath outer = capsulePath(r);
+                p.drawPath(outer.subtracted(capsulePath(r.adjusted(1, 1, -1, -1))));
+            }
+            p.setFont(font);
+            p.setPen(Theme::color(swatch ? ThemeColor::ink : ThemeColor::muted));
+            p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+        },
+        parent);
+}
+
+} // namespace
+
+// --- The history chart -------------------------------------------------------
+
+ItemHistoryChart::ItemHistoryChart(QWidget* parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+    setFixedHeight(int(ItemHistoryMetrics::chartHeight));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ItemHistoryChart::setHistory(const QList<ItemHistoryDay>& history, const QColor& tint)
+{
+    history_ = history;
+    summary_ = summarizeHistory(history);
+    tint_ = tint;
+    if (hover_ && *hover_ >= history_.size())
+        hover_.reset();
+    update();
+}
+
+void ItemHistoryChart::setHoverAt(std::optional<double> x)
+{
+    const std::optional<int> hover = x ? historyBarAt(history_.size(), width(), *x) : std::nullopt;
+    if (hover == hover_)
+        return;
+    hover_ = hover;
+    update();
+    publishTip();
+}
+
+void ItemHistoryChart::mouseMoveEvent(QMouseEvent* event)
+{
+    setHoverAt(event->position().x());
+}
+
+void ItemHistoryChart::leaveEvent(QEvent*)
+{
+    setHoverAt(std::nullopt);
+}
+
+void ItemHistoryChart::publishTip()
+{
+    const double seconds = hover_ ? history_[*hover_].seconds : 0;
+    const ItemHistoryTipPlace place = placeHistoryTip(hover_, history_.size(), seconds, summary_.scale, width());
+    TipViewPtr view;
+    if (hover_)
+        view = makeTipView(historyTip(history_[*hover_], place, tint_));
+    publishFloatingTip(this, false, place.offset, view);
+}
+
+void ItemHistoryChart::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QList<ItemHistoryBar> bars = layoutHistoryBars(history_, summary_.scale, width());
+    for (int i = 0; i < bars.size(); ++i) {
+        p.setOpacity(!hover_ || *hover_ == i ? 1 : 0.45);
+        const QRectF& r = bars[i].rect;
+        if (bars[i].used)
+            p.setBrush(colourGradient(tint_, r.topLeft(), r.bottomLeft()));
+        else
+            p.setBrush(Theme::color(ThemeColor::track));
+        p.drawPath(continuousRoundedRect(r, 1.5));
+    }
+}
+
+// --- The inspector -------------------------------------------------------------
+
+AppsInspector::AppsInspector(AppModel& model, AnimationDriver* animation, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , animation_(animation)
+    , scroll_(new QScrollArea(this))
+{
+    setFixedWidth(columnWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll_);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &AppsInspector::closeRequested);
+    connect(&model_, &AppModel::budgetsChanged, this, &AppsInspector::rebuild);
+}
+
+void AppsInspector::setRow(const AppsRow& row, double now)
+{
+    const bool newKey = row.key != row_.key || history_.isEmpty();
+    row_ = row;
+    if (newKey)
+        history_ = loadItemHistory(model_, row_.key, now);
+    rebuild();
+}
+
+void AppsInspector::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Theme::color(ThemeColor::surface));
+}
+
+void AppsInspector::rebuild()
+{
+    // Nothing to show until a row is inspected.
+    if (row_.key.isEmpty())
+        return;
+    // The old page may hold the control whose click led here.
+    if (page_) {
+        page_->hide();
+        page_->deleteLater();
+        scroll_->takeWidget();
+    }
+    auto* page = new InspectorPage(row_);
+    page->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(14);
+    column->addWidget(buildHeader(page));
+    column->addWidget(buildFigures(page));
+    column->addWidget(buildHistory(page));
+    column->addWidget(buildCategory(page));
+    column->addWidget(buildLimit(page));
+    column->addWidget(buildHide(page));
+    column->addStretch(1);
+    page_ = page;
+    scroll_->setWidget(page);
+}
+
+QWidget* AppsInspector::buildHeader(QWidget* parent)
+{
+    auto* header = new QWidget(parent);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 6, 0, 4);
+    column->setSpacing(14);
+
+    auto* top = new QHBoxLayout;
+    // The page draws the icon here.
+    auto* icon = new QWidget(header);
+    icon->setFixedSize(52, 52);
+    if (auto* page = dynamic_cast<InspectorPage*>(parent))
+        page->setIconPlace(icon);
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addStretch(1);
+    auto* close = new AppsButton(
+        QSize(26, 26),
+        [](QPainter& p, const QRectF& r, bool) {
+            paintGlassBackground(p, capsulePath(r));
+            drawSymbol(p, r, u"xmark", 9, Theme::color(ThemeColor::muted), QFont::Bold);
+        },
+        header);
+    close->setToolTip(QStringLiteral("Close"));
+    connect(close, &QAbstractButton::clicked, this, &AppsInspector::closeRequested);
+    top->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    auto* words = new QVBoxLayout;
+    words->setSpacing(4);
+    words->addWidget(text(row_.name, trackedFont(systemFont(19, QFont::Bold), -0.3), ThemeColor::ink, header));
+    auto* tags = new QHBoxLayout;
+    tags->setSpacing(6);
+    tags->addWidget(tag(row_.category.displayName(), categoryThemeColor(row_.category), header));
+    tags->addWidget(tag(row_.website ? QStringLiteral("Website") : QStringLiteral("App"), std::nullopt, header));
+    tags->addStretch(1);
+    words->addLayout(tags);
+    auto* key = new QLabel(header);
+    key->setTextFormat(Qt::PlainText);
+    key->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QFont keyFont = monoDigitFont(10);
+    key->setFont(keyFont);
+    key->setText(QFontMetricsF(keyFont).elidedText(row_.key, Qt::ElideMiddle, contentWidth));
+    key->setToolTip(row_.key.toHtmlEscaped());
+    QPalette palette = key->palette();
+    palette.setColor(QPalette::WindowText, Theme::color(ThemeColor::muted, 0.8));
+    key->setPalette(palette);
+    key->setContentsMargins(0, 2, 0, 0);
+    words->addWidget(key);
+    column->addLayout(words);
+    return header;
+}
+
+QWidget* AppsInspector::buildFigures(QWidget* parent)
+{
+    auto* figures = new QWidget(parent);
+    auto* grid = new QGridLayout(figures);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    const QList<std::pair<QString, QString>> tiles = {
+        { QStringLiteral("Today"), formatDuration(row_.today) },
+        { QStringLiteral("This week"), formatDuration(row_.week) },
+        { QStringLiteral("All time"), formatDuration(row_.all) },
+        { QStringLiteral("Visits"), QLocale().toString(row_.visits(AppsRange::all)) },
+    };
+    for (int i = 0; i < tiles.size(); ++i) {
+        PaperPanel* tile = panel(12, 12, 6, figures);
+        tile->contentLayout()->addWidget(text(
+            tiles[i].first.toUpper(), trackedFont(systemFont(10.5, QFont::DemiBold), 0.4), ThemeColor::muted, tile));
+        tile->contentLayout()->addWidget(
+            text(tiles[i].second, trackedFont(monoDigitFont(18, QFont::DemiBold), -0.5), ThemeColor::ink, tile));
+        grid->addWidget(tile, i / 2, i % 2);
+    }
+    return figures;
+}
+
+QWidget* AppsInspector::buildHistory(QWidget* parent)
+{
+    PaperPanel* card = panel(14, 14, 12, parent);
+    const ItemHistorySummary summary = summarizeHistory(history_);
+    auto* title = new QHBoxLayout;
+    title->addWidget(text(QStringLiteral("Last 30 days"), systemFont(12.5, QFont::DemiBold), ThemeColor::ink, card));
+    title->addStretch(1);
+    title->addWidget(text(historySummaryLine(summary), monoDigitFont(10), ThemeColor::muted, card));
+    card->contentLayout()->addLayout(title);
+    chart_ = new ItemHistoryChart(card);
+    chart_->setHistory(history_, ItemIcon::tint(row_.key).current());
+    card->contentLayout()->addWidget(chart_);
+    auto* axis = new QHBoxLayout;
+    const QFont axisFont = monoDigitFont(9.5);
+    axis->addWidget(text(
+        history_.isEmpty() ? QString() : formatShortDay(history_.first().date), axisFont, ThemeColor::muted, card));
+    axis->addStretch(1);
+    axis->addWidget(text(QStringLiteral("Today"), axisFont, ThemeColor::muted, card));
+    card->contentLayout()->addLayout(axis);
+    return card;
+}
+
+QWidget* AppsInspector::buildCategory(QWidget* parent)
+{
+    PaperPanel* card = panel(14, 14, 10, parent);
+    card->contentLayout()->addWidget(
+        text(QStringLiteral("Filed under"), systemFont(12.5, QFont::DemiBold), ThemeColor::ink, card));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(6);
+    const int cellWidth = (contentWidth - 2 * 14 - 6) / 2;
+    for (int i = 0; i < int(ItemCategory::allCases.size()); ++i) {
+        const ItemCategory category = ItemCategory::allCases[i];
+        const bool selected = category == row_.category;
+        auto* cell = new AppsButton(
+            QSize(cellWidth, 34),
+            [category, selected](QPainter& p, const QRectF& r, bool) {
+                const QPainterPath shape = continuousRoundedRect(r, 9);
+                p.fillPath(
+                    shape, selected ? Theme::color(ThemeColor::accent, 0.14) : Theme::color(ThemeColor::track, 0.5));
+                if (selected) {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(Theme::color(ThemeColor::accentText, 0.7));
+                    fillInsideEdgeBand(p, r, 9, 1);
+                }
+                p.setPen(Qt::NoPen);
+                p.setBrush(Theme::color(categoryThemeColor(category)));
+                p.drawPath(continuousRoundedRect(QRectF(r.left() + 10, r.center().y() - 4.5, 9, 9), 2.5));
+                const QFont font = systemFont(12, selected ? QFont::DemiBold : QFont::Medium);
+                p.setFont(font);
+                p.setPen(Theme::color(selected ? ThemeColor::ink : ThemeColor::muted));
+                const QRectF label(r.left() + 26, r.top(), r.width() - 26 - 10 - (selected ? 14 : 0), r.height());
+                p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(font).elidedText(category.displayName(), Qt::ElideRight, label.width()));
+                if (selected)
+                    drawSymbol(p, QRectF(r.right() - 10 - 10, r.center().y() - 5, 10, 10), u"checkmark", 9,
+                        Theme::color(ThemeColor::accentText), QFont::Bold);
+            },
+            card);
+        cell->setAccessibleName(category.displayName());
+        connect(cell, &QAbstractButton::clicked, this, [this, category] { setCategory(category); });
+        grid->addWidget(cell, i / 2, i % 2);
+    }
+    card->contentLayout()->addLayout(grid);
+    card->contentLayout()->addWidget(wrapped(categoryBlurb(row_.category), panelContentWidth, card));
+    return card;
+}
+
+QWidget* AppsInspector::buildLimit(QWidget* parent)
+{
+    PaperPanel* card = panel(14, 14, 10, parent);
+    std::optional<qint64> limit;
+    if (const auto found = model_.budgets().constFind(row_.key); found != model_.budgets().cend())
+        limit = *found;
+    auto* header = new QHBoxLayout;
+    header->addWidget(new AppsPainted(
+        QSize(14, 16),
+        [](QPainter& p, const QRectF& r) {
+            drawSymbol(p, r, u"hourglass", 11, Theme::color(ThemeColor::accentText), QFont::DemiBold);
+        },
+        card));
+    header->addWidget(text(QStringLiteral("Daily limit"), systemFont(12.5, QFont::DemiBold), ThemeColor::ink, card));
+    header->addStretch(1);
+    const QString label = limit ? formatDuration(double(*limit) * 60) : QStringLiteral("Off");
+    const QFont menuFont = systemFont(12, QFont::Medium);
+    auto* menuButton = new AppsButton(
+        QSize(textWidth(menuFont, label) + 18, 22),
+        [label, menuFont](QPainter& p, const QRectF& r, bool hover) {
+            if (hover)
+                p.fillPath(capsulePath(r), Theme::color(ThemeColor::track));
+            p.setFont(menuFont);
+            p.setPen(Theme::color(ThemeColor::accentText));
+            p.drawText(r.adjusted(0, 0, -10, 0), Qt::AlignCenter, label);
+            drawSymbol(p, QRectF(r.right() - 13, r.center().y() - 4, 8, 8), u"chevron.down", 7,
+                Theme::color(ThemeColor::accentText));
+        },
+        card);
+    menuButton->setAccessibleName(QStringLiteral("Daily limit"));
+    connect(menuButton, &QAbstractButton::clicked, this, [this, menuButton] {
+        // Not a child of the button: choosing rebuilds the panel the button
+        // lives in.
+        QMenu menu;
+        menu.setPalette(Theme::palette(Theme::appearance()));
+        menu.addAction(QStringLiteral("Off"), this, &AppsInspector::clearLimit);
+        menu.addSeparator();
+        for (int minutes : itemLimitChoices)
+            menu.addAction(formatDuration(minutes * 60.0), this, [this, minutes] { setLimit(minutes); });
+        menu.exec(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+    });
+    header->addWidget(menuButton);
+    card->contentLayout()->addLayout(header);
+
+    if (!limit) {
+        card->contentLayout()->addWidget(wrapped(
+            QStringLiteral("A notification at 80%, and another when today's time runs out."), panelContentWidth, card));
+        return card;
+    }
+    const ItemLimitStatus status = itemLimitStatus(*limit, row_.today);
+    auto* bar = new AppsPainted(
+        QSize(contentWidth - 28, 6),
+        [status](QPainter& p, const QRectF& r) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::color(ThemeColor::track));
+            p.drawPath(capsulePath(r));
+            const QRectF fill(r.left(), r.top(), r.width() * status.fraction, r.height());
+            if (fill.width() > 0) {
+                p.setBrush(colourGradient(Theme::color(status.level), fill.topLeft(), fill.bottomLeft()));
+                p.drawPath(capsulePath(fill));
+            }
+        },
+        card);
+    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    card->contentLayout()->addWidget(bar);
+    card->contentLayout()->addWidget(text(status.text, systemFont(11), status.textColor, card));
+    return card;
+}
+
+QWidget* AppsInspector::buildHide(QWidget* parent)
+{
+    PaperPanel* card = panel(14, 14, 0, parent);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    const bool hidden = row_.hidden;
+    row->addWidget(new AppsPainted(
+                       QSize(28, 28),
+                       [hidden](QPainter& p, const QRectF& r) {
+                           p.fillPath(continuousRoundedRect(r, 8), Theme::color(ThemeColor::accentSoft));
+                           drawSymbol(p, r, hidden ? u"eye.slash.fill" : u"eye.fill", 12,
+                               Theme::color(ThemeColor::accentText), QFont::DemiBold);
+                       },
+                       card),
+        0, Qt::AlignTop);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    words->addWidget(text(QStringLiteral("Hide from cards"), systemFont(12.5, QFont::DemiBold), ThemeColor::ink, card));
+    auto* toggle = new Switch(card, animation_);
+    words->addWidget(wrapped(QStringLiteral("Still counted in totals; folds into \u201C+ N more\u201D on the card."),
+        panelContentWidth - 28 - 2 * 12 - toggle->sizeHint().width(), card));
+    row->addLayout(words, 1);
+    toggle->setChecked(hidden);
+    toggle->setAccessibleName(QStringLiteral("Hide from cards"));
+    connect(toggle, &QAbstractButton::toggled, this, [this](bool on) { setHidden(on); });
+    row->addWidget(toggle, 0, Qt::AlignTop);
+    card->contentLayout()->addLayout(row);
+    return card;
+}
+
+void AppsInspector::setCategory(ItemCategory category)
+{
+    ItemEdits::setCategory(model_, row_, category);
+    Q_EMIT changed();
+}
+
+void AppsInspector::setLimit(int minutes)
+{
+    ItemEdits::setLimit(model_, row_, minutes);
+    Q_EMIT changed();
+}
+
+void AppsInspector::clearLimit()
+{
+    ItemEdits::clearLimit(model_, row_);
+    Q_EMIT changed();
+}
+
+void AppsInspector::setHidden(bool hidden)
+{
+    ItemEdits::setHidden(model_, row_, hidden);
+    Q_EMIT changed();
+}

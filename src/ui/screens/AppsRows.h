@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/daymodel/ItemCategory.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class AppModel;
+
+// The rows of the Apps & Sites screen: every app and site with recorded
+// time, its time and visits today, in the last seven logical days and in
+// all time, and a 14-day sparkline; and the filtering that turns them into
+// the listed rows. Plain data, loaded once per model revision.
+
+// The three ranges the screen shows, in the order of its segments.
+enum class AppsRange { today, week, all };
+inline constexpr std::array<AppsRange, 3> appsRanges = { AppsRange::today, AppsRange::week, AppsRange::all };
+
+// "Today", "This week", "All time": the segment titles.
+QString appsRangeTitle(AppsRange range);
+// Exactly one of the three titles; none for any other text.
+std::optional<AppsRange> appsRangeFromTitle(const QString& title);
+// The list's last column: "Today", "Week", "All time".
+QString appsRangeColumnTitle(AppsRange range);
+
+struct AppsRow {
+    QString key;
+    QString name;
+    ItemCategory category = ItemCategory::other;
+    bool hidden = false;
+    double today = 0;
+    double week = 0;
+    double all = 0;
+    // Sessions overlapping each range's window, by range.
+    std::array<qint64, 3> qty {};
+    // Seconds per logical day, 13 days ago first, today last; empty when
+    // the item had no session in those 14 days.
+    QList<double> spark;
+    // Recorded under a key that no installed application answers to and
+    // that has no upper-case letter (bundle-style keys have them).
+    bool website = false;
+
+    double seconds(AppsRange range) const;
+    qint64 visits(AppsRange range) const { return qty[size_t(range)]; }
+};
+
+// A key is a website when it does not resolve to an installed application
+// and has no upper-case letter.
+bool appsKeyIsWebsite(const QString& key, bool installed);
+
+struct AppsData {
+    QList<AppsRow> rows; // in no defined order
+    QStringList sparkLabels; // 14 long day labels, oldest first
+};
+
+// Whether an installed application answers to a key.
+using InstalledApp = std::function<bool(const QString& key)>;
+
+// Reads the rows as of `now`: three totals, the item table and the 14 days'
+// sessions, five reads whatever the number of items.
+AppsData loadAppsData(const AppModel& model, double now, const InstalledApp& installed);
+
+// The starts of `count` logical days from `first`, and one more for the
+// end of the last: each taken from its calendar date, so a 23- or 25-hour
+// day keeps its own length.
+QList<double> logicalDayBounds(const QDate& first, int count, int dayEndsAt);
+// The day of those bounds that holds t; none outside them.
+std::optional<int> logicalDayIndex(const QList<double>& bounds, double t);
+
+// The screen's filters.
+struct AppsFilter {
+    AppsRange range = AppsRange::today;
+    std::optional<ItemCategory> category;
+    QString search;
+};
+
+struct AppsFiltered {
+    // Rows with at least 1 s in the range, in the rows' order.
+    QList<AppsRow> inRange;
+    // inRange after the category and the search, most seconds first (a
+    // stable sort: equal rows keep their order).
+    QList<AppsRow> visible;
+};
+AppsFiltered applyAppsFilters(const QList<AppsRow>& rows, const AppsFilter& filter);
+
+// The rows the local model may file: those in Other, most all-time seconds
+// first (stable), at most `limit`.
+QList<AppsRow> appsSortCandidates(const QList<AppsRow>& rows, int limit);
+
+// The selection after a click on a row: the key, or none when it was
+// already the selection.
+std::optional<QString> toggledSelection(const std::optional<QString>& selection, const QString& key);
+
+// "12 items · 3h 05m": the count line over the visible rows.
+QString appsCountLine(const QList<AppsRow>& visible, AppsRange range);
+
+// A category chip: its category (none for "All"), its figure and whether
+// it is the current filter.
+struct AppsChip {
+    std::optional<ItemCategory> category;
+    QString name;
+    double seconds = 0;
+    bool selected = false;
+    QString tooltip;
+};
+// "All" with the in-range total, then each category with at least 1 s in
+// the range.
+QList<AppsChip> appsChips(const QList<AppsRow>& inRange, const AppsFilter& filter);

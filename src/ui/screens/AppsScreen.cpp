@@ -1,0 +1,565 @@
+#include "ui/screens/AppsScreen.h"
+
+#include "core/app/AppModel.h"
+#include "core/ask/AISorter.h"
+#include "core/base/Formatters.h"
+#include "core/base/LinuxWording.h"
+#include "core/seams/Clock.h"
+#include "core/seams/Desktop.h"
+#include "ui/ask/AskMark.h"
+#include "ui/kit/ChartGeometry.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ItemIcon.h"
+#include "ui/kit/SmallFigures.h"
+#include "ui/kit/SurfaceWidgets.h"
+#include "ui/kit/Surfaces.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/Theme.h"
+#include "ui/screens/AppsInspector.h"
+#include "ui/screens/AppsListRow.h"
+#include "ui/screens/AppsParts.h"
+#include "ui/screens/AppsTreemapView.h"
+#include "ui/screens/ScreenColumn.h"
+#include "ui/screens/SettingsParts.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+constexpr int columnMaximum = 1100;
+
+// A capsule of glass holding a row of controls: the range segments, the
+// sorting bar's pill.
+class GlassCapsule : public QWidget {
+public:
+    explicit GlassCapsule(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintGlassBackground(p, capsulePath(QRectF(rect())));
+    }
+};
+
+// The place of the item panel beside the list: it opens by growing from
+// the trailing edge to the panel's width (the panel sliding in with it) and
+// closes the same way back, on the selection's spring.
+class InspectorSlot : public QWidget {
+public:
+    InspectorSlot(QWidget* divider, QWidget* panel, AnimationDriver& driver, QWidget* parent)
+        : QWidget(parent)
+        , divider_(divider)
+        , panel_(panel)
+        , driver_(driver)
+    {
+        divider_->setParent(this);
+        panel_->setParent(this);
+        setFixedWidth(0);
+        hide();
+        connect(&driver_, &AnimationDriver::frame, this, &InspectorSlot::follow);
+    }
+
+    bool open() const { return open_; }
+    void setOpen(bool open)
+    {
+        if (open == open_)
+            return;
+        open_ = open;
+        if (open_)
+            show();
+        driver_.animate(width_, open_ ? fullWidth() : 0, Animation::springy(0.5, 0.85));
+        follow();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    int fullWidth() const { return 1 + AppsInspector::columnWidth; }
+    void follow()
+    {
+        const int w = std::clamp(int(std::lround(width_.value())), 0, fullWidth());
+        if (w != width())
+            setFixedWidth(w);
+        place();
+        if (!open_ && !width_.isAnimating())
+            hide();
+    }
+    void place()
+    {
+        const int x = width() - fullWidth();
+        divider_->setGeometry(x, 0, 1, height());
+        panel_->setGeometry(x + 1, 0, AppsInspector::columnWidth, height());
+    }
+
+    QWidget* divider_;
+    QWidget* panel_;
+    AnimationDriver& driver_;
+    AnimatedValue width_ { 0 };
+    bool open_ = false;
+};
+
+// The list's column titles, placed where the rows put their columns.
+class ListHeader : public QWidget {
+public:
+    ListHeader(AppsRange range, QWidget* parent)
+        : QWidget(parent)
+        , range_(range)
+    {
+        setFixedHeight(22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const AppsListHeaderLayout header = layoutAppsListHeader(range_, width());
+        p.setFont(trackedFont(Theme::labelFont(), 0.66));
+        p.setPen(Theme::color(ThemeColor::muted));
+        p.drawText(header.rank, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("#"));
+        p.drawText(header.name, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("NAME"));
+        p.drawText(header.spark, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("14 DAYS"));
+        p.drawText(header.visits, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("VISITS"));
+        p.drawText(header.time, Qt::AlignRight | Qt::AlignVCenter, header.timeTitle);
+    }
+
+private:
+    AppsRange range_;
+};
+
+AppsButton* pillButton(const QString& label, const QFont& font, ThemeColor color, bool mark, QWidget* parent)
+{
+    const int width = 24 + textWidth(font, label) + (mark ? 18 : 0);
+    return new AppsButton(
+        QSize(width, 30),
+        [label, font, color, mark](QPainter& p, const QRectF& r, bool) {
+            paintGlassBackground(p, capsulePath(r));
+            double x = r.left() + 12;
+            if (mark) {
+                const double side = 12;
+                const double h = AskMarkShape::heightFor(side);
+                AskMarkShape::paint(p, QRectF(x, r.center().y() - h / 2, side, h), Theme::color(color));
+                x += side + 6;
+            }
+            p.setFont(font);
+            p.setPen(Theme::color(color));
+            p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+        },
+        parent);
+}
+
+} // namespace
+
+AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
+    : QWidget(parent)
+    , services_(services)
+    , model_(services.model)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // The glow lies behind the scroll area, at its size: under the
+    // scrolling column, a column of 400 rows would make its picture
+    // hundreds of megabytes.
+    auto* main = new QWidget(this);
+    main->setMinimumWidth(520);
+    auto* layers = new QStackedLayout(main);
+    layers->setStackingMode(QStackedLayout::StackAll);
+    // The column is clear: the glow layer under it shows through.
+    const ScreenColumn content = makeScreenColumn(main, { columnMaximum, QMargins(32, 6, 32, 40), 18 });
+    scroll_ = content.scroll;
+    auto* column = content.column;
+    column_ = content.stack;
+    layers->addWidget(scroll_);
+    layers->addWidget(new ScreenBloom(main));
+    layers->setCurrentWidget(scroll_);
+    row->addWidget(main, 1);
+
+    inspector_ = new AppsInspector(model_, &services.animation, this);
+    slot_ = new InspectorSlot(new VerticalRule(this), inspector_, services.animation, this);
+    row->addWidget(slot_);
+    connect(inspector_, &AppsInspector::closeRequested, this, &AppsScreen::clearSelection);
+    connect(inspector_, &AppsInspector::changed, this, &AppsScreen::load);
+
+    // The header: title and count line, then the search field (the window
+    // has no toolbar to hold it) and the range segments.
+    auto* header = new QHBoxLayout;
+    auto* titleBlock = new QVBoxLayout;
+    titleBlock->setSpacing(3);
+    titleBlock->addWidget(
+        new ThemedText(QStringLiteral("Apps & Sites"), trackedFont(Theme::titleFont(), -0.3), ThemeColor::ink, column));
+    countLine_ = new ThemedText(QString(), Theme::bodyFont(), ThemeColor::muted, column);
+    titleBlock->addWidget(countLine_);
+    header->addLayout(titleBlock);
+    header->addStretch(1);
+    search_ = new SettingField(QStringLiteral("Search apps and sites"), 200, column);
+    search_->setFont(systemFont(12));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, &AppsScreen::setSearch);
+    header->addWidget(search_, 0, Qt::AlignVCenter);
+    header->addSpacing(10);
+    segments_ = new GlassCapsule(column);
+    auto* segments = new QHBoxLayout(segments_);
+    segments->setContentsMargins(3, 3, 3, 3);
+    segments->setSpacing(2);
+    for (AppsRange range : appsRanges) {
+        const QString title = appsRangeTitle(range);
+        const int width = 24 + textWidth(systemFont(12, QFont::DemiBold), title);
+        auto* segment = new AppsButton(
+            QSize(width, 28),
+            [this, range, title](QPainter& p, const QRectF& r, bool) {
+                const bool selected = filter_.range == range;
+                if (selected)
+                    p.fillPath(
+                        capsulePath(r), colourGradient(Theme::color(ThemeColor::accent), r.topLeft(), r.bottomLeft()));
+                p.setFont(systemFont(12, selected ? QFont::DemiBold : QFont::Medium));
+                p.setPen(Theme::color(selected ? ThemeColor::white : ThemeColor::muted));
+                p.drawText(r, Qt::AlignCenter, title);
+            },
+            segments_);
+        segment->setAccessibleName(title);
+        connect(segment, &QAbstractButton::clicked, this, [this, range] { setRange(range); });
+        segments->addWidget(segment);
+    }
+    header->addWidget(segments_, 0, Qt::AlignVCenter);
+    column_->addLayout(header);
+
+    auto* empty = new PaperPanel(16, 18, column);
+    empty->setObjectName(QStringLiteral("appsEmpty"));
+    empty->contentLayout()->addWidget(new EmptyNote(QStringLiteral("square.grid.2x2"), QStringLiteral("Nothing yet"),
+        QStringLiteral("Apps and sites appear here once they've been in front for a moment."), empty));
+    column_->addWidget(empty);
+    treemap_ = new AppsTreemapView(&services.animation, column);
+    connect(treemap_, &AppsTreemapView::tileClicked, this, &AppsScreen::toggleSelection);
+    column_->addWidget(treemap_);
+    column_->addStretch(1);
+
+    connect(&model_, &AppModel::revisionChanged, this, &AppsScreen::load);
+    connect(&model_, &AppModel::budgetsChanged, this, &AppsScreen::rebuildBody);
+    if (AISorter* sorter = services_.sorter) {
+        connect(sorter, &AISorter::progressChanged, this, &AppsScreen::rebuildControls);
+        connect(sorter, &AISorter::resultChanged, this, &AppsScreen::rebuildControls);
+    }
+    load();
+}
+
+void AppsScreen::load()
+{
+    const Workspace* workspace = services_.workspace;
+    data_ = loadAppsData(model_, services_.clock.now(), [workspace](const QString& key) {
+        // Our own windows are an app even where no desktop file names us.
+        return key == ownItemKey() || (workspace && workspace->applicationName(key))
+            || ItemIcon::appIcon(key).has_value();
+    });
+    applyFilters();
+}
+
+void AppsScreen::setRange(AppsRange range)
+{
+    filter_.range = range;
+    moveTiles_ = true;
+    applyFilters();
+}
+
+void AppsScreen::setFilter(const std::optional<ItemCategory>& category)
+{
+    filter_.category = category;
+    moveTiles_ = true;
+    applyFilters();
+}
+
+void AppsScreen::setSearch(const QString& text)
+{
+    if (text == filter_.search)
+        return;
+    filter_.search = text;
+    if (search_->text() != text)
+        search_->setText(text);
+    applyFilters();
+}
+
+void AppsScreen::toggleSelection(const QString& key)
+{
+    selection_ = toggledSelection(selection_, key);
+    updateInspector();
+    rebuildBody();
+}
+
+void AppsScreen::clearSelection()
+{
+    selection_.reset();
+    updateInspector();
+    rebuildBody();
+}
+
+bool AppsScreen::inspectorOpen() const
+{
+    return static_cast<InspectorSlot*>(slot_)->open();
+}
+
+std::optional<AppsRow> AppsScreen::selectedRow() const
+{
+    if (!selection_)
+        return std::nullopt;
+    for (const AppsRow& row : data_.rows)
+        if (row.key == *selection_)
+            return row;
+    return std::nullopt;
+}
+
+QString AppsScreen::countLine() const
+{
+    return appsCountLine(filtered_.visible, filter_.range);
+}
+
+AppsSortBar AppsScreen::sortBar() const
+{
+    AppsSortBar bar;
+    bar.candidates = int(appsSortCandidates(data_.rows, AISorter::maxItems).size());
+    const AISorter* sorter = services_.sorter;
+    if (!sorter)
+        return bar;
+    if (const auto& progress = sorter->progress()) {
+        bar.state = AppsSortBar::State::sorting;
+        bar.text = QStringLiteral("Sorting %1 of %2\u2026").arg(progress->done).arg(progress->total);
+    } else if (const auto& result = sorter->result()) {
+        bar.state = AppsSortBar::State::result;
+        bar.text = *result;
+    } else if (bar.candidates > 0 && sorter->modelAvailable()) {
+        bar.state = AppsSortBar::State::ready;
+        bar.text = QStringLiteral("Sort %1 with AI").arg(bar.candidates);
+    }
+    return bar;
+}
+
+void AppsScreen::sortWithAI()
+{
+    AISorter* sorter = services_.sorter;
+    if (!sorter)
+        return;
+    QList<AISorter::Item> items;
+    for (const AppsRow& row : appsSortCandidates(data_.rows, AISorter::maxItems))
+        items.append(AISorter::Item { row.key, row.name });
+    sorter->run(items, [screen = QPointer<AppsScreen>(this)] {
+        if (screen)
+            screen->load();
+    });
+}
+
+QList<AppsListRow*> AppsScreen::listRows() const
+{
+    return list_ ? list_->findChildren<AppsListRow*>() : QList<AppsListRow*>();
+}
+
+void AppsScreen::applyFilters()
+{
+    filtered_ = applyAppsFilters(data_.rows, filter_);
+    countLine_->setText(countLine());
+    segments_->update();
+    for (QWidget* segment : segments_->findChildren<QWidget*>())
+        segment->update();
+    updateInspector();
+    rebuildBody();
+}
+
+void AppsScreen::updateInspector()
+{
+    const std::optional<AppsRow> row = selectedRow();
+    if (row)
+        inspector_->setRow(*row, services_.clock.now());
+    static_cast<InspectorSlot*>(slot_)->setOpen(row.has_value());
+}
+
+void AppsScreen::rebuildBody()
+{
+    const bool empty = showsEmptyState();
+    QWidget* column = column_->parentWidget();
+    column->findChild<QWidget*>(QStringLiteral("appsEmpty"))->setVisible(empty);
+    treemap_->setVisible(!empty);
+    treemap_->setRows(filtered_.visible, filter_.range, selection_, std::exchange(moveTiles_, false));
+    // A refresh while the user works (every 30 s) mostly changes figures:
+    // rows rebuilt each time would drop the pointer's hover and any tip.
+    if (!empty && updateListInPlace()) {
+        rebuildControls();
+        return;
+    }
+    // The old list may hold the row whose click led here.
+    if (list_) {
+        list_->hide();
+        list_->deleteLater();
+    }
+    rebuildControls();
+    if (empty)
+        return;
+    list_ = buildList(column);
+    column_->insertWidget(column_->indexOf(treemap_) + 2, list_);
+}
+
+void AppsScreen::rebuildControls()
+{
+    if (chips_) {
+        chips_->hide();
+        chips_->deleteLater();
+    }
+    if (showsEmptyState())
+        return;
+    QWidget* column = column_->parentWidget();
+    chips_ = buildChipRow(column);
+    column_->insertWidget(column_->indexOf(treemap_) + 1, chips_);
+}
+
+QWidget* AppsScreen::buildChipRow(QWidget* parent)
+{
+    auto* host = new QWidget(parent);
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const QFont nameFont = systemFont(12, QFont::DemiBold);
+    const QFont figureFont = monoDigitFont(11);
+    for (const AppsChip& chip : appsChips(filtered_.inRange, filter_)) {
+        const QString figure = formatDuration(chip.seconds);
+        const int width
+            = 24 + (chip.category ? 16 : 0) + textWidth(nameFont, chip.name) + 7 + textWidth(figureFont, figure);
+        auto* button = new AppsButton(
+            QSize(width, 30),
+            [chip, figure, nameFont, figureFont](QPainter& p, const QRectF& r, bool) {
+                const QPainterPath shape = capsulePath(r);
+                if (chip.selected)
+                    p.fillPath(shape, Theme::color(ThemeColor::track));
+                p.setPen(Qt::NoPen);
+                p.setBrush(chip.selected ? Theme::color(ThemeColor::faint, 0.5) : Theme::color(ThemeColor::hairline));
+                p.drawPath(shape.subtracted(capsulePath(r.adjusted(1, 1, -1, -1))));
+                double x = r.left() + 12;
+                if (chip.category) {
+                    p.setBrush(Theme::color(categoryThemeColor(*chip.category)));
+                    p.drawPath(continuousRoundedRect(QRectF(x, r.center().y() - 4.5, 9, 9), 2.5));
+                    x += 16;
+                }
+                const QColor ink = Theme::color(chip.selected ? ThemeColor::ink : ThemeColor::muted);
+                p.setFont(nameFont);
+                p.setPen(ink);
+                p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, chip.name);
+                x += textWidth(nameFont, chip.name) + 7;
+                QColor faded = ink;
+                faded.setAlphaF(0.7);
+                p.setFont(figureFont);
+                p.setPen(faded);
+                p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, figure);
+            },
+            host);
+        button->setToolTip(chip.tooltip);
+        button->setAccessibleName(chip.name);
+        connect(button, &QAbstractButton::clicked, this, [this, category = chip.category] { setFilter(category); });
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    if (QWidget* bar = buildSortBar(host))
+        row->addWidget(bar);
+    return host;
+}
+
+QWidget* AppsScreen::buildSortBar(QWidget* parent)
+{
+    const AppsSortBar bar = sortBar();
+    const QFont font = systemFont(12, QFont::Medium);
+    switch (bar.state) {
+    case AppsSortBar::State::empty:
+        return nullptr;
+    case AppsSortBar::State::sorting: {
+        auto* pill = pillButton(bar.text, monoDigitFont(12, QFont::Medium), ThemeColor::muted, false, parent);
+        pill->setEnabled(false);
+        return pill;
+    }
+    case AppsSortBar::State::result: {
+        const QString text = bar.text;
+        const int width = 24 + textWidth(font, text) + 16;
+        auto* pill = new AppsPainted(
+            QSize(width, 30),
+            [text, font](QPainter& p, const QRectF& r) {
+                paintGlassBackground(p, capsulePath(r));
+                const QColor color = Theme::color(ThemeColor::accentText);
+                drawSymbol(p, QRectF(r.left() + 12, r.center().y() - 6, 12, 12), u"checkmark", 12, color);
+                p.setFont(font);
+                p.setPen(color);
+                p.drawText(r.adjusted(28, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+            },
+            parent);
+        pill->setFixedWidth(width);
+        return pill;
+    }
+    case AppsSortBar::State::ready:
+        break;
+    }
+    auto* button = pillButton(bar.text, systemFont(12, QFont::DemiBold), ThemeColor::accentText, true, parent);
+    button->setToolTip(linuxWording(QStringLiteral(
+        "File apps and sites still in Other, using Apple Intelligence on this Mac. You can re-file any of them.")));
+    connect(button, &QAbstractButton::clicked, this, &AppsScreen::sortWithAI);
+    return button;
+}
+
+QWidget* AppsScreen::buildList(QWidget* parent)
+{
+    auto* panel = new PaperPanel(20, 10, parent);
+    QVBoxLayout* list = panel->contentLayout();
+    list->setSpacing(2);
+    auto* header = new ListHeader(filter_.range, panel);
+    header->setContentsMargins(0, 0, 0, 8);
+    list->addWidget(header);
+    if (filtered_.visible.isEmpty()) {
+        auto* none = new ThemedText(QStringLiteral("No matches"), Theme::bodyFont(), ThemeColor::muted, panel);
+        list->addSpacing(30);
+        list->addWidget(none, 0, Qt::AlignHCenter);
+        list->addSpacing(30);
+        return panel;
+    }
+    listRange_ = filter_.range;
+    for (int i = 0; i < filtered_.visible.size(); ++i) {
+        auto* line = new AppsListRow(listRowInput(i), data_.sparkLabels, panel);
+        connect(line, &AppsListRow::clicked, this, &AppsScreen::toggleSelection);
+        list->addWidget(line);
+    }
+    return panel;
+}
+
+AppsListRowInput AppsScreen::listRowInput(int index) const
+{
+    const AppsRow& row = filtered_.visible[index];
+    AppsListRowInput input;
+    input.row = row;
+    input.rank = index + 1;
+    input.top = filtered_.visible.first().seconds(filter_.range);
+    input.range = filter_.range;
+    const BudgetTable& budgets = model_.budgets();
+    if (const auto limit = budgets.constFind(row.key); limit != budgets.cend())
+        input.limit = *limit;
+    input.selected = selection_ == row.key;
+    return input;
+}
+
+bool AppsScreen::updateListInPlace()
+{
+    if (!list_ || filtered_.visible.isEmpty() || listRange_ != filter_.range)
+        return false;
+    const QList<AppsListRow*> rows = listRows();
+    if (rows.size() != filtered_.visible.size())
+        return false;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i]->input().row.key != filtered_.visible[i].key)
+            return false;
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i]->setInput(listRowInput(i), data_.sparkLabels);
+    return true;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "ui/screens/AppsRows.h"
+#include "ui/screens/ScreenServices.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class AppsInspector;
+class AppsListRow;
+struct AppsListRowInput;
+class AppsTreemapView;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+class ThemedText;
+
+// The sorting bar's state: a run under way, its result, the button, or
+// nothing.
+struct AppsSortBar {
+    enum class State { sorting, result, ready, empty };
+    State state = State::empty;
+    QString text; // "Sorting 3 of 12…", the result, or "Sort 12 with AI"
+    int candidates = 0;
+};
+
+// Every app and site with recorded time: a treemap and a ranked list over
+// today, the last seven logical days or all time, narrowed by category chips
+// and a search; a selected item opens the inspector beside the list. The
+// screen reads the store once per model revision (and after an edit or a
+// filing run); range, category and search only filter again.
+class AppsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppsScreen(const ScreenServices& services, QWidget* parent = nullptr);
+
+    void setRange(AppsRange range);
+    void setFilter(const std::optional<ItemCategory>& category);
+    void setSearch(const QString& text);
+    void toggleSelection(const QString& key);
+    void clearSelection();
+    // Reads the rows anew and filters them.
+    void load();
+    // Hands the candidates in Other to the sorter.
+    void sortWithAI();
+
+    const AppsFilter& filter() const { return filter_; }
+    const QList<AppsRow>& rows() const { return data_.rows; }
+    const QStringList& sparkLabels() const { return data_.sparkLabels; }
+    const QList<AppsRow>& inRange() const { return filtered_.inRange; }
+    const QList<AppsRow>& visible() const { return filtered_.visible; }
+    const std::optional<QString>& selection() const { return selection_; }
+    // The inspected row: the selection when it names a loaded row.
+    std::optional<AppsRow> selectedRow() const;
+    QString countLine() const;
+    AppsSortBar sortBar() const;
+    bool showsEmptyState() const { return filtered_.inRange.isEmpty(); }
+
+    AppsInspector* inspector() const { return inspector_; }
+    // Whether the item panel is open (or opening); it slides out when not.
+    bool inspectorOpen() const;
+    AppsTreemapView* treemap() const { return treemap_; }
+    QLineEdit* searchField() const { return search_; }
+    QList<AppsListRow*> listRows() const;
+
+private:
+    void applyFilters();
+    void rebuildBody();
+    void rebuildControls();
+    void updateInspector();
+    QWidget* buildChipRow(QWidget* parent);
+    QWidget* buildSortBar(QWidget* parent);
+    QWidget* buildList(QWidget* parent);
+    // The figures of the list's row at an index of the visible rows.
+    AppsListRowInput listRowInput(int index) const;
+    // Puts new figures into the rows on screen when they stand for the same
+    // items in the same order; false when the list must be built anew.
+    bool updateListInPlace();
+
+    ScreenServices services_;
+    AppModel& model_;
+    AppsFilter filter_;
+    AppsData data_;
+    AppsFiltered filtered_;
+    std::optional<QString> selection_;
+    // The next rebuild follows a new range or category: the tiles move.
+    bool moveTiles_ = false;
+
+    QScrollArea* scroll_;
+    QVBoxLayout* column_;
+    ThemedText* countLine_;
+    QWidget* segments_;
+    QLineEdit* search_;
+    AppsTreemapView* treemap_;
+    QPointer<QWidget> body_;
+    QPointer<QWidget> chips_;
+    QPointer<QWidget> list_;
+    // The range the list on screen was built for (its column title).
+    AppsRange listRange_ = AppsRange::today;
+    QWidget* slot_;
+    AppsInspector* inspector_;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/theme/ThemePalette.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+class QPainter;
+
+// The first run's moving background: three soft glows drifting slowly over
+// the window's base colour, and a faint field of punch-card slots near the
+// top centre.
+
+// One glow at a moment: a radial fall-off from the colour (at its opacity)
+// in the middle to clear at the radius.
+struct BackdropGlow {
+    QPointF centre; // in the area's coordinates
+    qreal radius = 0;
+    QColor color; // opaque; the opacity is apart
+    qreal opacity = 0;
+};
+
+// Seconds the backdrop's clock reads at a Unix time: it counts from the
+// first moment of 2001, so the glows stand where the design put them.
+double backdropTime(double unixSeconds);
+
+// Where the three glows stand at `t` over an area of `size`, back to front.
+// Periods of about 31 to 57 s, never in step.
+QList<BackdropGlow> backdropGlows(const QSizeF& size, double t);
+
+// The slots of the punch field over an area of `size`: rows 16 apart from
+// y = 8, marks 16 apart from x = 8 (16 in odd rows), each 3 × 5. None when
+// the area is 8 points high or less.
+QList<QRectF> punchFieldMarks(const QSizeF& size);
+
+// The backdrop's painter. The glows and the field are rendered into
+// pictures once (per appearance, size and pixel ratio) and only placed on
+// each frame, so a frame costs a few image copies and no gradients, blurs
+// or paths.
+class OnboardingBackdrop {
+public:
+    void paint(QPainter& painter, const QRectF& area, double t);
+    // Forgets the pictures (for measuring a cold frame).
+    void clear();
+
+    // The field shows within 20 points of this unit point and fades out by
+    // 330 points from it.
+    static constexpr QPointF fieldCentre { 0.5, 0.2 };
+    static constexpr qreal fieldInner = 20;
+    static constexpr qreal fieldOuter = 330;
+
+private:
+    struct Sprite {
+        QImage image;
+        qreal radius = 0;
+        QRgb color = 0;
+        qreal opacity = 0;
+    };
+    const QImage& glowSprite(int index, const BackdropGlow& glow, qreal dpr);
+
+    Sprite glows_[3];
+    QImage field_;
+    QSizeF fieldSize_;
+    qreal dpr_ = 0;
+    Appearance appearance_ = Appearance::light;
+};

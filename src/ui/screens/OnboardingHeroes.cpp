@@ -1,0 +1,662 @@
+#include "ui/screens/OnboardingHeroes.h"
+
+#include "core/base/Formatters.h"
+#include "core/daymodel/DaySummary.h"
+#include "ui/card/PaperDrawing.h"
+#include "ui/kit/Blur.h"
+#include "ui/kit/BrandMarks.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ItemIcon.h"
+#include "ui/kit/Surfaces.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/Theme.h"
+#include "ui/screens/LiveDot.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qreal logoSide = 210;
+constexpr qreal pillHeight = 38;
+constexpr qreal pillGap = 22;
+constexpr qreal cardWidth = 400;
+
+QString posix(double t, const char* format)
+{
+    return QLocale::c().toString(localDateTime(t), QString::fromLatin1(format));
+}
+
+QFont headingFont()
+{
+    return trackedFont(monoDigitFont(10, QFont::DemiBold), 1.5);
+}
+
+void drawText(
+    QPainter& painter, const QRectF& rect, int flags, const QString& text, const QFont& font, const QColor& color)
+{
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(rect, flags, text);
+}
+
+} // namespace
+
+// --- Looks -------------------------------------------------------------------
+
+PunchStageLook punchStageLook(double t, bool punched, qreal tiltX)
+{
+    PunchStageLook look;
+    const double pulse = 0.5 + 0.5 * std::sin(1.7 * t);
+    look.bob = std::sin(1.3 * t);
+    look.glowOpacity = punched ? 0.95 : 0.32 + 0.22 * pulse;
+    look.shadowScale = 1 - 0.05 * look.bob;
+    look.sheenX = std::fmod(t, 5.0) / 5 * 1.7 * 460 - 230 + 40 * tiltX;
+    return look;
+}
+
+QPointF punchStageTilt(const QPointF& pointer)
+{
+    const qreal halfW = OnboardingHeroPainter::stageWidth / 2;
+    const qreal halfH = OnboardingHeroPainter::stageHeight / 2;
+    return QPointF((pointer.x() - halfW) / halfW, (pointer.y() - halfH) / halfH);
+}
+
+qreal punchStampOpacity(qreal stampScale)
+{
+    return stampScale > 1.5 ? 0 : 1;
+}
+
+QString punchStampText(double punchedAt)
+{
+    return QStringLiteral("PUNCHED IN ") + posix(punchedAt, "h:mm AP");
+}
+
+QString punchPillTime(double now)
+{
+    return posix(now, "h:mm:ss AP");
+}
+
+QString punchPillDate(double now)
+{
+    return formatCardDate(localDateTime(now).date()).toUpper();
+}
+
+const QList<SeesRow>& redactedSees()
+{
+    static const QList<SeesRow> rows {
+        { QStringLiteral("FRONT APP"), QStringLiteral("com.microsoft.VSCode"), QStringLiteral("VS CODE"),
+            QStringLiteral("4:12") },
+        { QStringLiteral("WEBSITE"), QStringLiteral("github.com"), QStringLiteral("GITHUB.COM"),
+            QStringLiteral("1:12") },
+        { QStringLiteral("AWAY"), QString(), QStringLiteral("BREAKS"), QStringLiteral("0:35") },
+    };
+    return rows;
+}
+
+const QList<NeverRow>& redactedNever()
+{
+    static const QList<NeverRow> rows {
+        { QStringLiteral("WHAT YOU TYPE"), 190 },
+        { QStringLiteral("PAGE CONTENTS"), 150 },
+        { QStringLiteral("SCREENSHOTS"), 210 },
+        { QStringLiteral("A SERVER, ANYWHERE"), 170 },
+    };
+    return rows;
+}
+
+const QList<SampleSite>& websitesSites()
+{
+    static const QList<SampleSite> sites {
+        { QStringLiteral("github.com"), ItemCategory::make, 127, QStringLiteral("2h 07m") },
+        { QStringLiteral("reddit.com"), ItemCategory::scroll, 72, QStringLiteral("1h 12m") },
+        { QStringLiteral("mail.google.com"), ItemCategory::talk, 72, QStringLiteral("1h 12m") },
+    };
+    return sites;
+}
+
+HeroBrowser websitesBrowser(const std::function<bool(const QString& key)>& installed)
+{
+    // The browsers whose session files name the front tab here; Safari and
+    // Arc do not run on this desktop, so Chrome stands in when none is
+    // installed.
+    const HeroBrowser order[] = {
+        { QStringLiteral("com.google.Chrome"), QStringLiteral("Chrome") },
+        { QStringLiteral("org.chromium.Chromium"), QStringLiteral("Chromium") },
+        { QStringLiteral("com.brave.Browser"), QStringLiteral("Brave") },
+    };
+    for (const HeroBrowser& browser : order) {
+        if (installed && installed(browser.key))
+            return browser;
+    }
+    return order[0];
+}
+
+RedactedHeroLayout layoutRedactedHero(const QRectF& box)
+{
+    constexpr qreal spacing = 9;
+    constexpr qreal heading = 12;
+    constexpr qreal seesRow = 26;
+    constexpr qreal neverRow = 16;
+    constexpr qreal rule = 14;
+    const qsizetype sees = redactedSees().size();
+    const qsizetype never = redactedNever().size();
+    const qreal content = heading * 2 + seesRow * sees + rule + neverRow * never + spacing * (sees + never + 2);
+    const qreal height = content + 36;
+    RedactedHeroLayout l;
+    l.card = QRectF(box.center().x() - cardWidth / 2, box.center().y() - height / 2, cardWidth, height);
+    const qreal left = l.card.left() + 22;
+    const qreal width = cardWidth - 44;
+    qreal y = l.card.top() + 18;
+    l.seesHeading = QRectF(left, y, width, heading);
+    y += heading + spacing;
+    for (qsizetype i = 0; i < sees; ++i) {
+        l.sees.append(QRectF(left, y, width, seesRow));
+        y += seesRow + spacing;
+    }
+    l.rule = QRectF(left, y, width, rule);
+    y += rule + spacing;
+    l.neverHeading = QRectF(left, y, width, heading);
+    y += heading + spacing;
+    for (qsizetype i = 0; i < never; ++i) {
+        l.never.append(QRectF(left, y, width, neverRow));
+        y += neverRow + spacing;
+    }
+    return l;
+}
+
+std::optional<int> redactedAfterLeave(std::optional<int> revealed, int left)
+{
+    return revealed == left ? std::nullopt : revealed;
+}
+
+double historyCellLevel(const QList<double>& days, int i)
+{
+    if (i < 0 || i >= days.size() || days[i] < 60)
+        return 0;
+    const double busiest = *std::max_element(days.begin(), days.end());
+    return 0.15 + 0.85 * std::min(1.0, days[i] / std::max(3600.0, busiest));
+}
+
+QString historyTotalText(const QList<double>& days)
+{
+    if (days.isEmpty())
+        return QStringLiteral("waiting");
+    double total = 0;
+    for (double d : days)
+        total += d;
+    return formatDuration(total);
+}
+
+double historyCellDelay(int i)
+{
+    return 0.04 * (i / 7 + i % 7);
+}
+
+// --- Painting ------------------------------------------------------------------
+
+QRectF OnboardingHeroPainter::stageRect(const QRectF& box)
+{
+    const qreal height = stageHeight + pillGap + pillHeight;
+    return QRectF(box.center().x() - stageWidth / 2, box.center().y() - height / 2, stageWidth, stageHeight);
+}
+
+const OnboardingHeroPainter::Sprite& OnboardingHeroPainter::sprite(
+    const QString& key, const QRectF& bounds, qreal radius, const std::function<void(QPainter&)>& draw, qreal dpr)
+{
+    const int appearance = int(Theme::appearance());
+    if (dpr != dpr_ || appearance != appearance_) {
+        sprites_.clear();
+        dpr_ = dpr;
+        appearance_ = appearance;
+    }
+    auto found = sprites_.constFind(key);
+    if (found != sprites_.constEnd())
+        return *found;
+    const qreal reach = radius > 0 ? std::ceil(blurReach(radius)) : 1;
+    const QRectF rect = bounds.adjusted(-reach, -reach, reach, reach);
+    QImage image(
+        int(std::ceil(rect.width() * dpr)), int(std::ceil(rect.height() * dpr)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(-rect.topLeft());
+        if (radius > 0)
+            paintBlurred(p, bounds, radius, draw);
+        else
+            draw(p);
+    }
+    return *sprites_.insert(key, Sprite { image, rect });
+}
+
+void OnboardingHeroPainter::paintCardShadow(QPainter& painter, const QRectF& card, qreal radius)
+{
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    const QRectF local(QPointF(), card.size());
+    const QString key = QStringLiteral("card-%1x%2-%3").arg(card.width()).arg(card.height()).arg(radius);
+    const Sprite& s = sprite(
+        key, local, 24,
+        [&](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, int(0.08 * 255)));
+            p.drawPath(continuousRoundedRect(local, radius));
+        },
+        dpr);
+    painter.drawImage(s.rect.translated(card.topLeft() + QPointF(0, 10)), s.image);
+}
+
+void OnboardingHeroPainter::paintGlassCard(QPainter& painter, const QRectF& card, qreal radius)
+{
+    paintCardShadow(painter, card, radius);
+    paintGlassPanel(painter, card, radius);
+    paintGlassRim(painter, card, radius);
+}
+
+void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, const IconHeroState& state)
+{
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const bool punched = state.punchedAt.has_value();
+    const PunchStageLook look = punchStageLook(state.t, punched, state.tilt.x());
+    const QRectF stage = stageRect(box);
+    const QPointF c = stage.center();
+
+    // Floor shadow, glow and logo shadow: pictures made once.
+    const QRectF floor(-65, -9, 130, 18);
+    const Sprite& floorSprite = sprite(
+        QStringLiteral("floor"), floor, 12,
+        [&](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, int(0.4 * 255)));
+            p.drawEllipse(floor);
+        },
+        dpr);
+    painter.save();
+    painter.translate(c + QPointF(0, 108));
+    painter.scale(look.shadowScale, look.shadowScale);
+    painter.drawImage(floorSprite.rect, floorSprite.image);
+    painter.restore();
+
+    const QRectF glow(-100, -48, 200, 96);
+    const Sprite& glowSprite = sprite(
+        QStringLiteral("glow"), glow, 44,
+        [&](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::color(ThemeColor::accent));
+            p.drawEllipse(glow);
+        },
+        dpr);
+    painter.save();
+    painter.setOpacity(look.glowOpacity);
+    painter.drawImage(glowSprite.rect.translated(c - QPointF(0, 26)), glowSprite.image);
+    painter.restore();
+
+    const qreal ring = std::clamp(state.ring, 0.0, 1.0);
+    const qreal ringOpacity = punched ? 0.9 * (1 - ring) : 0;
+    if (ringOpacity > 0.001) {
+        painter.save();
+        painter.setOpacity(ringOpacity);
+        QPen pen(Theme::color(ThemeColor::accentText), 2);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const qreal r = 75 * (0.6 + 1.4 * ring);
+        painter.drawEllipse(c, r, r);
+        painter.restore();
+    }
+
+    // The logo with its tilt, bob, press and entry.
+    const QRectF logo(-logoSide / 2, -logoSide / 2, logoSide, logoSide);
+    const auto drawLogoShape = [&](QPainter& p) { drawLogo(p, logo); };
+    const Sprite& sharp = sprite(QStringLiteral("logo"), logo, 0, drawLogoShape, dpr);
+    const Sprite& soft = sprite(QStringLiteral("logo-soft"), logo, 14, drawLogoShape, dpr);
+    const Sprite& shadow = sprite(
+        QStringLiteral("logo-shadow"), logo, 22,
+        [&](QPainter& p) {
+            // The logo's own outline in black at 0.35.
+            drawLogo(p, logo);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(logo.adjusted(-2, -2, 2, 2), QColor(0, 0, 0, int(0.35 * 255)));
+        },
+        dpr);
+
+    const qreal appeared = std::clamp(state.appeared, 0.0, 1.0);
+    QTransform tilt;
+    tilt.translate(c.x(), c.y() + 4 * look.bob);
+    const qreal scale = state.thump * (0.72 + 0.28 * appeared);
+    // Qt's turns about the x and y axes project from a fixed distance, a
+    // milder perspective than the design's; the angles are the design's.
+    tilt.rotate(-11 * state.tilt.y(), Qt::XAxis);
+    tilt.rotate(15 * state.tilt.x(), Qt::YAxis);
+    tilt.scale(scale, scale);
+    painter.save();
+    painter.setTransform(tilt, true);
+    painter.setOpacity(appeared);
+    painter.drawImage(shadow.rect.translated(0, 16), shadow.image);
+    painter.setOpacity(appeared * appeared);
+    painter.drawImage(sharp.rect, sharp.image);
+    if (appeared < 1) {
+        painter.setOpacity(appeared * (1 - appeared));
+        painter.drawImage(soft.rect, soft.image);
+    }
+    // The sheen: a bright band swept across the logo's own pixels.
+    if (appeared > 0.5 && look.sheenX > -logoSide / 2 - 60 && look.sheenX < logoSide / 2 + 60) {
+        QImage lit = sharp.image;
+        {
+            QPainter p(&lit);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-sharp.rect.topLeft());
+            p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            p.translate(look.sheenX, 0);
+            p.rotate(22);
+            QLinearGradient band(-32, 0, 32, 0);
+            band.setColorAt(0, QColor(255, 255, 255, 0));
+            band.setColorAt(0.5, QColor(255, 255, 255, int(0.42 * 255)));
+            band.setColorAt(1, QColor(255, 255, 255, 0));
+            p.fillRect(QRectF(-32, -160, 64, 320), band);
+        }
+        painter.setOpacity(appeared);
+        painter.drawImage(sharp.rect, lit);
+    }
+    painter.restore();
+
+    // The clock pill, and the stamp on it.
+    const QFont timeFont = monoDigitFont(15, QFont::Medium);
+    const QFont dateFont = trackedFont(monoDigitFont(11, QFont::DemiBold), 1.5);
+    const QString time = punchPillTime(state.now);
+    const QString date = punchPillDate(state.now);
+    const qreal timeW = std::ceil(QFontMetricsF(timeFont).horizontalAdvance(time));
+    const qreal dateW = std::ceil(QFontMetricsF(dateFont).horizontalAdvance(date));
+    const qreal pillW = 18 + LiveDot::dotSide + 10 + timeW + 10 + 1 + 10 + dateW + 18;
+    const QRectF pill(c.x() - pillW / 2, stage.bottom() + pillGap, pillW, pillHeight);
+    const qreal pillIn = std::clamp(state.pillAppeared, 0.0, 1.0);
+    painter.save();
+    painter.translate(pill.center());
+    painter.scale(0.9 + 0.1 * pillIn, 0.9 + 0.1 * pillIn);
+    painter.translate(-pill.center());
+    painter.setOpacity(pillIn);
+    paintGlassBackground(painter, capsulePath(pill));
+    painter.setOpacity(pillIn * (punched ? 0.18 : 1));
+    qreal x = pill.left() + 18;
+    const LiveDotLook dot = liveDotLook(punched, true, 0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::color(dot.dotColor));
+    painter.drawEllipse(
+        QPointF(x + LiveDot::dotSide / 2, pill.center().y()), LiveDot::dotSide / 2, LiveDot::dotSide / 2);
+    x += LiveDot::dotSide + 10;
+    drawText(painter, QRectF(x, pill.top(), timeW, pill.height()), Qt::AlignLeft | Qt::AlignVCenter, time, timeFont,
+        Theme::color(ThemeColor::ink));
+    x += timeW + 10;
+    painter.fillRect(QRectF(x, pill.center().y() - 7, 1, 14), Theme::color(ThemeColor::faint, 0.4));
+    x += 11;
+    drawText(painter, QRectF(x, pill.top(), dateW, pill.height()), Qt::AlignLeft | Qt::AlignVCenter, date, dateFont,
+        Theme::color(ThemeColor::muted));
+    if (state.punchedAt && punchStampOpacity(state.stampScale) > 0) {
+        painter.setOpacity(pillIn);
+        painter.translate(pill.center());
+        painter.scale(state.stampScale, state.stampScale);
+        paintStamp(painter, QPointF(), punchStampText(*state.punchedAt), Theme::color(ThemeColor::accentText), -4, 13);
+    }
+    painter.restore();
+}
+
+void OnboardingHeroPainter::paintRedactedHero(QPainter& painter, const QRectF& box, const QList<qreal>& barShares,
+    const QList<qreal>& appeared, std::optional<int> revealed)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const RedactedHeroLayout l = layoutRedactedHero(box);
+    paintGlassCard(painter, l.card, 22);
+    const QFont body = monoDigitFont(12);
+    drawText(painter, l.seesHeading, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("SEES"), headingFont(),
+        Theme::color(ThemeColor::accentText));
+    const QList<SeesRow>& sees = redactedSees();
+    for (qsizetype i = 0; i < sees.size(); ++i) {
+        const qreal in = i < appeared.size() ? std::clamp(appeared[i], 0.0, 1.0) : 1;
+        const QRectF row = l.sees[i].translated(-8 * (1 - in), 0);
+        painter.save();
+        painter.setOpacity(in);
+        drawText(painter, QRectF(row.left(), row.top(), 100, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            sees[i].label, body, Theme::color(ThemeColor::muted));
+        const QRectF icon(row.left() + 100, row.center().y() - 11, 22, 22);
+        if (!sees[i].iconKey.isEmpty()) {
+            ItemIconStore::shared().paint(painter, icon.topLeft(), sees[i].iconKey, sees[i].name, 22);
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Theme::color(ThemeColor::track));
+            painter.drawPath(continuousRoundedRect(icon, 6));
+            drawSymbol(painter, icon, u"cup.and.saucer.fill", 10, Theme::color(ThemeColor::muted));
+        }
+        const QRectF name(icon.right() + 10, row.top(), row.right() - icon.right() - 10, row.height());
+        drawText(painter, name, Qt::AlignLeft | Qt::AlignVCenter, sees[i].name, body, Theme::color(ThemeColor::ink));
+        drawText(
+            painter, name, Qt::AlignRight | Qt::AlignVCenter, sees[i].duration, body, Theme::color(ThemeColor::ink));
+        painter.restore();
+    }
+    QFont ruleFont = body;
+    painter.setFont(ruleFont);
+    painter.setPen(Theme::color(ThemeColor::hairline));
+    painter.save();
+    const QString rule(44, QLatin1Char('-'));
+    const qreal ruleWidth = QFontMetricsF(ruleFont).horizontalAdvance(rule);
+    const qreal shrink = std::clamp(l.rule.width() / ruleWidth, 0.5, 1.0);
+    painter.translate(l.rule.left(), l.rule.center().y());
+    painter.scale(shrink, shrink);
+    painter.drawText(QPointF(0, QFontMetricsF(ruleFont).ascent() / 2 - 1), rule);
+    painter.restore();
+    drawText(painter, l.neverHeading, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("NEVER SEES"), headingFont(),
+        Theme::color(ThemeColor::muted));
+
+    const QList<NeverRow>& never = redactedNever();
+    const QFontMetricsF metrics(body);
+    for (qsizetype i = 0; i < never.size(); ++i) {
+        const qsizetype entry = sees.size() + i;
+        const qreal in = entry < appeared.size() ? std::clamp(appeared[entry], 0.0, 1.0) : 1;
+        const QRectF row = l.never[i];
+        painter.save();
+        painter.setOpacity(in);
+        const QColor muted = Theme::color(ThemeColor::muted);
+        drawText(painter, row, Qt::AlignLeft | Qt::AlignVCenter, never[i].label, body, muted);
+        const qreal labelW = metrics.horizontalAdvance(never[i].label);
+        painter.fillRect(QRectF(row.left(), row.center().y() - 0.5, labelW, 1), muted);
+        const qreal share = i < barShares.size() ? std::clamp(barShares[i], 0.0, 1.0) : 1;
+        if (share > 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Theme::color(ThemeColor::ink));
+            painter.drawPath(
+                continuousRoundedRect(QRectF(row.left(), row.center().y() - 6.5, never[i].barWidth * share, 13), 2));
+        }
+        painter.setOpacity(in * (revealed == int(i) ? 1.0 : 0.4));
+        drawText(painter, row, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("NEVER"), body, muted);
+        painter.restore();
+    }
+}
+
+void OnboardingHeroPainter::paintWebsitesHero(
+    QPainter& painter, const QRectF& box, const HeroBrowser& browser, bool on, const QList<qreal>& focus)
+{
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QList<SampleSite>& sites = websitesSites();
+    constexpr qreal header = 40;
+    constexpr qreal rowHeight = 30;
+    constexpr qreal spacing = 6;
+    const qreal height = 14 + header + rowHeight * sites.size() + spacing * (sites.size() - 1) + 14;
+    const QRectF card(box.center().x() - cardWidth / 2, box.center().y() - height / 2, cardWidth, height);
+    paintGlassCard(painter, card, 22);
+    const qreal left = card.left() + 20;
+    const qreal right = card.right() - 20;
+    const QRectF head(left, card.top() + 14, right - left, header);
+    ItemIconStore::shared().paint(painter, QPointF(left, head.center().y() - 13), browser.key, browser.name, 26);
+    drawText(painter, head.adjusted(36, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, browser.name,
+        systemFont(14, QFont::DemiBold), Theme::color(ThemeColor::ink));
+    bool allShown = true;
+    for (qsizetype i = 0; i < sites.size(); ++i)
+        allShown = allShown && i < focus.size() && focus[i] >= 0.999;
+    const QFont totalFont = monoDigitFont(14, QFont::Medium);
+    const QString total = QStringLiteral("4h 31m");
+    drawText(painter, head, Qt::AlignRight | Qt::AlignVCenter, total, totalFont,
+        Theme::color(on ? ThemeColor::muted : ThemeColor::ink));
+    if (on && allShown) {
+        const qreal w = QFontMetricsF(totalFont).horizontalAdvance(total);
+        painter.fillRect(QRectF(right - w, head.center().y() - 0.5, w, 1), Theme::color(ThemeColor::muted));
+    }
+
+    qreal y = head.bottom();
+    for (qsizetype i = 0; i < sites.size(); ++i) {
+        const SampleSite& site = sites[i];
+        const qreal f = i < focus.size() ? std::clamp(focus[i], 0.0, 1.0) : 0;
+        const QRectF row(left, y, right - left, rowHeight);
+        const auto drawRow = [&, row](QPainter& p, qreal barShare) {
+            p.fillRect(QRectF(row.left() + 12, row.top(), 1, rowHeight), Theme::color(ThemeColor::hairline));
+            qreal x = row.left() + 13 + 10;
+            ItemIconStore::shared().paint(p, QPointF(x, row.center().y() - 11), site.host, site.host, 22);
+            x += 32;
+            const QFont hostFont = systemFont(13);
+            drawText(p, QRectF(x, row.top(), 160, row.height()), Qt::AlignLeft | Qt::AlignVCenter, site.host, hostFont,
+                Theme::color(ThemeColor::ink));
+            x += QFontMetricsF(hostFont).horizontalAdvance(site.host) + 10;
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::color(categoryThemeColor(site.category)));
+            p.drawPath(capsulePath(QRectF(x, row.center().y() - 3, 24 + (site.barValue * 0.75 - 24) * barShare, 6)));
+            drawText(p, row, Qt::AlignRight | Qt::AlignVCenter, site.duration, Theme::numberFont(),
+                Theme::color(ThemeColor::ink));
+        };
+        painter.save();
+        painter.translate(-6 * (1 - f), 0);
+        if (f < 1) {
+            // Out of focus: the row blurred once, faded in place of the sharp
+            // one as it comes into focus.
+            const QRectF local(row.translated(-card.topLeft()));
+            const Sprite& blurred = sprite(
+                QStringLiteral("site-%1").arg(i), local, 5,
+                [&](QPainter& p) {
+                    p.translate(-card.topLeft());
+                    drawRow(p, 0);
+                },
+                dpr);
+            painter.setOpacity(0.45 * (1 - f));
+            painter.drawImage(blurred.rect.translated(card.topLeft()), blurred.image);
+        }
+        if (f > 0) {
+            painter.setOpacity(f);
+            drawRow(painter, f);
+        }
+        painter.restore();
+        y += rowHeight + spacing;
+    }
+}
+
+void OnboardingHeroPainter::paintHistoryHero(
+    QPainter& painter, const QRectF& box, const QList<double>& days, const QList<qreal>& filled)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    constexpr qreal width = 320;
+    constexpr qreal cell = 34;
+    constexpr qreal gap = 6;
+    const qreal grid = 4 * cell + 3 * gap;
+    const qreal height = 20 + 14 + 12 + grid + 20;
+    const QRectF card(box.center().x() - width / 2, box.center().y() - height / 2, width, height);
+    paintGlassCard(painter, card, 22);
+    const QRectF head(card.left() + 20, card.top() + 20, width - 40, 14);
+    drawText(painter, head, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("LAST 4 WEEKS"), headingFont(),
+        Theme::color(ThemeColor::muted));
+    drawText(painter, head, Qt::AlignRight | Qt::AlignVCenter, historyTotalText(days), monoDigitFont(11, QFont::Medium),
+        Theme::color(days.isEmpty() ? ThemeColor::muted : ThemeColor::ink));
+    const qreal gridWidth = 7 * cell + 6 * gap;
+    const QPointF origin(card.center().x() - gridWidth / 2, head.bottom() + 12);
+    for (int i = 0; i < 28; ++i) {
+        const qreal f = i < filled.size() ? std::clamp(filled[i], -0.2, 1.2) : (days.isEmpty() ? 0 : 1);
+        const QRectF base(origin.x() + (i % 7) * (cell + gap), origin.y() + (i / 7) * (cell + gap), cell, cell);
+        const qreal scale = 0.92 + 0.08 * f;
+        const QRectF r(base.center() - QPointF(cell * scale / 2, cell * scale / 2), QSizeF(cell * scale, cell * scale));
+        const double level = historyCellLevel(days, i);
+        const QColor fill = level > 0 ? Theme::color(ThemeColor::accent, level) : Theme::color(ThemeColor::track, 0.7);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        const QPainterPath shape = continuousRoundedRect(r, 7);
+        painter.drawPath(shape);
+        const qreal outline = std::clamp(1 - f, 0.0, 1.0);
+        if (outline > 0.01) {
+            QPen dash(Theme::color(ThemeColor::faint, 0.3 * outline), 1);
+            dash.setCapStyle(Qt::FlatCap);
+            dash.setDashPattern({ 2, 3 });
+            painter.setPen(dash);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6.5));
+        }
+    }
+}
+
+void OnboardingHeroPainter::paintAccessHero(QPainter& painter, const QRectF& box, qreal nudge)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The file on the left, an arrow, and a mock of its permissions with
+    // the owner's read switch on inside a dashed outline.
+    constexpr qreal tile = 76;
+    constexpr qreal listWidth = 200;
+    const qreal listHeight = 16 + 22 + 28 * 3 + 16;
+    const qreal width = 22 + tile + 18 + 16 + 18 + listWidth + 22;
+    const qreal height = listHeight + 40;
+    const QRectF card(box.center().x() - width / 2, box.center().y() - height / 2, width, height);
+    paintGlassCard(painter, card, 24);
+
+    const qreal x0 = card.left() + 22;
+    const QRectF file(x0 + 6 * (nudge + 1) / 2, card.center().y() - tile / 2 - 10, tile, tile);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::color(ThemeColor::accentSoft));
+    painter.drawPath(continuousRoundedRect(file, 16));
+    drawSymbol(painter, file.adjusted(16, 12, -16, -20), u"lock.fill", 30, Theme::color(ThemeColor::accentText));
+    drawText(painter, QRectF(file.left() - 10, file.bottom() - 22, tile + 20, 16), Qt::AlignCenter,
+        QStringLiteral("knowledgeC.db"), monoDigitFont(9), Theme::color(ThemeColor::ink));
+    drawText(painter, QRectF(x0 - 10, file.bottom() + 8, tile + 20, 14), Qt::AlignCenter, QStringLiteral("READ ME"),
+        trackedFont(monoDigitFont(10, QFont::DemiBold), 1.2), Theme::color(ThemeColor::accentText));
+    const QRectF arrow(x0 + tile + 18, card.center().y() - 8, 16, 16);
+    drawSymbol(painter, arrow, u"arrow.right", 16, Theme::color(ThemeColor::muted));
+
+    const QRectF list(arrow.right() + 18, card.top() + 20, listWidth, listHeight);
+    paintGlassPanel(painter, list, 18);
+    paintGlassRim(painter, list, 18);
+    const qreal lx = list.left() + 16;
+    const qreal lw = listWidth - 32;
+    const QRectF header(lx, list.top() + 16, lw, 12);
+    drawSymbol(
+        painter, QRectF(lx, header.top(), 12, 12), u"hand.raised.fill", 10, Theme::color(ThemeColor::accentText));
+    drawText(painter, header.adjusted(18, -2, 0, 2), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Permissions"),
+        systemFont(12, QFont::DemiBold), Theme::color(ThemeColor::ink));
+    qreal y = header.bottom() + 10;
+    const qreal names[] = { 70, 54 };
+    for (qreal name : names) {
+        const QRectF row(lx, y, lw, 28);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::color(ThemeColor::track));
+        painter.drawPath(continuousRoundedRect(QRectF(lx, row.center().y() - 9, 18, 18), 4));
+        painter.drawPath(capsulePath(QRectF(lx + 26, row.center().y() - 3, name, 6)));
+        painter.drawPath(capsulePath(QRectF(row.right() - 26, row.center().y() - 7.5, 26, 15)));
+        y += 28;
+    }
+    const QRectF own(lx, y, lw, 28);
+    QPen dash(Theme::color(ThemeColor::accentText), 1.2);
+    dash.setCapStyle(Qt::FlatCap);
+    dash.setDashPattern({ 3 / 1.2, 3 / 1.2 });
+    painter.setPen(dash);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(continuousRoundedRect(own.adjusted(-6 + 0.6, 0.6, 6 - 0.6, -0.6), 7));
+    drawLogo(painter, QRectF(lx, own.center().y() - 9, 18, 18));
+    drawText(painter, QRectF(lx + 26, own.top(), 100, own.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        QStringLiteral("Owner can read"), systemFont(11.5, QFont::Medium), Theme::color(ThemeColor::ink));
+    const QRectF toggle(own.right() - 26, own.center().y() - 7.5, 26, 15);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::color(ThemeColor::accent));
+    painter.drawPath(capsulePath(toggle));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(toggle.right() - 13, toggle.top() + 2, 11, 11));
+}

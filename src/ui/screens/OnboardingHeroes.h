@@ -1,0 +1,159 @@
+#pragma once
+
+#include "core/daymodel/ItemCategory.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+// The illustrations of the first run's pages, as looks worked out from
+// their inputs (checked without pixels) and painters that draw them. Every
+// blur (glows, shadows, the logo coming into focus, sites out of focus) is
+// rendered once into a picture and only placed and faded while things move.
+
+// --- Punch-in hero ----------------------------------------------------------
+
+// What moves on the stage at a moment. t: seconds of the backdrop's clock,
+// 0 under reduce motion.
+struct PunchStageLook {
+    qreal glowOpacity = 0; // 0.95 once punched, else breathing 0.32…0.54
+    qreal bob = 0; // −1…1, the logo's float and the shadow's size
+    qreal shadowScale = 1;
+    qreal sheenX = 0; // the sheen band's centre across the logo
+};
+PunchStageLook punchStageLook(double t, bool punched, qreal tiltX);
+
+// The stage's tilt towards a pointer at a point of the 300 × 236 stage:
+// −1…1 on each axis, (0, 0) at its centre (150, 118).
+QPointF punchStageTilt(const QPointF& pointer);
+
+// The stamp shows once it has sprung down to 1.5 or less.
+qreal punchStampOpacity(qreal stampScale);
+// "PUNCHED IN 9:41 AM".
+QString punchStampText(double punchedAt);
+// The clock pill's "9:41:07 AM" and "MON 14 DEC 2026".
+QString punchPillTime(double now);
+QString punchPillDate(double now);
+
+struct IconHeroState {
+    double t = 0;
+    double now = 0;
+    std::optional<double> punchedAt;
+    qreal appeared = 1; // 0…1, the logo's entry
+    qreal pillAppeared = 1; // 0…1
+    qreal thump = 1; // the logo's scale while pressed (0.9…1)
+    qreal stampScale = 2.2;
+    qreal ring = -1; // 0…1 through the pulse; below 0: no ring yet
+    QPointF tilt;
+};
+
+// --- Privacy and website-names heroes --------------------------------------
+
+struct SeesRow {
+    QString label;
+    QString iconKey; // empty: the cup on a tile
+    QString name;
+    QString duration;
+};
+struct NeverRow {
+    QString label;
+    qreal barWidth = 0;
+};
+const QList<SeesRow>& redactedSees();
+const QList<NeverRow>& redactedNever();
+
+struct SampleSite {
+    QString host;
+    ItemCategory category;
+    qreal barValue = 0;
+    QString duration;
+};
+const QList<SampleSite>& websitesSites();
+// The browser the header shows: the first of Chrome, Chromium and Brave that
+// is installed, Chrome when none is.
+struct HeroBrowser {
+    QString key;
+    QString name;
+};
+HeroBrowser websitesBrowser(const std::function<bool(const QString& key)>& installed);
+
+// Where the privacy hero's rows are inside the hero's box (its "NEVER
+// SEES" rows take the pointer).
+struct RedactedHeroLayout {
+    QRectF card;
+    QRectF seesHeading;
+    QList<QRectF> sees;
+    QRectF rule;
+    QRectF neverHeading;
+    QList<QRectF> never;
+};
+RedactedHeroLayout layoutRedactedHero(const QRectF& box);
+
+// The row of `i` under a pointer leaving a row: `revealed` is cleared only
+// when it still names the row left.
+std::optional<int> redactedAfterLeave(std::optional<int> revealed, int left);
+
+// --- History hero ------------------------------------------------------------
+
+// The tint of cell i of the four weeks' calendar: 0 for a day under a
+// minute (or past the list), else 0.15 + 0.85 × its share of the busiest
+// day, measured against at least an hour.
+double historyCellLevel(const QList<double>& days, int i);
+// "waiting" while there are no days, else the total of every day.
+QString historyTotalText(const QList<double>& days);
+// The cell's wave delay: 0.04 s per step along the diagonals.
+double historyCellDelay(int i);
+
+// --- The painter ---------------------------------------------------------------
+
+class OnboardingHeroPainter {
+public:
+    void paintIconHero(QPainter& painter, const QRectF& box, const IconHeroState& state);
+    // revealedWidths: each "NEVER SEES" bar's share of its width (1: drawn,
+    // 0: drawn back); appeared: the rows' entry, 0…1 for each row of both
+    // lists in order.
+    void paintRedactedHero(QPainter& painter, const QRectF& box, const QList<qreal>& barShares,
+        const QList<qreal>& appeared, std::optional<int> revealed);
+    // focus: each site row's focus, 0 (blurred, grey) … 1; struck: the
+    // browser's total is struck through.
+    void paintWebsitesHero(
+        QPainter& painter, const QRectF& box, const HeroBrowser& browser, bool on, const QList<qreal>& focus);
+    // filled: each cell's way from the waiting look (0) to the filled one
+    // (1).
+    void paintHistoryHero(QPainter& painter, const QRectF& box, const QList<double>& days, const QList<qreal>& filled);
+    // The access hero: the history file waiting to be made readable.
+    // nudge: −1…1, the file's slide.
+    void paintAccessHero(QPainter& painter, const QRectF& box, qreal nudge);
+
+    // Forgets the pictures.
+    void clear() { sprites_.clear(); }
+    qsizetype spriteCount() const { return sprites_.size(); }
+
+    static constexpr qreal stageWidth = 300;
+    static constexpr qreal stageHeight = 236;
+    // Where the stage stands in a hero box.
+    static QRectF stageRect(const QRectF& box);
+
+private:
+    struct Sprite {
+        QImage image;
+        QRectF rect; // where it goes, relative to the origin it was drawn for
+    };
+    // A blurred picture made once per key (and appearance and pixel ratio).
+    const Sprite& sprite(
+        const QString& key, const QRectF& bounds, qreal radius, const std::function<void(QPainter&)>& draw, qreal dpr);
+    void paintCardShadow(QPainter& painter, const QRectF& card, qreal radius);
+    void paintGlassCard(QPainter& painter, const QRectF& card, qreal radius);
+
+    QHash<QString, Sprite> sprites_;
+    qreal dpr_ = 0;
+    int appearance_ = -1;
+};

@@ -1,0 +1,658 @@
+#include "ui/screens/OnboardingView.h"
+
+#include "core/app/AppModel.h"
+#include "core/seams/Clock.h"
+#include "core/seams/Desktop.h"
+#include "ui/card/PrintSounds.h"
+#include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/BrandMarks.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Surfaces.h"
+#include "ui/kit/Switch.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/Theme.h"
+#include "ui/screens/OnboardingSampleDay.h"
+#include "ui/screens/OnboardingTexts.h"
+#include "ui/screens/ScreenServices.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qreal badgeHeight = 40;
+constexpr qreal controlWidth = 288;
+constexpr qreal controlHeight = 32;
+// The backdrop needs no more than 30 pictures a second; the punch stage
+// and the access hero's nudge move at the display's rate.
+constexpr int backdropFrameMs = 33;
+constexpr int stageFrameMs = 16;
+
+AdaptiveButton* makeButton(const QString& title, bool prominent, qreal fontSize, QWidget* parent)
+{
+    auto* button = new AdaptiveButton(title, prominent, parent);
+    button->setControlSize(ControlSize::large);
+    button->setLabelFont(systemFont(fontSize, QFont::DemiBold));
+    button->setStretchesLabel(true);
+    button->hide();
+    return button;
+}
+
+qreal textHeight(const QFont& font, const QString& text, qreal width)
+{
+    return QFontMetricsF(font)
+        .boundingRect(QRectF(0, 0, width, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text)
+        .height();
+}
+
+} // namespace
+
+OnboardingView::OnboardingView(const ScreenServices& services, QWidget* parent)
+    : QWidget(parent)
+    , services_(services)
+    , driver_(services.animation)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setObjectName(QStringLiteral("onboarding"));
+    OnboardingFlow::Services flowServices;
+    flowServices.model = &services.model;
+    flowServices.timers = services.timers;
+    flowServices.workspace = services.workspace;
+    flowServices.folders = services.folders;
+    flow_ = std::make_unique<OnboardingFlow>(flowServices);
+    shownStep_ = flow_->step();
+    const Workspace* workspace = services.workspace;
+    browser_ = websitesBrowser(
+        [workspace](const QString& key) { return workspace && workspace->applicationName(key).has_value(); });
+
+    primary_ = makeButton(QString(), true, 15, this);
+    primary_->show();
+    connect(primary_, &QAbstractButton::clicked, flow_.get(), &OnboardingFlow::primaryAction);
+    websites_ = makeButton(onboardingWebsitesButton(), false, 14, this);
+    connect(websites_, &QAbstractButton::clicked, flow_.get(), &OnboardingFlow::turnOnWebsiteNames);
+    import_ = makeButton(onboardingImportButton(), false, 14, this);
+    connect(import_, &QAbstractButton::clicked, flow_.get(), &OnboardingFlow::runImport);
+    showFolder_ = makeButton(onboardingShowFolderButton(), false, 13, this);
+    showFolder_->setSymbol(QStringLiteral("folder"));
+    connect(showFolder_, &QAbstractButton::clicked, flow_.get(), &OnboardingFlow::showHistoryFolder);
+    guide_ = makeButton(QString(), false, 13, this);
+    connect(guide_, &QAbstractButton::clicked, this, [this] {
+        if (flow_->fdaChecked())
+            flow_->quitAndReopen();
+        else
+            flow_->checkAgain();
+    });
+    startAtLogin_ = new Switch(this, &driver_);
+    startAtLogin_->hide();
+    connect(startAtLogin_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on != services_.model.launchAtLogin())
+            services_.model.setLaunchAtLogin(on);
+    });
+
+    for (int i = 0; i < onboardingStepCount; ++i)
+        dotWidths_[i].set(i == int(shownStep_) ? 22 : 7);
+    brand_.set(flow_->showsBrandMark() ? 1 : 0);
+
+    connect(flow_.get(), &OnboardingFlow::changed, this, &OnboardingView::flowChanged);
+    connect(flow_.get(), &OnboardingFlow::stepChanged, this, [this] {
+        const OnboardingStep step = flow_->step();
+        leaving_ = shownStep_;
+        leavingForward_ = flow_->forward();
+        shownStep_ = step;
+        transition_.set(0);
+        driver_.animate(transition_, 1, Animation::springy(0.5, 0.86));
+        for (int i = 0; i < onboardingStepCount; ++i)
+            driver_.animate(dotWidths_[i], i == int(step) ? 22 : 7, Animation::springy(0.4, 0.8));
+        driver_.animate(brand_, flow_->showsBrandMark() ? 1 : 0, Animation::easeOut(0.3));
+        enterPage(step);
+        relayout();
+        followMotion();
+    });
+    connect(flow_.get(), &OnboardingFlow::punched, this,
+        [this] { driver_.animate(thump_, 0.9, Animation::easeIn(OnboardingFlow::thumpDelay)); });
+    connect(flow_.get(), &OnboardingFlow::thumped, this, [this] {
+        if (services_.sounds)
+            services_.sounds->playThump();
+        driver_.animate(thump_, 1, Animation::springy(0.32, 0.55));
+        driver_.animate(stampScale_, 1, Animation::springy(0.32, 0.55));
+        ring_.set(0);
+        driver_.animate(ring_, 1, Animation::easeOut(0.9));
+    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            flow_->becameActive();
+    });
+    connect(&services_.model, &AppModel::launchAtLoginChanged, this, [this] {
+        const QSignalBlocker quiet(startAtLogin_);
+        startAtLogin_->setChecked(services_.model.launchAtLogin());
+    });
+    connect(&driver_, &AnimationDriver::reduceMotionChanged, this, &OnboardingView::followMotion);
+
+    repaintWhileMoving(
+        driver_, this,
+        [this] {
+            if (transition_.isAnimating() || brand_.isAnimating() || appeared_.isAnimating()
+                || pillAppeared_.isAnimating() || thump_.isAnimating() || stampScale_.isAnimating()
+                || ring_.isAnimating() || tiltX_.isAnimating() || tiltY_.isAnimating())
+                return true;
+            const auto any = [](const auto& values) {
+                return std::any_of(
+                    values.begin(), values.end(), [](const AnimatedValue& v) { return v.isAnimating(); });
+            };
+            return any(dotWidths_) || any(rowsIn_) || any(bars_) || any(focus_) || any(cells_);
+        },
+        [this] {
+            if (transition_.value() >= 1)
+                leaving_.reset();
+            relayout();
+            update();
+        });
+
+    frames_.setTimerType(Qt::PreciseTimer);
+    connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    clockTick_.setInterval(1000);
+    connect(&clockTick_, &QTimer::timeout, this, [this] {
+        if (shownStep_ == OnboardingStep::punch)
+            update();
+    });
+    frozenT_ = backdropTime(driver_.now());
+    websitesOn_ = flow_->websiteNames();
+    enterPage(shownStep_);
+    relayout();
+}
+
+OnboardingView::~OnboardingView() = default;
+
+QList<qreal> OnboardingView::values(const AnimatedValue* begin, int count) const
+{
+    QList<qreal> out;
+    for (int i = 0; i < count; ++i)
+        out.append(begin[i].value());
+    return out;
+}
+
+void OnboardingView::settle()
+{
+    transition_.set(1);
+    leaving_.reset();
+    for (int i = 0; i < onboardingStepCount; ++i)
+        dotWidths_[i].set(i == int(shownStep_) ? 22 : 7);
+    brand_.set(flow_->showsBrandMark() ? 1 : 0);
+    appeared_.set(1);
+    pillAppeared_.set(1);
+    for (AnimatedValue& v : rowsIn_)
+        v.set(1);
+    relayout();
+    update();
+}
+
+void OnboardingView::enterPage(OnboardingStep step)
+{
+    switch (step) {
+    case OnboardingStep::punch:
+        appeared_.set(0);
+        driver_.animate(appeared_, 1, Animation::springy(0.9, 0.72).delayed(0.1));
+        pillAppeared_.set(0);
+        driver_.animate(pillAppeared_, 1, Animation::springy(0.6, 0.8).delayed(0.35));
+        break;
+    case OnboardingStep::privacy:
+        for (int i = 0; i < int(rowsIn_.size()); ++i) {
+            rowsIn_[i].set(0);
+            const bool sees = i < 3;
+            driver_.animate(rowsIn_[i], 1,
+                sees ? Animation::springy(0.45, 0.8).delayed(0.07 * i)
+                     : Animation::easeOut(0.3).delayed(0.25 + 0.06 * (i - 3)));
+        }
+        for (AnimatedValue& bar : bars_)
+            bar.set(1);
+        revealed_.reset();
+        break;
+    case OnboardingStep::websites:
+        websitesOn_ = flow_->websiteNames();
+        for (AnimatedValue& f : focus_)
+            f.set(websitesOn_ ? 1 : 0);
+        break;
+    case OnboardingStep::history:
+        hadDays_ = !flow_->days().isEmpty();
+        for (AnimatedValue& cell : cells_)
+            cell.set(hadDays_ ? 1 : 0);
+        break;
+    case OnboardingStep::first:
+        preview_.reset();
+        break;
+    }
+}
+
+void OnboardingView::flowChanged()
+{
+    if (flow_->websiteNames() && !websitesOn_) {
+        // The sites come into focus one by one, 0.15 s apart.
+        for (int k = 0; k < int(focus_.size()); ++k)
+            driver_.animate(focus_[k], 1, Animation::springy(0.4, 0.75).delayed(0.15 * (k + 1)));
+    }
+    websitesOn_ = flow_->websiteNames();
+    const bool hasDays = !flow_->days().isEmpty();
+    if (hasDays != hadDays_) {
+        for (int i = 0; i < int(cells_.size()); ++i)
+            driver_.animate(cells_[i], hasDays ? 1 : 0, Animation::springy(0.45, 0.6).delayed(historyCellDelay(i)));
+        hadDays_ = hasDays;
+    }
+    relayout();
+    followMotion();
+    update();
+}
+
+void OnboardingView::followMotion()
+{
+    const bool visible = isVisible();
+    const bool stage = shownStep_ == OnboardingStep::punch
+        || (shownStep_ == OnboardingStep::history && flow_->importResult()
+            && flow_->importResult()->kind == ScreenTimeImporter::Result::needsFullDiskAccess);
+    if (visible && !driver_.reduceMotion()) {
+        frames_.setInterval(stage ? stageFrameMs : backdropFrameMs);
+        if (!frames_.isActive())
+            frames_.start();
+    } else {
+        if (frames_.isActive() || driver_.reduceMotion())
+            frozenT_ = backdropTime(driver_.now());
+        frames_.stop();
+    }
+    // The clock on the pill ticks on, also with motion reduced.
+    if (visible && shownStep_ == OnboardingStep::punch)
+        clockTick_.start();
+    else
+        clockTick_.stop();
+}
+
+void OnboardingView::showEvent(QShowEvent*)
+{
+    if (!enteredOnce_) {
+        enteredOnce_ = true;
+        flow_->cameOnScreen();
+    }
+    setFocus(Qt::OtherFocusReason);
+    followMotion();
+}
+
+void OnboardingView::hideEvent(QHideEvent*)
+{
+    followMotion();
+}
+
+void OnboardingView::resizeEvent(QResizeEvent*)
+{
+    relayout();
+}
+
+void OnboardingView::relayout()
+{
+    QList<qreal> widths;
+    for (const AnimatedValue& w : dotWidths_)
+        widths.append(w.value());
+    layout_ = layoutOnboarding(size(), shownStep_, widths);
+    primary_->setText(flow_->primaryLabel());
+    primary_->setEnabled(flow_->primaryEnabled());
+    primary_->setGeometry(layout_.button.toAlignedRect());
+    placeControls();
+}
+
+void OnboardingView::placeControls()
+{
+    controls_ = Controls();
+    for (QWidget* w : { static_cast<QWidget*>(websites_), static_cast<QWidget*>(import_),
+             static_cast<QWidget*>(showFolder_), static_cast<QWidget*>(guide_), static_cast<QWidget*>(startAtLogin_) })
+        w->hide();
+    const qreal cx = layout_.frame.center().x();
+    qreal y = layout_.controlsTop;
+    const auto centred = [&](qreal width, qreal height) {
+        const QRectF r(cx - width / 2, y, width, height);
+        y += height;
+        return r;
+    };
+    const auto note = [&](const QString& text, qreal size, qreal width) {
+        controls_.noteText = text;
+        controls_.noteSize = size;
+        controls_.note = centred(width, textHeight(systemFont(size), text, width));
+    };
+
+    if (shownStep_ == OnboardingStep::websites) {
+        if (flow_->websiteNames()) {
+            controls_.badgeText = onboardingWebsitesBadge();
+            controls_.badge = centred(controlWidth, badgeHeight);
+        } else {
+            websites_->setGeometry(centred(controlWidth, controlHeight).toAlignedRect());
+            websites_->show();
+        }
+        y += 10;
+        note(onboardingWebsitesNote(), 11, 400);
+    } else if (shownStep_ == OnboardingStep::history) {
+        const std::optional<ScreenTimeImporter::Result>& result = flow_->importResult();
+        if (!result) {
+            import_->setGeometry(centred(controlWidth, controlHeight).toAlignedRect());
+            import_->setEnabled(OnboardingFlow::historyFileExists());
+            import_->show();
+            if (!OnboardingFlow::historyFileExists()) {
+                y += 10;
+                note(onboardingHistoryWhere(), 11, 400);
+            }
+        } else if (result->kind == ScreenTimeImporter::Result::imported) {
+            controls_.badgeText = onboardingHistoryResult(result, flow_->daysImported());
+            controls_.badge = centred(controlWidth, badgeHeight);
+        } else if (result->kind == ScreenTimeImporter::Result::unavailable) {
+            note(onboardingHistoryResult(result, 0), 12, 400);
+        } else {
+            guide_->setText(onboardingGuideSecondButton(flow_->fdaChecked()));
+            guide_->setSymbol(flow_->fdaChecked() ? QStringLiteral("arrow.clockwise") : QString());
+            guide_->setProminent(false);
+            const qreal w1 = showFolder_->sizeHint().width() + 8;
+            const qreal w2 = guide_->sizeHint().width() + 8;
+            const QRectF row = centred(w1 + 8 + w2, controlHeight);
+            showFolder_->setGeometry(QRectF(row.left(), row.top(), w1, controlHeight).toAlignedRect());
+            guide_->setGeometry(QRectF(row.left() + w1 + 8, row.top(), w2, controlHeight).toAlignedRect());
+            showFolder_->show();
+            guide_->show();
+            y += 12;
+            note(onboardingGuideHint(flow_->fdaChecked()), 11, 400);
+        }
+        y += 12;
+        const QFont label = systemFont(12.5, QFont::Medium);
+        const qreal labelW = std::ceil(QFontMetricsF(label).horizontalAdvance(onboardingStartAtLogin()));
+        const QSize switchSize = startAtLogin_->sizeHint();
+        controls_.loginPill = centred(14 + labelW + 10 + switchSize.width() + 14, switchSize.height() + 16);
+        startAtLogin_->setGeometry(QRect(int(controls_.loginPill.right() - 14 - switchSize.width()),
+            int(controls_.loginPill.top() + 8), switchSize.width(), switchSize.height()));
+        {
+            const QSignalBlocker quiet(startAtLogin_);
+            startAtLogin_->setChecked(services_.model.launchAtLogin());
+        }
+        startAtLogin_->show();
+    }
+    // Controls belong to the page at rest: while pages slide they hide.
+    if (leaving_) {
+        for (QWidget* w :
+            { static_cast<QWidget*>(websites_), static_cast<QWidget*>(import_), static_cast<QWidget*>(showFolder_),
+                static_cast<QWidget*>(guide_), static_cast<QWidget*>(startAtLogin_) })
+            w->hide();
+    }
+}
+
+QString OnboardingView::controlsText() const
+{
+    return controls_.badgeText.isEmpty() ? controls_.noteText : controls_.badgeText;
+}
+
+IconHeroState OnboardingView::iconHeroState() const
+{
+    IconHeroState s;
+    s.t = driver_.reduceMotion() ? 0 : backdropTime(driver_.now());
+    s.now = services_.model.clock().now();
+    s.punchedAt = flow_->punchedAt();
+    s.appeared = appeared_.value();
+    s.pillAppeared = pillAppeared_.value();
+    s.thump = thump_.value();
+    s.stampScale = stampScale_.value();
+    s.ring = ring_.value();
+    s.tilt = QPointF(tiltX_.value(), tiltY_.value());
+    return s;
+}
+
+const QuorlaneCard& OnboardingView::previewCard()
+{
+    AppModel& model = services_.model;
+    const DaySummary summary = model.today().total >= AppModel::printableTotal
+        ? model.today()
+        : onboardingSampleDay(model.clock().now(), model.userName(), model.machineName());
+    if (!preview_ || preview_->summary() != summary || preview_->options().paper != model.paper()) {
+        preview_.emplace(summary, CardOptions { model.paper() });
+        previewImage_ = QImage();
+    }
+    return *preview_;
+}
+
+void OnboardingView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const double t = driver_.reduceMotion() || !frames_.isActive() ? frozenT_ : backdropTime(driver_.now());
+    backdrop_.paint(painter, rect(), t);
+
+    // The pages slide within the page area: the new one in from the side
+    // the move went towards, the old one out the other way.
+    const qreal p = std::clamp(transition_.value(), 0.0, 1.0);
+    const qreal width = layout_.page.width();
+    const qreal sign = leavingForward_ ? 1 : -1;
+    painter.save();
+    painter.setClipRect(layout_.page);
+    if (leaving_ && p < 1) {
+        painter.save();
+        painter.setOpacity(1 - p);
+        painter.translate(-sign * width * p, 0);
+        paintPage(painter, *leaving_);
+        painter.restore();
+    }
+    painter.setOpacity(p);
+    painter.translate(sign * width * (1 - p), 0);
+    paintPage(painter, shownStep_);
+    painter.restore();
+
+    // Brand mark, links and dots stay in the frame.
+    if (layout_.brand && brand_.value() > 0) {
+        painter.save();
+        painter.setOpacity(std::clamp(brand_.value(), 0.0, 1.0));
+        painter.translate(0, -6 * (1 - brand_.value()));
+        drawLogo(painter, layout_.logo);
+        painter.setFont(monoDigitFont(12, QFont::DemiBold));
+        painter.setPen(Theme::color(ThemeColor::muted));
+        painter.drawText(layout_.brandText, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorlane"));
+        painter.restore();
+    }
+    painter.setFont(onboardingLinkFont());
+    for (const OnboardingLayout::Link& link : layout_.links) {
+        painter.setPen(Theme::color(ThemeColor::muted, linkHovered_ == link.title ? 1.0 : 0.55));
+        painter.drawText(link.rect, Qt::AlignLeft | Qt::AlignVCenter, link.title);
+    }
+    painter.setPen(Qt::NoPen);
+    for (const OnboardingLayout::Dot& dot : layout_.dots) {
+        painter.setBrush(Theme::color(dot.color, dot.opacity));
+        painter.drawPath(capsulePath(dot.rect));
+    }
+}
+
+void OnboardingView::paintPage(QPainter& painter, OnboardingStep step)
+{
+    const OnboardingLayout l = step == shownStep_ ? layout_ : layoutOnboarding(size(), step);
+    if (step == OnboardingStep::first) {
+        paintLastPage(painter, l);
+        return;
+    }
+    paintHero(painter, step, l.hero);
+    paintTexts(painter, l, step);
+    if (step != shownStep_)
+        return;
+
+    if (!controls_.badgeText.isEmpty()) {
+        // A check and the text, centred.
+        const QFont font = systemFont(14, QFont::Medium);
+        const qreal textW = QFontMetricsF(font).horizontalAdvance(controls_.badgeText);
+        const qreal symbol = 18;
+        const qreal x = controls_.badge.center().x() - (symbol + 6 + textW) / 2;
+        const QColor colour = Theme::color(ThemeColor::accentText);
+        drawSymbol(painter, QRectF(x, controls_.badge.center().y() - symbol / 2, symbol, symbol),
+            u"checkmark.circle.fill", 14, colour);
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(QRectF(x + symbol + 6, controls_.badge.top(), textW + 2, controls_.badge.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, controls_.badgeText);
+    }
+    if (!controls_.noteText.isEmpty()) {
+        painter.setFont(systemFont(controls_.noteSize));
+        painter.setPen(Theme::color(ThemeColor::muted));
+        painter.drawText(controls_.note, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, controls_.noteText);
+    }
+    if (!controls_.loginPill.isEmpty()) {
+        paintGlassBackground(painter, capsulePath(controls_.loginPill));
+        painter.setFont(systemFont(12.5, QFont::Medium));
+        painter.setPen(Theme::color(ThemeColor::ink));
+        painter.drawText(
+            controls_.loginPill.adjusted(14, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, onboardingStartAtLogin());
+    }
+}
+
+void OnboardingView::paintTexts(QPainter& painter, const OnboardingLayout& l, OnboardingStep step)
+{
+    painter.setFont(onboardingTitleFont(step));
+    painter.setPen(Theme::color(ThemeColor::ink));
+    painter.drawText(l.title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, l.titleText);
+    painter.setFont(onboardingTextFont());
+    painter.setPen(Theme::color(ThemeColor::muted));
+    for (const OnboardingLayout::TextLine& line : l.textLines)
+        painter.drawText(line.rect, Qt::AlignHCenter | Qt::AlignTop, line.text);
+}
+
+void OnboardingView::paintHero(QPainter& painter, OnboardingStep step, const QRectF& hero)
+{
+    switch (step) {
+    case OnboardingStep::punch:
+        heroes_.paintIconHero(painter, hero, iconHeroState());
+        break;
+    case OnboardingStep::privacy:
+        heroes_.paintRedactedHero(painter, hero, values(bars_.data(), int(bars_.size())),
+            values(rowsIn_.data(), int(rowsIn_.size())), revealed_);
+        break;
+    case OnboardingStep::websites:
+        heroes_.paintWebsitesHero(painter, hero, browser_, flow_->websiteNames(), values(focus_.data(), 3));
+        break;
+    case OnboardingStep::history:
+        if (flow_->importResult() && flow_->importResult()->kind == ScreenTimeImporter::Result::needsFullDiskAccess) {
+            const double t = driver_.reduceMotion() ? 0 : driver_.now();
+            // Ease in and out over 0.9 s, there and back.
+            const double phase = std::fmod(t, 1.8) / 0.9;
+            const double eased = curveValue(Curve::easeInOut, phase <= 1 ? phase : 2 - phase);
+            heroes_.paintAccessHero(painter, hero, 2 * eased - 1);
+        } else {
+            heroes_.paintHistoryHero(painter, hero, flow_->days(), values(cells_.data(), int(cells_.size())));
+        }
+        break;
+    case OnboardingStep::first:
+        break;
+    }
+}
+
+void OnboardingView::paintLastPage(QPainter& painter, const OnboardingLayout& l)
+{
+    constexpr qreal frameW = 223.2;
+    constexpr qreal frameH = 258;
+    constexpr qreal fade = 48;
+    const QRectF frame(l.hero.center().x() - frameW / 2, l.hero.top(), frameW, frameH);
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    const QuorlaneCard& card = previewCard();
+    // The preview is made once per card: the card scaled down, cut at the
+    // frame's foot and fading out over its last points, so it melts into
+    // the backdrop instead of ending in an edge.
+    if (previewImage_.isNull() || previewImage_.devicePixelRatio() != dpr) {
+        const QMarginsF shadow = QuorlaneCard::shadowMargins() * OnboardingLayout::previewScale;
+        const QSizeF size(frameW + shadow.left() + shadow.right(), frameH + shadow.top());
+        previewImage_ = QImage((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        previewImage_.setDevicePixelRatio(dpr);
+        previewImage_.fill(Qt::transparent);
+        QPainter p(&previewImage_);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(shadow.left(), shadow.top());
+        p.scale(OnboardingLayout::previewScale, OnboardingLayout::previewScale);
+        card.paint(p, QPointF());
+        p.resetTransform();
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QLinearGradient mask(0, size.height() - fade, 0, size.height());
+        mask.setColorAt(0, Qt::black);
+        mask.setColorAt(1, Qt::transparent);
+        p.fillRect(QRectF(0, size.height() - fade, size.width(), fade), mask);
+        previewOrigin_ = QPointF(-shadow.left(), -shadow.top());
+    }
+    painter.drawImage(frame.topLeft() + previewOrigin_, previewImage_);
+
+    paintTexts(painter, l, OnboardingStep::first);
+}
+
+void OnboardingView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        flow_->primaryAction();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OnboardingView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    const OnboardingLayout::Link* link = layout_.linkAt(at);
+    const std::optional<QString> hovered = link ? std::optional(link->title) : std::nullopt;
+    if (hovered != linkHovered_) {
+        linkHovered_ = hovered;
+        setCursor(hovered ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+    if (shownStep_ == OnboardingStep::punch) {
+        const QRectF stage = OnboardingHeroPainter::stageRect(layout_.hero);
+        const QPointF tilt = stage.contains(at) ? punchStageTilt(at - stage.topLeft()) : QPointF();
+        if (tilt != QPointF(tiltX_.target(), tiltY_.target())) {
+            driver_.animate(tiltX_, tilt.x(), Animation::springy(0.55, 0.7));
+            driver_.animate(tiltY_, tilt.y(), Animation::springy(0.55, 0.7));
+        }
+    } else if (shownStep_ == OnboardingStep::privacy) {
+        const RedactedHeroLayout hero = layoutRedactedHero(layout_.hero);
+        std::optional<int> over;
+        for (int i = 0; i < hero.never.size(); ++i) {
+            if (hero.never[i].contains(at))
+                over = i;
+        }
+        std::optional<int> next = revealed_;
+        if (revealed_ && revealed_ != over)
+            next = redactedAfterLeave(revealed_, *revealed_);
+        if (over)
+            next = over;
+        if (next != revealed_) {
+            revealed_ = next;
+            for (int i = 0; i < int(bars_.size()); ++i)
+                driver_.animate(bars_[i], revealed_ == i ? 0 : 1, Animation::springy(0.35, 0.8));
+            update();
+        }
+    }
+}
+
+void OnboardingView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        if (const OnboardingLayout::Link* link = layout_.linkAt(event->position())) {
+            if (link->delta > 0)
+                flow_->skip();
+            else
+                flow_->move(link->delta);
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void OnboardingView::leaveEvent(QEvent*)
+{
+    if (linkHovered_) {
+        linkHovered_.reset();
+        update();
+    }
+    driver_.animate(tiltX_, 0, Animation::springy(0.55, 0.7));
+    driver_.animate(tiltY_, 0, Animation::springy(0.55, 0.7));
+    if (revealed_) {
+        revealed_.reset();
+        for (AnimatedValue& bar : bars_)
+            driver_.animate(bar, 1, Animation::springy(0.35, 0.8));
+    }
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/theme/Animation.h"
+#include "ui/card/QuorlaneCard.h"
+#include "ui/screens/OnboardingBackdrop.h"
+#include "ui/screens/OnboardingFlow.h"
+#include "ui/screens/OnboardingHeroes.h"
+#include "ui/screens/OnboardingLayout.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class AdaptiveButton;
+class Switch;
+struct ScreenServices;
+
+// The first run, shown by the main window until the user is onboarded: the
+// moving backdrop, the page of the current step with its illustration, the
+// step dots and the main button (Return presses it), Back and Skip. The
+// state and the actions are the flow's; this view draws them, moves them
+// and hands clicks and keys back.
+//
+// Everything that moves runs on the shared animation driver; the backdrop
+// and the punch stage redraw on a frame timer only while the view is on
+// screen and motion is not reduced.
+class OnboardingView : public QWidget {
+    Q_OBJECT
+public:
+    explicit OnboardingView(const ScreenServices& services, QWidget* parent = nullptr);
+    ~OnboardingView() override;
+
+    OnboardingFlow& flow() { return *flow_; }
+    const OnboardingLayout& layout() const { return layout_; }
+
+    // The controls under the page's text, for tests and pictures.
+    AdaptiveButton* primaryButton() const { return primary_; }
+    AdaptiveButton* websitesButton() const { return websites_; }
+    AdaptiveButton* importButton() const { return import_; }
+    AdaptiveButton* showFolderButton() const { return showFolder_; }
+    AdaptiveButton* guideButton() const { return guide_; }
+    Switch* startAtLoginSwitch() const { return startAtLogin_; }
+    // The one-line result or note of the page's controls ("12 days
+    // imported", the notes); empty when none shows.
+    QString controlsText() const;
+    // Whether the frame timer runs (the backdrop moves).
+    bool framesRunning() const { return frames_.isActive(); }
+
+    // Drops the transition, so a picture shows the page at rest.
+    void settle();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    struct Controls {
+        QRectF badge; // the done badge, when it shows
+        QString badgeText;
+        QRectF note; // the note or hint under or instead of the buttons
+        QString noteText;
+        qreal noteSize = 11;
+        QRectF loginPill; // the "Start at login" capsule
+    };
+
+    void relayout();
+    void placeControls();
+    void enterPage(OnboardingStep step);
+    void flowChanged();
+    void followMotion();
+    void paintPage(QPainter& painter, OnboardingStep step);
+    void paintHero(QPainter& painter, OnboardingStep step, const QRectF& hero);
+    void paintLastPage(QPainter& painter, const OnboardingLayout& l);
+    void paintTexts(QPainter& painter, const OnboardingLayout& l, OnboardingStep step);
+    IconHeroState iconHeroState() const;
+    QList<qreal> values(const AnimatedValue* begin, int count) const;
+    const QuorlaneCard& previewCard();
+
+    const ScreenServices& services_;
+    AnimationDriver& driver_;
+    std::unique_ptr<OnboardingFlow> flow_;
+    OnboardingLayout layout_;
+    Controls controls_;
+    OnboardingBackdrop backdrop_;
+    OnboardingHeroPainter heroes_;
+    std::optional<QuorlaneCard> preview_;
+    QImage previewImage_;
+    QPointF previewOrigin_;
+    HeroBrowser browser_;
+
+    AdaptiveButton* primary_ = nullptr;
+    AdaptiveButton* websites_ = nullptr;
+    AdaptiveButton* import_ = nullptr;
+    AdaptiveButton* showFolder_ = nullptr;
+    AdaptiveButton* guide_ = nullptr;
+    Switch* startAtLogin_ = nullptr;
+
+    QTimer frames_;
+    QTimer clockTick_;
+    double frozenT_ = 0;
+    bool enteredOnce_ = false;
+
+    OnboardingStep shownStep_;
+    std::optional<OnboardingStep> leaving_;
+    bool leavingForward_ = true;
+    AnimatedValue transition_ { 1 };
+    std::array<AnimatedValue, onboardingStepCount> dotWidths_;
+    AnimatedValue brand_ { 0 };
+    std::optional<QString> linkHovered_;
+
+    AnimatedValue appeared_ { 1 };
+    AnimatedValue pillAppeared_ { 1 };
+    AnimatedValue thump_ { 1 };
+    AnimatedValue stampScale_ { 2.2 };
+    AnimatedValue ring_ { -1 };
+    AnimatedValue tiltX_;
+    AnimatedValue tiltY_;
+
+    std::array<AnimatedValue, 7> rowsIn_;
+    std::array<AnimatedValue, 4> bars_;
+    std::optional<int> revealed_;
+    std::array<AnimatedValue, 3> focus_;
+    bool websitesOn_ = false;
+    std::array<AnimatedValue, 28> cells_;
+    bool hadDays_ = false;
+};

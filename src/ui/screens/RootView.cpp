@@ -1,0 +1,206 @@
+#include "ui/screens/RootView.h"
+
+#include "core/app/AppModel.h"
+#include "ui/ask/AskToolbarButton.h"
+#include "ui/kit/BrandMarks.h"
+#include "ui/kit/FloatingTip.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Surfaces.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/Theme.h"
+#include "ui/screens/OnboardingView.h"
+#include "ui/screens/ScreenServices.h"
+#include "ui/screens/ScreenViews.h"
+#include "ui/screens/SidebarFooter.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr qreal rowRadius = 7;
+constexpr qreal iconTextSize = 15;
+constexpr qreal brandSize = 14;
+
+} // namespace
+
+RootView::RootView(const ScreenServices& services, QWidget* parent)
+    : QWidget(parent)
+    , services_(services)
+    , model_(services.model)
+{
+    setMouseTracking(true);
+    footer_ = new SidebarFooter(services, this);
+    askSlot_ = new QWidget(this);
+    askSlot_->setObjectName(QStringLiteral("askButtonSlot"));
+    if (services.ask) {
+        auto* ask = new AskToolbarButton(*services.ask, model_, services.animation, askSlot_);
+        auto* fill = new QHBoxLayout(askSlot_);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(ask);
+    }
+    // The window's tips are drawn over everything the screens show.
+    new FloatingTipHost(this, &services.animation);
+    connect(&model_, &AppModel::screenChanged, this, [this] {
+        relayout();
+        update();
+    });
+    connect(&model_, &AppModel::onboardedChanged, this, [this] {
+        relayout();
+        update();
+    });
+    relayout();
+}
+
+bool RootView::showsOnboarding() const
+{
+    return !model_.onboarded() && onboardingAvailable();
+}
+
+OnboardingView* RootView::onboardingView() const
+{
+    return onboarding_;
+}
+
+QSize RootView::sizeHint() const
+{
+    return QSize(int(RootLayout::defaultWidth), int(RootLayout::defaultHeight));
+}
+
+void RootView::relayout()
+{
+    const QString title = layout_.windowTitle;
+    const QSizeF minimum = layout_.minimumSize;
+    const qreal footerHeight = footer_->heightForWidth(int(RootLayout::sidebarWidth));
+    layout_ = layoutRoot(size(), model_.screen(), showsOnboarding(), footerHeight);
+
+    footer_->setVisible(!layout_.onboarding);
+    footer_->setGeometry(layout_.footer.toAlignedRect());
+    askSlot_->setVisible(layout_.askButton.has_value());
+    if (layout_.askButton)
+        askSlot_->setGeometry(layout_.askButton->toAlignedRect());
+    if (layout_.minimumSize != minimum)
+        setMinimumSize(layout_.minimumSize.toSize());
+    showScreen();
+    if (detail_)
+        detail_->setGeometry(layout_.content.toAlignedRect());
+    if (layout_.windowTitle != title)
+        Q_EMIT titleChanged(layout_.windowTitle);
+}
+
+void RootView::showScreen()
+{
+    if (layout_.onboarding && !onboarding_) {
+        onboarding_ = new OnboardingView(services_, this);
+        onboarding_->setGeometry(layout_.content.toAlignedRect());
+        onboarding_->show();
+    } else if (!layout_.onboarding && onboarding_) {
+        // The flow's finish is still on the stack when it hands the window
+        // over: its view goes once that has returned.
+        onboarding_->hide();
+        onboarding_->deleteLater();
+        onboarding_ = nullptr;
+    }
+    if (onboarding_)
+        onboarding_->setGeometry(layout_.content.toAlignedRect());
+    const std::optional<Screen> wanted = layout_.onboarding ? std::nullopt : std::optional(model_.screen());
+    if (wanted == detailScreen_ && detail_)
+        return;
+    delete detail_;
+    detail_ = nullptr;
+    detailScreen_ = wanted;
+    if (!wanted)
+        return;
+    // Built anew, so the screen starts from its defaults.
+    detail_ = makeScreenView(*wanted, services_, this);
+    detail_->setGeometry(layout_.content.toAlignedRect());
+    detail_->show();
+    askSlot_->raise();
+}
+
+void RootView::resizeEvent(QResizeEvent*)
+{
+    relayout();
+}
+
+void RootView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    if (layout_.onboarding) {
+        painter.fillRect(rect(), Theme::color(ThemeColor::bloomBase));
+        return;
+    }
+    // The live dot in the footer repaints a few points of the sidebar many
+    // times a second: only what lies under the exposed part is drawn.
+    const QRect exposed = event->rect();
+    if (exposed.intersects(layout_.detail.toAlignedRect()))
+        paintScreenBloom(painter, layout_.detail);
+    if (exposed.intersects(layout_.sidebar.toAlignedRect()))
+        paintSidebar(painter, exposed);
+}
+
+void RootView::paintSidebar(QPainter& painter, const QRect& exposed)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(layout_.sidebar, Theme::color(ThemeColor::surface));
+    painter.fillRect(
+        QRectF(layout_.sidebar.right() - 0.5, 0, 0.5, layout_.sidebar.height()), Theme::color(ThemeColor::hairline));
+    const QRectF list = layout_.logo.united(layout_.rows.last().rect);
+    if (!exposed.intersects(list.toAlignedRect()))
+        return;
+
+    drawLogo(painter, layout_.logo);
+    QFont brand = monoDigitFont(brandSize, QFont::DemiBold);
+    painter.setFont(brand);
+    painter.setPen(Theme::color(ThemeColor::ink));
+    painter.drawText(layout_.brandText, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorlane"));
+
+    for (const RootLayout::Row& row : layout_.rows) {
+        if (row.selected || row.screen == hovered_) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(
+                row.selected ? Theme::color(ThemeColor::accentSoft) : Theme::color(ThemeColor::track, 0.7));
+            painter.drawPath(continuousRoundedRect(row.rect, rowRadius));
+        }
+        const QColor iconColor = row.selected ? Theme::color(ThemeColor::accentText) : Theme::color(ThemeColor::muted);
+        if (row.screen == Screen::ai)
+            drawAskDial(painter, row.iconBox.adjusted(1.5, 1.5, -1.5, -1.5), iconColor);
+        else
+            drawSymbol(painter, row.iconBox, row.icon, iconTextSize, iconColor);
+        painter.setFont(row.selected ? systemFont(13, QFont::DemiBold) : Theme::bodyFont());
+        painter.setPen(Theme::color(ThemeColor::ink));
+        painter.drawText(row.titleBox, Qt::AlignLeft | Qt::AlignVCenter, row.title);
+    }
+}
+
+void RootView::mousePressEvent(QMouseEvent* event)
+{
+    // Empty space keeps the current screen; the row of the screen shown
+    // changes nothing (the model ignores a value it already holds).
+    if (event->button() == Qt::LeftButton) {
+        if (const std::optional<Screen> screen = layout_.screenAt(event->position()))
+            model_.setScreen(*screen);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void RootView::mouseMoveEvent(QMouseEvent* event)
+{
+    const std::optional<Screen> hovered = layout_.screenAt(event->position());
+    if (hovered != hovered_) {
+        hovered_ = hovered;
+        setCursor(hovered ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update(layout_.sidebar.toAlignedRect());
+    }
+}
+
+void RootView::leaveEvent(QEvent*)
+{
+    if (hovered_) {
+        hovered_.reset();
+        update(layout_.sidebar.toAlignedRect());
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/screens/RootLayout.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class AppModel;
+class OnboardingView;
+class SidebarFooter;
+struct ScreenServices;
+
+// The main window's content: the onboarding flow until the user is
+// onboarded, then the sidebar of six screens with the status footer at its
+// foot and the chosen screen beside it. It owns no data: the chosen screen is
+// the model's, so the sidebar, the Ctrl+1…6 commands and screens that jump
+// elsewhere all move the same value.
+class RootView : public QWidget {
+    Q_OBJECT
+public:
+    explicit RootView(const ScreenServices& services, QWidget* parent = nullptr);
+
+    // Whether the onboarding flow exists; until it does, the gate lets every
+    // user through to the screens.
+    static bool onboardingAvailable() { return true; }
+    bool showsOnboarding() const;
+    // The first run's view while it shows; none afterwards.
+    OnboardingView* onboardingView() const;
+
+    const RootLayout& rootLayout() const { return layout_; }
+    // The view of the screen shown now.
+    QWidget* detailView() const { return detail_; }
+    // Where Ask's toolbar button goes; hidden on the AI and Settings screens.
+    QWidget* askButtonSlot() const { return askSlot_; }
+    SidebarFooter* footer() const { return footer_; }
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The window's title (the screen's name; empty during onboarding) or its
+    // minimum size changed.
+    void titleChanged(const QString& title);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void relayout();
+    void showScreen();
+    void paintSidebar(QPainter& painter, const QRect& exposed);
+
+    const ScreenServices& services_;
+    AppModel& model_;
+    RootLayout layout_;
+    SidebarFooter* footer_ = nullptr;
+    QWidget* detail_ = nullptr;
+    QPointer<OnboardingView> onboarding_;
+    QWidget* askSlot_ = nullptr;
+    std::optional<Screen> detailScreen_;
+    std::optional<Screen> hovered_;
+};

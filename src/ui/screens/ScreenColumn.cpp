@@ -1,0 +1,41 @@
+#include "ui/screens/ScreenColumn.h"
+
+#include "ui/kit/SurfaceWidgets.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+ScreenColumn makeScreenColumn(QWidget* parent, const ScreenColumnShape& shape)
+{
+    return fillScreenColumn(new QScrollArea(parent), shape);
+}
+
+ScreenColumn fillScreenColumn(QScrollArea* scroll, const ScreenColumnShape& shape)
+{
+    const bool clear = shape.background == ScreenColumnBackground::clear;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(shape.verticalBar);
+    if (clear)
+        scroll->viewport()->setAutoFillBackground(false);
+
+    QWidget* page = clear ? new QWidget : new ScreenBloom;
+    auto* band = new QHBoxLayout(page);
+    band->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(page);
+    column->setMaximumWidth(shape.maximumWidth);
+    band->addStretch(0);
+    band->addWidget(column, 1);
+    band->addStretch(0);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(shape.margins);
+    stack->setSpacing(shape.spacing);
+    scroll->setWidget(page);
+    // The scroll area turns the page's fill on; a clear page lets what lies
+    // behind show through.
+    if (clear)
+        page->setAutoFillBackground(false);
+    return { scroll, column, stack };
+}

@@ -1,0 +1,208 @@
+// The AI and agents cards.
+#include "ui/screens/SettingsCards.h"
+
+#include "core/aiusage/AIUsageStore.h"
+#include "core/app/AppModel.h"
+#include "core/base/LinuxWording.h"
+#include "core/mcp/MCPLauncher.h"
+#include "core/seams/LoopbackAddress.h"
+#include "core/seams/Settings.h"
+#include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SettingRows.h"
+#include "ui/kit/Switch.h"
+#include "ui/screens/SettingsFigures.h"
+#include "ui/screens/SettingsParts.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int serverFieldWidth = 170;
+
+} // namespace
+
+// --- AI --------------------------------------------------------------------
+
+AICard::AICard(const ScreenServices& services, QWidget* parent)
+    : SettingsCard(14, parent)
+    , services_(services)
+{
+    Settings& settings = services.model.settings();
+    column()->addWidget(new CardTitle(QStringLiteral("dollarsign.circle.fill"), QStringLiteral("AI"),
+        QStringLiteral("Plans for API value, and limit alerts"), this));
+    noPlan_ = new ThemedText(linuxWording(QStringLiteral("No Claude Code or Codex plan found on this Mac.")),
+        systemFont(11.5), ThemeColor::muted, this);
+    noPlan_->setWrapping(true);
+    column()->addWidget(noPlan_);
+    plans_ = new QVBoxLayout;
+    plans_->setContentsMargins(0, 0, 0, 0);
+    plans_->setSpacing(14);
+    column()->addLayout(plans_);
+
+    alerts_ = new Switch(nullptr, &services.animation);
+    alerts_->setChecked(settings.get(SettingKeys::aiLimitAlerts));
+    // The desktop's notifications need no permission: turning alerts on asks
+    // nothing.
+    connect(alerts_, &QAbstractButton::toggled, this,
+        [&settings](bool on) { settings.set(SettingKeys::aiLimitAlerts, on); });
+    column()->addWidget(new SettingRow(QStringLiteral("bell.badge"), QStringLiteral("Limit alerts"),
+        QStringLiteral("At 80% and 95% of a plan limit, and when it resets"), alerts_, this));
+
+    server_ = new SettingField(QStringLiteral("127.0.0.1:8080"), serverFieldWidth, this);
+    server_->setText(settings.get(SettingKeys::modelServer));
+    connect(server_, &QLineEdit::textEdited, this, &AICard::serverEdited);
+    connect(server_, &QLineEdit::editingFinished, this, &AICard::serverFinished);
+    column()->addWidget(new SettingRow(QStringLiteral("chevron.left.forwardslash.chevron.right"),
+        QStringLiteral("Local model server"), QStringLiteral("For Ask; on this computer only"), server_, this));
+    refusal_ = new ThemedText(QString(), systemFont(11), ThemeColor::alert, this);
+    refusal_->setWrapping(true);
+    refusal_->hide();
+    column()->addWidget(refusal_);
+
+    modelName_ = new SettingField(QStringLiteral("model name"), serverFieldWidth, this);
+    modelName_->setText(settings.get(SettingKeys::modelName));
+    connect(modelName_, &QLineEdit::textEdited, this,
+        [&settings](const QString& text) { settings.set(SettingKeys::modelName, text.trimmed()); });
+    column()->addWidget(new SettingRow(QStringLiteral("circle.hexagongrid.fill"), QStringLiteral("Model"),
+        QStringLiteral("As the server names it"), modelName_, this));
+
+    if (AIUsageStore* store = services.aiUsage) {
+        connect(store, &AIUsageStore::plansChanged, this, &AICard::rebuildPlans);
+        // Read once if nothing has been read yet; later visits show what the
+        // store holds.
+        if (!store->loadedOnce())
+            store->refresh();
+    }
+    rebuildPlans();
+}
+
+void AICard::refresh()
+{
+    const QSignalBlocker quiet(alerts_);
+    alerts_->setChecked(services_.model.settings().get(SettingKeys::aiLimitAlerts));
+}
+
+bool AICard::showsNoPlan() const
+{
+    return !noPlan_->isHidden();
+}
+
+void AICard::rebuildPlans()
+{
+    for (SettingRow* row : planRows_)
+        delete row;
+    planRows_.clear();
+    const QList<AIPlan> plans = services_.aiUsage ? services_.aiUsage->plans() : QList<AIPlan>();
+    noPlan_->setVisible(plans.isEmpty());
+    for (const AIPlan& plan : plans) {
+        auto* field = new PlanPriceField(
+            plan.tool, SettingsFigures::planPlaceholder(plan), services_.model.settings(), nullptr);
+        auto* row = new SettingRow(QStringLiteral("creditcard"), SettingsFigures::planTitle(plan),
+            SettingsFigures::planCaption(plan), field, this);
+        plans_->addWidget(row);
+        planRows_ << row;
+    }
+}
+
+QString AICard::serverRefusal() const
+{
+    return refusal_->isHidden() ? QString() : refusal_->text();
+}
+
+void AICard::serverEdited()
+{
+    // An address that is not this computer's own is never kept: Ask stays
+    // off until one is.
+    const LoopbackAddress::Check check = LoopbackAddress::check(server_->text());
+    services_.model.settings().set(SettingKeys::modelServer, check.url ? check.url->toString() : QString());
+    if (check.refusal.isEmpty())
+        refusal_->hide();
+}
+
+void AICard::serverFinished()
+{
+    serverEdited();
+    const QString refusal = LoopbackAddress::check(server_->text()).refusal;
+    refusal_->setText(refusal);
+    refusal_->setVisible(!refusal.isEmpty());
+}
+
+// --- Agents ----------------------------------------------------------------
+
+namespace {
+
+const QString jsonID = QStringLiteral("cursor");
+const QString tomlID = QStringLiteral("codex");
+
+AdaptiveButton* copyButton(QWidget* parent)
+{
+    auto* button = new AdaptiveButton(QString(), false, parent);
+    button->setLabelFont(systemFont(12, QFont::DemiBold));
+    return button;
+}
+
+} // namespace
+
+AgentsCard::AgentsCard(const ScreenServices&, QWidget* parent)
+    : SettingsCard(14, parent)
+{
+    column()->addWidget(new CardTitle(QStringLiteral("link"), QStringLiteral("Agents"),
+        QStringLiteral("Claude, Codex and Cursor can ask about your time."), this));
+    // Building a snippet writes the launcher script afresh, so what is
+    // shown always names a script that is there.
+    json_ = new SnippetView(this);
+    json_->setSource(MCPServer::configJSON());
+    column()->addWidget(json_);
+    jsonCopy_ = copyButton(this);
+    connect(jsonCopy_, &QAbstractButton::clicked, this, [this] { copy(jsonID); });
+    column()->addWidget(jsonCopy_, 0, Qt::AlignLeft);
+    toml_ = new SnippetView(this);
+    toml_->setSource(MCPServer::configTOML());
+    column()->addWidget(toml_);
+    tomlCopy_ = copyButton(this);
+    connect(tomlCopy_, &QAbstractButton::clicked, this, [this] { copy(tomlID); });
+    column()->addWidget(tomlCopy_, 0, Qt::AlignLeft);
+    auto* note = new ThemedText(QStringLiteral("Paste the first into Cursor, Claude Desktop, or Claude Code. Paste "
+                                               "the second into Codex's config."),
+        systemFont(11), ThemeColor::muted, this);
+    note->setWrapping(true);
+    column()->addWidget(note);
+
+    copyReset_.setSingleShot(true);
+    copyReset_.setInterval(confirmMs);
+    connect(&copyReset_, &QTimer::timeout, this, &AgentsCard::clearCopied);
+    relabel();
+}
+
+void AgentsCard::copy(const QString& id)
+{
+    const QString text = id == jsonID ? MCPServer::configJSON() : MCPServer::configTOML();
+    (id == jsonID ? json_ : toml_)->setSource(text);
+    QGuiApplication::clipboard()->setText(text);
+    copied_ = id;
+    copyReset_.start(); // restarts a running confirmation
+    relabel();
+}
+
+void AgentsCard::clearCopied()
+{
+    copyReset_.stop();
+    copied_.reset();
+    relabel();
+}
+
+void AgentsCard::relabel()
+{
+    const auto label = [this](AdaptiveButton* button, const QString& id, const QString& title) {
+        const bool done = copied_ == id;
+        button->setText(done ? QStringLiteral("Copied") : title);
+        button->setSymbol(done ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
+    };
+    label(jsonCopy_, jsonID, QStringLiteral("Copy for Cursor or Claude"));
+    label(tomlCopy_, tomlID, QStringLiteral("Copy for Codex"));
+}

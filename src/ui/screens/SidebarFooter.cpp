@@ -1,0 +1,194 @@
+#include "ui/screens/SidebarFooter.h"
+
+#include "core/app/AppModel.h"
+#include "core/recording/ActivityTracker.h"
+#include "core/seams/Clock.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Surfaces.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/Theme.h"
+#include "ui/screens/LiveDot.h"
+#include "ui/screens/ScreenServices.h"
+
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace {
+
+QFont statusFont()
+{
+    return systemFont(11.5, QFont::DemiBold);
+}
+
+QFont totalFont()
+{
+    QFont font = monoDigitFont(22, QFont::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
+    return font;
+}
+
+QFont subtitleFont()
+{
+    return systemFont(10.5);
+}
+
+} // namespace
+
+SidebarFooter::SidebarFooter(const ScreenServices& services, QWidget* parent)
+    : QWidget(parent)
+    , model_(services.model)
+    , clock_(services.clock)
+{
+    setMouseTracking(true);
+    dot_ = new LiveDot(services.animation, this);
+    connect(&model_, &AppModel::todayChanged, this, &SidebarFooter::refresh);
+    connect(&model_, &AppModel::revisionChanged, this, &SidebarFooter::refresh);
+    ActivityTracker& tracker = model_.tracker();
+    connect(&tracker, &ActivityTracker::pausedChanged, this, &SidebarFooter::refresh);
+    connect(&tracker, &ActivityTracker::isIdleChanged, this, &SidebarFooter::refresh);
+    connect(&tracker, &ActivityTracker::frontNameChanged, this, &SidebarFooter::refresh);
+    connect(&Theme::notifier(), &AppearanceNotifier::appearanceChanged, this, &SidebarFooter::refresh);
+    refresh();
+}
+
+SidebarFooterState SidebarFooter::state() const
+{
+    const ActivityTracker& tracker = model_.tracker();
+    const DaySummary& today = model_.today();
+    SidebarFooterState s;
+    s.paused = tracker.paused();
+    s.idle = tracker.isIdle();
+    s.total = today.total;
+    s.dayStart = today.dayStart;
+    s.now = clock_.now();
+    s.punchIn = today.punchIn;
+    s.frontName = tracker.frontName();
+    return s;
+}
+
+SidebarFooterMetrics SidebarFooter::metrics()
+{
+    SidebarFooterMetrics m;
+    m.statusLine = QFontMetricsF(statusFont()).height();
+    m.totalLine = QFontMetricsF(totalFont()).height();
+    m.subtitleLine = QFontMetricsF(subtitleFont()).height();
+    return m;
+}
+
+SidebarFooterLayout SidebarFooter::footerLayout() const
+{
+    return layoutSidebarFooter(state(), width(), metrics());
+}
+
+int SidebarFooter::heightForWidth(int width) const
+{
+    return int(std::ceil(layoutSidebarFooter(state(), width, metrics()).height));
+}
+
+QSize SidebarFooter::sizeHint() const
+{
+    return QSize(220, heightForWidth(220));
+}
+
+void SidebarFooter::refresh()
+{
+    const SidebarFooterLayout layout = footerLayout();
+    dot_->setActive(layout.dotActive);
+    dot_->setGeometry(layout.dot.toAlignedRect());
+    picture_ = QPixmap();
+    update();
+}
+
+void SidebarFooter::resizeEvent(QResizeEvent*)
+{
+    refresh();
+}
+
+void SidebarFooter::paintEvent(QPaintEvent*)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (picture_.isNull() || picture_.size() != size() * ratio) {
+        picture_ = QPixmap(size() * ratio);
+        picture_.setDevicePixelRatio(ratio);
+        picture_.fill(Qt::transparent);
+        QPainter painter(&picture_);
+        paintPanel(painter);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+}
+
+void SidebarFooter::paintPanel(QPainter& painter) const
+{
+    const SidebarFooterLayout layout = footerLayout();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintGlassPanel(painter, layout.panel, SidebarFooterLayout::radius);
+    paintGlassRim(painter, layout.panel, SidebarFooterLayout::radius);
+
+    const QColor ink = Theme::color(ThemeColor::ink);
+    painter.setFont(statusFont());
+    painter.setPen(ink);
+    painter.drawText(layout.statusWordBox, Qt::AlignLeft | Qt::AlignVCenter, layout.statusWord);
+
+    QPainterPath circle;
+    circle.addEllipse(layout.button);
+    paintGlassBackground(painter, circle);
+    drawSymbol(painter, layout.button, layout.buttonSymbol, 9, ink, QFont::Bold);
+
+    painter.setFont(totalFont());
+    painter.setPen(ink);
+    painter.drawText(layout.totalBox, Qt::AlignLeft | Qt::AlignVCenter, layout.total);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::color(ThemeColor::track));
+    painter.drawPath(capsulePath(layout.progressTrack));
+    if (layout.progressFill.width() > 0) {
+        QLinearGradient fill(layout.progressFill.topLeft(), layout.progressFill.bottomLeft());
+        const QColor accent = Theme::color(ThemeColor::accent);
+        fill.setColorAt(0, accent.lighter(118));
+        fill.setColorAt(1, accent);
+        painter.setBrush(fill);
+        painter.drawPath(capsulePath(layout.progressFill));
+    }
+
+    painter.setFont(subtitleFont());
+    painter.setPen(Theme::color(ThemeColor::muted));
+    const QString subtitle
+        = QFontMetricsF(subtitleFont()).elidedText(layout.subtitle, Qt::ElideRight, layout.subtitleBox.width());
+    painter.drawText(layout.subtitleBox, Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+}
+
+void SidebarFooter::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && footerLayout().button.contains(event->position())) {
+        ActivityTracker& tracker = model_.tracker();
+        tracker.setPaused(!tracker.paused());
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void SidebarFooter::mouseMoveEvent(QMouseEvent* event)
+{
+    setCursor(footerLayout().button.contains(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool SidebarFooter::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const SidebarFooterLayout layout = footerLayout();
+        if (layout.button.contains(help->pos()))
+            QToolTip::showText(help->globalPos(), layout.buttonHelp, this, layout.button.toAlignedRect());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,82 @@
+#include "ui/screens/SidebarFooterLayout.h"
+
+#include "core/base/Formatters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double secondsPerDay = 86400;
+constexpr qreal statusGap = 7;
+
+QString statusWord(const SidebarFooterState& s)
+{
+    if (s.paused)
+        return QStringLiteral("Paused");
+    if (s.idle)
+        return QStringLiteral("Away");
+    return QStringLiteral("On the clock");
+}
+
+QString subtitle(const SidebarFooterState& s)
+{
+    if (s.paused)
+        return QStringLiteral("Nothing is being recorded");
+    if (!s.punchIn)
+        return QStringLiteral("Waiting for the first minute");
+    QString text = QStringLiteral("In ") + formatClock(*s.punchIn);
+    if (s.frontName && !s.frontName->isEmpty())
+        text += QStringLiteral(" \u00B7 ") + *s.frontName;
+    return text;
+}
+
+// A 25-hour day near its end, or a clock set back, never overfills the bar.
+double dayProgress(const SidebarFooterState& s)
+{
+    const double fraction = (s.now - s.dayStart) / secondsPerDay;
+    if (!std::isfinite(fraction))
+        return 0;
+    return std::clamp(fraction, 0.0, 1.0);
+}
+
+} // namespace
+
+SidebarFooterLayout layoutSidebarFooter(
+    const SidebarFooterState& state, qreal width, const SidebarFooterMetrics& metrics)
+{
+    using L = SidebarFooterLayout;
+    L layout;
+    const qreal inner = width - 2 * L::margin - 2 * L::padding;
+    const qreal statusRow = std::max({ L::dotSide, L::buttonSide, metrics.statusLine });
+    const qreal panelHeight = L::padding + statusRow + L::spacing + metrics.totalLine + L::spacing + L::barHeight
+        + L::spacing + metrics.subtitleLine + L::padding;
+    layout.height = panelHeight + L::margin;
+    layout.panel = QRectF(L::margin, 0, width - 2 * L::margin, panelHeight);
+
+    const qreal left = layout.panel.left() + L::padding;
+    qreal top = layout.panel.top() + L::padding;
+    layout.dotActive = !state.paused && !state.idle;
+    layout.dot = QRectF(left, top + (statusRow - L::dotSide) / 2, L::dotSide, L::dotSide);
+    layout.button
+        = QRectF(left + inner - L::buttonSide, top + (statusRow - L::buttonSide) / 2, L::buttonSide, L::buttonSide);
+    layout.statusWord = statusWord(state);
+    const qreal wordLeft = layout.dot.right() + statusGap;
+    layout.statusWordBox = QRectF(wordLeft, top, layout.button.left() - statusGap - wordLeft, statusRow);
+    layout.buttonSymbol = state.paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill");
+    layout.buttonHelp = state.paused ? QStringLiteral("Resume tracking") : QStringLiteral("Pause tracking");
+    top += statusRow + L::spacing;
+
+    layout.total = formatDuration(state.total);
+    layout.totalBox = QRectF(left, top, inner, metrics.totalLine);
+    top += metrics.totalLine + L::spacing;
+
+    layout.progress = dayProgress(state);
+    layout.progressTrack = QRectF(left, top, inner, L::barHeight);
+    layout.progressFill = QRectF(left, top, inner * layout.progress, L::barHeight);
+    top += L::barHeight + L::spacing;
+
+    layout.subtitle = subtitle(state);
+    layout.subtitleBox = QRectF(left, top, inner, metrics.subtitleLine);
+    return layout;
+}

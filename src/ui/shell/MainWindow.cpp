@@ -1,0 +1,70 @@
+#include "ui/shell/MainWindow.h"
+
+#include "core/app/AppModel.h"
+#include "ui/screens/RootLayout.h"
+#include "ui/screens/RootView.h"
+#include "ui/shell/AppActions.h"
+
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(const ScreenServices& services, const AppActions& actions, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QString::fromLatin1(identifier));
+    setWindowRole(QString::fromLatin1(identifier));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    menuBar_ = new QMenuBar(this);
+    actions.fillMenuBar(*menuBar_);
+    layout->setMenuBar(menuBar_);
+    // The menus' shortcuts work wherever the focus is in the window.
+    addActions(menuBar_->actions());
+
+    root_ = new RootView(services, this);
+    layout->addWidget(root_);
+    setWindowTitle(root_->rootLayout().windowTitle);
+    connect(root_, &RootView::titleChanged, this, &QWidget::setWindowTitle);
+    resize(int(RootLayout::defaultWidth), int(RootLayout::defaultHeight) + menuBar_->sizeHint().height());
+}
+
+void MainWindow::bringForward()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    // A window shown by the program (not a spontaneous map after a
+    // minimise) is about to be mapped.
+    if (!event->spontaneous() && beforeMap_)
+        beforeMap_();
+    QWidget::showEvent(event);
+}
+
+bool isMainWindow(const QObject* object)
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    return widget && widget->isWindow() && widget->objectName().startsWith(QLatin1String(MainWindow::identifier));
+}
+
+MainWindowWatcher::MainWindowWatcher(AppModel& model, QObject* parent)
+    : QObject(parent)
+    , model_(model)
+{
+}
+
+bool MainWindowWatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && isMainWindow(watched))
+        model_.setMainWindowOpen(true);
+    else if (event->type() == QEvent::Close && isMainWindow(watched))
+        model_.setMainWindowOpen(false);
+    return QObject::eventFilter(watched, event);
+}

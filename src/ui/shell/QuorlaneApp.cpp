@@ -1,0 +1,241 @@
+#include "ui/shell/QuorlaneApp.h"
+
+#include "core/aiusage/AIUsageStore.h"
+#include "core/app/AppModel.h"
+#include "core/app/Notifier.h"
+#include "core/app/Updater.h"
+#include "core/ask/AISorter.h"
+#include "core/ask/AnswerParts.h"
+#include "core/ask/AskChat.h"
+#include "core/ask/Briefs.h"
+#include "core/mcp/MCPLauncher.h"
+#include "core/recording/ActivityTracker.h"
+#include "core/recording/Database.h"
+#include "core/seams/Clock.h"
+#include "core/seams/Diagnostics.h"
+#include "core/seams/Settings.h"
+#include "core/seams/Timers.h"
+#include "core/theme/Animation.h"
+#include "platform/fake/FakeDesktopAppearance.h"
+#include "platform/linux/DBusNotifications.h"
+#include "platform/linux/DesktopFileOpener.h"
+#include "platform/linux/DesktopFolderOpener.h"
+#include "platform/linux/HttpUpdateFeed.h"
+#include "platform/linux/LinuxDesktop.h"
+#include "platform/linux/LinuxMachineInfo.h"
+#include "platform/linux/LocalModelServer.h"
+#include "platform/linux/PortalAppearance.h"
+#include "platform/linux/X11Compositing.h"
+#include "platform/linux/X11Connection.h"
+#include "platform/linux/X11TaskbarEntry.h"
+#include "ui/card/NotchPrinter.h"
+#include "ui/card/PrintSounds.h"
+#include "ui/card/ShareComposer.h"
+#include "ui/kit/AppearanceFollower.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ItemIcon.h"
+#include "ui/screens/RootView.h"
+#include "ui/screens/ScreenServices.h"
+#include "ui/shell/AppActions.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/MenuBarView.h"
+#include "ui/shell/TrayItem.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThreadPool>
+#include <QTimer>
+
+// Members in the order they are made; they end in the reverse order, so
+// the window goes before the model and the model before what it works on.
+struct QuorlaneApp::Parts {
+    SystemClock clock;
+    QtTimers timers;
+    FileSettings settings { FileSettings::defaultPath() };
+    // A database that cannot be opened ends the process here.
+    Database db { Database::path() };
+    LinuxDesktop desktop;
+    LinuxMachineInfo machine;
+    DesktopFolderOpener folders;
+    DesktopFileOpener files;
+    DBusNotifications notifications;
+    Notifier notifier { nullptr, settings, clock };
+    HttpUpdateFeed feed;
+    Updater updater { feed, settings, QCoreApplication::applicationVersion() };
+    AIUsageStore aiUsage { { [&clock = clock] { return AIUsageStore::readAll(clock); }, notifier, settings, clock,
+        *QThreadPool::globalInstance() } };
+    std::unique_ptr<AppModel> model;
+    // The local model, the one Ask conversation and the briefs' writer.
+    std::unique_ptr<LocalModelServer> languageModel;
+    std::unique_ptr<AskChat> ask;
+    std::unique_ptr<Briefs> briefs;
+    std::unique_ptr<AISorter> sorter;
+    std::unique_ptr<PrintSounds> sounds;
+    std::unique_ptr<ShareComposer> share;
+    std::unique_ptr<NotchPrinter> printer;
+    std::unique_ptr<DesktopAppearance> desktopLook;
+    std::unique_ptr<AppearanceFollower> appearance;
+    X11Connection windowX;
+    std::unique_ptr<AppActions> actions;
+    std::unique_ptr<ScreenServices> screens;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<X11TaskbarEntry> taskbar;
+    std::unique_ptr<MenuBarView> panel;
+    std::unique_ptr<TrayItem> tray;
+    std::unique_ptr<MainWindowWatcher> watcher;
+};
+
+QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
+    : d(std::make_unique<Parts>())
+{
+    // A store that opened but cannot be read (damaged, locked) is said once
+    // here; the answers give the same reason wherever they would read it.
+    if (const std::optional<QString> unreadable = storeUnreadable(d->db))
+        writeDiagnosticLine(unreadable->toUtf8());
+
+    AppModel::Services services;
+    services.db = &d->db;
+    services.settings = &d->settings;
+    services.clock = &d->clock;
+    services.desktop = d->desktop.desktop();
+    services.machine = &d->machine;
+    services.notifier = &d->notifier;
+    d->model = std::make_unique<AppModel>(services);
+
+    if (appearance) {
+        auto fixed = std::make_unique<FakeDesktopAppearance>();
+        fixed->setColorScheme(
+            *appearance == Appearance::dark ? ColorSchemePreference::dark : ColorSchemePreference::light);
+        d->desktopLook = std::move(fixed);
+    } else {
+        d->desktopLook = std::make_unique<PortalAppearance>();
+    }
+    // One animation driver for every view of the process, the kit's own
+    // widgets included.
+    AnimationDriver& animation = AnimationDriver::shared();
+    d->appearance = std::make_unique<AppearanceFollower>(*d->desktopLook, &animation, &d->settings);
+    const QString fonts = missingFontsNote();
+    if (!fonts.isEmpty())
+        writeDiagnosticLine(fonts.toUtf8());
+
+    // The printer feeds cards at the top of the screen; it waits while the
+    // session is locked, and its end refreshes the model.
+    // One share composer for the app: the printer's Share and the screens'
+    // buttons open it.
+    ShareComposerServices sharing;
+    sharing.settings = &d->settings;
+    sharing.appPaper = [model = d->model.get()] { return model->paper(); };
+    sharing.timers = &d->timers;
+    sharing.opener = &d->files;
+    d->share = std::make_unique<ShareComposer>(sharing);
+    d->sounds = std::make_unique<PrintSounds>(PrintSounds::audioOutput());
+    NotchPrinter::Services printing;
+    printing.timers = &d->timers;
+    printing.driver = &animation;
+    printing.settings = &d->settings;
+    printing.sounds = d->sounds.get();
+    printing.refresh = [model = d->model.get()] { model->refresh(); };
+    printing.compositing = [x = &d->windowX] { return compositingManagerRunning(*x); };
+    printing.share = [share = d->share.get()](const DaySummary& summary) { share->open(summary); };
+    d->printer = std::make_unique<NotchPrinter>(printing);
+    d->model->setPrinter(d->printer.get());
+    ActivityTracker& tracker = d->model->tracker();
+    QObject::connect(&tracker, &ActivityTracker::asleepChanged, d->printer.get(),
+        [printer = d->printer.get(), &tracker] { printer->setSessionLocked(tracker.asleep()); });
+
+    d->languageModel = std::make_unique<LocalModelServer>(d->settings, d->clock);
+    AppModel* model = d->model.get();
+    AIUsageStore* aiUsage = &d->aiUsage;
+    d->ask = std::make_unique<AskChat>(AskChat::Dependencies { *d->languageModel,
+        { [model, aiUsage, &clock = d->clock] {
+             return AskContext { model->db(), model->settings(), model->items(), model->dayEndsAt(), clock.now(),
+                 aiUsage->sessions(), aiUsage->plans(), aiUsage->limits() };
+         },
+            aiUsage, d->timers },
+        d->clock, {} });
+    d->briefs = std::make_unique<Briefs>(*d->languageModel);
+    d->sorter = std::make_unique<AISorter>(
+        AISorter::Dependencies { *d->languageModel, d->db, d->timers, [model] { model->refresh(); }, {} });
+
+    d->actions = std::make_unique<AppActions>(
+        *d->model, d->updater, [this] { showMainWindow(); }, [this]() -> QWidget* { return d->window.get(); });
+    d->screens = std::make_unique<ScreenServices>(
+        ScreenServices { *d->model, d->clock, animation, &d->aiUsage, &d->folders, d->desktop.desktop().workspace,
+            d->actions->checkForUpdates(), d->ask.get(), d->briefs.get(), d->share.get(), d->sorter.get() });
+    d->screens->timers = &d->timers;
+    d->screens->sounds = d->sounds.get();
+    d->window = std::make_unique<MainWindow>(*d->screens, *d->actions);
+    MainWindow* window = d->window.get();
+    d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });
+    X11TaskbarEntry* taskbar = d->taskbar.get();
+    window->setBeforeMap([taskbar] { taskbar->apply(); });
+    d->panel = std::make_unique<MenuBarView>(*d->model, &d->aiUsage, *d->actions);
+    d->tray = std::make_unique<TrayItem>(*d->model, *d->actions);
+    d->tray->setPanel(d->panel.get());
+    d->watcher = std::make_unique<MainWindowWatcher>(*d->model);
+    qApp->installEventFilter(d->watcher.get());
+}
+
+QuorlaneApp::~QuorlaneApp() = default;
+
+void QuorlaneApp::start()
+{
+    // The window comes first, so it is on screen while the model makes its
+    // first (and slowest) refresh: the model starts once the window has
+    // painted, or after a second when nothing paints (no display).
+    d->taskbar->setShown(false); // as the start will: no entry before the window is open
+    d->window->root()->installEventFilter(this);
+    showMainWindow();
+    QTimer::singleShot(1000, this, &QuorlaneApp::startModel);
+}
+
+bool QuorlaneApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == d->window->root()) {
+        watched->removeEventFilter(this);
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, &QuorlaneApp::startModel);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QuorlaneApp::startModel()
+{
+    if (d->model->started())
+        return;
+    AppModel::Launch launch;
+    launch.timers = &d->timers;
+    launch.taskbar = d->taskbar.get();
+    launch.updater = &d->updater;
+    launch.aiUsage = &d->aiUsage;
+    launch.notifications = &d->notifications;
+    launch.writeLauncher = [] { MCPServer::installLauncher(); };
+    launch.warmIcon = [](const QString& key) { ItemIcon::tint(key); };
+    d->model->start(launch);
+}
+
+void QuorlaneApp::showMainWindow()
+{
+    d->window->bringForward();
+}
+
+AppModel& QuorlaneApp::model() const
+{
+    return *d->model;
+}
+
+MainWindow& QuorlaneApp::mainWindow() const
+{
+    return *d->window;
+}
+
+MenuBarView& QuorlaneApp::trayPanel() const
+{
+    return *d->panel;
+}
+
+TrayItem& QuorlaneApp::trayItem() const
+{
+    return *d->tray;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/theme/ThemePalette.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+class AppModel;
+class MainWindow;
+class MenuBarView;
+class TrayItem;
+
+// The windowed app: every service the model, the window and the tray item
+// work with is made here, once, in the order they depend on each other, and
+// handed to them. Nothing below reaches for a process-wide instance of its
+// own. Built on the main thread after the QApplication; the process's
+// one-instance rule is settled before.
+class QuorlaneApp : public QObject {
+    Q_OBJECT
+public:
+    // appearance: drawn in this appearance whatever the desktop prefers
+    // (for pictures of the app); none follows the desktop.
+    explicit QuorlaneApp(std::optional<Appearance> appearance = std::nullopt);
+    ~QuorlaneApp() override;
+
+    // Opens the main window and then starts the model (recorder, timers,
+    // updater). Called once.
+    void start();
+    // Opens the main window, or brings it forward.
+    void showMainWindow();
+
+    AppModel& model() const;
+    MainWindow& mainWindow() const;
+    TrayItem& trayItem() const;
+    MenuBarView& trayPanel() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startModel();
+
+    struct Parts;
+    std::unique_ptr<Parts> d;
+};

@@ -1,0 +1,153 @@
+#include "core/aiusage/SessionBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using AIUsageReader::Builder;
+
+namespace {
+
+std::vector<std::pair<double, double>> spansOf(const AISession& s)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const AISpan& span : s.spans)
+        out.emplace_back(span.start, span.end);
+    return out;
+}
+
+using Spans = std::vector<std::pair<double, double>>;
+
+} // namespace
+
+TEST(SessionBuilder, HourAndBucketKey)
+{
+    EXPECT_EQ(AIUsageReader::hourOf(3 * 3600 + 20), 3);
+    EXPECT_EQ(AIUsageReader::hourOf(3599.9), 0);
+    EXPECT_EQ(AIUsageReader::hourOf(-3599), 0); // toward zero
+    EXPECT_EQ(AIUsageReader::hourOf(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(AIUsageReader::hourOf(1e300), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(AIUsageReader::bucketKey(3, "gpt-5"), "3|gpt-5");
+}
+
+TEST(SessionBuilder, WorkedExampleAndItsContinuation)
+{
+    Builder builder;
+    for (double t : { 1000, 1100, 1500, 1600 })
+        builder.addEvent(t, "m");
+    builder.bucket(1000, "m").input = 5;
+    const auto first = builder.finish("claude-x", AITool::claude, "p", QString("t"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->active, 260);
+    EXPECT_EQ(spansOf(*first), (Spans { { 970, 1100 }, { 1470, 1600 } }));
+    EXPECT_EQ(first->start, 1000);
+    EXPECT_EQ(first->end, 1600);
+    EXPECT_EQ(first->id, "claude-x");
+    EXPECT_EQ(first->title, QString("t"));
+    ASSERT_EQ(first->buckets.size(), 1);
+    EXPECT_EQ(first->buckets[0].active, 260);
+    EXPECT_EQ(first->buckets[0].input, 5);
+
+    Builder more(first);
+    more.addEvent(2500, "m");
+    more.addEvent(1700, "m");
+    const auto second = more.finish("claude-x", AITool::claude, "p", std::nullopt);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->active, 390);
+    EXPECT_EQ(spansOf(*second), (Spans { { 970, 1100 }, { 1470, 1700 }, { 2470, 2500 } }));
+    EXPECT_EQ(second->start, 1000);
+    EXPECT_EQ(second->end, 2500);
+    ASSERT_EQ(second->buckets.size(), 1);
+    EXPECT_EQ(second->buckets[0].active, 390);
+    EXPECT_EQ(second->buckets[0].input, 5);
+}
+
+TEST(SessionBuilder, NoEventsGivesNoneEvenWhenContinuing)
+{
+    EXPECT_FALSE(Builder().finish("a", AITool::codex, "p", std::nullopt));
+    AISession previous;
+    previous.end = 10;
+    Builder continued { std::optional<AISession>(previous) };
+    continued.bucket(5, "m").input = 3;
+    EXPECT_FALSE(continued.finish("a", AITool::codex, "p", std::nullopt));
+}
+
+TEST(SessionBuilder, GapRule)
+{
+    struct Case {
+        std::vector<double> times;
+        double active;
+        Spans spans;
+    };
+    const Case cases[] = {
+        { { 5000 }, 30, { { 4970, 5000 } } }, { { 1000, 1300 }, 330, { { 970, 1300 } } }, // 300 s counts in full
+        { { 1000, 1300.5 }, 60, { { 970, 1000 }, { 1270.5, 1300.5 } } }, // just over: 30 and a new span
+        { { 1300, 1000, 1100 }, 330, { { 970, 1300 } } }, // sorted before crediting
+        { { 1000, 1000 }, 30, { { 970, 1000 } } }, // same time: the second gets 0
+    };
+    for (const Case& c : cases) {
+        Builder builder;
+        for (double t : c.times)
+            builder.addEvent(t, "m");
+        const auto s = builder.finish("a", AITool::gemini, "p", std::nullopt);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->active, c.active) << c.times.size();
+        EXPECT_EQ(spansOf(*s), c.spans) << c.times.size();
+        EXPECT_EQ(s->start, *std::min_element(c.times.begin(), c.times.end()));
+        EXPECT_EQ(s->end, *std::max_element(c.times.begin(), c.times.end()));
+        EXPECT_TRUE(s->buckets.isEmpty()); // events alone create no bucket
+    }
+}
+
+TEST(SessionBuilder, ContinuingEarlierThanThePreviousEnd)
+{
+    AISession previous;
+    previous.start = 1000;
+    previous.end = 2000;
+    previous.active = 100;
+    previous.spans = { AISpan { 970, 2000 } };
+    Builder builder { std::optional<AISession>(previous) };
+    builder.addEvent(1500, "m");
+    const auto s = builder.finish("a", AITool::claude, "p", std::nullopt);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->active, 100);
+    EXPECT_EQ(spansOf(*s), (Spans { { 970, 2000 } }));
+    EXPECT_EQ(s->start, 1000);
+    EXPECT_EQ(s->end, 2000);
+}
+
+TEST(SessionBuilder, CreditsGoToTheBucketOfTheirHourAndModel)
+{
+    Builder builder;
+    builder.bucket(3600, "a").output = 1;
+    builder.bucket(3600, "b").output = 2;
+    builder.addEvent(3600, "a"); // 30
+    builder.addEvent(3700, "a"); // 100
+    builder.addEvent(3750, "b"); // 50
+    builder.addEvent(7300, "a"); // 30, hour 2 has no bucket: session only
+    builder.addEvent(std::numeric_limits<double>::infinity(), "a");
+    const auto s = builder.finish("a", AITool::cursor, "p", std::nullopt);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->active, 210);
+    ASSERT_EQ(s->buckets.size(), 2);
+    EXPECT_EQ(s->buckets[0].model, "a");
+    EXPECT_EQ(s->buckets[0].active, 130);
+    EXPECT_EQ(s->buckets[1].model, "b");
+    EXPECT_EQ(s->buckets[1].active, 50);
+    EXPECT_EQ(s->end, 7300);
+}
+
+TEST(SessionBuilder, RepeatedPreviousBucketKeepsTheLaterOne)
+{
+    AISession previous;
+    previous.end = 100;
+    previous.buckets = { AIBucket { 0, "m", 1, 0, 0, 0, 0, 0 }, AIBucket { 0, "m", 7, 0, 0, 0, 0, 0 } };
+    Builder builder { std::optional<AISession>(previous) };
+    builder.addEvent(110, "m");
+    builder.bucket(110, "m").input += 1;
+    const auto s = builder.finish("a", AITool::claude, "p", std::nullopt);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->buckets.size(), 1);
+    EXPECT_EQ(s->buckets[0].input, 8);
+    EXPECT_EQ(s->buckets[0].active, 10);
+}

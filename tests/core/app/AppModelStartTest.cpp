@@ -1,0 +1,301 @@
+// The windowed app's start of the model, stepped through in virtual time.
+#include "AppModelTestSupport.h"
+
+#include "core/aiusage/AIUsageStore.h"
+#include "core/app/Commands.h"
+#include "core/app/Updater.h"
+#include "core/recording/ActivityTracker.h"
+#include "core/seams/TaskbarEntry.h"
+#include "core/seams/Timers.h"
+#include "core/seams/UpdateFeed.h"
+
+#include <QSignalSpy>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace {
+
+using Log = QStringList;
+
+// A window starts with its taskbar entry; every change is logged.
+class FakeTaskbar final : public TaskbarEntry {
+public:
+    explicit FakeTaskbar(Log& log)
+        : log_(log)
+    {
+    }
+    bool isShown() const override { return shown_; }
+    void setShown(bool shown) override
+    {
+        shown_ = shown;
+        log_ << (shown ? "taskbar shown" : "taskbar hidden");
+    }
+
+private:
+    Log& log_;
+    bool shown_ = true;
+};
+
+class LoggingNotifications final : public Notifications {
+public:
+    explicit LoggingNotifications(Log& log)
+        : log_(log)
+    {
+    }
+    void show(const QString& identifier, const QString&, const QString&) override { log_ << "shown " + identifier; }
+
+private:
+    Log& log_;
+};
+
+// A feed that never answers: the start must not wait for it.
+class SilentFeed final : public UpdateFeed {
+public:
+    void fetch(const QUrl&, QObject*, std::function<void(const FeedReply&)>) override { }
+};
+
+class StartFixture : public AppModelFixture {
+protected:
+    StartFixture()
+    {
+        settings.setValue(SettingKeys::updateFeed.name, "https://updates.example.org/quorlane.json");
+        desk.workspace.setFront(RunningApplication { "org.example.Editor", QString("Editor"), 4100 });
+        QObject::connect(&updater, &Updater::canCheckChanged, [this] { log << "updater"; });
+        QObject::connect(&model->tracker(), &ActivityTracker::frontNameChanged, [this] { log << "tracker"; });
+        QObject::connect(model.get(), &AppModel::revisionChanged, [this] { log << "refresh"; });
+        QObject::connect(&store, &AIUsageStore::loadingChanged, [this] {
+            if (store.loading())
+                log << "AI usage read";
+        });
+        launch.timers = &timers;
+        launch.taskbar = &taskbar;
+        launch.updater = &updater;
+        launch.aiUsage = &store;
+        launch.notifications = &sink;
+        launch.writeLauncher = [this] { log << "launcher"; };
+        launch.warmIcon = [this](const QString& key) { log << "tint " + key; };
+    }
+
+    ~StartFixture() override { pool.waitForDone(); }
+
+    double elapsed() const { return now() - started; }
+
+    // Lets the AI usage read that is under way publish.
+    void finishRead()
+    {
+        if (!store.loading())
+            return;
+        QSignalSpy done(&store, &AIUsageStore::loadingChanged);
+        ASSERT_TRUE(done.wait(5000));
+    }
+
+    Log log;
+    FakeTimers timers { desk.clock };
+    FakeTaskbar taskbar { log };
+    LoggingNotifications sink { log };
+    SilentFeed feed;
+    Updater updater { feed, settings, "1.0" };
+    QThreadPool pool;
+    std::atomic<int> reads { 0 };
+    AIUsageStore store { { [this] {
+                              ++reads;
+                              return AIUsageSnapshot();
+                          },
+        *notifier, settings, desk.clock, pool } };
+    AppModel::Launch launch;
+    double started = 0;
+};
+
+TEST_F(StartFixture, StartRunsItsStepsInOrder)
+{
+    // A notification kept for a moment that passed while the app was not
+    // running.
+    notifier->post("limit|2026-03-10|org.example.Chat|80", "Chat", "80 %", now() + 60);
+    at(2026, 3, 10, 12, 5);
+
+    model->start(launch);
+
+    const Log expected { "taskbar hidden", "updater", "tracker", "launcher", "refresh",
+        "shown limit|2026-03-10|org.example.Chat|80", "AI usage read" };
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(updater.canCheck());
+    ASSERT_TRUE(model->tracker().current().has_value());
+    EXPECT_EQ(model->tracker().current()->bundleID, "org.example.Editor");
+
+    // Two repeating timers and two one-off jobs, nothing else.
+    std::vector<std::pair<double, double>> scheduled;
+    for (const FakeTimers::Scheduled& s : timers.scheduled())
+        scheduled.emplace_back(s.due - now(), s.interval);
+    std::sort(scheduled.begin(), scheduled.end());
+    const std::vector<std::pair<double, double>> expectedTimers { { 3, 0 }, { 4, 0 }, { 30, 30 }, { 180, 180 } };
+    EXPECT_EQ(scheduled, expectedTimers);
+}
+
+TEST_F(StartFixture, JobsRunAtTheirMomentsInVirtualTime)
+{
+    // Yesterday has a printable day and no card; onboarding is done.
+    at(2026, 3, 10, 9, 0);
+    model->installedAt();
+    model->setOnboarded(true);
+    record("org.example.Editor", localTime(2026, 3, 10, 15, 0), 600);
+    file("org.example.Editor", "Editor", ItemCategory::make);
+    file("example.org", "example.org", ItemCategory::other);
+    at(2026, 3, 11, 9, 0);
+
+    model->start(launch);
+    started = now();
+    finishRead();
+    log.clear();
+
+    struct Event {
+        double at;
+        QString what;
+        bool operator==(const Event&) const = default;
+    };
+    std::vector<Event> events;
+    auto take = [&] {
+        for (const QString& line : log)
+            events.push_back({ elapsed(), line });
+        log.clear();
+    };
+    qsizetype seenPrints = printer.prints.size();
+    while (timers.step() && elapsed() <= AppModel::aiRefreshInterval) {
+        take();
+        while (seenPrints < printer.prints.size())
+            events.push_back({ elapsed(), "print " + printer.prints.at(seenPrints++).summary.day });
+        finishRead();
+    }
+    // Within one moment the order is not the point (the tints, one per job,
+    // come in the item table's order).
+    std::stable_sort(events.begin(), events.end(),
+        [](const Event& a, const Event& b) { return a.at != b.at ? a.at < b.at : a.what < b.what; });
+    // A print refreshes the model on its own; how often is its business.
+    events.erase(std::unique(events.begin(), events.end()), events.end());
+
+    const std::vector<Event> expected {
+        { 3, "print 2026-03-10" },
+        { 3, "refresh" },
+        { 4, "tint example.org" },
+        { 4, "tint org.example.Editor" },
+        { 30, "refresh" },
+        { 60, "refresh" },
+        { 90, "refresh" },
+        { 120, "refresh" },
+        { 150, "refresh" },
+        { 180, "AI usage read" },
+        { 180, "refresh" },
+    };
+    EXPECT_EQ(events.size(), expected.size());
+    for (size_t i = 0; i < std::min(events.size(), expected.size()); ++i) {
+        EXPECT_DOUBLE_EQ(events[i].at, expected[i].at) << i;
+        EXPECT_EQ(events[i].what.toStdString(), expected[i].what.toStdString()) << i;
+    }
+    EXPECT_EQ(reads, 2);
+}
+
+TEST_F(StartFixture, AWakeChecksThePrintAtOnce)
+{
+    at(2026, 3, 10, 9, 0);
+    model->installedAt();
+    record("org.example.Editor", localTime(2026, 3, 10, 10, 0), 600);
+    at(2026, 3, 10, 19, 0); // past the default print time of 18:00
+    model->start(launch);
+    started = now();
+    timers.advance(3);
+    EXPECT_TRUE(printer.prints.isEmpty()) << "not onboarded yet";
+
+    model->setOnboarded(true);
+    desk.events.sleep();
+    desk.events.wake();
+    ASSERT_EQ(printer.days(), QStringList { "2026-03-10" });
+    EXPECT_LT(elapsed(), AppModel::refreshInterval) << "the wake did not wait for the timer";
+}
+
+TEST_F(StartFixture, StartingTwiceStartsOnce)
+{
+    model->start(launch);
+    const size_t jobs = timers.scheduled().size();
+    log.clear();
+    model->start(launch);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(timers.scheduled().size(), jobs);
+}
+
+TEST_F(StartFixture, NoItemsNoTintJobs)
+{
+    desk.workspace.setFront(std::nullopt);
+    model->start(launch);
+    timers.advance(AppModel::iconWarmUpDelay);
+    EXPECT_EQ(timers.scheduled().size(), 2u) << "only the two repeating timers remain";
+    EXPECT_FALSE(log.join(' ').contains("tint"));
+}
+
+TEST_F(StartFixture, TheTaskbarEntryFollowsShowInDockAndTheWindow)
+{
+    struct Case {
+        const char* name;
+        bool showInDock;
+        bool windowOpen;
+        bool shown;
+    };
+    const Case cases[] = {
+        { "shown while open", true, true, true },
+        { "gone when closed", true, false, false },
+        { "never with the setting off", false, true, false },
+        { "closed, setting off", false, false, false },
+    };
+    model->start(launch);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setShowInDock(c.showInDock);
+        model->setMainWindowOpen(c.windowOpen);
+        EXPECT_EQ(taskbar.isShown(), c.shown);
+    }
+
+    // Turning the setting on while the window is open adds the entry at
+    // once; an assignment that changes nothing calls nothing.
+    model->setMainWindowOpen(true);
+    model->setShowInDock(true);
+    EXPECT_TRUE(taskbar.isShown());
+    log.clear();
+    QSignalSpy open(model.get(), &AppModel::mainWindowOpenChanged);
+    model->setMainWindowOpen(true);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(open.count(), 0);
+}
+
+TEST_F(StartFixture, BeforeStartTheModelTouchesNoWindow)
+{
+    model->setMainWindowOpen(true);
+    model->setShowInDock(false);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(timers.scheduled().empty());
+}
+
+TEST_F(StartFixture, PrintTodayIsOfferedOnceOnboardedWithAPrintableMinute)
+{
+    struct Case {
+        bool onboarded;
+        double seconds;
+        bool offered;
+    };
+    const Case cases[] = { { false, 0, false }, { false, 3600, false }, { true, 59, false }, { true, 60, true } };
+    at(2026, 3, 10, 12, 0);
+    for (const Case& c : cases) {
+        db->exec("DELETE FROM session");
+        if (c.seconds > 0)
+            record("org.example.Editor", localTime(2026, 3, 10, 9, 0), c.seconds);
+        model->setOnboarded(c.onboarded);
+        model->refresh();
+        EXPECT_EQ(Commands::canPrintToday(*model), c.offered) << c.onboarded << " " << c.seconds;
+    }
+    Commands::printToday(*model);
+    EXPECT_EQ(printer.days(), QStringList { "2026-03-10" });
+
+    const QStringList shortcuts { "Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5", "Ctrl+6" };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Commands::screenShortcut(Screens::all().at(i)), shortcuts.at(i));
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include "core/app/SingleInstance.h"
+
+#include "TestSupport.h"
+#include "core/app/Relaunch.h"
+#include "core/seams/DataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QProcessEnvironment childEnvironment(const TemporaryHome& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.dataHome());
+    env.insert("XDG_CONFIG_HOME", home.configHome());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+} // namespace
+
+TEST(SingleInstance, ASecondWindowedStartAsksTheFirstToShowAndExits)
+{
+    TemporaryHome home;
+    SingleInstance first(dataFolder());
+    ASSERT_TRUE(first.acquire());
+    QSignalSpy shows(&first, &SingleInstance::showRequested);
+
+    QProcess second;
+    second.setProcessEnvironment(childEnvironment(home));
+    second.start(QUORLANE_BINARY, {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const QByteArray out = second.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("already running")) << out.constData();
+    EXPECT_FALSE(out.contains("keeps its record in")) << "the second start must not open the store";
+
+    EXPECT_TRUE(shows.wait(5000));
+    EXPECT_EQ(shows.count(), 1);
+    EXPECT_TRUE(first.isPrimary()) << "the first keeps its lock";
+}
+
+TEST(SingleInstance, McpProcessesAreNotCounted)
+{
+    TemporaryHome home;
+    SingleInstance first(dataFolder());
+    ASSERT_TRUE(first.acquire());
+    QSignalSpy shows(&first, &SingleInstance::showRequested);
+
+    QProcess mcp;
+    mcp.setProcessEnvironment(childEnvironment(home));
+    mcp.start(QUORLANE_BINARY, { "--mcp" });
+    mcp.closeWriteChannel();
+    ASSERT_TRUE(mcp.waitForFinished(30000));
+    EXPECT_EQ(mcp.exitCode(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shows.count(), 0);
+    EXPECT_FALSE(mcp.readAllStandardOutput().contains("already running"));
+}
+
+TEST(SingleInstance, TheLockPassesOnOnlyWhenTheHolderIsGone)
+{
+    TemporaryHome home;
+    {
+        SingleInstance first(dataFolder());
+        ASSERT_TRUE(first.acquire());
+        EXPECT_TRUE(QFileInfo::exists(first.pipePath()));
+        EXPECT_TRUE(first.askRunningToShow());
+    }
+    SingleInstance next(dataFolder());
+    EXPECT_FALSE(next.askRunningToShow()) << "nobody is listening any more";
+    EXPECT_TRUE(next.acquire());
+    EXPECT_TRUE(next.isPrimary());
+}
+
+TEST(SingleInstance, ALockLeftByADeadProcessIsTakenOver)
+{
+    TemporaryHome home;
+    SingleInstance probe(dataFolder());
+    // A process that takes the lock and dies without letting go of it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* lock = new QLockFile(probe.lockPath());
+        _exit(lock->tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(QFileInfo::exists(probe.lockPath()));
+
+    EXPECT_TRUE(probe.acquire());
+}
+
+TEST(SingleInstance, ARelaunchWaitsForTheProcessItReplaces)
+{
+    TemporaryHome home;
+    auto first = std::make_unique<SingleInstance>(dataFolder());
+    ASSERT_TRUE(first->acquire());
+
+    QProcess relaunched;
+    QProcessEnvironment env = childEnvironment(home);
+    env.insert(relaunchMarker().section('=', 0, 0), "1");
+    relaunched.setProcessEnvironment(env);
+    relaunched.start(QUORLANE_BINARY, {});
+    ASSERT_TRUE(relaunched.waitForStarted());
+    // Still waiting while the first holds the lock.
+    EXPECT_FALSE(relaunched.waitForFinished(300));
+    first.reset();
+    // Once the first has let go, the relaunched process takes the lock and
+    // runs as the one instance.
+    const QString lock = SingleInstance(dataFolder()).lockPath();
+    const auto holder = [&] {
+        QFile file(lock);
+        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return holder() == relaunched.processId(); }, 30000));
+    // Started: the launcher script is written once the recorder runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(home.path() + "/.quorlane/mcp"); }, 30000));
+    EXPECT_EQ(relaunched.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(relaunched.processId()), SIGTERM);
+    ASSERT_TRUE(relaunched.waitForFinished(30000));
+    EXPECT_EQ(relaunched.exitCode(), 0);
+    const QByteArray out = relaunched.readAllStandardOutput();
+    EXPECT_FALSE(out.contains("already running")) << out.constData();
+}
+
+TEST(SingleInstance, ALockFileThatCannotBeMadeIsNotAnotherInstance)
+{
+    TemporaryHome home;
+    // Others may pass through to a folder that nobody may write.
+    ::chmod(QFile::encodeName(home.path()).constData(), 0711);
+    const QString folder = home.path() + "/locked";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ::chmod(QFile::encodeName(folder).constData(), 0555);
+    const std::optional<QByteArray> seen = runUnprivileged([&folder] {
+        SingleInstance instance(folder);
+        const bool acquired = instance.acquire();
+        return QByteArray(acquired ? "acquired" : "refused") + '\n'
+            + (instance.failure() ? instance.failure()->toUtf8() : QByteArray("no failure"));
+    });
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    if (!seen)
+        GTEST_SKIP() << "no user whom permission bits bind to run as";
+    EXPECT_EQ(*seen,
+        "refused\nQuorlane cannot create its lock file " + QFile::encodeName(folder)
+            + "/quorlane.lock: permission denied.");
+
+    // A lock held by another instance is no failure.
+    SingleInstance first(home.path());
+    ASSERT_TRUE(first.acquire());
+    EXPECT_EQ(first.failure(), std::nullopt);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SingleInstance second(home.path());
+        _exit(!second.acquire() && !second.failure() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}

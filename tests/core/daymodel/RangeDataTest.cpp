@@ -1,0 +1,139 @@
+#include "core/daymodel/RangeData.h"
+
+#include "TestSupport.h"
+#include "core/base/Formatters.h"
+#include "core/daymodel/LogicalDay.h"
+#include "core/recording/Database.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+class RangeDataTest : public testing::Test {
+protected:
+    TemporaryHome home;
+    FixedTimeZone zone { "Europe/Berlin" };
+    std::unique_ptr<Database> db = std::make_unique<Database>(home.path() + "/store.sqlite");
+    const double now = localTime(2026, 6, 1);
+
+    void add(const QString& key, double start, double end) { db->insertSession(key, std::nullopt, start, end); }
+
+    RangeData load(const Period& period, int h = 0)
+    {
+        return RangeData::load(period, *db, db->items(), h, now, "ADA", "BOX");
+    }
+    Period period(const QDate& first, int days, int h = 0)
+    {
+        return Period { LogicalDay::startOfDate(first, h), days };
+    }
+};
+
+} // namespace
+
+TEST_F(RangeDataTest, EachDayIsWhatItsOwnWindowQueryGives)
+{
+    // A week with both a midnight-crossing session and the spring-forward
+    // day, with a day-end hour: random sessions, some long.
+    for (int h : { 0, 4 }) {
+        db->exec("DELETE FROM session");
+        std::mt19937_64 rng(h + 1);
+        std::uniform_real_distribution<double> u(0, 1);
+        const double from = localTime(2026, 3, 25);
+        double t = from;
+        db->beginTransaction();
+        for (int i = 0; i < 2000; ++i) {
+            t += u(rng) < 0.05 ? 3000 * u(rng) : 0;
+            const double length = u(rng) < 0.01 ? 20000 * u(rng) : 400 * u(rng);
+            add(i % 3 ? "com.apple.Terminal" : "youtube.com", t, t + length);
+            t += length;
+        }
+        db->commitTransaction();
+
+        const Period p = period(QDate(2026, 3, 26), 7, h);
+        const RangeData range = load(p, h);
+        ASSERT_EQ(range.days.size(), 7);
+        double sum = 0;
+        for (int i = 0; i < 7; ++i) {
+            const QDate date = QDate(2026, 3, 26).addDays(i);
+            const double dayStart = LogicalDay::startOfDate(date, h);
+            const double dayEnd = LogicalDay::startOfDate(date.addDays(1), h);
+            EXPECT_EQ(range.days[i].first, dayStart);
+            const DaySummary expected = DaySummary::build(
+                formatDayKey(date), dayStart, db->sessions(dayStart, dayEnd), db->items(), 0, 0, now, "ADA", "BOX");
+            EXPECT_EQ(range.days[i].second, expected) << "H=" << h << " day " << i;
+            sum += range.days[i].second.total;
+        }
+        EXPECT_NEAR(sum, range.summary.total, 1e-6);
+        EXPECT_EQ(range.summary.day, "range");
+        EXPECT_EQ(range.summary.dayStart, p.start);
+    }
+}
+
+TEST_F(RangeDataTest, MidnightSessionCountsOnBothDaysWithItsOwnPart)
+{
+    add("com.apple.Terminal", localTime(2026, 5, 10, 23, 30), localTime(2026, 5, 11, 0, 45));
+    const RangeData range = load(period(QDate(2026, 5, 10), 2));
+    EXPECT_EQ(range.days[0].second.total, 1800);
+    EXPECT_EQ(range.days[1].second.total, 2700);
+    EXPECT_EQ(range.summary.total, 4500);
+    // Late hours of the first day and the first hour of the second, averaged
+    // over the two active days.
+    EXPECT_EQ(range.hourProfile[23].value(ItemCategory::make), 900);
+    EXPECT_EQ(range.hourProfile[0].value(ItemCategory::make), 1350);
+}
+
+TEST_F(RangeDataTest, OneDayPeriodMatchesTheRangeSummaryButItsKey)
+{
+    add("com.apple.Terminal", localTime(2026, 5, 10, 9), localTime(2026, 5, 10, 11));
+    const RangeData range = load(period(QDate(2026, 5, 10), 1));
+    ASSERT_EQ(range.days.size(), 1);
+    const DaySummary& day = range.days[0].second;
+    EXPECT_EQ(day.day, "2026-05-10");
+    EXPECT_EQ(day.lines, range.summary.lines);
+    EXPECT_EQ(day.segments, range.summary.segments);
+    // Card number 0: the opening stamp and quip on every summary.
+    EXPECT_EQ(day.quip, "Your first card. The clock is running.");
+    EXPECT_EQ(range.summary.stamps.value(0).text, "OPENING DAY");
+}
+
+TEST_F(RangeDataTest, ProfileDividesByActiveDaysOnly)
+{
+    add("com.apple.Terminal", localTime(2026, 5, 10, 9), localTime(2026, 5, 10, 9, 30));
+    add("com.apple.Terminal", localTime(2026, 5, 12, 9), localTime(2026, 5, 12, 10));
+    add("com.apple.Terminal", localTime(2026, 5, 13, 9), localTime(2026, 5, 13, 9, 0, 30)); // not active
+    const RangeData range = load(period(QDate(2026, 5, 10), 7));
+    EXPECT_EQ(range.activeDays(), 2);
+    EXPECT_EQ(range.hourProfile[9].value(ItemCategory::make), (1800 + 3600 + 30) / 2.0);
+
+    db->exec("DELETE FROM session");
+    add("com.apple.Terminal", localTime(2026, 5, 13, 9), localTime(2026, 5, 13, 9, 0, 30));
+    const RangeData quiet = load(period(QDate(2026, 5, 10), 7));
+    EXPECT_EQ(quiet.activeDays(), 0);
+    EXPECT_EQ(quiet.hourProfile[9].value(ItemCategory::make), 30);
+}
+
+TEST_F(RangeDataTest, PreviousTotalIsTheEquallyLongPeriodBefore)
+{
+    add("a", localTime(2026, 5, 1, 10), localTime(2026, 5, 1, 11)); // in
+    add("a", localTime(2026, 4, 30, 23), localTime(2026, 5, 1, 0, 30)); // half in
+    add("b", localTime(2026, 5, 7, 23, 0), localTime(2026, 5, 8, 1, 0)); // cut at the 8th
+    add("c", localTime(2026, 5, 9, 10), localTime(2026, 5, 9, 11)); // the period itself
+    const RangeData range = load(period(QDate(2026, 5, 8), 7));
+    EXPECT_EQ(range.previousTotal, 3600 + 1800 + 3600);
+    EXPECT_EQ(range.summary.total, 3600 + 3600);
+}
+
+TEST_F(RangeDataTest, EmptyBucketsAndAnEmptyStore)
+{
+    EXPECT_EQ(RangeData::emptyBuckets(3).size(), 3);
+    EXPECT_TRUE(RangeData::emptyBuckets(3)[2].isEmpty());
+    const RangeData range = load(period(QDate(2026, 5, 8), 30));
+    EXPECT_EQ(range.days.size(), 30);
+    EXPECT_EQ(range.activeDays(), 0);
+    EXPECT_EQ(range.previousTotal, 0);
+    for (const CategorySeconds& hour : range.hourProfile)
+        EXPECT_TRUE(hour.isEmpty());
+}

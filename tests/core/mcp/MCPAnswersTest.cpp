@@ -1,0 +1,313 @@
+#include "core/mcp/MCPAnswers.h"
+
+#include "core/ask/AnswerFixture.h"
+#include "core/daymodel/LogicalDay.h"
+#include "core/seams/Clock.h"
+#include "core/seams/Settings.h"
+
+#include <QDate>
+
+namespace {
+
+AISession aiSession(const QString& id, AITool tool, const QString& project, double at, double active, int64_t tokens,
+    double cost = 0, const QString& model = "claude-opus-4-1")
+{
+    AISession s;
+    s.id = id;
+    s.tool = tool;
+    s.project = project;
+    AIBucket b;
+    b.hour = static_cast<int64_t>(at / 3600);
+    b.model = model;
+    b.input = tokens;
+    b.active = active;
+    b.cost = cost;
+    s.buckets = { b };
+    s.start = at;
+    s.end = at + active;
+    s.active = active;
+    s.spans = { { at, at + active } };
+    return s;
+}
+
+struct MCPAnswersTest : AnswerFixture {
+    FakeClock clock { at(18, 0) };
+    MemorySettings settings;
+    QList<AISession> sessions;
+    AIUsageReader::PlansAndLimits owned;
+    MCPScreenAnswers answers { db, clock, settings, [this] { return sessions; }, [this](double) { return owned; } };
+
+    Period today() const { return { LogicalDay::startOfDate(QDate(2025, 5, 12), 0), 1 }; }
+    Period lastDays(int days) const
+    {
+        return { LogicalDay::startOfDate(QDate(2025, 5, 12).addDays(1 - days), 0), days };
+    }
+};
+
+} // namespace
+
+TEST_F(MCPAnswersTest, ScreenTimeWithNothingRecorded)
+{
+    EXPECT_EQ(answers.screenTime(today(), "today"),
+        "No screen time recorded for today. Reason: Quorlane has no sessions in that period.");
+}
+
+TEST_F(MCPAnswersTest, ScreenTimeAppendsEveryLimit)
+{
+    use("org.kde.kate", "Kate", at(9, 0), at(9, 45));
+    use("com.slack.Slack", "Slack", at(10, 0), at(10, 10), ItemCategory::talk);
+    db.setBudget("org.kde.kate", 30);
+    db.setBudget("com.slack.Slack", 30);
+    const QString text = answers.screenTime(today(), "today");
+    EXPECT_TRUE(text.startsWith("Total screen time today: 55m.\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\nDaily limits today: Slack daily limit: 10m of 30m today, 20m left. "
+                              "Kate daily limit reached: 45m of 30m today."))
+        << text.toStdString();
+}
+
+TEST_F(MCPAnswersTest, ScreenTimeWithoutBudgetsHasNoLimits)
+{
+    use("org.kde.kate", "Kate", at(9, 0), at(9, 45));
+    EXPECT_FALSE(answers.screenTime(today(), "today").contains("Daily limits today: "));
+    EXPECT_EQ(answers.limitSummary(), "");
+}
+
+TEST_F(MCPAnswersTest, LimitsCountOnlyTodayAndFallBackToTheKey)
+{
+    use("org.kde.kate", "Kate", at(9, 0, 0, 11), at(11, 0, 0, 11)); // yesterday
+    use("org.kde.kate", "Kate", at(9, 0), at(9, 10));
+    db.setBudget("org.kde.kate", 10);
+    db.setBudget("never.seen", 5);
+    EXPECT_EQ(answers.limitSummary(),
+        "Daily limits today: never.seen daily limit: 0m of 5m today, 5m left. "
+        "Kate daily limit reached: 10m of 10m today.");
+}
+
+TEST_F(MCPAnswersTest, AppTime)
+{
+    use("com.visualstudio.code", "Visual Studio Code", at(9, 55), at(10, 40));
+    use("com.visualstudio.code", "Visual Studio Code", at(14, 0), at(14, 20));
+    use("com.slack.Slack", "Slack", at(11, 0), at(11, 0, 30), ItemCategory::talk);
+    use("chat.example.org", "Example Chat", at(12, 0), at(12, 1), ItemCategory::talk, QString("chat.example.org"));
+    db.setHidden(true, "chat.example.org");
+    db.setBudget("com.slack.Slack", 30);
+
+    const struct {
+        QString query;
+        QString expected;
+    } cases[] = {
+        { "Visual Studio Code",
+            "Visual Studio Code on screen today: 1h 05m over 2 visits. Most used around 09:00 45m, 14:00 20m." },
+        { "vis", "Visual Studio Code on screen today: 1h 05m over 2 visits. Most used around 09:00 45m, 14:00 20m." },
+        { "Slack",
+            "Slack wasn't used today. Reason: no session in that period reached a minute.\n"
+            "Slack daily limit: <1m of 30m today, 29m left." },
+        // By key, and a hidden item.
+        { "chat.example", "Example Chat on screen today: 1m over 1 visits. Most used around 12:00 1m." },
+        { "Nothing Like It",
+            "No app or website matching Nothing Like It has been recorded. "
+            "Reason: Quorlane has never seen that name." },
+        { "   ", "Name the app or website." },
+        // A huge name is quoted back only in part.
+        { QString(5000, 'q'),
+            "No app or website matching " + QString(80, 'q') + QChar(0x2026)
+                + " has been recorded. Reason: Quorlane has never seen that name." },
+        { "", "Name the app or website." },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(answers.appTime(c.query, today(), "today"), c.expected) << c.query.toStdString();
+}
+
+TEST_F(MCPAnswersTest, AppTimeSumsEveryMatchButNamesThree)
+{
+    for (int i = 0; i < 4; ++i)
+        use(QString("org.kde.tool%1").arg(i), QString("Tool %1").arg(i), at(9 + i, 0), at(9 + i, 10));
+    const QString text = answers.appTime("tool", today(), "today");
+    EXPECT_TRUE(text.contains(" on screen today: 40m over 4 visits. Most used around ")) << text.toStdString();
+    EXPECT_EQ(text.left(text.indexOf(" on screen")).count(", "), 2);
+}
+
+TEST_F(MCPAnswersTest, AppTimeNamingAnAITool)
+{
+    sessions = { aiSession("claude-1", AITool::claude, "quorlane", at(10, 0), 1800, 1200000) };
+    // No app matches: only the tool's line.
+    EXPECT_EQ(answers.appTime("claude", today(), "today"),
+        "Claude Code as an AI coding tool today: 30m over 1 sessions, 1.2M tokens.");
+    EXPECT_EQ(answers.appTime("gemini cli", today(), "today"), "Gemini CLI as an AI coding tool: not used today.");
+    // "code" means Claude Code; an app used gets both.
+    use("com.visualstudio.code", "Visual Studio Code", at(9, 0), at(9, 30));
+    EXPECT_EQ(answers.appTime("code", today(), "today"),
+        "Visual Studio Code on screen today: 30m over 1 visits. Most used around 09:00 30m.\n"
+        "Claude Code as an AI coding tool today: 30m over 1 sessions, 1.2M tokens.");
+    // Two letters name no tool.
+    EXPECT_EQ(answers.appTime("co", today(), "today"),
+        "Visual Studio Code on screen today: 30m over 1 visits. Most used around 09:00 30m.");
+}
+
+TEST_F(MCPAnswersTest, Hours)
+{
+    EXPECT_EQ(answers.hours(today(), "today"),
+        "No screen time recorded for today. Reason: no hour in that period reached a minute on screen.");
+    settings.setValue("dayEndsAt", 4);
+    use("org.kde.kate", "Kate", at(4, 0), at(4, 1), ItemCategory::talk);
+    use("org.kde.kate2", "Kate 2", at(5, 0), at(5, 0, 59));
+    use("org.kde.kate3", "Kate 3", at(10, 0), at(10, 40));
+    use("org.kde.kate4", "Kate 4", at(10, 40), at(10, 45), ItemCategory::talk);
+    const Period day { LogicalDay::startOfDate(QDate(2025, 5, 12), 4), 1 };
+    EXPECT_EQ(answers.hours(day, "today"),
+        "By hour:\n"
+        "04:00: 1m on screen, of which 0m focused work\n"
+        "10:00: 45m on screen, of which 40m focused work");
+    const Period week { LogicalDay::startOfDate(QDate(2025, 5, 6), 4), 7 };
+    use("org.kde.kate3", "Kate 3", at(10, 0, 0, 8), at(10, 20, 0, 8));
+    EXPECT_EQ(answers.hours(week, "last 7 days"),
+        "Average per active day, by hour:\n"
+        "10:00: 32m on screen, of which 30m focused work");
+}
+
+TEST_F(MCPAnswersTest, AIUsageWithNothingRecorded)
+{
+    EXPECT_EQ(answers.aiUsage(today(), "today", std::nullopt),
+        "No AI coding recorded for today. Reason: Quorlane has not seen Claude Code, Codex, Cursor, opencode or "
+        "Gemini CLI used in that period.\n"
+        "No agent time by hour. Reason: no agent was working in that period, or Quorlane has not read that "
+        "history yet.");
+}
+
+TEST_F(MCPAnswersTest, AIUsage)
+{
+    sessions = { aiSession("claude-1", AITool::claude, "quorlane", at(10, 0), 1800, 1200000, 100),
+        aiSession("codex-1", AITool::codex, "website", at(13, 0), 3600, 500, 0.005, "gpt-5") };
+    owned.plans = { AIPlan { AITool::claude, "Max", 100.0 } };
+    owned.limits = { AILimit { "a", AITool::claude, "Session", 79.9, at(20, 10), std::nullopt },
+        AILimit { "b", AITool::codex, "Weekly", 45, std::nullopt, std::nullopt } };
+    const QStringList lines = answers.aiUsage(today(), "today", std::nullopt).split('\n');
+    ASSERT_EQ(lines.size(), 10) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0],
+        "AI coding today: 1.2M tokens, 1h 30m with AI over 2 sessions, worth $100 at API prices. "
+        "Streak 1 days.");
+    EXPECT_TRUE(lines[1].startsWith("That is ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(" times what the Max plan costs for the period ($"));
+    // Codex has less tokens but more time.
+    EXPECT_EQ(lines[2],
+        "By tool: Codex 1h 00m and 500 tokens over 1 sessions; "
+        "Claude Code 30m and 1.2M tokens over 1 sessions");
+    EXPECT_EQ(lines[3], "Not used in this period: Cursor, opencode, Gemini CLI.");
+    EXPECT_EQ(lines[4], "Projects by time: website 1h 00m, quorlane 30m");
+    EXPECT_EQ(lines[5], "Models: Opus 4.1 1.2M, GPT-5 500");
+    EXPECT_EQ(lines[6], "Claude Code Session: 79% used, resets in 2h 10m");
+    EXPECT_EQ(lines[7], "Codex Weekly: 45% used");
+    EXPECT_TRUE(lines[8].startsWith("Busiest agent hour: 13:00 with 1h 00m."));
+    EXPECT_EQ(lines[9], "Quorlane keeps time, tokens and projects, not the text of chats.");
+}
+
+TEST_F(MCPAnswersTest, AIUsageCostsAndPlans)
+{
+    const struct {
+        double cost;
+        QString worth;
+    } cases[] = { { 100, "worth $100 at" }, { 99.999, "worth $100.00 at" }, { 99.5, "worth $99.50 at" },
+        { 0, "worth $0.00 at" } };
+    for (const auto& c : cases) {
+        sessions = { aiSession("claude-1", AITool::claude, "quorlane", at(10, 0), 600, 10, c.cost) };
+        EXPECT_TRUE(answers.aiUsage(today(), "today", std::nullopt).contains(c.worth)) << c.cost;
+    }
+    // A plan without a price gives no plan value.
+    owned.plans = { AIPlan { AITool::claude, "Pro", std::nullopt } };
+    EXPECT_FALSE(answers.aiUsage(today(), "today", std::nullopt).contains("That is "));
+}
+
+TEST_F(MCPAnswersTest, AIUsageTokensWithoutSessionsStillAnswer)
+{
+    AISession s = aiSession("claude-1", AITool::claude, "quorlane", at(10, 0), 0, 2000);
+    sessions = { s };
+    EXPECT_TRUE(answers.aiUsage(today(), "today", std::nullopt).startsWith("AI coding today: 2.0K tokens, 0m with AI"));
+}
+
+TEST_F(MCPAnswersTest, AIUsageProjects)
+{
+    for (int i = 0; i < 9; ++i)
+        sessions << aiSession(QString("claude-%1").arg(i), AITool::claude, QString("Project %1").arg(i), at(9, 0),
+            600 - i * 60, i == 0 ? 0 : 1000);
+    const auto projectLine = [this](const std::optional<QString>& project) {
+        for (const QString& line : answers.aiUsage(today(), "today", project).split('\n')) {
+            if (line.startsWith("Project") || line.startsWith("No project"))
+                return line;
+        }
+        return QString();
+    };
+    const QString byTime = "Projects by time: Project 0 10m, Project 1 9m, Project 2 8m, Project 3 7m, Project 4 6m. "
+                           "4 more not listed; ask again with the project name.";
+    EXPECT_EQ(projectLine(std::nullopt), byTime);
+    EXPECT_EQ(projectLine(QString(" \n ")), byTime);
+    const QString matching = projectLine(QString(" project "));
+    EXPECT_TRUE(matching.startsWith("Projects matching project: Project 0 10m; Project 1 9m, 1.0K tokens; "))
+        << matching.toStdString();
+    EXPECT_EQ(matching.count("; ") + 1, 8);
+    EXPECT_EQ(projectLine(QString("PROJECT 3")), "Projects matching PROJECT 3: Project 3 7m, 1.0K tokens");
+    EXPECT_EQ(
+        projectLine(QString("zzz")), "No project matching zzz. Reason: no AI session in this period used that name.");
+    EXPECT_EQ(projectLine(QString(5000, 'z')),
+        "No project matching " + QString(80, 'z') + QChar(0x2026)
+            + ". Reason: no AI session in this period used that name.");
+}
+
+TEST_F(MCPAnswersTest, AgentHours)
+{
+    AISession one = aiSession("claude-1", AITool::claude, "q", at(9, 50), 0, 0);
+    one.spans = { { at(9, 50), at(11, 10) } };
+    EXPECT_EQ(answers.agentHours({ one }, today()),
+        "Busiest agent hour: 10:00 with 1h 00m. Busiest agent day: Mon 12 May with 1h 20m. "
+        "Peak hour by tool: Claude Code 10:00 (1h 00m). "
+        "By hour, overlapping agents counted separately: 10:00 1h 00m, 09:00 10m, 11:00 10m.");
+
+    AISession a = aiSession("claude-2", AITool::claude, "q", at(10, 0), 1800, 0);
+    AISession b = aiSession("codex-2", AITool::codex, "q", at(10, 0), 1800, 0);
+    EXPECT_EQ(answers.agentHours({ a, b }, today()),
+        "Busiest agent hour: 10:00 with 1h 00m. Busiest agent day: Mon 12 May with 1h 00m. "
+        "Peak hour by tool: Claude Code 10:00 (30m), Codex 10:00 (30m). "
+        "By hour, overlapping agents counted separately: 10:00 1h 00m.");
+
+    // 59 s is no hour; spans outside the period count nothing.
+    AISession sliver = aiSession("claude-3", AITool::claude, "q", at(10, 0), 59, 0);
+    AISession outside = aiSession("claude-4", AITool::claude, "q", at(10, 0, 0, 11), 3600, 0);
+    EXPECT_EQ(answers.agentHours({ sliver, outside }, today()),
+        "No agent time by hour. Reason: no agent was working in that period, or Quorlane has not read that "
+        "history yet.");
+}
+
+TEST_F(MCPAnswersTest, AgentHoursListEightHours)
+{
+    QList<AISession> many;
+    for (int i = 0; i < 10; ++i) {
+        AISession s = aiSession(QString("claude-%1").arg(i), AITool::claude, "q", at(8 + i, 0), 3000 - i * 60, 0);
+        many << s;
+    }
+    const QString text = answers.agentHours(many, today());
+    const QString list = text.mid(text.indexOf("By hour, overlapping agents counted separately: "));
+    EXPECT_EQ(list.count(":00 "), 8) << text.toStdString();
+    EXPECT_TRUE(list.endsWith("15:00 43m."));
+}
+
+TEST_F(MCPAnswersTest, AgentHoursFollowTheLocalClock)
+{
+    // The night the clocks go back: 02:00 comes twice.
+    const double start = localTime(2025, 10, 26, 1, 30);
+    AISession night = aiSession("claude-1", AITool::claude, "q", start, 0, 0);
+    night.spans = { { start, start + 3 * 3600 } };
+    const Period sunday { LogicalDay::startOfDate(QDate(2025, 10, 26), 0), 1 };
+    EXPECT_EQ(answers.agentHours({ night }, sunday).toStdString(),
+        "Busiest agent hour: 02:00 with 2h 00m. Busiest agent day: Sun 26 Oct with 3h 00m. "
+        "Peak hour by tool: Claude Code 02:00 (2h 00m). "
+        "By hour, overlapping agents counted separately: 02:00 2h 00m, 01:00 30m, 03:00 30m.");
+
+    // A zone half an hour off the hours of UTC.
+    FixedTimeZone india("Asia/Kolkata");
+    const double from = localTime(2025, 5, 12, 9, 50);
+    AISession one = aiSession("claude-2", AITool::claude, "q", from, 0, 0);
+    one.spans = { { from, from + 80 * 60 }, { from + 24 * 3600, from + 24 * 3600 + 5 * 60 } };
+    EXPECT_EQ(answers.agentHours({ one }, { LogicalDay::startOfDate(QDate(2025, 5, 12), 0), 2 }).toStdString(),
+        "Busiest agent hour: 10:00 with 1h 00m. Busiest agent day: Mon 12 May with 1h 20m. "
+        "Peak hour by tool: Claude Code 10:00 (1h 00m). "
+        "By hour, overlapping agents counted separately: 10:00 1h 00m, 09:00 15m, 11:00 10m.");
+}

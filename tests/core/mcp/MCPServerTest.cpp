@@ -1,0 +1,402 @@
+#include "core/mcp/MCPServer.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FixedAnswers final : public MCPAnswers {
+public:
+    QString screenTime(const Period&, const QString& label) override { return "screen " + label; }
+    QString appTime(const QString& q, const Period&, const QString& label) override { return "app " + q; }
+    QString hours(const Period&, const QString& label) override { return "hours " + label; }
+    QString aiUsage(const Period&, const QString& label, const std::optional<QString>&) override
+    {
+        throw std::runtime_error("the AI histories could not be read");
+    }
+};
+
+struct MCPServerLines : ::testing::Test {
+    FixedAnswers answers;
+    MCPServer::Environment environment { &answers, [] { return MCPServer::Moment { 1741791000, 0 }; } };
+
+    std::optional<QByteArray> handle(const QByteArray& line) { return MCPServer::handleLine(line, environment); }
+};
+
+QJsonObject parsed(const QByteArray& line)
+{
+    return QJsonDocument::fromJson(line).object();
+}
+
+// What the server process wrote for a given standard input.
+struct ServerRun {
+    QList<QByteArray> lines;
+    QByteArray errors;
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+};
+
+// Runs the built binary in MCP mode with only the few variables an MCP client
+// passes on (no XDG folders), so the store is found from HOME alone.
+ServerRun runServer(const QString& home, const QByteArray& input, const QStringList& extraArguments = {})
+{
+    QProcess process;
+    QProcessEnvironment environment;
+    environment.insert("HOME", home);
+    environment.insert("PATH", qEnvironmentVariable("PATH"));
+    environment.insert("TZ", "Europe/Berlin");
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORLANE_BINARY), extraArguments + QStringList { "--mcp" });
+    EXPECT_TRUE(process.waitForStarted(10000));
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(30000));
+    ServerRun run;
+    QByteArray out = process.readAllStandardOutput();
+    EXPECT_TRUE(out.isEmpty() || out.endsWith('\n')) << out.toStdString();
+    for (const QByteArray& line : out.split('\n')) {
+        if (!line.isEmpty())
+            run.lines << line;
+    }
+    run.errors = process.readAllStandardError();
+    run.exitCode = process.exitCode();
+    run.exitStatus = process.exitStatus();
+    return run;
+}
+
+QByteArray ping(const QByteArray& id)
+{
+    return R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})" + '\n';
+}
+
+QByteArray expectedPing(const QByteArray& id)
+{
+    return R"({"jsonrpc":"2.0","id":)" + id + R"(,"result":{}})";
+}
+
+} // namespace
+
+TEST_F(MCPServerLines, RepliesAreCompactEnvelopes)
+{
+    const std::optional<QByteArray> reply = handle(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, R"({"jsonrpc":"2.0","id":1,"result":{}})");
+
+    const std::optional<QByteArray> error = handle(R"({"id":"a","method":"resources/read"})");
+    ASSERT_TRUE(error);
+    const QJsonObject object = parsed(*error);
+    EXPECT_EQ(object.value("id").toString(), "a");
+    EXPECT_EQ(object.value("error").toObject().value("code").toInt(), -32601);
+    EXPECT_EQ(object.value("error").toObject().value("message").toString(), "Method not found");
+    EXPECT_FALSE(object.contains("result"));
+}
+
+TEST_F(MCPServerLines, IdIsFoundAtTheTopLevelOnly)
+{
+    struct Case {
+        QByteArray line;
+        QByteArray id;
+    };
+    const Case cases[] = {
+        { R"({"params":{"id":5},"method":"ping","id":7})", "7" },
+        { R"({"method":"ping","id":"}\"id\":9","x":1})", R"("}\"id\":9")" },
+        { R"({"method":"ping","\u0069d":12.50})", "12.50" },
+        { R"( { "method" : "ping" , "id" : -3E2 } )", "-3E2" },
+        { R"({"method":"ping","id":[1,{"a":2}]})", R"([1,{"a":2}])" },
+        { R"({"method":"ping","id":{"k":"v"}})", R"({"k":"v"})" },
+        { R"({"method":"ping","id":true})", "true" },
+    };
+    for (const Case& c : cases) {
+        const std::optional<QByteArray> reply = handle(c.line);
+        ASSERT_TRUE(reply) << c.line.toStdString();
+        EXPECT_TRUE(reply->startsWith(R"({"jsonrpc":"2.0","id":)" + c.id + ",")) << reply->toStdString();
+        EXPECT_FALSE(parsed(*reply).isEmpty()) << reply->toStdString();
+    }
+}
+
+TEST_F(MCPServerLines, NumericIdsThatAreNoJsonNumbersAreDropped)
+{
+    // The parser reads these as numbers, but echoed as written they would
+    // make the reply unreadable: the line is no request.
+    for (const QByteArray id : { ".5", "1.", "-.5", "1.e5", "-.0", ".5e1" }) {
+        EXPECT_FALSE(handle(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})")) << id.toStdString();
+        EXPECT_FALSE(handle(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"no/such"})")) << id.toStdString();
+    }
+    // Their neighbours in the JSON grammar are echoed digit for digit.
+    for (const QByteArray id : { "0.5", "1", "-0.5", "1e5", "-0", "1E+5", "2.50e-1" }) {
+        const std::optional<QByteArray> reply = handle(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})");
+        ASSERT_TRUE(reply) << id.toStdString();
+        EXPECT_EQ(*reply, expectedPing(id));
+        EXPECT_FALSE(parsed(*reply).isEmpty()) << reply->toStdString();
+    }
+}
+
+TEST_F(MCPServerLines, ToolsCallParamsAndFailures)
+{
+    std::optional<QByteArray> reply = handle(
+        R"({"id":1,"method":"tools/call","params":{"name":"app_time","arguments":{"app":"Slack","period":"today"}}})");
+    ASSERT_TRUE(reply);
+    QJsonObject result = parsed(*reply).value("result").toObject();
+    EXPECT_EQ(result.value("isError"), QJsonValue(false));
+    const QJsonArray content = result.value("content").toArray();
+    ASSERT_EQ(content.size(), 1);
+    EXPECT_EQ(content.at(0).toObject().value("type").toString(), "text");
+    EXPECT_EQ(content.at(0).toObject().value("text").toString(), "app Slack\n" + MCPServer::closingLine);
+
+    // Arguments that are not an object count as none.
+    reply = handle(R"({"id":2,"method":"tools/call","params":{"name":"hours","arguments":[1]}})");
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(parsed(*reply)
+                    .value("result")
+                    .toObject()
+                    .value("content")
+                    .toArray()
+                    .at(0)
+                    .toObject()
+                    .value("text")
+                    .toString()
+                    .startsWith("hours today\n"));
+
+    // An answer that fails outright still gets the id a reply.
+    reply = handle(R"({"id":3,"method":"tools/call","params":{"name":"ai_usage"}})");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(parsed(*reply).value("id").toInt(), 3);
+    EXPECT_EQ(parsed(*reply).value("error").toObject().value("code").toInt(), -32603);
+    EXPECT_FALSE(handle(R"({"method":"tools/call","params":{"name":"ai_usage"}})"));
+}
+
+TEST_F(MCPServerLines, InitializeAnswersAKnownVersion)
+{
+    struct Case {
+        QByteArray params;
+        QString version;
+    };
+    const Case cases[] = {
+        { R"({"protocolVersion":"2024-11-05"})", "2024-11-05" },
+        { R"({"protocolVersion":"2025-03-26"})", "2025-03-26" },
+        { R"({"protocolVersion":"2025-06-18"})", "2025-06-18" },
+        { R"({"protocolVersion":"2099-01-01"})", "2025-03-26" },
+        { R"({"protocolVersion":20241105})", "2025-03-26" },
+        { R"({})", "2025-03-26" },
+        { R"("not an object")", "2025-03-26" },
+    };
+    for (const Case& c : cases) {
+        const std::optional<QByteArray> reply = handle(R"({"id":1,"method":"initialize","params":)" + c.params + '}');
+        ASSERT_TRUE(reply);
+        const QJsonObject result = parsed(*reply).value("result").toObject();
+        EXPECT_EQ(result.value("protocolVersion").toString(), c.version) << c.params.toStdString();
+        EXPECT_EQ(result.value("capabilities").toObject(),
+            QJsonObject({ { "tools", QJsonObject { { "listChanged", false } } } }));
+        EXPECT_EQ(result.value("serverInfo").toObject().value("name").toString(), "Quorlane");
+        EXPECT_EQ(result.value("instructions").toString(), MCPServer::instructionsText);
+    }
+}
+
+// The server loop on a file of input lines, in this process.
+struct MCPServerStream : MCPServerLines {
+    QList<QByteArray> serve(const QByteArray& input)
+    {
+        QTemporaryFile in;
+        QTemporaryFile out;
+        EXPECT_TRUE(in.open() && out.open());
+        in.write(input);
+        in.flush();
+        in.seek(0);
+        MCPServer::serve(in.handle(), out.handle(), environment);
+        out.seek(0);
+        QList<QByteArray> lines = out.readAll().split('\n');
+        EXPECT_TRUE(lines.takeLast().isEmpty());
+        return lines;
+    }
+};
+
+TEST_F(MCPServerStream, ALineOverTheMaximumIsPassedOverAndTheNextOneServed)
+{
+    // Well-formed requests, so that only their length decides: each tool
+    // name is sized to bring its line to the given length.
+    QByteArray input;
+    input.reserve(5 * MCPServer::maximumLineBytes);
+    const auto appendRequest = [&](qsizetype length, const QByteArray& id, const QByteArray& end) {
+        const QByteArray head = R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"tools/call","params":{"name":")";
+        const QByteArray tail = R"("}})";
+        input.append(head).append(length - head.size() - tail.size(), 'x').append(tail).append(end);
+    };
+    appendRequest(MCPServer::maximumLineBytes, "1", "\n");
+    appendRequest(MCPServer::maximumLineBytes + 1, "2", "\n");
+    input.append(ping("4"));
+    appendRequest(MCPServer::maximumLineBytes + 200000, "3", "\r\n");
+    input.append(ping("5"));
+    // The input ends inside an over-long line.
+    appendRequest(MCPServer::maximumLineBytes + 200000, "6", "");
+
+    const QList<QByteArray> lines = serve(input);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(parsed(lines.at(0)).value("id").toInt(), 1);
+    // Even the tool name is quoted back only in part.
+    EXPECT_LT(lines.at(0).size(), 1000);
+    EXPECT_EQ(lines.at(1), expectedPing("4"));
+    EXPECT_EQ(lines.at(2), expectedPing("5"));
+}
+
+TEST(MCPLineReader, LinesAreTheSameHoweverTheReadsCutThem)
+{
+    const QByteArray stream
+        = "first\n\nsecond line\r\n0123456789\n0123456789012\nafter\nabcdefghijklmnopqrstuvwxyz\nlast";
+    const QList<QByteArray> expected { "first", "", "second line\r", "0123456789", "after", "last" };
+    const qsizetype maximum = 12; // "second line\r" is at the limit, the thirteen digits are over it
+    for (qsizetype cut = 1; cut <= stream.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        MCPServer::LineReader reader(maximum);
+        QList<QByteArray> lines;
+        const auto collect = [&](const QByteArray& line) { lines << line; };
+        for (qsizetype at = 0; at < stream.size(); at += cut)
+            reader.feed(stream.constData() + at, std::min(cut, stream.size() - at), collect);
+        reader.finish(collect);
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(reader.droppedLines(), 2);
+    }
+    // A stream that ends inside an over-long line yields nothing for it.
+    MCPServer::LineReader reader(4);
+    QList<QByteArray> lines;
+    reader.feed("ok\ntoo long", 11, [&](const QByteArray& line) { lines << line; });
+    reader.finish([&](const QByteArray& line) { lines << line; });
+    EXPECT_EQ(lines, QList<QByteArray> { "ok" });
+}
+
+// The binary itself, through a pipe.
+struct MCPServerProcess : ::testing::Test {
+    TemporaryHome home;
+};
+
+TEST_F(MCPServerProcess, DropsWhatIsNotARequestAndServesTheNextLine)
+{
+    const QByteArray input = "\n"
+                             "{bad\n"
+        + ping("1") + "[1]\n" + ping("2") + R"({"id":1})" + "\n" + ping("3") + R"({"id":4,"method":5})" + "\n"
+        + R"({"jsonrpc":"2.0","id":1,"result":{}})" + "\n" + "\r\n" + ping("5");
+    const ServerRun run = runServer(home.path(), input);
+    EXPECT_EQ(
+        run.lines, (QList<QByteArray> { expectedPing("1"), expectedPing("2"), expectedPing("3"), expectedPing("5") }));
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(MCPServerProcess, EchoesEveryIdExactly)
+{
+    const QList<QByteArray> ids { "0", "-1", "-42", "1.5", "0.1", "-2.25e-3", "9007199254740993",
+        "18446744073709551616", "123456789012345678901234567890", R"("abc")", R"("")", R"("line\nbreak é")" };
+    QByteArray input;
+    for (const QByteArray& id : ids)
+        input += ping(id);
+    // null and absent ids get no reply; the work is still done.
+    input += ping("null") + R"({"jsonrpc":"2.0","method":"ping"})" + "\n" + ping("\"last\"");
+    const ServerRun run = runServer(home.path(), input);
+    QList<QByteArray> expected;
+    for (const QByteArray& id : ids)
+        expected << expectedPing(id);
+    expected << expectedPing("\"last\"");
+    EXPECT_EQ(run.lines, expected);
+}
+
+TEST_F(MCPServerProcess, NotificationsUnknownMethodsAndVersions)
+{
+    const QByteArray input
+        = R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":1,"method":"notifications/cancelled","params":{"requestId":1}})"
+          "\n"
+          R"({"jsonrpc":"2.0","method":"sampling/createMessage"})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":2,"method":"Ping"})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":3,"method":"resources/list"})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":4,"method":"prompts/list"})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":5,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":6,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":7,"method":"initialize","params":{"protocolVersion":"1.0"}})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":8,"method":"initialize"})"
+          "\n"
+          R"({"jsonrpc":"2.0","id":9,"method":"tools/list"})"
+          "\n";
+    const ServerRun run = runServer(home.path(), input);
+    ASSERT_EQ(run.lines.size(), 8);
+    EXPECT_EQ(run.lines.at(0), R"({"jsonrpc":"2.0","id":2,"error":{"code":-32601,"message":"Method not found"}})");
+    EXPECT_EQ(parsed(run.lines.at(1)).value("result").toObject(), QJsonObject({ { "resources", QJsonArray() } }));
+    EXPECT_EQ(parsed(run.lines.at(2)).value("result").toObject(), QJsonObject({ { "prompts", QJsonArray() } }));
+    const QStringList versions { "2024-11-05", "2025-06-18", "2025-03-26", "2025-03-26" };
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject result = parsed(run.lines.at(3 + i)).value("result").toObject();
+        EXPECT_EQ(result.value("protocolVersion").toString(), versions.at(i));
+    }
+    EXPECT_EQ(parsed(run.lines.at(7)).value("result").toObject().value("tools").toArray(), MCPServer::tools());
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(MCPServerProcess, RepairsInvalidUtf8AndAnswersAtEndOfInput)
+{
+    // A stray byte inside a string: the request is still answered, the byte
+    // read as a replacement character.
+    QByteArray input = "{\"id\":\"a\xff\",\"method\":\"ping\"}\n";
+    input += "{\"id\":2,\"method\":\"tools/"
+             "call\",\"params\":{\"name\":\"app_time\",\"arguments\":{\"app\":\"Sl\xc3\"}}}\n";
+    // The last request has no line feed: end of input still gets it answered.
+    input += R"({"id":3,"method":"ping"})";
+    const ServerRun run = runServer(home.path(), input);
+    ASSERT_EQ(run.lines.size(), 3);
+    EXPECT_EQ(parsed(run.lines.at(0)).value("id").toString(), QString("a") + QChar(0xfffd));
+    EXPECT_EQ(parsed(run.lines.at(1)).value("id").toInt(), 2);
+    EXPECT_FALSE(parsed(run.lines.at(1)).value("result").toObject().value("isError").toBool());
+    EXPECT_EQ(run.lines.at(2), expectedPing("3"));
+}
+
+TEST_F(MCPServerProcess, EndOfInputWithoutRequestsExitsZero)
+{
+    const ServerRun run = runServer(home.path(), QByteArray(), { "--verbose" });
+    EXPECT_TRUE(run.lines.isEmpty());
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(MCPServerProcess, StandardOutputCarriesOnlyProtocolLinesWhileTheStoreFails)
+{
+    // An item table of the wrong shape: every read of it is an SQL error.
+    const QString folder = home.path() + "/.local/share/Quorlane";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(folder + "/quorlane.sqlite").constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE item (broken TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    QByteArray input;
+    int id = 1;
+    for (const char* tool : { "screen_time", "app_time", "hours", "ai_usage" }) {
+        input += QByteArray(R"({"id":)") + QByteArray::number(id++) + R"(,"method":"tools/call","params":{"name":")"
+            + tool + R"(","arguments":{"period":"last 7 days","app":"Slack"}}})" + "\n";
+    }
+    const ServerRun run = runServer(home.path(), input);
+    ASSERT_EQ(run.lines.size(), 4);
+    for (const QByteArray& line : run.lines) {
+        QJsonParseError error {};
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        EXPECT_TRUE(document.object().value("result").toObject().contains("content")) << line.toStdString();
+    }
+    EXPECT_TRUE(run.errors.contains("SQL error:")) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 0);
+}

@@ -1,0 +1,166 @@
+#include "core/recording/Database.h"
+
+#include "TestSupport.h"
+#include "core/seams/Diagnostics.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+QStringList schemaObjects(const Database& db)
+{
+    QStringList names;
+    Statement st
+        = db.prepare("SELECT type || ':' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name");
+    while (st.next())
+        names << st.text(0);
+    return names;
+}
+
+// Captures what the process writes to standard output while it runs.
+class StdoutCapture {
+public:
+    StdoutCapture() { testing::internal::CaptureStdout(); }
+    QString take() { return QString::fromStdString(testing::internal::GetCapturedStdout()); }
+};
+
+} // namespace
+
+TEST(Database, FreshFolderGetsWalFileWithSchema)
+{
+    TemporaryHome home;
+    const QString folder = Database::folder();
+    EXPECT_EQ(folder, home.dataHome() + "/Quorlane");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0) << "the data folder is private";
+
+    Database db(Database::path());
+    EXPECT_TRUE(QFileInfo::exists(folder + "/quorlane.sqlite"));
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(Database::path()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    Statement mode = db.prepare("PRAGMA journal_mode");
+    ASSERT_TRUE(mode.next());
+    EXPECT_EQ(mode.text(0), "wal");
+
+    EXPECT_EQ(schemaObjects(db),
+        (QStringList { "table:budget", "table:card", "table:item", "table:session", "index:session_length",
+            "index:session_start" }));
+}
+
+TEST(Database, ReopeningKeepsRows)
+{
+    TemporaryHome home;
+    const QString path = home.path() + "/store.sqlite";
+    {
+        Database db(path);
+        Statement insert = db.prepare("INSERT INTO session(bundle_id, domain, start, end) VALUES (?, ?, ?, ?)",
+            { "com.apple.Terminal", nullptr, 10.0, 20.0 });
+        EXPECT_EQ(insert.step(), SQLITE_DONE);
+    }
+    Database again(path);
+    Statement st = again.prepare("SELECT bundle_id, domain IS NULL, start, end, source, device FROM session");
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.text(0), "com.apple.Terminal");
+    EXPECT_EQ(st.integer(1), 1);
+    EXPECT_EQ(st.real(2), 10.0);
+    EXPECT_EQ(st.real(3), 20.0);
+    EXPECT_EQ(st.text(4), "live");
+    EXPECT_EQ(st.text(5), "mac");
+    EXPECT_FALSE(st.next());
+}
+
+TEST(Database, SyntaxErrorPrintsOneLineAndYieldsNone)
+{
+    TemporaryHome home;
+    Database db(home.path() + "/store.sqlite");
+    StdoutCapture capture;
+    Statement st = db.prepare("SELEC nonsense FROM nowhere");
+    const QString out = capture.take();
+    EXPECT_FALSE(st);
+    EXPECT_EQ(out, "SQL error: near \"SELEC\": syntax error SELEC nonsense FROM nowhere\n");
+}
+
+TEST(Database, SqlErrorsGoToStandardErrorWhenAsked)
+{
+    TemporaryHome home;
+    Database db(home.path() + "/store.sqlite");
+    setDiagnosticsStream(DiagnosticsStream::StandardError);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Statement st = db.prepare("SELECT * FROM missing_table");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    setDiagnosticsStream(DiagnosticsStream::StandardOutput);
+    EXPECT_FALSE(st);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(err, "SQL error: no such table: missing_table SELECT * FROM missing_table\n");
+}
+
+TEST(Database, BindingTable)
+{
+    TemporaryHome home;
+    Database db(home.path() + "/store.sqlite");
+    struct Case {
+        const char* name;
+        SqlValue value;
+        const char* type;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "int", SqlValue(7), "integer", "7" },
+        { "int64", SqlValue(qint64(1) << 40), "integer", "1099511627776" },
+        { "double", SqlValue(2.5), "real", "2.5" },
+        { "true", SqlValue(true), "integer", "1" },
+        { "false", SqlValue(false), "integer", "0" },
+        { "text", SqlValue(QStringLiteral("héllo")), "text", "héllo" },
+        { "none", SqlValue(nullptr), "null", "" },
+        { "empty optional", SqlValue(std::optional<QString>()), "null", "" },
+        { "other type", SqlValue::unsupported(), "null", "" },
+    };
+    for (const Case& c : cases) {
+        Statement st = db.prepare("SELECT typeof(?1), ?1", { c.value });
+        ASSERT_TRUE(st.next()) << c.name;
+        EXPECT_EQ(st.text(0), c.type) << c.name;
+        EXPECT_EQ(st.text(1), QString::fromUtf8(c.text)) << c.name;
+    }
+}
+
+TEST(Database, PositionalAndNumberedPlaceholders)
+{
+    TemporaryHome home;
+    Database db(home.path() + "/store.sqlite");
+    Statement three = db.prepare("SELECT ?, ?, ?", { 1, "two", 3.0 });
+    ASSERT_TRUE(three.next());
+    EXPECT_EQ(three.integer(0), 1);
+    EXPECT_EQ(three.text(1), "two");
+    EXPECT_EQ(three.real(2), 3.0);
+
+    Statement twice = db.prepare("SELECT ?2 || '-' || ?2, ?1", { "a", "b" });
+    ASSERT_TRUE(twice.next());
+    EXPECT_EQ(twice.text(0), "b-b");
+    EXPECT_EQ(twice.text(1), "a");
+
+    Statement none = db.prepare("SELECT 42");
+    ASSERT_TRUE(none.next());
+    EXPECT_EQ(none.integer(0), 42);
+}
+
+TEST(DatabaseDeathTest, UnopenablePathEndsTheProcess)
+{
+    TemporaryHome home;
+    const QString path = home.path() + "/no/such/folder/quorlane.sqlite";
+    EXPECT_EXIT(Database db(path), testing::ExitedWithCode(EXIT_FAILURE),
+        testing::HasSubstr(("Cannot open database at " + path).toStdString()));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}

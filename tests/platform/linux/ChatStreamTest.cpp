@@ -1,0 +1,141 @@
+#include "platform/linux/ChatStream.h"
+#include "platform/linux/LocalModelServer.h"
+#include "platform/linux/PartialJson.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QByteArray stream
+    = "data: {\"choices\":[{\"index\":0,\"delta\":{\"role\":\"assistant\",\"content\":\"\"}}]}\r\n\r\n"
+      ": keep-alive\r\n\r\n"
+      "data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"Caf\\u00e9 \"}}]}\n\n"
+      "data:{\"choices\":[{\"index\":0,\"delta\":{\"content\":\"time\"}}]}\r\r"
+      "data: {\"choices\":[{\"index\":0,\"delta\":{},\"finish_reason\":\"stop\"}]}\n\n"
+      "data: [DONE]\n\n";
+
+} // namespace
+
+TEST(ChatStreamTest, ReadsTheSameWhereverTheBytesAreCut)
+{
+    // Every cut of the stream into two reads, down to single bytes and
+    // line ends split between "\r" and "\n".
+    for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        ChatStream s;
+        s.feed(QByteArrayView(stream).first(cut));
+        s.feed(QByteArrayView(stream).sliced(cut));
+        s.end();
+        EXPECT_EQ(s.text(), QString::fromUtf8("Café time"));
+        EXPECT_EQ(s.finishReason(), "stop");
+        EXPECT_TRUE(s.complete());
+        EXPECT_FALSE(s.error());
+    }
+    ChatStream bytewise;
+    for (char c : stream)
+        bytewise.feed(QByteArrayView(&c, 1));
+    EXPECT_EQ(bytewise.text(), QString::fromUtf8("Café time"));
+}
+
+TEST(ChatStreamTest, ToolCallsAddUpByIndexAndByNewIds)
+{
+    const auto call = [](int index, const char* id, const char* name, const char* arguments) {
+        QJsonObject function { { "arguments", arguments } };
+        if (name)
+            function.insert("name", name);
+        QJsonObject c { { "index", index }, { "function", function } };
+        if (id)
+            c.insert("id", id);
+        const QJsonObject chunk { { "choices",
+            QJsonArray { QJsonObject { { "delta", QJsonObject { { "tool_calls", QJsonArray { c } } } } } } } };
+        return "data: " + QJsonDocument(chunk).toJson(QJsonDocument::Compact) + "\n\n";
+    };
+    ChatStream s;
+    s.feed(call(0, "a", "hours", "{\"per") + call(1, "b", "screen_time", "") + call(0, nullptr, nullptr, "iod\": 1}")
+        + call(1, nullptr, nullptr, "{}")
+        // A server that numbers every call of a turn 0 tells them apart by id.
+        + call(0, "c", "ai_usage", "{}") + "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"tool_calls\"}]}\n\n");
+    ASSERT_EQ(s.toolCalls().size(), 3);
+    EXPECT_EQ(s.toolCalls().at(0).id, "a");
+    EXPECT_EQ(s.toolCalls().at(0).name, "hours");
+    EXPECT_EQ(s.toolCalls().at(0).arguments, "{\"period\": 1}");
+    EXPECT_EQ(s.toolCalls().at(1).name, "screen_time");
+    EXPECT_EQ(s.toolCalls().at(1).arguments, "{}");
+    EXPECT_EQ(s.toolCalls().at(2).id, "c");
+    EXPECT_TRUE(s.complete()) << "a finish reason completes the stream without [DONE]";
+}
+
+TEST(ChatStreamTest, AnErrorInTheStreamIsKept)
+{
+    ChatStream s;
+    s.feed("data: {\"error\": \"model crashed\"}\n\n");
+    ASSERT_TRUE(s.error());
+    EXPECT_EQ(*s.error(), "{\"message\":\"model crashed\"}");
+    EXPECT_FALSE(s.complete());
+}
+
+TEST(PartialJsonTest, KeepsWhatHasBegunAndDropsWhatCannotBeReadYet)
+{
+    const struct {
+        const char* text;
+        const char* object;
+    } cases[] = {
+        { "", "{}" },
+        { "  {", "{}" },
+        { R"({"head)", "{}" },
+        { R"({"headline")", "{}" },
+        { R"({"headline": )", "{}" },
+        { R"({"headline": "You w)", R"({"headline":"You w"})" },
+        { R"({"headline": "Tab\t\"quote\" \u00e9 \u00)", R"({"headline":"Tab\t\"quote\" é "})" },
+        { R"({"headline": "a\)", R"({"headline":"a"})" },
+        { R"({"headline": "done", "n": 12)", R"({"headline":"done"})" },
+        { R"({"headline": "done", "n": 12, "ok": tr)", R"({"headline":"done","n":12})" },
+        { R"({"list": ["a", "b)", R"({"list":["a","b"]})" },
+        { R"({"inner": {"x": true, "y": nu)", R"({"inner":{"x":true}})" },
+        { R"({"category": "social"} trailing)", R"({"category":"social"})" },
+        { R"({"a": "b" "c": 1})", R"({"a":"b"})" },
+        { R"(["not an object"])", "{}" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(partialJsonObject(QString::fromUtf8(c.text)), QJsonDocument::fromJson(c.object).object());
+    }
+}
+
+TEST(ServerTroubleTest, ErrorRepliesAreReadForTheirKind)
+{
+    using Kind = ModelError::Kind;
+    const struct {
+        int status;
+        const char* body;
+        Kind kind;
+        ModelAvailability availability;
+    } cases[] = {
+        { 400,
+            R"j({"error":{"code":400,"message":"request (4390 tokens) exceeds the available context size (4096 tokens), try increasing it","type":"exceed_context_size_error"}})j",
+            Kind::contextWindowExceeded, ModelAvailability::available },
+        { 500, R"({"error":{"code":500,"message":"Context size has been exceeded.","type":"server_error"}})",
+            Kind::contextWindowExceeded, ModelAvailability::available },
+        { 400,
+            R"({"error":{"message":"This model's maximum context length is 8192 tokens.","code":"context_length_exceeded"}})",
+            Kind::contextWindowExceeded, ModelAvailability::available },
+        { 503, R"({"error":{"code":503,"message":"Loading model","type":"unavailable_error"}})", Kind::other,
+            ModelAvailability::loading },
+        { 500, R"j({"error":"model requires more system memory (12.3 GiB) than is available (4.1 GiB)"})j",
+            Kind::lowMemory, ModelAvailability::lowMemory },
+        { 500, "CUDA error: out of memory", Kind::lowMemory, ModelAvailability::lowMemory },
+        { 404, R"({"error":{"message":"model 'llama9' not found","type":"not_found_error"}})", Kind::other,
+            ModelAvailability::available },
+        { 0, R"({"code":500,"message":"failed to decode"})", Kind::other, ModelAvailability::available },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const ServerTrouble t = readServerTrouble(c.status, c.body);
+        EXPECT_EQ(t.error.kind, c.kind);
+        EXPECT_EQ(t.availability, c.availability);
+        EXPECT_FALSE(t.error.description.isEmpty());
+    }
+}

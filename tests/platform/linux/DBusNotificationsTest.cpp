@@ -1,0 +1,121 @@
+#include "platform/linux/DBusNotifications.h"
+
+#include "platform/DesktopServers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QObject>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace {
+
+// Stands in for the desktop's notification server and keeps what it got.
+class FakeNotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QString appName;
+    uint replacesId = 99;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap hints;
+    int timeout = 0;
+
+public Q_SLOTS:
+    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summaryText,
+        const QString& bodyText, const QStringList& actionList, const QVariantMap& hintMap, int expire)
+    {
+        Q_UNUSED(icon);
+        appName = app;
+        replacesId = replaces;
+        summary = summaryText;
+        body = bodyText;
+        actions = actionList;
+        hints = hintMap;
+        timeout = expire;
+        Q_EMIT notified();
+        return 7;
+    }
+
+Q_SIGNALS:
+    void notified();
+};
+
+} // namespace
+
+TEST(DBusNotifications, EscapesMarkupCharactersOfTheBodyOnly)
+{
+    const struct {
+        const char* body;
+        const char* escaped;
+    } cases[] = {
+        { "plain", "plain" },
+        { "a & b", "a &amp; b" },
+        { "<b>bold</b>", "&lt;b&gt;bold&lt;/b&gt;" },
+        { "&amp;", "&amp;amp;" },
+        { "\"quoted\" 'text'", "\"quoted\" 'text'" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DBusNotifications::escapeBody(QString::fromUtf8(c.body)), QString::fromUtf8(c.escaped)) << c.body;
+}
+
+TEST(DBusNotifications, NotifyReachesTheServerOnAPrivateBus)
+{
+    PrivateBus bus;
+    if (!bus.skipReason.isEmpty())
+        GTEST_SKIP() << bus.skipReason.toStdString();
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+
+    QDBusConnection serverBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("notification-server"));
+    ASSERT_TRUE(serverBus.isConnected());
+    FakeNotificationServer server;
+    ASSERT_TRUE(serverBus.registerObject(
+        QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serverBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    QDBusConnection clientBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("notification-client"));
+    ASSERT_TRUE(clientBus.isConnected());
+    {
+        DBusNotifications notifications(clientBus);
+        QSignalSpy spy(&server, &FakeNotificationServer::notified);
+        notifications.show(QStringLiteral("claude-session-|1700000000|80"),
+            QStringLiteral("Claude Code · Current session at 83%"),
+            QStringLiteral("Resets in 2h 0m. <i>Tom & Jerry</i>"));
+        ASSERT_TRUE(spy.wait(5000));
+    }
+    EXPECT_EQ(server.appName, "Quorlane");
+    EXPECT_EQ(server.replacesId, 0u);
+    EXPECT_EQ(server.summary, QString::fromUtf8("Claude Code · Current session at 83%"));
+    EXPECT_EQ(server.body, "Resets in 2h 0m. &lt;i&gt;Tom &amp; Jerry&lt;/i&gt;");
+    EXPECT_TRUE(server.actions.isEmpty());
+    EXPECT_EQ(server.hints.value("sound-name").toString(), "message-new-instant");
+    EXPECT_EQ(server.timeout, -1);
+
+    QDBusConnection::disconnectFromBus(QStringLiteral("notification-client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("notification-server"));
+}
+
+TEST(DBusNotifications, NoServerNoBusNothingBreaks)
+{
+    PrivateBus bus;
+    if (!bus.skipReason.isEmpty())
+        GTEST_SKIP() << bus.skipReason.toStdString();
+    ASSERT_FALSE(bus.address.isEmpty());
+    QDBusConnection clientBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("lonely-client"));
+    DBusNotifications(clientBus).show("a", "b", "c");
+    QDBusConnection::disconnectFromBus(QStringLiteral("lonely-client"));
+
+    const QDBusConnection unconnected
+        = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus"));
+    EXPECT_FALSE(unconnected.isConnected());
+    DBusNotifications(unconnected).show("a", "b", "c");
+    QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));
+}
+
+#include "DBusNotificationsTest.moc"

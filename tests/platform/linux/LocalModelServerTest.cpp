@@ -1,0 +1,393 @@
+// The local model layer and the Ask chat against a scripted model server on
+// the loopback interface, speaking the OpenAI-compatible wire format.
+#include "platform/linux/LocalModelServer.h"
+
+#include "ScriptedModelServer.h"
+#include "core/aiusage/AIUsageStore.h"
+#include "core/ask/AnswerFixture.h"
+#include "core/ask/AskChat.h"
+#include "core/seams/Clock.h"
+#include "core/seams/Settings.h"
+#include "core/seams/Timers.h"
+
+#include <gtest/gtest.h>
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+// Long enough for a loaded machine; a test that gets here has failed anyway.
+constexpr int patienceMs = 20000;
+
+struct LocalModelTest : AnswerFixture {
+    ScriptedModelServer server;
+    MemorySettings settings;
+    FakeClock clock { at(18) };
+    FakeTimers timers { clock };
+    std::unique_ptr<LocalModelServer> model;
+    QStringList log;
+    std::unique_ptr<AskChat> chat;
+    // The reply's text after each change of the conversation.
+    QStringList shown;
+
+    void SetUp() override
+    {
+        settings.set(SettingKeys::modelServer, server.address());
+        model = std::make_unique<LocalModelServer>(settings, clock);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->availability() == ModelAvailability::available; }, patienceMs));
+        chat = std::make_unique<AskChat>(AskChat::Dependencies { *model,
+            { [this] {
+                 return AskContext { db, settings, db.items(), 0, clock.now(), {}, {}, {} };
+             },
+                nullptr, timers },
+            clock, [this](const QString& line) { log.append(line); } });
+        QObject::connect(chat.get(), &AskChat::messagesChanged, [this] {
+            if (!chat->messages().isEmpty() && chat->messages().last().role == AskMessage::Role::assistant)
+                shown.append(chat->messages().last().text);
+        });
+    }
+
+    // Asks and waits for the reply to be final.
+    QString ask(const QString& question)
+    {
+        chat->send(question);
+        EXPECT_TRUE(chat->responding());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !chat->responding(); }, patienceMs));
+        return chat->messages().last().text;
+    }
+};
+
+TEST_F(LocalModelTest, AReplyStreamedInPiecesReplacesTheShownTextPieceByPiece)
+{
+    server.reply(streamedText({ "You were", " on screen", " for 2h 05m today." }, true));
+    chat->send("  How long was I on screen today?\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.contains("You were"); }, patienceMs));
+    server.next();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.contains("You were on screen"); }, patienceMs));
+    server.next();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->responding(); }, patienceMs));
+
+    EXPECT_EQ(chat->messages().size(), 2);
+    EXPECT_EQ(chat->messages().first().text, "How long was I on screen today?");
+    EXPECT_EQ(chat->messages().last().text, "You were on screen for 2h 05m today.");
+    EXPECT_FALSE(chat->messages().last().pending);
+    EXPECT_TRUE(log.isEmpty());
+
+    // The request: streamed, the listed model, instructions then question,
+    // and the four tools with their argument schemas.
+    ASSERT_EQ(server.chats().size(), 1);
+    const ScriptedModelServer::Request& request = server.chats().first();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/v1/chat/completions");
+    EXPECT_EQ(request.body.value("stream"), true);
+    EXPECT_EQ(request.body.value("model"), "local-model");
+    EXPECT_FALSE(request.body.contains("temperature"));
+    EXPECT_FALSE(request.body.contains("max_tokens"));
+    EXPECT_EQ(request.roles(), QStringList({ "system", "user" }));
+    EXPECT_EQ(request.message(0).value("content").toString(), chat->instructions());
+    EXPECT_EQ(request.message(1).value("content"), "How long was I on screen today?");
+    QStringList tools;
+    for (const QJsonValue& t : request.body.value("tools").toArray()) {
+        EXPECT_EQ(t.toObject().value("type"), "function");
+        tools.append(t.toObject().value("function").toObject().value("name").toString());
+    }
+    EXPECT_EQ(tools, QStringList({ "screen_time", "app_time", "hours", "ai_usage" }));
+}
+
+TEST_F(LocalModelTest, ToolCallsRunAndTheirOutputsGoBackUntilTheModelAnswers)
+{
+    use("com.figma.Desktop", "Figma", at(9), at(10, 30));
+    AskContext context { db, settings, db.items(), 0, clock.now(), {}, {}, {} };
+
+    struct Case {
+        const char* name;
+        ScriptedModelServer::Reply calls;
+        QList<std::pair<QString, QString>> outputs; // call id, tool output
+    };
+    ScriptedModelServer::Reply one;
+    one.pieces = { sseToolCall(0, "call_1", "screen_time", "") + sseToolCall(0, "", "", "{\"period\":"),
+        sseToolCall(0, "", "", " \"today\"}") + sseFinish("tool_calls") + sseDone() };
+    ScriptedModelServer::Reply two;
+    two.pieces = { sseText("Let me look.") + sseToolCall(0, "call_a", "hours", R"({"period": "today"})")
+            + sseToolCall(1, "call_b", "app_time", R"({"app": "figma", "period": "today"})"),
+        sseFinish("tool_calls") + sseDone() };
+    const Case cases[] = {
+        { "a tool call then text", one, { { "call_1", ScreenTimeTool::answer("today", context) } } },
+        { "two tool calls in one turn", two,
+            { { "call_a", HoursTool::answer("today", context) },
+                { "call_b", AppTimeTool::answer("figma", "today", context).text } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat->reset();
+        const qsizetype before = server.chats().size();
+        server.reply(c.calls);
+        server.reply(streamedText({ "You were on screen for 1h 30m." }));
+        EXPECT_EQ(ask("How much today?"), "You were on screen for 1h 30m.");
+
+        ASSERT_EQ(server.chats().size(), before + 2);
+        const ScriptedModelServer::Request& again = server.chats().last();
+        QStringList expectedRoles { "system", "user", "assistant" };
+        for (qsizetype i = 0; i < c.outputs.size(); ++i)
+            expectedRoles.append("tool");
+        EXPECT_EQ(again.roles(), expectedRoles);
+        const QJsonArray calls = again.message(2).value("tool_calls").toArray();
+        ASSERT_EQ(calls.size(), c.outputs.size());
+        for (qsizetype i = 0; i < c.outputs.size(); ++i) {
+            const QJsonObject call = calls.at(i).toObject();
+            EXPECT_EQ(call.value("id").toString(), c.outputs.at(i).first);
+            EXPECT_EQ(call.value("type"), "function");
+            EXPECT_TRUE(
+                QJsonDocument::fromJson(call.value("function").toObject().value("arguments").toString().toUtf8())
+                    .isObject());
+            const QJsonObject output = again.message(3 + i);
+            EXPECT_EQ(output.value("tool_call_id").toString(), c.outputs.at(i).first);
+            EXPECT_EQ(output.value("content").toString(), c.outputs.at(i).second);
+        }
+    }
+}
+
+TEST_F(LocalModelTest, AContextOverflowRetriesTheQuestionOnceOnAFreshSession)
+{
+    server.reply(streamedText({ "You were on screen for 2h." }));
+    EXPECT_EQ(ask("How long today?"), "You were on screen for 2h.");
+
+    server.reply(errorReply("400 Bad Request",
+        R"j({"error": {"code": 400, "message": "request (4390 tokens) exceeds the available context size (4096 tokens), try increasing it", "type": "exceed_context_size_error", "n_prompt_tokens": 4390, "n_ctx": 4096}})j"));
+    server.reply(streamedText({ "Yesterday you were on screen for 3h." }));
+    EXPECT_EQ(ask("And yesterday?"), "Yesterday you were on screen for 3h.");
+
+    // The history stays on screen; the retried request carries only the
+    // question, so the model has forgotten the first exchange.
+    EXPECT_EQ(chat->messages().size(), 4);
+    EXPECT_EQ(chat->messages().at(1).text, "You were on screen for 2h.");
+    ASSERT_EQ(server.chats().size(), 3);
+    EXPECT_EQ(server.chats().at(1).roles(), QStringList({ "system", "user", "assistant", "user" }));
+    EXPECT_EQ(server.chats().at(2).roles(), QStringList({ "system", "user" }));
+    EXPECT_EQ(server.chats().at(2).message(1).value("content"), "And yesterday?");
+    EXPECT_TRUE(log.isEmpty());
+
+    // When the retry overflows as well, the reply is the fixed text, and
+    // nothing is logged.
+    const QByteArray overflow
+        = R"({"error": {"code": "context_length_exceeded", "message": "This model's maximum context length is 4096 tokens."}})";
+    server.reply(errorReply("400 Bad Request", overflow));
+    server.reply(errorReply("400 Bad Request", overflow));
+    EXPECT_EQ(ask("And this week?"), "Sorry, I couldn't answer that. Try asking it another way.");
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(LocalModelTest, AServerThatFailsMidReplyEndsInTheFailureTextAndOneLogLine)
+{
+    ScriptedModelServer::Reply stops = streamedText({ "You were on screen for" });
+    stops.pieces = { sseText("You were on screen for") };
+    stops.hangUp = true;
+    ScriptedModelServer::Reply closes = stops;
+    closes.hangUp = false; // the body ends cleanly, but without a finish or [DONE]
+    ScriptedModelServer::Reply errorInStream;
+    errorInStream.pieces = { sseText("You were"), sseError(R"({"code": 500, "message": "failed to decode"})") };
+    struct Case {
+        const char* name;
+        ScriptedModelServer::Reply reply;
+        QString logged;
+        QString shown;
+    };
+    const Case cases[] = {
+        { "hangs up", stops, "Ask failed: the model server stopped in the middle of a reply",
+            "Sorry, I couldn't answer that. Try asking it another way." },
+        { "ends early", closes, "Ask failed: the model server stopped in the middle of a reply",
+            "Sorry, I couldn't answer that. Try asking it another way." },
+        { "error event", errorInStream, "Ask failed: the model server answered 500: failed to decode",
+            "Sorry, I couldn't answer that. Try asking it another way." },
+        { "short of memory",
+            errorReply("500 Internal Server Error",
+                R"j({"error": "model requires more system memory (12.3 GiB) than is available (4.1 GiB)"})j"),
+            "Ask failed: the model server answered 500: model requires more system memory (12.3 GiB) than is "
+            "available (4.1 GiB)",
+            "The local model is paused while your computer is low on memory. Try again in a moment." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat->reset();
+        log.clear();
+        server.reply(c.reply);
+        EXPECT_EQ(ask("How long today?"), c.shown);
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log.first().startsWith(c.logged)) << log.first().toStdString();
+        // The failed exchange leaves no trace in the model's memory.
+        server.reply(streamedText({ "Fine." }));
+        EXPECT_EQ(ask("Again?"), "Fine.");
+        EXPECT_EQ(server.chats().last().roles(), QStringList({ "system", "user" }));
+    }
+}
+
+TEST_F(LocalModelTest, AStructuredAnswerArrivesAsGrowingPartialObjects)
+{
+    const QJsonObject schema { { "type", "object" },
+        { "properties",
+            QJsonObject { { "headline", QJsonObject { { "type", "string" } } },
+                { "observation", QJsonObject { { "type", "string" } } } } },
+        { "required", QJsonArray { "headline", "observation" } }, { "additionalProperties", false } };
+    ScriptedModelServer::Reply reply;
+    reply.pieces = { sseText(R"({"headline": "You were on)"), sseText(R"( screen for 6h today", "observ)"),
+        sseText(R"(ation": "Most of it)"), sseText(R"( in Figma."})") + sseFinish("stop") + sseDone() };
+    reply.paced = true;
+    server.reply(reply);
+
+    std::unique_ptr<ModelSession> session = model->makeSession("You write the brief.", {});
+    QList<QJsonObject> snapshots;
+    std::optional<std::optional<ModelError>> finished;
+    session->streamObject(
+        "Facts.", { "BriefText", schema, true }, [&](const QJsonObject& o) { snapshots.append(o); },
+        [&](const std::optional<ModelError>& e) { finished = e; });
+    for (int piece = 1; piece < reply.pieces.size(); ++piece) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return snapshots.size() == piece; }, patienceMs));
+        server.next();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, patienceMs));
+    EXPECT_FALSE(finished->has_value());
+    const QList<QJsonObject> expected {
+        { { "headline", "You were on" } },
+        { { "headline", "You were on screen for 6h today" } },
+        { { "headline", "You were on screen for 6h today" }, { "observation", "Most of it" } },
+        { { "headline", "You were on screen for 6h today" }, { "observation", "Most of it in Figma." } },
+        { { "headline", "You were on screen for 6h today" }, { "observation", "Most of it in Figma." } },
+    };
+    EXPECT_EQ(snapshots, expected);
+
+    const ScriptedModelServer::Request& request = server.chats().last();
+    const QJsonObject format = request.body.value("response_format").toObject();
+    EXPECT_EQ(format.value("type"), "json_schema");
+    EXPECT_EQ(format.value("json_schema").toObject().value("name"), "BriefText");
+    EXPECT_EQ(format.value("json_schema").toObject().value("schema").toObject(), schema);
+    EXPECT_FALSE(request.body.contains("tools"));
+    EXPECT_TRUE(request.message(0).value("content").toString().startsWith("You write the brief.\n\n"));
+    EXPECT_TRUE(request.message(0).value("content").toString().contains("\"observation\""));
+
+    // A whole answer that is not JSON is an error, not an answer.
+    server.reply(streamedText({ "{\"category\": \"soc" }));
+    std::optional<std::optional<QJsonObject>> answer;
+    std::optional<ModelError> error;
+    session = model->makeSession("You sort apps.", {});
+    session->respondObject("Notes (com.acme.notes)", { "Answer", schema, false },
+        [&](const std::optional<QJsonObject>& a, const std::optional<ModelError>& e) {
+            answer = a;
+            error = e;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, patienceMs));
+    EXPECT_FALSE(answer->has_value());
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, ModelError::Kind::other);
+}
+
+} // namespace
+
+// Availability, outside the chat fixture: each case starts its own layer.
+TEST(LocalModelAvailabilityTest, FollowsTheServerThroughItsStates)
+{
+    MemorySettings settings;
+    FakeClock clock { 1'747'000'000 };
+
+    {
+        SCOPED_TRACE("nothing set");
+        LocalModelServer model(settings, clock);
+        EXPECT_EQ(model.availability(), ModelAvailability::notSet);
+    }
+    {
+        SCOPED_TRACE("nothing listens");
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        settings.set(SettingKeys::modelServer, QStringLiteral("http://127.0.0.1:%1").arg(port));
+        LocalModelServer model(settings, clock);
+        EXPECT_EQ(model.availability(), ModelAvailability::unreachable);
+        std::optional<std::optional<ModelError>> finished;
+        auto session = model.makeSession("", {});
+        session->streamText("Hello", {}, [&](const std::optional<ModelError>& e) { finished = e; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, patienceMs));
+        ASSERT_TRUE(finished->has_value());
+        EXPECT_TRUE((*finished)->description.startsWith("the model server could not be reached"));
+        EXPECT_EQ(model.availability(), ModelAvailability::unreachable);
+        EXPECT_EQ(AskChat::unavailableReason(model.availability()), "The local model isn't available right now.");
+    }
+    {
+        SCOPED_TRACE("loading, then ready");
+        ScriptedModelServer server;
+        server.models(errorReply("503 Service Unavailable",
+            R"({"error": {"code": 503, "message": "Loading model", "type": "unavailable_error"}})"));
+        settings.set(SettingKeys::modelServer, server.address());
+        LocalModelServer model(settings, clock);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.availability() == ModelAvailability::loading; }, patienceMs));
+        server.models(ScriptedModelServer::Reply { "200 OK", "application/json", { R"({"data": []})" } });
+        // The state holds until the next check is due.
+        EXPECT_EQ(model.availability(), ModelAvailability::loading);
+        EXPECT_EQ(server.modelChecks(), 1);
+        clock.advance(LocalModelServer::recheckSeconds);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.availability() == ModelAvailability::available; }, patienceMs));
+        EXPECT_EQ(server.modelChecks(), 2);
+        EXPECT_EQ(AskChat::unavailableReason(ModelAvailability::loading),
+            "The local model is still loading. Try again in a little while.");
+    }
+    {
+        SCOPED_TRACE("an address off this computer");
+        settings.set(SettingKeys::modelServer, QStringLiteral("http://192.0.2.7:8080"));
+        LocalModelServer model(settings, clock);
+        EXPECT_EQ(model.availability(), ModelAvailability::notSet);
+        std::optional<std::optional<ModelError>> finished;
+        auto session = model.makeSession("", {});
+        session->streamText("Hello", {}, [&](const std::optional<ModelError>& e) { finished = e; });
+        ASSERT_TRUE(finished.has_value() && finished->has_value());
+    }
+}
+
+TEST(LocalModelAddressTest, OnlyLoopbackAddressesAreAccepted)
+{
+    const struct {
+        const char* text;
+        const char* accepted; // nullptr: refused
+    } cases[] = {
+        { "http://127.0.0.1:8080", "http://127.0.0.1:8080" },
+        { "127.0.0.1:8080/v1/", "http://127.0.0.1:8080" },
+        { " http://127.3.4.5:1234/v1 ", "http://127.3.4.5:1234" },
+        { "http://[::1]:11434/", "http://[::1]:11434" },
+        { "http://localhost:11434", "http://localhost:11434" },
+        { "https://LOCALHOST/llm/v1", "https://localhost/llm" },
+        { "", nullptr },
+        { "http://192.168.1.20:8080", nullptr },
+        { "http://0.0.0.0:8080", nullptr },
+        { "http://[::2]:8080", nullptr },
+        { "http://example.com/v1", nullptr },
+        { "http://localhost.example.com:8080", nullptr },
+        { "http://127.0.0.1.example.com", nullptr },
+        { "http://user:secret@127.0.0.1:8080", nullptr },
+        { "http://127.0.0.1:8080/v1?next=http://example.com", nullptr },
+        { "ftp://127.0.0.1", nullptr },
+        { "file:///tmp/socket", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<QUrl> url = LocalModelServer::acceptedAddress(QString::fromUtf8(c.text));
+        if (c.accepted == nullptr)
+            EXPECT_FALSE(url.has_value()) << url->toString().toStdString();
+        else
+            EXPECT_EQ(url.value_or(QUrl()).toString(), QString::fromUtf8(c.accepted));
+    }
+}
+
+TEST(LocalModelAddressTest, LocalhostIsUsedThroughTheLoopbackAddressItResolvesTo)
+{
+    ScriptedModelServer server;
+    MemorySettings settings;
+    FakeClock clock;
+    settings.set(SettingKeys::modelServer, QString(server.address()).replace("127.0.0.1", "localhost"));
+    LocalModelServer model(settings, clock);
+    EXPECT_NE(model.availability(), ModelAvailability::available);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.availability() == ModelAvailability::available; }, patienceMs));
+    EXPECT_EQ(server.modelChecks(), 1);
+}

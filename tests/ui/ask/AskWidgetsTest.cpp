@@ -1,0 +1,246 @@
+#include "TestSupport.h"
+#include "core/ask/AskChat.h"
+#include "core/ask/Briefs.h"
+#include "core/recording/Database.h"
+#include "core/seams/Clock.h"
+#include "core/seams/Settings.h"
+#include "core/seams/Timers.h"
+#include "core/theme/Animation.h"
+#include "platform/fake/FakeLanguageModel.h"
+#include "ui/ask/AskMark.h"
+#include "ui/ask/AskPanel.h"
+#include "ui/ask/AskSuggestions.h"
+#include "ui/ask/BriefCard.h"
+#include "ui/kit/Symbols.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AskWidgetsTest : testing::Test {
+    TemporaryHome home;
+    Database db { Database::path() };
+    MemorySettings settings;
+    FakeClock clock { 1'747'058'400 };
+    FakeTimers timers { clock };
+    FakeLanguageModel model;
+    AnimationDriver driver { clock };
+    AskChat chat { { model,
+        { [this] {
+             return AskContext { db, settings, db.items(), 4, clock.now(), {}, {}, {} };
+         },
+            nullptr, timers },
+        clock, [](const QString&) {} } };
+};
+
+TEST_F(AskWidgetsTest, ThePanelSendsOnlyWhatMayBeSent)
+{
+    AskPanel panel(chat, driver, askSuggestions(Screen::today));
+    panel.resize(380, 560);
+    panel.show();
+    EXPECT_FALSE(panel.showsUnavailableCard());
+    EXPECT_FALSE(panel.showsNewConversation());
+
+    // Blanks: Return does nothing and the draft stays.
+    panel.input()->setFocus();
+    panel.setDraft(" \t ");
+    EXPECT_FALSE(panel.canSend());
+    QTest::keyClick(panel.input(), Qt::Key_Return);
+    EXPECT_EQ(panel.draft(), " \t ");
+    EXPECT_TRUE(chat.messages().isEmpty());
+
+    // A question goes with Return; the field empties.
+    panel.setDraft("How long today?");
+    QTest::keyClick(panel.input(), Qt::Key_Return);
+    EXPECT_EQ(panel.draft(), "");
+    ASSERT_EQ(chat.messages().size(), 2);
+    EXPECT_EQ(chat.messages().first().text, "How long today?");
+    EXPECT_TRUE(panel.showsNewConversation());
+
+    // While the reply is written the next draft waits, then goes.
+    panel.setDraft("And yesterday?");
+    EXPECT_FALSE(panel.canSend());
+    QTest::keyClick(panel.input(), Qt::Key_Return);
+    EXPECT_EQ(panel.draft(), "And yesterday?");
+    model.last()->sayText("**2h** on screen");
+    model.last()->finish();
+    QTest::keyClick(panel.input(), Qt::Key_Return);
+    EXPECT_EQ(panel.draft(), "");
+    EXPECT_EQ(chat.messages().size(), 4);
+    // The earlier reply keeps its own text beside the new pending one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows before the rebuild
+    QStringList shown;
+    for (const QLabel* label : panel.conversation()->findChildren<QLabel*>())
+        shown.append(label->text());
+    EXPECT_EQ(shown.filter("<b>2h</b> on screen").size(), 1);
+    EXPECT_EQ(shown.filter("Checking your quorlane").size(), 1);
+
+    // A draft of line breaks is sent and empties the field; the chat drops it.
+    model.last()->finish();
+    panel.setDraft("\n\n");
+    EXPECT_TRUE(panel.canSend());
+    panel.submit();
+    EXPECT_EQ(panel.draft(), "");
+    EXPECT_EQ(chat.messages().size(), 4);
+}
+
+TEST_F(AskWidgetsTest, SuggestionChipsAskDirectly)
+{
+    AskPanel panel(chat, driver, askSuggestions(Screen::week));
+    panel.resize(380, 560);
+    panel.show();
+    panel.setDraft("my own words");
+    const QList<QAbstractButton*> chips = panel.conversation()->findChildren<QAbstractButton*>();
+    ASSERT_EQ(chips.size(), 4);
+    chips.first()->click();
+    ASSERT_EQ(chat.messages().size(), 2);
+    EXPECT_EQ(chat.messages().first().text, "What was my busiest day this week?");
+    EXPECT_EQ(panel.draft(), "my own words");
+}
+
+TEST_F(AskWidgetsTest, WithoutAModelTheCardSaysWhy)
+{
+    model.setAvailability(ModelAvailability::notSet);
+    AskPanel panel(chat, driver, askSuggestions(Screen::today));
+    panel.resize(380, 560);
+    panel.show();
+    EXPECT_TRUE(panel.showsUnavailableCard());
+    EXPECT_EQ(panel.unavailableText(), *chat.unavailableReason());
+    EXPECT_TRUE(panel.input()->isHidden() || !panel.input()->isVisible());
+
+    // The model's own announcement swaps the card for the conversation,
+    // and back.
+    model.setAvailability(ModelAvailability::available);
+    EXPECT_FALSE(panel.showsUnavailableCard());
+    EXPECT_TRUE(panel.input()->isVisible());
+    model.setAvailability(ModelAvailability::unreachable);
+    EXPECT_TRUE(panel.showsUnavailableCard());
+    EXPECT_EQ(panel.unavailableText(), *chat.unavailableReason());
+}
+
+TEST_F(AskWidgetsTest, AShownCardKeepsAskingTheModelAndAHiddenOneDoesNot)
+{
+    model.setAvailability(ModelAvailability::unreachable);
+    AskPanel panel(chat, driver, askSuggestions(Screen::ai));
+    panel.resize(360, 560);
+    EXPECT_FALSE(panel.rechecksAvailability());
+    panel.show();
+    EXPECT_TRUE(panel.rechecksAvailability());
+    panel.hide();
+    EXPECT_FALSE(panel.rechecksAvailability());
+    panel.show();
+    model.setAvailability(ModelAvailability::available);
+    EXPECT_FALSE(panel.rechecksAvailability());
+}
+
+TEST(AskSuggestions, EveryScreenHasFourDistinctQuestionsWithDrawableSymbols)
+{
+    for (Screen screen : Screens::all()) {
+        const QList<AskSuggestion> list = askSuggestions(screen);
+        ASSERT_EQ(list.size(), 4) << Screens::rawValue(screen).toStdString();
+        QSet<QString> questions;
+        for (const AskSuggestion& s : list) {
+            EXPECT_TRUE(findSymbol(s.symbol)) << s.symbol.toStdString();
+            questions.insert(s.question);
+        }
+        EXPECT_EQ(questions.size(), 4);
+    }
+    EXPECT_EQ(askSuggestions(Screen::cards).first().question, "Where did yesterday go?");
+    EXPECT_EQ(askSuggestions(Screen::ai).first().question, askSuggestions(Screen::settings).first().question);
+    EXPECT_EQ(askSuggestions(Screen::ai).at(2).question, "How much YouTube this week?");
+}
+
+TEST(AskMarkShape, HeightsAndTheEmptyCentre)
+{
+    EXPECT_DOUBLE_EQ(AskMarkShape::heightFor(26), 25.35);
+    EXPECT_DOUBLE_EQ(AskMarkShape::heightFor(18), 17.55);
+    EXPECT_DOUBLE_EQ(AskMarkShape::heightFor(34), 33.15);
+    const QRectF box(0, 0, 80, 78);
+    const QPainterPath dial = AskMarkShape::dial(box);
+    EXPECT_FALSE(dial.contains(QPointF(40, 39)));
+    EXPECT_TRUE(dial.contains(QPointF(40, 3))); // the ring
+    EXPECT_TRUE(dial.contains(QPointF(6, 72))); // the tail
+    // A hand of no length is a dot on the pivot.
+    const QRectF dot = AskMarkShape::hand(box, 0).boundingRect();
+    EXPECT_NEAR(dot.width(), 7.4, 1e-9);
+    EXPECT_NEAR(dot.center().x(), 40, 1e-9);
+    EXPECT_NEAR(dot.center().y(), 39, 1e-9);
+}
+
+TEST_F(AskWidgetsTest, TheMarkSpinsOnlyWhileThinkingAndNotWithReducedMotion)
+{
+    AskMark mark(26, driver);
+    mark.setThinking(true);
+    clock.advance(0.35);
+    EXPECT_NEAR(mark.turns(), 0.25, 1e-6);
+    driver.setReduceMotion(true);
+    EXPECT_EQ(mark.turns(), 0);
+}
+
+TEST_F(AskWidgetsTest, TheBriefCardShowsItsEntryAndPlaceholder)
+{
+    Briefs briefs(model, [](const QString&) {});
+    BriefCard card(briefs, chat, driver);
+    EXPECT_EQ(BriefCard::identity("day-1", "12"), "day-1|12");
+    EXPECT_EQ(BriefCard::stampFor(12 * 1800 + 1799), "12");
+
+    int factsRead = 0;
+    card.setInputs({ "day-1", "12", [&]() -> std::optional<QString> {
+                        ++factsRead;
+                        return QString("You were on screen for 6h today.");
+                    } });
+    EXPECT_EQ(factsRead, 1);
+    EXPECT_TRUE(card.thinking());
+    EXPECT_EQ(card.shownText(), BriefCard::placeholder);
+    EXPECT_FALSE(card.canWriteAgain());
+    model.last()->sayObject({ { "headline", "You were on screen for 6h today" } });
+    model.last()->finish();
+    EXPECT_EQ(card.shownText(), "You were on screen for 6h today.");
+    EXPECT_TRUE(card.canWriteAgain());
+
+    // Same identity: nothing new; a new stamp writes again without force.
+    card.setInputs({ "day-1", "12", [&]() -> std::optional<QString> { return QString("x"); } });
+    EXPECT_EQ(model.sessions().size(), 1);
+    card.setInputs({ "day-1", "13", [&]() -> std::optional<QString> { return QString("x"); } });
+    EXPECT_EQ(model.sessions().size(), 2);
+    model.last()->sayObject({ { "headline", "" } });
+    model.last()->finish();
+    // An empty brief shows the placeholder even when idle.
+    EXPECT_EQ(card.shownText(), BriefCard::placeholder);
+
+    // No facts (under a minute): nothing written, nothing shown for a new key.
+    card.setInputs({ "day-2", "0", [] { return std::optional<QString>(); } });
+    EXPECT_EQ(model.sessions().size(), 2);
+    EXPECT_FALSE(card.shownText());
+}
+
+TEST_F(AskWidgetsTest, WithoutAModelTheBriefCardDrawsNothingAndStartsNothing)
+{
+    model.setAvailability(ModelAvailability::notSet);
+    Briefs briefs(model, [](const QString&) {});
+    BriefCard card(briefs, chat, driver);
+    int factsRead = 0;
+    card.setInputs({ "day-1", "12", [&]() -> std::optional<QString> {
+                        ++factsRead;
+                        return QString("facts");
+                    } });
+    EXPECT_EQ(factsRead, 0);
+    EXPECT_TRUE(model.sessions().isEmpty());
+    EXPECT_FALSE(card.shownText());
+    EXPECT_TRUE(card.isHidden());
+
+    // Once the model announces itself the brief is written and shows.
+    model.setAvailability(ModelAvailability::available);
+    EXPECT_EQ(factsRead, 1);
+    ASSERT_EQ(model.sessions().size(), 1);
+    EXPECT_EQ(card.shownText(), BriefCard::placeholder);
+    EXPECT_FALSE(card.isHidden());
+}
+
+} // namespace

@@ -1,0 +1,276 @@
+#include "ui/kit/DateFilterBar.h"
+#include "ui/kit/DateFilterBarLayout.h"
+#include "ui/kit/RangePicker.h"
+
+#include "ChartTestSupport.h"
+#include "TestSupport.h"
+#include "core/daymodel/LogicalDay.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+double dayOf(const QDate& date, int hour = 0)
+{
+    return LogicalDay::startOfDate(date, hour);
+}
+
+// Seven points per character, a little more when semibold.
+double fakeWidth(const QString& text, bool selected)
+{
+    return text.size() * (selected ? 7.5 : 7.0);
+}
+
+RangePickerSource quietSource(double now)
+{
+    return { [now] { return now; }, [] { return 0; }, [](double, int) { return QList<QPair<double, double>>(); },
+        [] { return std::optional<double>(); } };
+}
+
+class DateFilterBarTest : public ::testing::Test {
+protected:
+    FixedTimeZone zone { "Europe/Berlin" };
+    QLocale saved;
+    DateFilterBarTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+    ~DateFilterBarTest() override { QLocale::setDefault(saved); }
+};
+
+} // namespace
+
+TEST_F(DateFilterBarTest, ButtonsEditTheScreensChoice)
+{
+    const Period range { dayOf({ 2025, 3, 3 }), 3 };
+    enum Action { week, today, back, forward, apply };
+    const struct {
+        const char* name;
+        PeriodChoice from;
+        std::vector<Action> actions;
+        PeriodChoice to;
+    } cases[] = {
+        { "a segment starts its current period", { DatePreset::today, -3, std::nullopt }, { week },
+            { DatePreset::week, 0, std::nullopt } },
+        { "back twice", { DatePreset::week, 0, std::nullopt }, { back, back }, { DatePreset::week, -2, std::nullopt } },
+        { "back has no bound", { DatePreset::today, -400, std::nullopt }, { back }, { DatePreset::today, -401, {} } },
+        { "forward", { DatePreset::yesterday, 0, std::nullopt }, { forward }, { DatePreset::yesterday, 1, {} } },
+        { "a picked range", { DatePreset::week, -2, std::nullopt }, { apply }, { DatePreset::custom, 0, range } },
+        { "the same range again still resets the steps", { DatePreset::custom, -5, range }, { apply },
+            { DatePreset::custom, 0, range } },
+        { "a segment forgets the range", { DatePreset::custom, -1, range }, { today },
+            { DatePreset::today, 0, std::nullopt } },
+        { "the selected segment again", { DatePreset::week, -4, std::nullopt }, { week },
+            { DatePreset::week, 0, std::nullopt } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeriodChoice choice = c.from;
+        for (const Action action : c.actions) {
+            switch (action) {
+            case week:
+                choice.choose(DatePreset::week);
+                break;
+            case today:
+                choice.choose(DatePreset::today);
+                break;
+            case back:
+                choice.stepBack();
+                break;
+            case forward:
+                choice.stepForward();
+                break;
+            case apply:
+                choice.applyCustom(range);
+                break;
+            }
+        }
+        EXPECT_EQ(choice.preset, c.to.preset);
+        EXPECT_EQ(choice.offset, c.to.offset);
+        EXPECT_EQ(choice.custom, c.to.custom);
+    }
+}
+
+// Forward is possible only while the shown period lies wholly in the past.
+TEST_F(DateFilterBarTest, ForwardStopsAtToday)
+{
+    const struct {
+        const char* name;
+        PeriodChoice choice;
+        double now;
+        int hour;
+        bool forward;
+    } cases[] = {
+        { "today", { DatePreset::today, 0, {} }, localTime(2025, 3, 12, 10), 0, false },
+        { "yesterday", { DatePreset::yesterday, 0, {} }, localTime(2025, 3, 12, 10), 0, true },
+        { "yesterday one step on is today", { DatePreset::yesterday, 1, {} }, localTime(2025, 3, 12, 10), 0, false },
+        { "last week", { DatePreset::week, -1, {} }, localTime(2025, 3, 12, 10), 0, true },
+        { "this month", { DatePreset::thisMonth, 0, {} }, localTime(2025, 3, 12, 10), 0, false },
+        { "last month", { DatePreset::thisMonth, -1, {} }, localTime(2025, 3, 12, 10), 0, true },
+        // 02:00 with the day ending at 04:00: today is still the 29th,
+        // the day before the clocks change.
+        { "yesterday before the day ends", { DatePreset::yesterday, 0, {} }, localTime(2025, 3, 30, 2), 4, true },
+        { "today before the day ends", { DatePreset::today, 0, {} }, localTime(2025, 3, 30, 2), 4, false },
+        { "a range that reaches today", { DatePreset::custom, 0, Period { dayOf({ 2025, 3, 28 }, 4), 2 } },
+            localTime(2025, 3, 30, 2), 4, false },
+        { "a range before it", { DatePreset::custom, -1, Period { dayOf({ 2025, 3, 28 }, 4), 2 } },
+            localTime(2025, 3, 30, 2), 4, true },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(canStepForward(c.choice.resolve(c.now, c.hour), c.now, c.hour), c.forward) << c.name;
+    }
+}
+
+TEST_F(DateFilterBarTest, LayoutShowsFivePresetsAndTheRangeButton)
+{
+    const Period range { dayOf({ 2025, 3, 3 }), 7 };
+    const struct {
+        const char* name;
+        PeriodChoice choice;
+        bool forward;
+        int selected; // index in parts
+        const char* rangeText;
+    } cases[] = {
+        { "today", { DatePreset::today, 0, {} }, false, 2, "" },
+        { "month", { DatePreset::thisMonth, -2, {} }, true, 6, "" },
+        { "a picked range", { DatePreset::custom, -1, range }, true, 7, "Mon 3 Mar – Sun 9 Mar" },
+        { "custom without a range", { DatePreset::custom, 0, {} }, false, 7, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DateFilterBarLayout layout = layoutDateFilterBar(c.choice, c.forward, fakeWidth, 12);
+        ASSERT_EQ(layout.parts.size(), 8);
+        EXPECT_EQ(layout.parts[0].kind, FilterBarPart::Kind::back);
+        EXPECT_TRUE(layout.parts[0].enabled);
+        EXPECT_EQ(layout.parts[1].kind, FilterBarPart::Kind::forward);
+        EXPECT_EQ(layout.parts[1].enabled, c.forward);
+        QStringList texts;
+        for (int i = 2; i < 7; ++i)
+            texts << layout.parts[i].text;
+        EXPECT_EQ(texts, QStringList({ "Today", "Yesterday", "7 days", "30 days", "Month" }));
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(layout.parts[i].selected, i == c.selected) << i;
+        EXPECT_EQ(layout.selection, layout.parts[c.selected].frame);
+        const FilterBarPart& rangeButton = layout.parts[7];
+        EXPECT_EQ(rangeButton.kind, FilterBarPart::Kind::range);
+        EXPECT_EQ(rangeButton.text, QString::fromUtf8(c.rangeText));
+        // 10 pt either side of the symbol, and of the text after 6 pt.
+        const double text = rangeButton.text.isEmpty() ? 0 : 6 + fakeWidth(rangeButton.text, true);
+        EXPECT_DOUBLE_EQ(rangeButton.frame.width(), 10 + 12 + text + 10);
+        // Segments: 11 pt either side of the text at its weight, 2 pt apart.
+        for (int i = 2; i < 7; ++i) {
+            const FilterBarPart& part = layout.parts[i];
+            EXPECT_DOUBLE_EQ(part.frame.width(), 22 + fakeWidth(part.text, part.selected));
+            EXPECT_DOUBLE_EQ(layout.parts[i + 1].frame.left(), part.frame.right() + 2);
+        }
+        // Two capsule groups 8 pt apart, 3 pt around their content.
+        EXPECT_EQ(layout.chevronGroup, QRectF(0, 0, 3 + 28 + 2 + 28 + 3, 34));
+        EXPECT_DOUBLE_EQ(layout.presetGroup.left(), layout.chevronGroup.right() + 8);
+        EXPECT_DOUBLE_EQ(layout.presetGroup.right(), rangeButton.frame.right() + 3);
+        EXPECT_EQ(layout.size, QSizeF(layout.presetGroup.right(), 34));
+    }
+    const DateFilterBarLayout layout = layoutDateFilterBar({}, true, fakeWidth, 12);
+    // Chevrons hit as circles, segments as capsules.
+    EXPECT_EQ(dateFilterBarPartAt(layout, layout.parts[1].frame.center()), 1);
+    EXPECT_EQ(dateFilterBarPartAt(layout, layout.parts[1].frame.topLeft() + QPointF(1, 1)), std::nullopt);
+    EXPECT_EQ(dateFilterBarPartAt(layout, layout.parts[4].frame.center()), 4);
+}
+
+TEST_F(DateFilterBarTest, ClicksReachTheScreenAndThePickerOpensOnTheShownPeriod)
+{
+    const double now = localTime(2025, 3, 12, 10);
+    StillMotion motion(now);
+    DateFilterBar bar(quietSource(now), nullptr, &motion.driver);
+    PeriodChoice choice;
+    choice.choose(DatePreset::week);
+    choice.stepBack();
+    bar.setChoice(choice);
+    const Period shown = choice.resolve(now, 0);
+    bar.setPeriod(shown);
+    bar.setCanGoForward(false);
+    bar.resize(bar.sizeHint());
+    bar.show();
+    QSignalSpy changed(&bar, &DateFilterBar::choiceChanged);
+    const auto clickPart = [&](int i) {
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.currentLayout().parts[i].frame.center().toPoint());
+    };
+
+    clickPart(1); // forward, disabled
+    EXPECT_EQ(changed.size(), 0);
+    clickPart(0);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<PeriodChoice>().offset, -2);
+    clickPart(3); // Yesterday
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(bar.choice(), (PeriodChoice { DatePreset::yesterday, 0, std::nullopt }));
+
+    // The range button opens the picker on the period shown, whatever was
+    // picked before.
+    clickPart(7);
+    ASSERT_TRUE(bar.picking());
+    ASSERT_TRUE(bar.picker());
+    EXPECT_EQ(bar.picker()->selection().applied(), shown);
+    const Period picked { dayOf({ 2025, 2, 3 }), 4 };
+    Q_EMIT bar.picker()->apply(picked);
+    EXPECT_FALSE(bar.picking());
+    EXPECT_EQ(bar.choice(), (PeriodChoice { DatePreset::custom, 0, picked }));
+    ASSERT_EQ(changed.size(), 3);
+    EXPECT_EQ(bar.currentLayout().parts[7].text, QString::fromUtf8("Mon 3 Feb – Thu 6 Feb"));
+
+    // Toggling twice closes it without a change.
+    bar.togglePicking();
+    EXPECT_TRUE(bar.picking());
+    bar.togglePicking();
+    EXPECT_FALSE(bar.picking());
+    EXPECT_FALSE(bar.picker());
+    EXPECT_EQ(changed.size(), 3);
+}
+
+namespace {
+
+class DateFilterBarPixels : public ::testing::TestWithParam<Appearance> {
+protected:
+    FixedTimeZone zone { "Europe/Berlin" };
+    ScopedAppearance appearance { GetParam() };
+};
+
+} // namespace
+
+TEST_P(DateFilterBarPixels, TheSelectedSegmentSitsOnTheAccentAndADisabledChevronFades)
+{
+    const double now = localTime(2025, 3, 12, 10);
+    StillMotion motion(now);
+    DateFilterBar bar(quietSource(now), nullptr, &motion.driver);
+    bar.setChoice({ DatePreset::week, 0, std::nullopt });
+    bar.resize(bar.sizeHint());
+    bar.show();
+    const QColor ground = Theme::color(ThemeColor::bloomBase);
+    const DateFilterBarLayout layout = bar.currentLayout();
+    const QRectF week = layout.parts[4].frame;
+    const QRectF today = layout.parts[2].frame;
+    QImage image = renderOnto(bar, ground);
+    // Below the text, inside the capsule: the accent (a gradient of it).
+    const QColor accent = pixelUnder(image, QPointF(week.center().x(), week.bottom() - 3));
+    EXPECT_LT(colourDistance(accent, Theme::color(ThemeColor::accent)), 40);
+    EXPECT_GT(colourDistance(pixelUnder(image, QPointF(today.center().x(), today.bottom() - 3)), accent), 60);
+
+    // The forward chevron's ink: strong while enabled, faint when not.
+    const auto inkIn = [&](const QImage& picture, const QRectF& box) {
+        int strongest = 0;
+        const QColor back = pixelUnder(picture, box.topLeft() + QPointF(3, box.height() / 2));
+        for (int y = static_cast<int>(box.top()) + 6; y < box.bottom() - 6; ++y)
+            for (int x = static_cast<int>(box.left()) + 6; x < box.right() - 6; ++x)
+                strongest = std::max(strongest, colourDistance(pixelUnder(picture, QPointF(x + 0.5, y + 0.5)), back));
+        return strongest;
+    };
+    bar.setCanGoForward(true);
+    const int enabled = inkIn(renderOnto(bar, ground), layout.parts[1].frame);
+    bar.setCanGoForward(false);
+    const int disabled = inkIn(renderOnto(bar, ground), layout.parts[1].frame);
+    EXPECT_GT(enabled, 100);
+    EXPECT_LT(disabled, enabled * 0.45);
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, DateFilterBarPixels, ::testing::Values(Appearance::light, Appearance::dark),
+    [](const auto& info) { return appearanceName(info.param); });

@@ -1,0 +1,236 @@
+#include "ui/kit/FloatingTip.h"
+#include "core/seams/Clock.h"
+#include "core/theme/Animation.h"
+#include "ui/kit/HoverTip.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// A tip that only has a size, and says which one it is.
+class MarkTip final : public TipView {
+public:
+    MarkTip(QSizeF size, int mark)
+        : size_(size)
+        , mark_(mark)
+    {
+    }
+    QSizeF size() const override { return size_; }
+    void paint(QPainter& painter, const QPointF& topLeft) const override
+    {
+        painter.fillRect(QRectF(topLeft, size_), Qt::red);
+    }
+    int mark() const { return mark_; }
+
+private:
+    QSizeF size_;
+    int mark_;
+};
+
+TipViewPtr mark(int n, QSizeF size = { 100, 40 })
+{
+    return std::make_shared<MarkTip>(size, n);
+}
+
+int markOf(const FloatingTipHost::Placed& placed)
+{
+    return static_cast<const MarkTip&>(*placed.view).mark();
+}
+
+// A window with a host over it, on a clock the test moves.
+class FloatingTipHostTest : public ::testing::Test {
+protected:
+    FloatingTipHostTest()
+        : driver(clock)
+    {
+        root.resize(600, 400);
+        host = new FloatingTipHost(&root, &driver);
+        left = new QWidget(&root);
+        left->setGeometry(20, 200, 200, 100);
+        right = new QWidget(&root);
+        right->setGeometry(300, 200, 200, 100);
+        root.show();
+    }
+
+    QList<int> marks() const
+    {
+        QList<int> out;
+        for (const auto& placed : host->placedTips())
+            out << markOf(placed);
+        return out;
+    }
+
+    FakeClock clock { 1000 };
+    AnimationDriver driver;
+    QWidget root;
+    FloatingTipHost* host = nullptr;
+    QWidget* left = nullptr;
+    QWidget* right = nullptr;
+};
+
+} // namespace
+
+TEST(FloatingTipFrame, TwelvePointsFromThePointCentredAcrossIt)
+{
+    EXPECT_EQ(floatingTipFrame(QPointF(100, 50), QSizeF(140, 60), true), QRectF(30, 62, 140, 60));
+    EXPECT_EQ(floatingTipFrame(QPointF(100, 50), QSizeF(140, 60), false), QRectF(30, -22, 140, 60));
+}
+
+TEST_F(FloatingTipHostTest, TipsAreDrawnInTreeOrderWhateverThePublishingOrder)
+{
+    auto* inner = new QWidget(left);
+    inner->setGeometry(10, 10, 50, 50);
+    inner->show();
+    driver.setReduceMotion(true);
+
+    host->publish(right, { QPointF(0, 0), {}, false, mark(3) });
+    host->publish(inner, { QPointF(0, 0), {}, false, mark(2) });
+    host->publish(left, { QPointF(0, 0), {}, false, mark(1) });
+    EXPECT_EQ(marks(), (QList<int> { 1, 2, 3 }));
+
+    // Restacking the publishers restacks their tips.
+    right->lower();
+    EXPECT_EQ(marks(), (QList<int> { 3, 1, 2 }));
+}
+
+TEST_F(FloatingTipHostTest, AnchorsResolveInTheWindowWithOffsetAndSide)
+{
+    driver.setReduceMotion(true);
+    publishFloatingTip(left, true, QPointF(5, 0), mark(1, { 140, 60 }));
+    publishFloatingTip(right, false, QPointF(0, -3), mark(2, { 140, 60 }));
+    const auto tips = host->placedTips();
+    ASSERT_EQ(tips.size(), 2);
+    // Below the left view's bottom-edge midpoint (120, 300), moved 5 right.
+    EXPECT_EQ(tips[0].frame, QRectF(125 - 70, 300 + 12, 140, 60));
+    // Above the right view's top-edge midpoint (400, 200), moved 3 up.
+    EXPECT_EQ(tips[1].frame, QRectF(400 - 70, 197 - 12 - 60, 140, 60));
+
+    // The host never pulls a tip back into the window.
+    publishFloatingTip(left, false, QPointF(-200, 0), mark(1, { 140, 60 }));
+    EXPECT_LT(host->placedTips().first().frame.left(), 0);
+}
+
+TEST_F(FloatingTipHostTest, TipsLeaveWithTheirPublisher)
+{
+    driver.setReduceMotion(true);
+    publishFloatingTip(left, false, {}, mark(1));
+    publishFloatingTip(right, false, {}, mark(2));
+    right->hide();
+    EXPECT_EQ(marks(), (QList<int> { 1 }));
+    right->show();
+    EXPECT_EQ(marks(), (QList<int> { 1, 2 }));
+    delete left;
+    left = nullptr;
+    EXPECT_EQ(marks(), (QList<int> { 2 }));
+    publishFloatingTip(right, false, {}, nullptr);
+    EXPECT_TRUE(marks().isEmpty());
+}
+
+TEST_F(FloatingTipHostTest, TheHostStaysOnTopAndLetsThePointerThrough)
+{
+    auto* late = new QWidget(&root);
+    late->setGeometry(0, 0, 600, 400);
+    late->show();
+    EXPECT_EQ(root.children().last(), host);
+    // Also when a sibling is raised afterwards.
+    left->raise();
+    EXPECT_EQ(root.children().last(), host);
+    late->raise();
+    EXPECT_EQ(host->geometry(), root.rect());
+    root.resize(700, 500);
+    EXPECT_EQ(host->geometry(), QRect(0, 0, 700, 500));
+    // Hit testing finds the view under the host, never the host.
+    EXPECT_EQ(root.childAt(QPoint(100, 250)), late);
+    late->hide();
+    EXPECT_EQ(root.childAt(QPoint(100, 250)), left);
+}
+
+TEST_F(FloatingTipHostTest, ANewTipRisesAndFadesInAWithdrawnOneOnlyFades)
+{
+    publishFloatingTip(left, false, {}, mark(1));
+    auto tips = host->placedTips();
+    EXPECT_TRUE(tips.isEmpty()); // nothing of it yet at the first instant
+
+    clock.advance(0.06);
+    tips = host->placedTips();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_GT(tips[0].opacity, 0.3);
+    EXPECT_LT(tips[0].opacity, 1);
+    EXPECT_GT(tips[0].rise, 0);
+    EXPECT_LT(tips[0].rise, 4);
+
+    clock.advance(0.1);
+    tips = host->placedTips();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_EQ(tips[0].opacity, 1);
+    EXPECT_EQ(tips[0].rise, 0);
+    const QRectF settled = tips[0].frame;
+
+    // A new view from the same publisher replaces the old in place.
+    publishFloatingTip(left, false, {}, mark(7));
+    tips = host->placedTips();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_EQ(markOf(tips[0]), 7);
+    EXPECT_EQ(tips[0].opacity, 1);
+
+    publishFloatingTip(left, false, {}, nullptr);
+    clock.advance(0.06);
+    tips = host->placedTips();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_EQ(markOf(tips[0]), 7); // the last view fades out where it stood
+    EXPECT_LT(tips[0].opacity, 1);
+    EXPECT_EQ(tips[0].rise, 0);
+    EXPECT_EQ(tips[0].frame, settled);
+    clock.advance(0.1);
+    EXPECT_TRUE(host->placedTips().isEmpty());
+}
+
+TEST_F(FloatingTipHostTest, HoverTipBuildsItsTipOnlyWhileHovered)
+{
+    driver.setReduceMotion(true);
+    int built = 0;
+    auto* hover = new HoverTip(right, true, [&built] {
+        ++built;
+        return mark(5, { 120, 50 });
+    });
+    EXPECT_FALSE(hover->hover());
+    EXPECT_EQ(built, 0);
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(right, &enter);
+    EXPECT_TRUE(hover->hover());
+    EXPECT_EQ(built, 1);
+    const auto tips = host->placedTips();
+    ASSERT_EQ(tips.size(), 1);
+    // Under the view: its bottom-edge midpoint is (400, 300).
+    EXPECT_EQ(tips[0].frame, QRectF(340, 312, 120, 50));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(right, &leave);
+    EXPECT_FALSE(hover->hover());
+    EXPECT_TRUE(host->placedTips().isEmpty());
+    EXPECT_EQ(built, 1);
+}
+
+TEST(FloatingTipHost, AWindowWithoutAHostTakesNoTipsAndEachWindowHasItsOwn)
+{
+    QWidget plain;
+    auto* child = new QWidget(&plain);
+    EXPECT_EQ(FloatingTipHost::hostFor(child), nullptr);
+    publishFloatingTip(child, false, {}, mark(1)); // no host: nothing happens
+
+    QWidget window;
+    QWidget panel;
+    auto* windowHost = new FloatingTipHost(&window);
+    auto* panelHost = new FloatingTipHost(&panel);
+    auto* deep = new QWidget(new QWidget(&window));
+    EXPECT_EQ(FloatingTipHost::hostFor(deep), windowHost);
+    EXPECT_EQ(FloatingTipHost::hostFor(new QWidget(&panel)), panelHost);
+}

@@ -1,0 +1,113 @@
+#include "ui/kit/Fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+namespace {
+
+// Rows of ink a text leaves in an image: its drawn height in pixels.
+int inkHeight(const QFont& font, const QString& text)
+{
+    QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPointF(10, 150), text);
+    }
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+} // namespace
+
+TEST(Fonts, SharedFontsHaveTheirSizesWeightsAndFamilies)
+{
+    const struct {
+        const char* name;
+        const QFont& font;
+        int size;
+        QFont::Weight weight;
+        bool monospaced;
+    } cases[] = {
+        { "title", Theme::titleFont(), 22, QFont::Bold, false },
+        { "heading", Theme::headingFont(), 15, QFont::DemiBold, false },
+        { "body", Theme::bodyFont(), 13, QFont::Normal, false },
+        { "label", Theme::labelFont(), 11, QFont::DemiBold, false },
+        { "heroFigure", Theme::heroFigureFont(), 56, QFont::Medium, true },
+        { "figure", Theme::figureFont(), 20, QFont::Medium, true },
+        { "number", Theme::numberFont(), 13, QFont::Normal, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.font.pixelSize(), c.size);
+        EXPECT_EQ(c.font.weight(), c.weight);
+        const QFontInfo info(c.font);
+        ASSERT_TRUE(familyResolved(c.font)) << "resolved to " << info.family().toStdString();
+        EXPECT_EQ(info.family(), QString::fromLatin1(c.monospaced ? monospacedFamily : systemFamily));
+        EXPECT_EQ(info.pixelSize(), c.size);
+        EXPECT_EQ(info.weight(), c.weight);
+        EXPECT_EQ(c.font.styleStrategy() & QFont::PreferNoShaping, c.monospaced ? QFont::PreferNoShaping : 0);
+    }
+    EXPECT_TRUE(missingFontsNote().isEmpty()) << missingFontsNote().toStdString();
+}
+
+TEST(Fonts, SizesAreLogicalPixelsNeverPoints)
+{
+    // Fractional design sizes go to the next whole pixel (Qt draws whole
+    // pixel sizes only); a point size would be scaled by the screen's DPI.
+    const struct {
+        qreal size;
+        int pixels;
+    } cases[] = { { 10.5, 11 }, { 11, 11 }, { 11.5, 12 }, { 12.5, 13 }, { 13, 13 }, { 28, 28 }, { 0, 1 }, { -3, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        for (const QFont& font : { systemFont(c.size, QFont::Medium), monoDigitFont(c.size) }) {
+            EXPECT_EQ(font.pixelSize(), c.pixels);
+            EXPECT_EQ(font.pointSize(), -1);
+        }
+    }
+    // The drawn size follows the pixel size.
+    EXPECT_LT(inkHeight(systemFont(12), "H"), inkHeight(systemFont(13), "H"));
+    EXPECT_LT(inkHeight(systemFont(22), "H"), inkHeight(systemFont(56), "H"));
+    EXPECT_NEAR(inkHeight(systemFont(56), "H"), 56 * 0.73, 2); // Inter's capitals are 0.73 em
+}
+
+TEST(Fonts, MonospacedTextKeepsEveryCharacterApart)
+{
+    // With shaping, JetBrains Mono swaps "--" and "->" for ligature glyphs;
+    // without it every character keeps its own glyph and cell.
+    const QFont font = monoDigitFont(13);
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QFontMetricsF metrics(font);
+    const qreal cell = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (const char* text : { "--:--", "->", "1:05", "0123456789" }) {
+        SCOPED_TRACE(text);
+        QTextLayout layout(QString::fromLatin1(text), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QList<quint32> shaped;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            shaped += run.glyphIndexes();
+        EXPECT_EQ(shaped, raw.glyphIndexesForString(QString::fromLatin1(text)));
+        EXPECT_NEAR(metrics.horizontalAdvance(QLatin1String(text)), cell * qstrlen(text), 0.01);
+    }
+    EXPECT_TRUE(QFontInfo(font).fixedPitch());
+}

@@ -1,0 +1,258 @@
+#include "ui/screens/AIScreen.h"
+
+#include "core/aiusage/AIUsageStore.h"
+#include "core/app/AppModelTestSupport.h"
+#include "core/ask/AskChat.h"
+#include "core/seams/Timers.h"
+#include "core/theme/Animation.h"
+#include "platform/fake/FakeLanguageModel.h"
+#include "ui/ask/AskPanel.h"
+#include "ui/kit/DateFilterBar.h"
+#include "ui/kit/SmallFigures.h"
+#include "ui/screens/AITiles.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+namespace {
+
+AISession toolSession(AITool tool, const QString& project, double start, double seconds, int64_t tokens)
+{
+    AISession s;
+    s.id = tool.sessionIdPrefix() + QString::number(start);
+    s.tool = tool;
+    s.project = project;
+    s.start = start;
+    s.end = start + seconds;
+    s.active = seconds;
+    AIBucket b;
+    b.hour = static_cast<int64_t>(start / 3600);
+    b.model = "claude-sonnet-4-5";
+    b.input = tokens;
+    b.active = seconds;
+    s.buckets = { b };
+    s.spans = { { s.start, s.end } };
+    return s;
+}
+
+// Monday 14 December 2026, 10:00: two sessions of the week and a limit,
+// read by a store on a worker thread; the user on screen since the 8th.
+class AIScreenTest : public AppModelFixture {
+protected:
+    AIScreenTest()
+    {
+        at(2026, 12, 14, 10, 0);
+        record("org.example.Editor", localTime(2026, 12, 8, 9), 3600);
+        record("org.example.Editor", localTime(2026, 12, 14, 8), 1800);
+        model->refresh();
+        found.sessions = { toolSession(AITool::claude, "quorlane", localTime(2026, 12, 14, 8), 3600, 400'000),
+            toolSession(AITool::codex, "notes", localTime(2026, 12, 12, 9), 1800, 100'000) };
+        found.limits = { { "claude-5h", AITool::claude, "5-hour", 64, now() + 7200, now() - 60 } };
+        found.installed = { AITool::claude, AITool::codex };
+    }
+
+    std::unique_ptr<AIScreen> open()
+    {
+        auto screen = std::make_unique<AIScreen>(services);
+        screen->resize(1500, 1400);
+        screen->show();
+        return screen;
+    }
+
+    void waitForRead()
+    {
+        if (!store.loadedOnce()) {
+            QSignalSpy loaded(&store, &AIUsageStore::loadedOnceChanged);
+            ASSERT_TRUE(loaded.wait(5000));
+        }
+        // The screen computes once the publish's burst of signals is over;
+        // the new body shows and lays out on the turn after.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    template <typename T> T* part(const AIScreen& screen) const { return screen.bodyWidget()->findChild<T*>(); }
+
+    AnimationDriver animation { desk.clock };
+    FakeTimers timers { desk.clock };
+    FakeLanguageModel language;
+    AskChat chat { { language,
+        { [this] {
+             return AskContext { *db, settings, db->items(), 0, now(), {}, {}, {} };
+         },
+            nullptr, timers },
+        desk.clock, [](const QString&) {} } };
+    std::mutex mutex;
+    AIUsageSnapshot found;
+    std::atomic<int> reads { 0 };
+    QThreadPool pool;
+    AIUsageStore store { { [this] {
+                              ++reads;
+                              std::lock_guard lock(mutex);
+                              return found;
+                          },
+        *notifier, settings, desk.clock, pool } };
+    ScreenServices services { *model, desk.clock, animation, &store, nullptr, &desk.workspace, nullptr, &chat };
+};
+
+TEST_F(AIScreenTest, ReadsOnAppearingAndComputesOncePerPublish)
+{
+    auto screen = open();
+    EXPECT_TRUE(store.loading());
+    EXPECT_TRUE(screen->rereads());
+    EXPECT_EQ(screen->body(), AIBody::loading);
+    EXPECT_TRUE(screen->showsSpinner());
+    waitForRead();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(screen->body(), AIBody::report);
+    EXPECT_FALSE(screen->showsSpinner());
+    EXPECT_EQ(screen->computations(), 1);
+    ASSERT_TRUE(screen->report());
+    EXPECT_EQ(screen->report()->stats.tokens, 500'000);
+    EXPECT_EQ(screen->subtitle(), screen->period().label() + " \u00B7 2 tools found on this computer");
+    EXPECT_FALSE(screen->filterBar()->canGoForward());
+
+    // Pointing, the limits' clock and the metric toggle only repaint.
+    auto* chart = part<AITokensChart>(*screen);
+    ASSERT_TRUE(chart);
+    chart->setHover(13, true);
+    ASSERT_TRUE(chart->tooltip());
+    EXPECT_EQ(chart->tooltip()->value, "400.0K");
+    chart->setMetric(AIMetric::time);
+    EXPECT_EQ(chart->tooltip()->value, "1h 00m");
+    EXPECT_EQ(settings.stringValue("aiChartMetric"), "Time");
+    desk.clock.advance(30);
+    part<AILimitsRow>(*screen)->cards().first()->repaint();
+    EXPECT_EQ(screen->computations(), 1);
+
+    // A new period computes again, once.
+    screen->setChoice({ DatePreset::today, 0, std::nullopt });
+    EXPECT_EQ(screen->computations(), 2);
+    EXPECT_EQ(screen->report()->period.days, 1);
+    ASSERT_TRUE(part<AIAgentsCard>(*screen));
+    EXPECT_TRUE(qobject_cast<AIDayLanes*>(part<AIAgentsCard>(*screen)->chart()));
+
+    // A publish computes once for its whole burst of signals.
+    store.refresh();
+    QSignalSpy loading(&store, &AIUsageStore::loadingChanged);
+    ASSERT_TRUE(loading.wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->computations(), 3);
+
+    // Gone from view: no more re-reads.
+    screen->hide();
+    EXPECT_FALSE(screen->rereads());
+}
+
+TEST_F(AIScreenTest, AModelRevisionRecomputesOnlyAChangedAgentsCard)
+{
+    auto screen = open();
+    waitForRead();
+    ASSERT_EQ(screen->computations(), 1);
+    model->refresh();
+    EXPECT_EQ(screen->computations(), 1);
+    // The user was away less while Claude Code worked.
+    record("org.example.Editor", localTime(2026, 12, 14, 8, 30), 900);
+    model->refresh();
+    EXPECT_EQ(screen->computations(), 2);
+    EXPECT_EQ(screen->report()->agents->days.last().you, 2700);
+}
+
+TEST_F(AIScreenTest, AskIsDockedWithTheGeneralSuggestions)
+{
+    auto screen = open();
+    ASSERT_TRUE(screen->askPanel());
+    EXPECT_EQ(screen->askPanel()->width(), AIScreen::askWidth);
+    EXPECT_EQ(screen->askPanel()->geometry().right(), screen->width() - 1);
+}
+
+TEST_F(AIScreenTest, NothingFoundShowsTheEmptyNote)
+{
+    found = {};
+    auto screen = open();
+    waitForRead();
+    EXPECT_EQ(screen->body(), AIBody::empty);
+    EXPECT_FALSE(screen->report());
+    EXPECT_TRUE(qobject_cast<EmptyNote*>(screen->bodyWidget()));
+    EXPECT_TRUE(screen->subtitle().endsWith(" \u00B7 your AI coding tools, from this computer"));
+}
+
+TEST_F(AIScreenTest, ALimitWithoutANumberDrawsAnEmptyRing)
+{
+    found.limits.first().percent = std::numeric_limits<double>::quiet_NaN();
+    auto screen = open();
+    waitForRead();
+    AILimitCard* card = part<AILimitsRow>(*screen)->cards().first();
+    EXPECT_EQ(card->face().percent, "\u2013%");
+    // Past the ring's delayed sweep: still nothing drawn.
+    desk.clock.advance(2);
+    QTest::qWait(150);
+    animation.tick();
+    EXPECT_EQ(card->ring()->progress(), 0);
+    EXPECT_EQ(card->ring()->shownProgress(), 0);
+}
+
+TEST_F(AIScreenTest, TheChartDrawsItsToolsColumns)
+{
+    animation.setReduceMotion(true);
+    auto screen = open();
+    waitForRead();
+    auto* chart = part<AITokensChart>(*screen);
+    ASSERT_TRUE(chart);
+    QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    chart->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Today's column is Claude Code's, filled nearly to the top.
+    const AIChartColumnGeometry today = chart->columns().last();
+    const QPoint probe = today.segments.first().center().toPoint();
+    const QColor drawn = image.pixelColor(probe);
+    const QColor claude = Theme::color(toolThemeColor(AITool::claude));
+    EXPECT_NEAR(drawn.hueF(), claude.hueF(), 0.05);
+    EXPECT_GT(today.segments.first().height(), 140);
+    // Above the bars of a quiet day: nothing.
+    EXPECT_EQ(image.pixelColor(chart->columns()[3].column.center().toPoint()).alpha(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AIScreenTest, PlanNamesInTheHelpAreShownAsTheyAre)
+{
+    found.plans = { { AITool::claude, "<b>Max</b>", 100.0 } };
+    auto screen = open();
+    waitForRead();
+    const AIStatTile* value = nullptr;
+    for (const AIStatTile* tile : screen->bodyWidget()->findChildren<AIStatTile*>())
+        if (tile->tile().label == "API value")
+            value = tile;
+    ASSERT_TRUE(value);
+    EXPECT_TRUE(value->tile().help.contains("Your <b>Max</b> costs"));
+    EXPECT_TRUE(value->toolTip().contains("Your &lt;b&gt;Max&lt;/b&gt; costs"));
+    EXPECT_FALSE(value->toolTip().contains("<b>"));
+}
+
+TEST_F(AIScreenTest, TheControlsGoUnderTheTitleWhenTheyDoNotFit)
+{
+    auto screen = open();
+    QCoreApplication::processEvents();
+    const auto barTop = [&] { return screen->filterBar()->mapTo(screen.get(), QPoint()).y(); };
+    const int wide = barTop();
+    // A turn of the event loop for the new direction, one for the column
+    // around it.
+    screen->resize(1000, 1400);
+    QTest::qWait(20);
+    EXPECT_GT(barTop(), wide + 30);
+    screen->resize(1500, 1400);
+    QTest::qWait(20);
+    EXPECT_EQ(barTop(), wide);
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "ui/screens/CardsScreen.h"
+
+#include "core/app/AppModelTestSupport.h"
+#include "core/base/Formatters.h"
+#include "core/theme/Animation.h"
+#include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/Theme.h"
+
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+class CardsScreenTest : public AppModelFixture {
+protected:
+    CardsScreenTest()
+        : animation(desk.clock)
+    {
+        at(2026, 3, 20, 12);
+    }
+
+    void card(int day, double seconds)
+    {
+        record("org.example.Editor", localTime(2026, 3, day, 9), seconds);
+        db->saveCard(model->summary(localTime(2026, 3, day), now()), localTime(2026, 3, day, 18));
+        model->refresh();
+    }
+
+    std::unique_ptr<CardsScreen> open()
+    {
+        auto screen = std::make_unique<CardsScreen>(services);
+        screen->resize(1100, 900);
+        return screen;
+    }
+
+    AnimationDriver animation;
+    ScreenServices services { *model, desk.clock, animation };
+};
+
+TEST_F(CardsScreenTest, ThePrintButtonFitsTheDayInView)
+{
+    auto screen = open();
+    AdaptiveButton* button = screen->printButton();
+    EXPECT_TRUE(button->isHidden()); // nothing in view
+
+    record("org.example.Editor", localTime(2026, 3, 11, 9), 59);
+    record("org.example.Editor", localTime(2026, 3, 12, 9), 60);
+    screen->archive().show(localTime(2026, 3, 11));
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_EQ(button->text(), "Print this day");
+    EXPECT_FALSE(button->isEnabled());
+    screen->archive().show(localTime(2026, 3, 12));
+    EXPECT_TRUE(button->isEnabled());
+
+    card(2, 3600);
+    screen->archive().show(localTime(2026, 3, 2));
+    EXPECT_EQ(button->text(), "Reprint");
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_EQ(printer.days(), QStringList { "2026-03-02" });
+}
+
+TEST_F(CardsScreenTest, TheStackAndThePagerFollowTheCards)
+{
+    auto screen = open();
+    CardsLayout l = screen->currentLayout();
+    EXPECT_TRUE(l.empty);
+    EXPECT_FALSE(l.pager);
+
+    card(2, 3600);
+    l = screen->currentLayout();
+    EXPECT_FALSE(l.empty);
+    EXPECT_FALSE(l.pager); // one card: no pager row
+    EXPECT_TRUE(l.tonight);
+    EXPECT_TRUE(l.olderPeek.isEmpty());
+
+    card(3, 1800);
+    card(4, 600);
+    l = screen->currentLayout();
+    EXPECT_TRUE(l.pager);
+    ASSERT_EQ(l.thumbnails.size(), 3);
+    // The oldest on the left, the newest on the right.
+    EXPECT_LT(l.thumbnails[2].left(), l.thumbnails[0].left());
+    EXPECT_FALSE(l.olderPeek.isEmpty());
+
+    // Left Arrow starts the turn towards the older card.
+    QTest::keyClick(screen.get(), Qt::Key_Left);
+    desk.clock.advance(1);
+    EXPECT_DOUBLE_EQ(screen->archive().dragX(), -700);
+}
+
+TEST_F(CardsScreenTest, TheStripAndTheRaisedThumbnailFollowTheCardWithSprings)
+{
+    for (int day = 2; day <= 14; ++day)
+        card(day, 600 * day);
+    auto screen = open();
+    screen->show();
+    ASSERT_TRUE(screen->currentLayout().pager);
+    // It opens on the newest card, at the right-hand end, without motion.
+    const double start = screen->stripScroll();
+    EXPECT_GT(start, 0);
+    EXPECT_DOUBLE_EQ(start, screen->stripScrollTarget());
+    EXPECT_DOUBLE_EQ(screen->thumbnailLift(0), 8);
+
+    // A calendar day with a card: the strip glides to the oldest.
+    screen->archive().show(localTime(2026, 3, 2));
+    ASSERT_EQ(screen->archive().index(), 12);
+    EXPECT_DOUBLE_EQ(screen->stripScrollTarget(), 0);
+    EXPECT_DOUBLE_EQ(screen->stripScroll(), start);
+    EXPECT_DOUBLE_EQ(screen->thumbnailLift(12), 0);
+    desk.clock.advance(0.12);
+    EXPECT_GT(screen->stripScroll(), 0);
+    EXPECT_LT(screen->stripScroll(), start);
+    EXPECT_GT(screen->thumbnailLift(12), 0);
+    EXPECT_LT(screen->thumbnailLift(0), 8);
+    desk.clock.advance(2);
+    EXPECT_NEAR(screen->stripScroll(), 0, 1e-6);
+    EXPECT_DOUBLE_EQ(screen->thumbnailLift(12), 8);
+    EXPECT_DOUBLE_EQ(screen->thumbnailLift(0), 0);
+
+    // A preview lowers the raised one; reduced motion moves at once.
+    animation.setReduceMotion(true);
+    screen->archive().show(localTime(2026, 3, 18));
+    EXPECT_DOUBLE_EQ(screen->thumbnailLift(12), 0);
+    screen->archive().show(localTime(2026, 3, 14));
+    EXPECT_DOUBLE_EQ(screen->stripScroll(), start);
+    EXPECT_DOUBLE_EQ(screen->thumbnailLift(0), 8);
+}
+
+TEST_F(CardsScreenTest, HoverHelpNamesButtonsNeighboursAndThumbnails)
+{
+    card(2, 3600);
+    card(3, 1800);
+    card(4, 600);
+    // Page turns finish at once.
+    CardsScreen turning(services, [](double, std::function<void()> job) { job(); });
+    turning.resize(1100, 900);
+    auto* screen = &turning;
+    screen->archive().arrowKey(-1);
+    ASSERT_EQ(screen->archive().index(), 1);
+    const CardsLayout l = screen->currentLayout();
+    EXPECT_EQ(screen->helpAt(l.olderButton.center()), "Older");
+    EXPECT_EQ(screen->helpAt(l.newerButton.center()), "Newer");
+    EXPECT_EQ(screen->helpAt(l.thumbnails[2].center()), formatLongDay(QDate(2026, 3, 2)));
+    // The neighbours' inner halves, turned towards the front card.
+    EXPECT_EQ(screen->helpAt(l.olderPeek.topRight() + QPointF(-80, 40)), "Older card");
+    EXPECT_EQ(screen->helpAt(l.newerPeek.topLeft() + QPointF(80, 40)), "Newer card");
+    EXPECT_EQ(screen->helpAt(l.front.center()), "");
+
+    // The newer neighbour reaches under the side column: a day clicked
+    // there is the calendar's, not a page turn.
+    const QRectF day18 = l.dayCells[17];
+    ASSERT_GT(day18.center().x(), l.newerPeek.left());
+    ASSERT_LT(day18.center().x(), l.newerPeek.right());
+    ASSERT_GT(day18.center().y(), l.newerPeek.top());
+    EXPECT_EQ(screen->helpAt(day18.center()), "");
+    QTest::mouseClick(screen, Qt::LeftButton, {}, day18.center().toPoint());
+    ASSERT_TRUE(screen->archive().preview());
+    EXPECT_EQ(screen->archive().preview()->day, "2026-03-18");
+    EXPECT_EQ(screen->archive().index(), 1);
+}
+
+TEST_F(CardsScreenTest, ThePagerButtonsAreRoundGlass)
+{
+    const ScopedAppearance light(Appearance::light);
+    card(2, 3600);
+    card(3, 1800);
+    auto screen = open();
+    screen->show();
+    QImage picture(screen->size(), QImage::Format_ARGB32_Premultiplied);
+    screen->render(&picture);
+    const CardsLayout l = screen->currentLayout();
+    ASSERT_TRUE(l.pager);
+    // Inside the circle, clear of the chevron, the glass; the ground beside
+    // it is another tone, and the corner of the button's square is ground.
+    const QPoint glass = l.olderButton.center().toPoint() + QPoint(-9, -6);
+    const QPoint corner = l.olderButton.topLeft().toPoint() + QPoint(1, 1);
+    const QPoint beside = l.olderButton.center().toPoint() - QPoint(30, 0);
+    EXPECT_NE(picture.pixelColor(glass).rgb(), picture.pixelColor(beside).rgb());
+    EXPECT_NE(picture.pixelColor(glass).rgb(), picture.pixelColor(corner).rgb());
+}
+
+TEST_F(CardsScreenTest, TheFrontCardAndTheCalendarArePainted)
+{
+    const ScopedAppearance light(Appearance::light);
+    card(2, 3600);
+    card(3, 1800);
+    auto screen = open();
+    QImage picture(screen->size(), QImage::Format_ARGB32_Premultiplied);
+    screen->render(&picture);
+    const CardsLayout l = screen->currentLayout();
+    // The card's paper, not the screen's ground, in the middle of the front card.
+    const QColor ground = picture.pixelColor(int(l.main.left() + 10), int(l.main.bottom() - 10));
+    const QColor paper = picture.pixelColor(l.front.center().toPoint());
+    EXPECT_NE(paper, ground);
+    // 2 March had an hour, the busiest day: its tile is the full accent.
+    const QColor busiest = picture.pixelColor(l.dayCells[1].topLeft().toPoint() + QPoint(4, 4));
+    EXPECT_EQ(busiest.rgb(), Theme::color(ThemeColor::accent).rgb());
+}
+
+} // namespace

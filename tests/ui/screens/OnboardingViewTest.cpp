@@ -1,0 +1,175 @@
+#include "ui/screens/OnboardingView.h"
+
+#include "core/app/AppModelTestSupport.h"
+#include "core/seams/Timers.h"
+#include "core/theme/Animation.h"
+#include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/Switch.h"
+#include "ui/kit/Theme.h"
+#include "ui/screens/OnboardingBackdrop.h"
+#include "ui/screens/OnboardingHeroes.h"
+#include "ui/screens/ScreenServices.h"
+
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+class OnboardingViewTest : public AppModelFixture {
+protected:
+    ~OnboardingViewTest() override { Theme::setAppearance(Appearance::light); }
+
+    std::unique_ptr<OnboardingView> open(std::optional<int> step = std::nullopt)
+    {
+        if (step)
+            settings.setValue(QStringLiteral("onboardingStep"), *step);
+        auto view = std::make_unique<OnboardingView>(services);
+        view->resize(1220, 800);
+        view->show();
+        view->settle();
+        return view;
+    }
+    QColor pixel(const QImage& image, const QPointF& p) const
+    {
+        return image.pixelColor(int(p.x() * image.devicePixelRatio()), int(p.y() * image.devicePixelRatio()));
+    }
+
+    AnimationDriver animation { desk.clock };
+    FakeTimers timers { desk.clock };
+    ScreenServices services = [this] {
+        ScreenServices s { *model, desk.clock, animation };
+        s.timers = &timers;
+        return s;
+    }();
+};
+
+TEST_F(OnboardingViewTest, TheFrameStandsInTheMiddleWithItsDotsAndButton)
+{
+    const auto view = open(2);
+    const OnboardingLayout& l = view->layout();
+    EXPECT_EQ(l.frame, QRectF(320, 50, 580, 700));
+    EXPECT_EQ(l.button.bottom(), l.frame.bottom() - 34);
+    ASSERT_EQ(l.dots.size(), 5);
+    EXPECT_EQ(l.dots[2].rect.size(), QSizeF(22, 7));
+    EXPECT_EQ(l.dots[0].rect.size(), QSizeF(7, 7));
+    EXPECT_EQ(l.dots[1].color, ThemeColor::accentText);
+    EXPECT_EQ(l.dots[3].color, ThemeColor::hairline);
+    QStringList links;
+    for (const auto& link : l.links)
+        links << link.title;
+    EXPECT_EQ(links, (QStringList { "Back", "Skip" }));
+    EXPECT_LT(l.links[0].rect.right(), l.links[1].rect.left());
+    EXPECT_EQ(l.links[1].rect.right(), l.frame.right() - 20);
+    ASSERT_TRUE(l.brand.has_value());
+    EXPECT_FALSE(layoutOnboarding(QSizeF(1220, 800), OnboardingStep::punch).brand.has_value());
+
+    // A long text wraps into lines 3 points apart and loses no word.
+    const OnboardingLayout privacy = layoutOnboarding(QSizeF(1220, 800), OnboardingStep::privacy);
+    ASSERT_GE(privacy.textLines.size(), 2);
+    QStringList words;
+    for (qsizetype i = 0; i < privacy.textLines.size(); ++i) {
+        words << privacy.textLines[i].text;
+        EXPECT_LE(privacy.textLines[i].rect.width(), 400);
+        if (i > 0)
+            EXPECT_EQ(privacy.textLines[i].rect.top(), privacy.textLines[i - 1].rect.bottom() + 3);
+    }
+    EXPECT_EQ(words.join(QLatin1Char(' ')), privacy.bodyText);
+    EXPECT_EQ(privacy.controlsTop, privacy.textLines.last().rect.bottom() + 22);
+
+    for (Appearance appearance : { Appearance::light, Appearance::dark }) {
+        Theme::setAppearance(appearance);
+        const QImage image = view->grab().toImage();
+        EXPECT_EQ(pixel(image, l.dots[2].rect.center()), Theme::color(ThemeColor::accent, appearance));
+        EXPECT_EQ(view->primaryButton()->text(), QStringLiteral("Continue"));
+    }
+}
+
+TEST_F(OnboardingViewTest, TheWebsitesPageTurnsNamesOnAndShowsTheBadge)
+{
+    const auto view = open(2);
+    ASSERT_TRUE(view->websitesButton()->isVisible());
+    QTest::mouseClick(view->websitesButton(), Qt::LeftButton);
+    EXPECT_TRUE(settings.get(SettingKeys::websiteNames));
+    EXPECT_FALSE(view->websitesButton()->isVisible());
+    EXPECT_EQ(view->controlsText(), QStringLiteral("Website names are on"));
+}
+
+TEST_F(OnboardingViewTest, TheHistoryPageWithoutAFileLetsTheUserOn)
+{
+    const auto view = open(3);
+    EXPECT_TRUE(view->importButton()->isVisible());
+    EXPECT_FALSE(view->importButton()->isEnabled()) << "nothing to import";
+    EXPECT_TRUE(view->primaryButton()->isEnabled());
+    EXPECT_TRUE(view->startAtLoginSwitch()->isVisible());
+    view->flow().runImport();
+    EXPECT_FALSE(view->importButton()->isVisible());
+    EXPECT_TRUE(view->controlsText().startsWith(QStringLiteral("No Screen Time history")));
+}
+
+TEST_F(OnboardingViewTest, ReturnPressesTheMainButtonAndTheFinishRunsOnce)
+{
+    const auto view = open(4);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_TRUE(model->onboarded());
+    timers.advance(1);
+    EXPECT_EQ(printer.prints.size(), 1);
+    EXPECT_FALSE(view->primaryButton()->isEnabled());
+}
+
+TEST_F(OnboardingViewTest, APointerOnABlackedOutLineDrawsItsBarBack)
+{
+    const auto view = open(1);
+    desk.clock.advance(2); // the rows' entrance
+    const RedactedHeroLayout hero = layoutRedactedHero(view->layout().hero);
+    const QRectF row = hero.never[1];
+    // Past the label's words, where only the bar covers the card.
+    const QPointF probe(row.left() + redactedNever()[1].barWidth - 4, row.center().y());
+    const QColor ink = Theme::color(ThemeColor::ink);
+    EXPECT_EQ(pixel(view->grab().toImage(), probe), ink);
+
+    QTest::mouseMove(view.get(), row.center().toPoint());
+    desk.clock.advance(1);
+    EXPECT_NE(pixel(view->grab().toImage(), probe), ink) << "drawn back";
+    QTest::mouseMove(view.get(), hero.never[2].center().toPoint());
+    desk.clock.advance(1);
+    EXPECT_EQ(pixel(view->grab().toImage(), probe), ink) << "one line at a time";
+}
+
+TEST_F(OnboardingViewTest, TheBackdropMovesOnlyWhileShownAndMotionIsNotReduced)
+{
+    const auto view = open();
+    EXPECT_TRUE(view->framesRunning());
+    animation.setReduceMotion(true);
+    EXPECT_FALSE(view->framesRunning());
+    animation.setReduceMotion(false);
+    EXPECT_TRUE(view->framesRunning());
+    view->hide();
+    EXPECT_FALSE(view->framesRunning());
+}
+
+TEST_F(OnboardingViewTest, TheBackdropDrawsItsGlowsAndSlotsFromPicturesMadeOnce)
+{
+    EXPECT_TRUE(punchFieldMarks(QSizeF(400, 8)).isEmpty());
+    const QList<QRectF> marks = punchFieldMarks(QSizeF(40, 30));
+    // Rows at 8 and 24; x from 8 (even rows) or 16 (odd rows), 16 apart.
+    EXPECT_EQ(marks, (QList<QRectF> { { 8, 8, 3, 5 }, { 24, 8, 3, 5 }, { 16, 24, 3, 5 }, { 32, 24, 3, 5 } }));
+
+    const QList<BackdropGlow> glows = backdropGlows(QSizeF(1000, 1000), 0);
+    ASSERT_EQ(glows.size(), 3);
+    EXPECT_EQ(glows[0].centre, QPointF(500, 210));
+    EXPECT_EQ(glows[0].radius, 420);
+
+    QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+    OnboardingBackdrop backdrop;
+    {
+        QPainter p(&image);
+        backdrop.paint(p, QRectF(0, 0, 600, 400), 0);
+    }
+    // Far from every glow the base shows; under the first glow it is tinted.
+    const QColor base = Theme::color(ThemeColor::bloomBase);
+    EXPECT_EQ(image.pixelColor(0, 399), base);
+    EXPECT_NE(image.pixelColor(300, 68), base);
+}
+
+} // namespace

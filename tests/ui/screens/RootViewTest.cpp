@@ -1,0 +1,169 @@
+#include "ui/screens/RootView.h"
+
+#include "core/app/AppModelTestSupport.h"
+#include "core/theme/Animation.h"
+#include "ui/kit/FloatingTip.h"
+#include "ui/kit/Theme.h"
+#include "ui/screens/AIScreen.h"
+#include "ui/screens/AppsScreen.h"
+#include "ui/screens/CardsScreen.h"
+#include "ui/screens/OnboardingView.h"
+#include "ui/screens/PlaceholderScreen.h"
+#include "ui/screens/ScreenServices.h"
+#include "ui/screens/SettingsScreen.h"
+#include "ui/screens/SidebarFooter.h"
+#include "ui/screens/TodayScreen.h"
+#include "ui/screens/WeekScreen.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class RootViewTest : public AppModelFixture {
+protected:
+    RootViewTest()
+    {
+        view.resize(1220, 800);
+        view.show();
+    }
+    ~RootViewTest() override { Theme::setAppearance(Appearance::light); }
+
+    void click(Screen screen)
+    {
+        for (const RootLayout::Row& row : view.rootLayout().rows) {
+            if (row.screen == screen)
+                QTest::mouseClick(&view, Qt::LeftButton, {}, row.rect.center().toPoint());
+        }
+    }
+    Screen shown() const
+    {
+        if (qobject_cast<SettingsScreen*>(view.detailView()))
+            return Screen::settings;
+        if (qobject_cast<TodayScreen*>(view.detailView()))
+            return Screen::today;
+        if (qobject_cast<CardsScreen*>(view.detailView()))
+            return Screen::cards;
+        if (qobject_cast<AIScreen*>(view.detailView()))
+            return Screen::ai;
+        if (qobject_cast<WeekScreen*>(view.detailView()))
+            return Screen::week;
+        if (qobject_cast<AppsScreen*>(view.detailView()))
+            return Screen::apps;
+        return static_cast<PlaceholderScreen*>(view.detailView())->screen();
+    }
+
+    AnimationDriver animation { desk.clock };
+    ScreenServices services { *model, desk.clock, animation };
+    // The screens' tests start past the first run.
+    bool onboarded = (model->setOnboarded(true), true);
+    RootView view { services };
+};
+
+TEST_F(RootViewTest, TheSidebarChoosesTheScreenAndTheTitleAndAskPlaceFollow)
+{
+    QSignalSpy titles(&view, &RootView::titleChanged);
+    const struct {
+        Screen screen;
+        const char* title;
+        bool ask;
+    } steps[] = {
+        { Screen::apps, "Apps & Sites", true },
+        { Screen::ai, "AI", false },
+        { Screen::cards, "Quorlanes", true },
+        { Screen::settings, "Settings", false },
+        { Screen::week, "Week", true },
+        { Screen::today, "Today", true },
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.title);
+        click(s.screen);
+        EXPECT_EQ(model->screen(), s.screen);
+        EXPECT_EQ(shown(), s.screen);
+        ASSERT_FALSE(titles.isEmpty());
+        EXPECT_EQ(titles.last().at(0).toString(), QString::fromUtf8(s.title));
+        EXPECT_EQ(view.askButtonSlot()->isVisible(), s.ask);
+        EXPECT_EQ(view.detailView()->geometry(), view.rootLayout().content.toAlignedRect());
+    }
+}
+
+// Screens are built anew on every switch; their tips still go to the one
+// host over the window, which stays above them and lets the pointer through.
+TEST_F(RootViewTest, ScreensPublishToTheWindowsTipHostAboveThem)
+{
+    click(Screen::week);
+    QWidget* detail = view.detailView();
+    FloatingTipHost* host = FloatingTipHost::hostFor(detail);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->parentWidget(), &view);
+    EXPECT_EQ(view.children().last(), host);
+    EXPECT_EQ(host->geometry(), view.rect());
+    EXPECT_NE(view.childAt(detail->geometry().center()), host);
+}
+
+TEST_F(RootViewTest, ClickingTheShownRowOrEmptySpaceChangesNothing)
+{
+    model->setScreen(Screen::week);
+    QPointer<QWidget> detail = view.detailView();
+    QSignalSpy screen(model.get(), &AppModel::screenChanged);
+    click(Screen::week);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(110, int(view.rootLayout().rows.last().rect.bottom()) + 60));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.rootLayout().content.center().toPoint());
+    EXPECT_EQ(screen.count(), 0);
+    EXPECT_EQ(model->screen(), Screen::week);
+    EXPECT_EQ(view.detailView(), detail.data()) << "the screen was not rebuilt";
+}
+
+TEST_F(RootViewTest, AScreenShownAgainIsBuiltAnew)
+{
+    QPointer<QWidget> first = view.detailView();
+    model->setScreen(Screen::week); // as Ctrl+2 would
+    EXPECT_TRUE(first.isNull()) << "the old screen's view is gone";
+    EXPECT_EQ(shown(), Screen::week);
+    model->setScreen(Screen::today);
+    EXPECT_EQ(shown(), Screen::today);
+    for (const RootLayout::Row& row : view.rootLayout().rows)
+        EXPECT_EQ(row.selected, row.screen == Screen::today);
+}
+
+TEST_F(RootViewTest, TheFirstRunTakesTheWholeWindowUntilItIsDone)
+{
+    ASSERT_TRUE(view.showsOnboarding() == false);
+    EXPECT_EQ(view.minimumSize(), QSize(1100, 720));
+    EXPECT_TRUE(view.footer()->isVisible());
+
+    model->setOnboarded(false);
+    EXPECT_TRUE(view.showsOnboarding());
+    ASSERT_NE(view.onboardingView(), nullptr);
+    EXPECT_EQ(view.onboardingView()->geometry(), view.rect());
+    EXPECT_EQ(view.detailView(), nullptr);
+    EXPECT_FALSE(view.footer()->isVisible());
+    EXPECT_TRUE(view.rootLayout().rows.isEmpty());
+
+    QPointer<QWidget> flow = view.onboardingView();
+    model->setOnboarded(true);
+    EXPECT_EQ(view.onboardingView(), nullptr);
+    EXPECT_EQ(shown(), Screen::today);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(flow.isNull()) << "the flow's view is gone once its finish returned";
+}
+
+TEST_F(RootViewTest, TheChosenRowIsHighlightedInBothAppearances)
+{
+    for (Appearance appearance : { Appearance::light, Appearance::dark }) {
+        Theme::setAppearance(appearance);
+        const QImage image = view.grab().toImage();
+        const RootLayout& layout = view.rootLayout();
+        const auto pixel = [&](const QPointF& p) {
+            return image.pixelColor(int(p.x() * image.devicePixelRatio()), int(p.y() * image.devicePixelRatio()));
+        };
+        // Right of the row's title, where only the row's background shows.
+        const QPointF selected(layout.rows[0].rect.right() - 6, layout.rows[0].rect.center().y());
+        const QPointF other(layout.rows[2].rect.right() - 6, layout.rows[2].rect.center().y());
+        EXPECT_EQ(pixel(selected), Theme::color(ThemeColor::accentSoft, appearance));
+        EXPECT_EQ(pixel(other), Theme::color(ThemeColor::surface, appearance));
+    }
+}
+
+} // namespace

@@ -1,0 +1,373 @@
+#include "ui/screens/SettingsScreen.h"
+
+#include "core/aiusage/AIUsageStore.h"
+#include "core/app/AppModelTestSupport.h"
+#include "core/base/Formatters.h"
+#include "core/mcp/MCPLauncher.h"
+#include "core/recording/ActivityTracker.h"
+#include "core/seams/FolderOpener.h"
+#include "core/theme/Animation.h"
+#include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/ClockFacePicker.h"
+#include "ui/kit/SettingRows.h"
+#include "ui/kit/Switch.h"
+#include "ui/screens/SettingsCards.h"
+#include "ui/screens/SettingsControls.h"
+#include "ui/screens/SettingsFigures.h"
+#include "ui/screens/SettingsParts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimeEdit>
+
+#include <mutex>
+
+namespace {
+
+class RecordingFolderOpener final : public FolderOpener {
+public:
+    QStringList opened;
+    bool openFolder(const QString& path) override
+    {
+        opened << path;
+        return true;
+    }
+};
+
+// A seeded home: a week of sessions from 2 March, two hidden items, a
+// stored card and a few imported rows, on a fake desktop with two browsers
+// installed, and an AI usage store that finds two plans.
+class SettingsScreenTest : public AppModelFixture {
+protected:
+    SettingsScreenTest()
+    {
+        at(2026, 3, 10, 17, 18);
+        desk.workspace.setFront(RunningApplication { "org.example.Editor", QString("Editor"), 4100 });
+        desk.workspace.setInstalledName("com.google.Chrome", "Google Chrome");
+        desk.workspace.setInstalledName("com.brave.Browser", "Brave");
+        model->tracker().start();
+        for (int day = 2; day <= 9; ++day)
+            record("org.example.Editor", localTime(2026, 3, day, 9), 3600);
+        file("com.example.b", "b", ItemCategory::other);
+        file("com.example.B", "B", ItemCategory::other);
+        db->setHidden(true, "com.example.b");
+        db->setHidden(true, "com.example.B");
+        db->saveCard(model->summary(localTime(2026, 3, 9), now()), localTime(2026, 3, 9, 18));
+        db->insertSession(
+            "com.example.Old", std::nullopt, localTime(2026, 2, 20, 9), localTime(2026, 2, 20, 10), "screentime");
+        model->refresh();
+        found.plans = { { AITool::claude, "Max 20x", 200.0 }, { AITool::codex, "Plus", 20.0 } };
+    }
+
+    std::unique_ptr<SettingsScreen> open()
+    {
+        auto screen = std::make_unique<SettingsScreen>(services);
+        screen->resize(1100, 1600);
+        screen->show();
+        return screen;
+    }
+
+    void waitForAIUsage()
+    {
+        if (store.loadedOnce())
+            return;
+        QSignalSpy loaded(&store, &AIUsageStore::loadedOnceChanged);
+        ASSERT_TRUE(loaded.wait(5000));
+    }
+
+    AnimationDriver animation { desk.clock };
+    std::mutex mutex;
+    AIUsageSnapshot found;
+    std::atomic<int> reads { 0 };
+    QThreadPool pool;
+    AIUsageStore store { { [this] {
+                              ++reads;
+                              std::lock_guard lock(mutex);
+                              return found;
+                          },
+        *notifier, settings, desk.clock, pool } };
+    RecordingFolderOpener folders;
+    ScreenServices services { *model, desk.clock, animation, &store, &folders, &desk.workspace, nullptr };
+};
+
+TEST_F(SettingsScreenTest, EachCardShowsTheSeededHome)
+{
+    ASSERT_TRUE(writeTextFile(Database::folder() + "/ai-usage.json", QByteArray(1500, 'x')));
+    const auto screen = open();
+    waitForAIUsage();
+
+    PrinterCard* printer = screen->printerCard();
+    EXPECT_EQ(printer->printTime()->minutes(), 1080);
+    EXPECT_EQ(printer->countdown(), "in 42m");
+    EXPECT_EQ(printer->dayEnd()->selection(), 0);
+    EXPECT_TRUE(printer->soundSwitch()->isChecked());
+
+    QList<bool> selected;
+    for (PaperSwatch* swatch : screen->paperCard()->swatches())
+        selected << swatch->selected();
+    EXPECT_EQ(selected, (QList<bool> { false, true })) << "carbon when nothing is stored";
+
+    TrackingCard* tracking = screen->trackingCard();
+    EXPECT_EQ(tracking->browsers(), (QStringList { "com.google.Chrome", "com.brave.Browser" }));
+    EXPECT_EQ(tracking->browserCaption(), "Browsers count as one app");
+
+    EXPECT_EQ(screen->historyCard()->importButton()->text(), "Import again");
+    EXPECT_FALSE(screen->historyCard()->importButton()->isEnabled()) << "no history file";
+
+    EXPECT_EQ(screen->hiddenCard()->chipKeys(), (QStringList { "com.example.B", "com.example.b" }));
+    EXPECT_FALSE(screen->hiddenCard()->showsPlaceholder());
+
+    AICard* ai = screen->aiCard();
+    ASSERT_EQ(ai->planRows().size(), 2);
+    EXPECT_FALSE(ai->showsNoPlan());
+    EXPECT_TRUE(ai->alertsSwitch()->isChecked());
+
+    PrivacyCard* privacy = screen->privacyCard();
+    EXPECT_EQ(privacy->keptSince()->value(), formatShortDay(QDate(2026, 2, 20)));
+    EXPECT_EQ(privacy->cardCount()->value(), "1");
+    EXPECT_EQ(
+        privacy->onDisk()->value(), SettingsFigures::byteCountText(SettingsFigures::folderBytes(Database::folder())));
+    EXPECT_GE(SettingsFigures::folderBytes(Database::folder()), 1500);
+
+    EXPECT_TRUE(screen->agentsCard()->jsonSnippet()->source().contains(MCPServer::launcherPath()));
+    EXPECT_EQ(screen->aboutBlock()->version(), "Quorlane 1.0");
+}
+
+TEST_F(SettingsScreenTest, ControlsWriteAtOnceAndFollowTheModel)
+{
+    const auto screen = open();
+    PrinterCard* printer = screen->printerCard();
+
+    // The popup's preset and its field.
+    printer->printTime()->click();
+    ASSERT_TRUE(printer->printTime()->isOpen());
+    ASSERT_EQ(printer->printTime()->presets().size(), 5);
+    EXPECT_TRUE(printer->printTime()->presets()[1]->prominent()) << "6 PM is the print time";
+    printer->printTime()->timeField()->setTime(QTime(19, 30));
+    EXPECT_EQ(model->printMinutes(), 1170);
+    EXPECT_EQ(printer->printTime()->clockFace()->minutes(), 1170) << "the face shows the field's time";
+    // The face's minute hand dragged to quarter to: the field follows.
+    ClockFacePicker* face = printer->printTime()->clockFace();
+    const QPointF nineOClock = face->centre() - QPointF(face->radius() * 0.8, 0);
+    QTest::mouseClick(face, Qt::LeftButton, {}, nineOClock.toPoint());
+    EXPECT_EQ(model->printMinutes(), 19 * 60 + 45);
+    EXPECT_EQ(printer->printTime()->timeField()->time(), QTime(19, 45));
+    printer->printTime()->timeField()->setTime(QTime(19, 30));
+    EXPECT_FALSE(printer->printTime()->presets()[2]->prominent()) << "7 PM tints only at exactly 1140";
+    printer->printTime()->presets()[4]->click();
+    EXPECT_EQ(model->printMinutes(), 1260);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(printer->printTime()->isOpen());
+    EXPECT_EQ(printer->countdown(), "in 3h 42m");
+
+    const DayEndCell three = printer->dayEnd()->cells()[3];
+    QTest::mouseClick(printer->dayEnd(), Qt::LeftButton, {}, three.rect.center().toPoint());
+    EXPECT_EQ(model->dayEndsAt(), 3);
+
+    printer->soundSwitch()->click();
+    EXPECT_EQ(settings.value("printSound"), QVariant(false));
+
+    screen->paperCard()->swatches()[0]->click();
+    EXPECT_EQ(model->paper(), Paper::classic);
+    EXPECT_TRUE(screen->paperCard()->swatches()[0]->selected());
+    EXPECT_FALSE(screen->paperCard()->swatches()[1]->selected());
+
+    // A change made elsewhere shows at once.
+    model->setPrintMinutes(450);
+    EXPECT_EQ(printer->printTime()->minutes(), 450);
+}
+
+TEST_F(SettingsScreenTest, TheTestPrintHandsTodayToThePrinter)
+{
+    const auto screen = open();
+    screen->printerCard()->testPrintButton()->click();
+    screen->printerCard()->testPrintButton()->click();
+    ASSERT_EQ(printer.prints.size(), 2);
+    EXPECT_TRUE(db->card("2026-03-10") == std::nullopt);
+}
+
+TEST_F(SettingsScreenTest, PausingAndWebsiteNames)
+{
+    const auto screen = open();
+    TrackingCard* tracking = screen->trackingCard();
+    tracking->pauseButton()->click();
+    EXPECT_TRUE(model->tracker().paused());
+    EXPECT_EQ(tracking->pauseButton()->text(), "Resume");
+    tracking->pauseButton()->click();
+    EXPECT_FALSE(model->tracker().paused());
+    EXPECT_EQ(tracking->pauseButton()->text(), "Pause");
+
+    tracking->websiteNamesSwitch()->click();
+    EXPECT_EQ(settings.value("websiteNames"), QVariant(true));
+    EXPECT_EQ(tracking->browserCaption(), "Splitting 2 browsers into sites");
+}
+
+TEST_F(SettingsScreenTest, UnhidingAnItemRemovesItsChip)
+{
+    const auto screen = open();
+    HiddenCard* hidden = screen->hiddenCard();
+    auto* chip = hidden->chips()->findChild<HiddenItemChip*>();
+    ASSERT_NE(chip, nullptr);
+    const QString key = chip->key();
+    chip->unhideButton()->click();
+    EXPECT_FALSE(model->items().value(key).hidden);
+    EXPECT_EQ(hidden->chipKeys().size(), 1);
+    hidden->chips()->findChild<HiddenItemChip*>()->unhideButton()->click();
+    EXPECT_TRUE(hidden->chipKeys().isEmpty());
+    EXPECT_TRUE(hidden->showsPlaceholder());
+}
+
+TEST_F(SettingsScreenTest, APlanPriceFieldStoresWhatItCanReadAndShowsWhatIsStored)
+{
+    settings.setValue("planPrice.claude", 12.3456789);
+    settings.setValue("planPrice.codex", -4.0);
+    const auto screen = open();
+    waitForAIUsage();
+    const QList<SettingRow*> rows = screen->aiCard()->planRows();
+    ASSERT_EQ(rows.size(), 2);
+    auto* claude = static_cast<PlanPriceField*>(rows[0]->trailing());
+    auto* codex = static_cast<PlanPriceField*>(rows[1]->trailing());
+    EXPECT_EQ(claude->edit()->text(), "12.3457");
+    EXPECT_EQ(settings.value("planPrice.claude"), QVariant(12.3457)) << "stored back as shown";
+    EXPECT_EQ(codex->edit()->text(), "");
+    EXPECT_EQ(codex->edit()->placeholderText(), "20");
+
+    for (const auto& [typed, stored] : { std::pair { " 35 ", 35.0 }, std::pair { "12,5", 0.0 },
+             std::pair { "inf", 0.0 }, std::pair { "", 0.0 }, std::pair { "12.5", 12.5 } }) {
+        claude->edit()->selectAll();
+        QTest::keyClicks(claude->edit(), typed);
+        if (!*typed)
+            QTest::keyClick(claude->edit(), Qt::Key_Backspace);
+        EXPECT_EQ(settings.value("planPrice.claude"), QVariant(stored)) << typed;
+    }
+}
+
+TEST_F(SettingsScreenTest, NoPlanFoundLeavesTheLineAndTheAlerts)
+{
+    found.plans.clear();
+    const auto screen = open();
+    waitForAIUsage();
+    EXPECT_TRUE(screen->aiCard()->showsNoPlan());
+    EXPECT_TRUE(screen->aiCard()->planRows().isEmpty());
+    const int before = reads;
+    const auto again = open();
+    EXPECT_EQ(reads, before) << "a store that has loaded is not read again";
+}
+
+TEST_F(SettingsScreenTest, TheModelServerMustBeOnThisComputer)
+{
+    const auto screen = open();
+    QLineEdit* server = screen->aiCard()->serverField();
+    QTest::keyClicks(server, "http://192.168.1.5:8080");
+    EXPECT_EQ(settings.value("modelServer"), QVariant(QString()));
+    Q_EMIT server->editingFinished();
+    EXPECT_TRUE(screen->aiCard()->serverRefusal().contains("this computer"));
+
+    server->clear();
+    QTest::keyClicks(server, "127.0.0.1:8080");
+    Q_EMIT server->editingFinished();
+    EXPECT_EQ(settings.value("modelServer"), QVariant(QString("http://127.0.0.1:8080")));
+    EXPECT_TRUE(screen->aiCard()->serverRefusal().isEmpty());
+
+    QTest::keyClicks(screen->aiCard()->modelField(), "qwen3:8b");
+    EXPECT_EQ(settings.value("modelName"), QVariant(QString("qwen3:8b")));
+}
+
+TEST_F(SettingsScreenTest, CopyingConfirmsOnTheCopiedButtonOnly)
+{
+    const auto screen = open();
+    AgentsCard* agents = screen->agentsCard();
+    agents->jsonCopy()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), agents->jsonSnippet()->source());
+    EXPECT_EQ(agents->jsonCopy()->text(), "Copied");
+    EXPECT_TRUE(agents->copyReset().isActive());
+    EXPECT_EQ(agents->copyReset().interval(), 1600);
+
+    agents->tomlCopy()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), agents->tomlSnippet()->source());
+    EXPECT_EQ(agents->jsonCopy()->text(), "Copy for Cursor or Claude");
+    EXPECT_EQ(agents->tomlCopy()->text(), "Copied");
+
+    agents->clearCopied(); // what the timer does 1.6 s after the last copy
+    EXPECT_EQ(agents->tomlCopy()->text(), "Copy for Codex");
+    EXPECT_FALSE(agents->copied().has_value());
+}
+
+TEST_F(SettingsScreenTest, ShowInFilesOpensTheDataFolder)
+{
+    const auto screen = open();
+    screen->privacyCard()->showFolderButton()->click();
+    EXPECT_EQ(folders.opened, QStringList { Database::folder() });
+}
+
+TEST_F(SettingsScreenTest, DeletingEverythingAsksFirst)
+{
+    const auto screen = open();
+    int asked = 0;
+    screen->setConfirmation([&] {
+        ++asked;
+        return false;
+    });
+    screen->privacyCard()->deleteButton()->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(model->cards().size(), 1) << "cancelled: nothing deleted";
+
+    screen->setConfirmation([] { return true; });
+    screen->privacyCard()->deleteButton()->click();
+    EXPECT_TRUE(model->cards().isEmpty());
+    EXPECT_TRUE(screen->hiddenCard()->chipKeys().isEmpty());
+    EXPECT_EQ(screen->privacyCard()->cardCount()->value(), "0");
+    EXPECT_TRUE(screen->privacyCard()->outcome().isEmpty()) << "a clean erase needs no words";
+}
+
+TEST_F(SettingsScreenTest, AFailedDeleteSaysNothingWasDeleted)
+{
+    ASSERT_EQ(db->exec("CREATE TEMP TRIGGER refuse BEFORE DELETE ON main.card BEGIN SELECT RAISE(ABORT, 'disk "
+                       "full'); END"),
+        0);
+    const auto screen = open();
+    screen->setConfirmation([] { return true; });
+    screen->privacyCard()->deleteButton()->click();
+    EXPECT_EQ(model->cards().size(), 1);
+    EXPECT_EQ(screen->hiddenCard()->chipKeys().size(), 2);
+    EXPECT_TRUE(screen->privacyCard()->outcome().startsWith("Nothing was deleted"))
+        << screen->privacyCard()->outcome().toStdString();
+    EXPECT_TRUE(screen->privacyCard()->outcome().contains("disk full"));
+}
+
+TEST_F(SettingsScreenTest, TheImportShowsItsSpinnerFirstAndThenItsOutcome)
+{
+    // Something that is not a usage history where the history belongs.
+    ASSERT_TRUE(writeTextFile(ScreenTimeImporter::sourcePath(), "not a database"));
+    const auto screen = open();
+    HistoryCard* history = screen->historyCard();
+    ASSERT_TRUE(history->importButton()->isEnabled());
+    history->importButton()->click();
+    EXPECT_TRUE(history->importing());
+    EXPECT_TRUE(history->importButton()->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(history->importing());
+    ASSERT_TRUE(history->result().has_value());
+    EXPECT_EQ(history->resultText(), "No Screen Time history on this version of the system.");
+}
+
+TEST_F(SettingsScreenTest, TheColumnIsAtMostAThousandPointsAndCentred)
+{
+    const auto screen = open();
+    screen->resize(1600, 1200);
+    QCoreApplication::processEvents();
+    const QRect column = screen->column()->geometry();
+    EXPECT_EQ(column.width(), SettingsScreen::maximumColumn);
+    const int room = screen->viewport()->width() - column.width();
+    EXPECT_LE(std::abs(column.left() - room / 2), 1);
+
+    screen->resize(800, 1200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->column()->width(), screen->viewport()->width());
+}
+
+} // namespace

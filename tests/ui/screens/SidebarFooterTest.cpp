@@ -1,0 +1,61 @@
+#include "ui/screens/SidebarFooter.h"
+
+#include "core/app/AppModelTestSupport.h"
+#include "core/recording/ActivityTracker.h"
+#include "core/theme/Animation.h"
+#include "ui/screens/LiveDot.h"
+#include "ui/screens/ScreenServices.h"
+
+#include <QTest>
+
+namespace {
+
+class SidebarFooterTest : public AppModelFixture {
+protected:
+    SidebarFooterTest()
+    {
+        desk.workspace.setFront(RunningApplication { "org.example.Editor", QString("Editor"), 4100 });
+        model->tracker().start();
+        model->refresh();
+        footer.resize(220, footer.heightForWidth(220));
+        footer.show();
+    }
+
+    AnimationDriver animation { desk.clock };
+    ScreenServices services { *model, desk.clock, animation };
+    SidebarFooter footer { services };
+};
+
+TEST_F(SidebarFooterTest, ThePauseButtonPausesAndResumesTheRecorder)
+{
+    EXPECT_EQ(footer.footerLayout().statusWord, "On the clock");
+    EXPECT_TRUE(footer.dot()->active());
+    const QPoint button = footer.footerLayout().button.center().toPoint();
+
+    QTest::mouseClick(&footer, Qt::LeftButton, {}, button);
+    EXPECT_TRUE(model->tracker().paused());
+    EXPECT_EQ(settings.value("paused"), QVariant(true));
+    const SidebarFooterLayout paused = footer.footerLayout();
+    EXPECT_EQ(paused.statusWord, "Paused");
+    EXPECT_EQ(paused.subtitle, "Nothing is being recorded");
+    EXPECT_EQ(paused.buttonHelp, "Resume tracking");
+    EXPECT_FALSE(footer.dot()->active());
+
+    QTest::mouseClick(&footer, Qt::LeftButton, {}, button);
+    EXPECT_FALSE(model->tracker().paused());
+    EXPECT_TRUE(footer.dot()->active());
+
+    // A click beside the button does nothing.
+    QTest::mouseClick(&footer, Qt::LeftButton, {}, footer.footerLayout().totalBox.center().toPoint());
+    EXPECT_FALSE(model->tracker().paused());
+}
+
+TEST_F(SidebarFooterTest, ItReadsTodayFromTheModel)
+{
+    record("org.example.Editor", now() - 7200, 3600);
+    model->refresh();
+    EXPECT_EQ(footer.footerLayout().total, "1h 00m");
+    EXPECT_TRUE(footer.footerLayout().subtitle.startsWith("In 10:00")) << footer.footerLayout().subtitle.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,427 @@
+#include "ui/screens/TodayScreen.h"
+
+#include "core/app/AppModelTestSupport.h"
+#include "core/ask/AskChat.h"
+#include "core/ask/Briefs.h"
+#include "core/seams/Timers.h"
+#include "core/theme/Animation.h"
+#include "platform/fake/FakeLanguageModel.h"
+#include "ui/ask/BriefCard.h"
+#include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/DateFilterBar.h"
+#include "ui/kit/DayDial.h"
+#include "ui/kit/FloatingTip.h"
+#include "ui/kit/HoverTip.h"
+#include "ui/kit/SmallFigures.h"
+#include "ui/kit/Theme.h"
+#include "ui/screens/TodayParts.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QGraphicsEffect>
+#include <QImage>
+#include <QPushButton>
+
+namespace {
+
+// A week of work up to Monday 14 December 2026, 10:00.
+class TodayScreenTest : public AppModelFixture {
+protected:
+    TodayScreenTest()
+    {
+        at(2026, 12, 14, 10, 0);
+        for (int day = 6; day <= 13; ++day)
+            work(localTime(2026, 12, day, 9), 3600);
+        work(localTime(2026, 12, 14, 8), 1800);
+        model->refresh();
+    }
+
+    std::unique_ptr<TodayScreen> open(int width = 1400)
+    {
+        auto screen = std::make_unique<TodayScreen>(services);
+        screen->resize(width, 1200);
+        screen->show();
+        settle();
+        return screen;
+    }
+
+    // Lets the layouts run, as the event loop would.
+    static void settle()
+    {
+        for (int i = 0; i < 12; ++i)
+            QApplication::processEvents();
+    }
+
+    // Moves the virtual clock and draws a frame.
+    void later(double seconds)
+    {
+        desk.clock.advance(seconds);
+        animation.tick();
+    }
+
+    AnimationDriver animation { desk.clock };
+    ScreenServices services { *model, desk.clock, animation };
+};
+
+TEST_F(TodayScreenTest, OpensOnTodayWithTheLiveCardAndLoadsNothing)
+{
+    auto screen = open();
+    EXPECT_EQ(screen->title(), "Today");
+    EXPECT_FALSE(screen->pastDay());
+    EXPECT_FALSE(screen->range());
+    EXPECT_TRUE(screen->showsLiveCard());
+    EXPECT_TRUE(screen->liveColumn()->isVisible());
+    EXPECT_EQ(screen->summary(), model->today());
+    EXPECT_EQ(screen->liveColumn()->schedule(), "Prints at 18:00");
+    EXPECT_TRUE(screen->liveColumn()->printButton()->isEnabled());
+    EXPECT_FALSE(screen->filterBar()->canGoForward());
+}
+
+TEST_F(TodayScreenTest, TheLiveCardButtonHidesTheColumnAndRemembers)
+{
+    auto screen = open();
+    screen->liveCardButton()->click();
+    later(2); // it slides out
+    EXPECT_FALSE(screen->liveColumn()->isVisible());
+    EXPECT_EQ(screen->liveCardButton()->symbol(), "doc.plaintext");
+    EXPECT_EQ(screen->liveCardButton()->toolTip(), "Show today's card");
+    EXPECT_EQ(settings.boolValue("showLiveCard"), false);
+    // A new screen starts with the stored choice.
+    EXPECT_FALSE(open()->liveColumn()->isVisible());
+}
+
+TEST_F(TodayScreenTest, APastDayLoadsAndReloadsOnEveryRefresh)
+{
+    auto screen = open();
+    screen->setChoice(PeriodChoice { DatePreset::today, -1, std::nullopt });
+    EXPECT_EQ(screen->title(), "Yesterday");
+    later(2); // the live card slides out
+    EXPECT_FALSE(screen->liveColumn()->isVisible());
+    ASSERT_TRUE(screen->pastDay());
+    EXPECT_EQ(screen->pastDay()->total, 3600);
+    EXPECT_TRUE(screen->filterBar()->canGoForward());
+    // Last Sunday had the same hour: the chip says so.
+    ASSERT_TRUE(screen->comparison());
+    EXPECT_TRUE(screen->comparison()->text.startsWith("Same as last "));
+
+    record("org.example.Editor", localTime(2026, 12, 13, 20), 600);
+    model->refresh();
+    EXPECT_EQ(screen->pastDay()->total, 4200);
+}
+
+TEST_F(TodayScreenTest, ARangeOpensOneOfItsDays)
+{
+    auto screen = open();
+    screen->setChoice(PeriodChoice { DatePreset::week, 0, std::nullopt });
+    EXPECT_EQ(screen->title(), "Last 7 days");
+    ASSERT_TRUE(screen->range());
+    EXPECT_EQ(screen->range()->days.size(), 7);
+    EXPECT_FALSE(screen->pastDay());
+
+    screen->openDay(localTime(2026, 12, 10));
+    EXPECT_EQ(screen->choice().preset, DatePreset::custom);
+    EXPECT_EQ(screen->choice().offset, 0);
+    EXPECT_EQ(screen->choice().custom, (Period { localTime(2026, 12, 10), 1 }));
+    EXPECT_FALSE(screen->range());
+    ASSERT_TRUE(screen->pastDay());
+    EXPECT_EQ(screen->pastDay()->total, 3600);
+}
+
+TEST_F(TodayScreenTest, EmptyDaysAndRangesSayWhy)
+{
+    auto screen = open();
+    screen->setChoice(PeriodChoice { DatePreset::today, -30, std::nullopt });
+    auto notes = screen->sections()->findChildren<EmptyNote*>();
+    EXPECT_EQ(notes.size(), 1);
+    EXPECT_TRUE(screen->sections()->findChildren<BreakdownRow*>().isEmpty());
+
+    screen->setChoice(PeriodChoice { DatePreset::week, -3, std::nullopt });
+    EXPECT_EQ(screen->sections()->findChildren<EmptyNote*>().size(), 1);
+    EXPECT_TRUE(screen->sections()->findChildren<StatTile*>().isEmpty());
+
+    screen->setChoice(PeriodChoice { DatePreset::week, 0, std::nullopt });
+    EXPECT_TRUE(screen->sections()->findChildren<EmptyNote*>().isEmpty());
+    EXPECT_EQ(screen->sections()->findChildren<StatTile*>().size(), 4);
+}
+
+TEST_F(TodayScreenTest, TheLiveColumnSlidesOnTheDriver)
+{
+    auto screen = open();
+    EXPECT_DOUBLE_EQ(screen->liveShown(), 1);
+    EXPECT_EQ(screen->liveSlot()->width(), 385);
+    EXPECT_EQ(screen->liveColumn()->x(), 1);
+
+    // Out towards the trailing edge: the slot narrows as the column goes.
+    screen->liveCardButton()->click();
+    later(0.12);
+    const double partway = screen->liveShown();
+    EXPECT_GT(partway, 0.05);
+    EXPECT_LT(partway, 0.95);
+    EXPECT_GT(screen->liveColumn()->x(), 1);
+    EXPECT_LT(screen->liveSlot()->width(), 385);
+    EXPECT_NE(screen->liveColumn()->graphicsEffect(), nullptr); // fading
+    later(2);
+    EXPECT_DOUBLE_EQ(screen->liveShown(), 0);
+    EXPECT_TRUE(screen->liveSlot()->isHidden());
+
+    // And back in.
+    screen->liveCardButton()->click();
+    later(0.12);
+    EXPECT_GT(screen->liveShown(), 0.05);
+    EXPECT_FALSE(screen->liveSlot()->isHidden());
+    later(2);
+    EXPECT_DOUBLE_EQ(screen->liveShown(), 1);
+    EXPECT_EQ(screen->liveSlot()->width(), 385);
+    EXPECT_EQ(screen->liveColumn()->graphicsEffect(), nullptr);
+
+    // Leaving today slides it out too; reduced motion goes straight there.
+    animation.setReduceMotion(true);
+    screen->setChoice(PeriodChoice { DatePreset::today, -1, std::nullopt });
+    EXPECT_DOUBLE_EQ(screen->liveShown(), 0);
+    EXPECT_TRUE(screen->liveSlot()->isHidden());
+}
+
+TEST_F(TodayScreenTest, ADayOpenedFromARangeFadesInWithASpring)
+{
+    auto screen = open();
+    screen->setChoice(PeriodChoice { DatePreset::week, 0, std::nullopt });
+    EXPECT_DOUBLE_EQ(screen->dayOpening(), 1);
+    EXPECT_EQ(screen->sections()->graphicsEffect(), nullptr);
+
+    screen->openDay(localTime(2026, 12, 10));
+    EXPECT_DOUBLE_EQ(screen->dayOpening(), 0);
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(screen->sections()->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    later(0.1);
+    EXPECT_GT(fade->opacity(), 0.05);
+    EXPECT_LT(fade->opacity(), 1);
+    later(2);
+    EXPECT_DOUBLE_EQ(screen->dayOpening(), 1);
+    EXPECT_EQ(screen->sections()->graphicsEffect(), nullptr);
+
+    animation.setReduceMotion(true);
+    screen->setChoice(PeriodChoice { DatePreset::week, 0, std::nullopt });
+    screen->openDay(localTime(2026, 12, 11));
+    EXPECT_DOUBLE_EQ(screen->dayOpening(), 1);
+    EXPECT_EQ(screen->sections()->graphicsEffect(), nullptr);
+}
+
+TEST_F(TodayScreenTest, BreakdownBarsGrowInOnceAfterAWait)
+{
+    auto screen = open();
+    const auto rows = screen->sections()->findChildren<BreakdownRow*>();
+    ASSERT_FALSE(rows.isEmpty());
+    BreakdownRow* row = rows.first();
+    const double full = row->share() * 300;
+    ASSERT_GT(full, 4);
+    EXPECT_DOUBLE_EQ(row->barWidth(300), 4); // the stub
+    later(0.15);
+    EXPECT_DOUBLE_EQ(row->barWidth(300), 4); // still waiting
+    later(0.25);
+    EXPECT_GT(row->barWidth(300), 4);
+    EXPECT_LT(row->barWidth(300), full);
+    later(3);
+    EXPECT_NEAR(row->barWidth(300), full, 1e-6);
+
+    // A refresh with fresh figures of today brings the sections back as
+    // they stood: no second entrance every half minute.
+    work(localTime(2026, 12, 14, 9), 600);
+    model->refresh();
+    BreakdownRow* fresh = screen->sections()->findChildren<BreakdownRow*>().first();
+    EXPECT_NEAR(fresh->barWidth(300), fresh->share() * 300, 1e-6);
+    EXPECT_DOUBLE_EQ(screen->sections()->findChild<DayDial*>()->revealed(), 1);
+
+    animation.setReduceMotion(true);
+    screen->setChoice(PeriodChoice { DatePreset::today, -1, std::nullopt });
+    settle(); // shown
+    const auto grown = screen->sections()->findChildren<BreakdownRow*>();
+    ASSERT_FALSE(grown.isEmpty());
+    EXPECT_NEAR(grown.first()->barWidth(300), grown.first()->share() * 300, 1e-6);
+}
+
+TEST_F(TodayScreenTest, TheDialStandsAboveItsDetailsAndGrowsInANarrowWindow)
+{
+    auto screen = open(1600);
+    auto dial = [&] { return screen->sections()->findChild<DayDial*>(); };
+    ASSERT_NE(dial(), nullptr);
+    EXPECT_DOUBLE_EQ(dial()->dialSize(), 260);
+    const auto chip = screen->sections()->findChild<ComparisonChipView*>();
+    ASSERT_NE(chip, nullptr);
+    // Side by side: the details start right of the dial.
+    EXPECT_GT(chip->mapTo(screen.get(), QPoint()).x(), dial()->mapTo(screen.get(), QPoint()).x() + 260);
+
+    screen->resize(1000, 1200);
+    settle();
+    EXPECT_DOUBLE_EQ(dial()->dialSize(), 280);
+    EXPECT_GT(chip->mapTo(screen.get(), QPoint()).y(), dial()->mapTo(screen.get(), QPoint()).y() + 280);
+
+    screen->resize(1600, 1200);
+    settle();
+    EXPECT_DOUBLE_EQ(dial()->dialSize(), 260);
+}
+
+TEST_F(TodayScreenTest, TheDeepWorkRingExplainsTheStampOnHover)
+{
+    auto screen = open();
+    FloatingTipHost host(screen.get(), &animation);
+    const auto tips = screen->sections()->findChildren<HoverTip*>();
+    ASSERT_EQ(tips.size(), 1);
+    auto* ring = qobject_cast<QWidget*>(tips.first()->parent());
+    ASSERT_NE(ring, nullptr);
+    QEnterEvent enter(QPointF(18, 18), ring->mapToGlobal(QPointF(18, 18)), ring->mapToGlobal(QPointF(18, 18)));
+    QApplication::sendEvent(ring, &enter);
+    EXPECT_TRUE(tips.first()->hover());
+    EXPECT_FALSE(tips.first()->below());
+    later(1); // faded in
+    EXPECT_EQ(host.placedTips().size(), 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(ring, &leave);
+    EXPECT_FALSE(tips.first()->hover());
+
+    // Today's half hour of deep work, and the words of a day past the stamp.
+    const ChartTooltip tip = stampProgressTip(dayTiles(model->today(), true, now()));
+    EXPECT_EQ(tip.title, "Toward the 3h stamp");
+    EXPECT_EQ(tip.value, "30m of 3h");
+    EXPECT_EQ(tip.caption, "2h 30m to go \u00b7 runs of 25m+ in Productivity apps");
+    EXPECT_EQ(tip.accent, Theme::color(ThemeColor::accentText));
+    EXPECT_FALSE(tip.caretUp);
+    DaySummary long_ = model->today();
+    long_.deepWork = 4 * 3600;
+    EXPECT_EQ(stampProgressTip(dayTiles(long_, false, now())).caption, "DEEP WORK 3H+ earned");
+}
+
+TEST_F(TodayScreenTest, AHeroTileLightsUpUnderThePointerWithASpring)
+{
+    auto screen = open();
+    AppHeroTile* tile = screen->sections()->findChild<AppHeroTile*>();
+    ASSERT_NE(tile, nullptr);
+    QEnterEvent enter(QPointF(20, 20), tile->mapToGlobal(QPointF(20, 20)), tile->mapToGlobal(QPointF(20, 20)));
+    QApplication::sendEvent(tile, &enter);
+    EXPECT_DOUBLE_EQ(tile->hover(), 0);
+    later(0.08);
+    EXPECT_GT(tile->hover(), 0.05);
+    EXPECT_LT(tile->hover(), 1);
+    later(2);
+    EXPECT_DOUBLE_EQ(tile->hover(), 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(tile, &leave);
+    later(2);
+    EXPECT_DOUBLE_EQ(tile->hover(), 0);
+}
+
+TEST_F(TodayScreenTest, PixelsOfTheLiveColumnAndAGrownBar)
+{
+    const ScopedAppearance light(Appearance::light);
+    auto screen = open();
+    later(3); // every bar grown
+    QImage picture(screen->size(), QImage::Format_ARGB32_Premultiplied);
+    screen->render(&picture);
+    // The live column's header stands on the surface.
+    const QPoint header = screen->liveSlot()->geometry().topLeft() + QPoint(12, 8);
+    EXPECT_EQ(picture.pixelColor(header).rgb(), Theme::color(ThemeColor::surface).rgb());
+    // The first breakdown bar is filled in its category's colour near its
+    // start, and its track shows past its share.
+    BreakdownRow* row = screen->sections()->findChildren<BreakdownRow*>().first();
+    const QPoint bar = row->mapTo(screen.get(), QPoint(int(row->barWidth(row->width()) / 2), row->height() - 3));
+    EXPECT_EQ(picture.pixelColor(bar).rgb(), Theme::color(ThemeColor::makeColor).rgb());
+
+    // Hidden, the scroll column's ground takes its place.
+    animation.setReduceMotion(true);
+    screen->liveCardButton()->click();
+    settle();
+    screen->render(&picture);
+    EXPECT_NE(picture.pixelColor(header).rgb(), Theme::color(ThemeColor::surface).rgb());
+}
+
+TEST_F(TodayScreenTest, ShowAllTurnsToAppsAndSites)
+{
+    auto screen = open();
+    screen->showAll();
+    EXPECT_EQ(model->screen(), Screen::apps);
+}
+
+} // namespace
+
+namespace {
+
+// The same week with a scripted model writing the briefs.
+class TodayBriefTest : public TodayScreenTest {
+protected:
+    TodayBriefTest()
+    {
+        services.ask = &chat;
+        services.briefs = &briefs;
+    }
+
+    // The brief written so far: answers the running request and ends it.
+    void answer(const QString& headline)
+    {
+        languageModel.last()->sayObject({ { "headline", headline } });
+        languageModel.last()->finish();
+    }
+
+    FakeTimers timers { desk.clock };
+    FakeLanguageModel languageModel;
+    AskChat chat { { languageModel,
+        { [this] {
+             return AskContext { *db, settings, model->items(), model->dayEndsAt(), now(), {}, {}, {} };
+         },
+            nullptr, timers },
+        desk.clock, [](const QString&) {} } };
+    Briefs briefs { languageModel, [](const QString&) {} };
+};
+
+TEST_F(TodayBriefTest, TheBriefLeadsEachViewAndIsWrittenOncePerHalfHour)
+{
+    auto screen = open();
+    BriefCard* brief = screen->brief();
+    ASSERT_NE(brief, nullptr);
+    EXPECT_TRUE(screen->sections()->isAncestorOf(brief));
+    ASSERT_EQ(languageModel.sessions().size(), 1);
+    EXPECT_TRUE(languageModel.last()->prompts().first().contains("today"));
+    answer("Half an hour of work so far");
+    EXPECT_EQ(brief->shownText(), "Half an hour of work so far.");
+    EXPECT_TRUE(brief->isVisible());
+
+    // A refresh within the same half hour writes nothing new; the next one
+    // does.
+    work(localTime(2026, 12, 14, 8, 40), 60);
+    model->refresh();
+    EXPECT_EQ(languageModel.sessions().size(), 1);
+    EXPECT_EQ(screen->brief(), brief);
+    work(localTime(2026, 12, 14, 9), 1800);
+    model->refresh();
+    ASSERT_EQ(languageModel.sessions().size(), 2);
+    answer("An hour in");
+
+    // A range has a brief of its own, named by its title.
+    screen->setChoice(PeriodChoice { DatePreset::week, 0, std::nullopt });
+    ASSERT_EQ(languageModel.sessions().size(), 3);
+    EXPECT_TRUE(languageModel.last()->prompts().first().contains("last 7 days"));
+    EXPECT_TRUE(screen->sections()->isAncestorOf(brief));
+    answer("A steady week");
+    EXPECT_EQ(brief->shownText(), "A steady week.");
+
+    // An empty day has none, and coming back shows the day's at once.
+    screen->setChoice(PeriodChoice { DatePreset::today, -30, std::nullopt });
+    EXPECT_FALSE(brief->isVisible());
+    EXPECT_EQ(languageModel.sessions().size(), 3);
+    screen->setChoice(PeriodChoice { DatePreset::today, 0, std::nullopt });
+    settle();
+    EXPECT_EQ(languageModel.sessions().size(), 3);
+    EXPECT_EQ(brief->shownText(), "An hour in.");
+    EXPECT_TRUE(brief->isVisible());
+}
+
+TEST_F(TodayBriefTest, WithoutAModelNothingIsWrittenAndNothingShows)
+{
+    languageModel.setAvailability(ModelAvailability::notSet);
+    auto screen = open();
+    ASSERT_NE(screen->brief(), nullptr);
+    EXPECT_FALSE(screen->brief()->isVisible());
+    screen->setChoice(PeriodChoice { DatePreset::week, 0, std::nullopt });
+    EXPECT_FALSE(screen->brief()->isVisible());
+    EXPECT_TRUE(languageModel.sessions().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "ui/screens/WeekScreen.h"
+
+#include "core/app/AppModelTestSupport.h"
+#include "core/ask/AskChat.h"
+#include "core/ask/Briefs.h"
+#include "core/seams/Timers.h"
+#include "core/theme/Animation.h"
+#include "platform/fake/FakeLanguageModel.h"
+#include "ui/ask/BriefCard.h"
+#include "ui/kit/SmallFigures.h"
+#include "ui/kit/Theme.h"
+#include "ui/screens/SettingsParts.h"
+#include "ui/screens/TodayParts.h"
+#include "ui/screens/WeekChartView.h"
+#include "ui/screens/WeekParts.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Wednesday 16 December 2026, 15:00, with work on Monday and today and a
+// quieter week before.
+class WeekScreenTest : public AppModelFixture {
+protected:
+    WeekScreenTest()
+    {
+        at(2026, 12, 16, 15);
+        work(localTime(2026, 12, 14, 9), 7200);
+        work(localTime(2026, 12, 16, 9), 1800);
+        work(localTime(2026, 12, 7, 9), 3600);
+        model->refresh();
+    }
+    ~WeekScreenTest() override { Theme::setAppearance(Appearance::light); }
+
+    std::unique_ptr<WeekScreen> open(const ScreenServices& with)
+    {
+        auto screen = std::make_unique<WeekScreen>(with, nullptr, Qt::Monday);
+        screen->resize(1200, 1400);
+        screen->show();
+        return screen;
+    }
+    std::unique_ptr<WeekScreen> open() { return open(services); }
+
+    static QStringList texts(QWidget* section)
+    {
+        QStringList out;
+        for (ThemedText* text : section->findChildren<ThemedText*>())
+            out << text->text();
+        return out;
+    }
+
+    AnimationDriver animation { desk.clock };
+    ScreenServices services { *model, desk.clock, animation };
+};
+
+TEST_F(WeekScreenTest, OpensOnThisWeekAndPagesBackAndForth)
+{
+    auto screen = open();
+    EXPECT_EQ(screen->offset(), 0);
+    EXPECT_EQ(screen->datesText(), "Mon 14 Dec \u2013 Sun 20 Dec");
+    ASSERT_TRUE(screen->data());
+    EXPECT_EQ(screen->data()->total, 9000);
+    EXPECT_TRUE(screen->grown());
+    EXPECT_TRUE(texts(screen->totalsRow()).contains("THIS WEEK"));
+    // The first week's total stands at once; a later week's counts from
+    // the figure shown before it.
+    const auto figure = [&] { return screen->totalsRow()->findChild<WeekTotalFigure*>(); };
+    ASSERT_NE(figure(), nullptr);
+    EXPECT_EQ(figure()->text(), "2h 30m");
+    const auto chip = screen->totalsRow()->findChild<ComparisonChipView*>();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), "1h 30m more than the week before");
+    EXPECT_FALSE(screen->pager()->currentLayout().thisWeek);
+
+    // The dimmed forward chevron does nothing.
+    QTest::mouseClick(screen->pager(), Qt::LeftButton, {}, screen->pager()->currentLayout().forward.center().toPoint());
+    EXPECT_EQ(screen->offset(), 0);
+
+    QTest::mouseClick(screen->pager(), Qt::LeftButton, {}, screen->pager()->currentLayout().back.center().toPoint());
+    EXPECT_EQ(screen->offset(), -1);
+    EXPECT_EQ(screen->datesText(), "Mon 7 Dec \u2013 Sun 13 Dec");
+    EXPECT_EQ(screen->header()->findChild<WeekPagerView*>(), screen->pager());
+    EXPECT_EQ(screen->data()->days.first().calendarDate, QDate(2026, 12, 7));
+    EXPECT_EQ(screen->data()->total, 3600);
+    EXPECT_TRUE(texts(screen->totalsRow()).contains("WEEK TOTAL"));
+    EXPECT_EQ(figure()->text(), "2h 30m");
+    EXPECT_EQ(figure()->target(), 3600);
+    desk.clock.advance(3);
+    EXPECT_EQ(figure()->text(), "1h 00m");
+    EXPECT_EQ(screen->totalsRow()->findChild<ComparisonChipView*>(), nullptr) << "nothing the week before";
+    ASSERT_TRUE(screen->pager()->currentLayout().thisWeek);
+    // "This week" shows in the pager's room; it still ends at the header's edge.
+    EXPECT_EQ(screen->pager()->geometry().right(), screen->header()->rect().right());
+
+    screen->back();
+    EXPECT_EQ(screen->offset(), -2);
+    screen->forward();
+    EXPECT_EQ(screen->offset(), -1);
+    QTest::mouseClick(
+        screen->pager(), Qt::LeftButton, {}, screen->pager()->currentLayout().thisWeek->center().toPoint());
+    EXPECT_EQ(screen->offset(), 0);
+    EXPECT_TRUE(screen->grown());
+}
+
+TEST_F(WeekScreenTest, EveryRefreshReloadsTheShownWeek)
+{
+    auto screen = open();
+    screen->back();
+    work(localTime(2026, 12, 10, 9), 1200);
+    model->refresh();
+    EXPECT_EQ(screen->offset(), -1);
+    EXPECT_EQ(screen->data()->total, 4800);
+    EXPECT_EQ(screen->chart()->days().size(), 7);
+    EXPECT_EQ(screen->chart()->days()[3].summary.total, 1200);
+}
+
+TEST_F(WeekScreenTest, AClickOnAnyDayOpensItInThePrintedCards)
+{
+    auto screen = open();
+    const WeekChart::Layout layout = screen->chart()->currentLayout();
+    for (const int i : { 0, 5 }) { // a day that was, a day to come
+        SCOPED_TRACE(i);
+        model->setScreen(Screen::week);
+        // Low in the column, below the room the widget leaves over the plot.
+        const QRectF frame = layout.columns[i].frame;
+        const QPointF point(frame.center().x(), frame.bottom() - 2 + WeekChart::topRoom);
+        QTest::mouseClick(screen->chart(), Qt::LeftButton, {}, point.toPoint());
+        EXPECT_EQ(model->focusDay(), localTime(2026, 12, 14 + i));
+        EXPECT_EQ(model->screen(), Screen::cards);
+    }
+}
+
+TEST_F(WeekScreenTest, HoverKeepsTheNewColumnAndShowsTipsOnlyForDaysWithTime)
+{
+    auto screen = open();
+    WeekChartView* chart = screen->chart();
+    chart->setHover(0, true);
+    ASSERT_TRUE(chart->tooltip());
+    EXPECT_EQ(chart->tooltip()->value, "2h 00m");
+    chart->setHover(1, true);
+    chart->setHover(0, false); // the leave of the old column arrives late
+    EXPECT_EQ(chart->hovered(), 1);
+    EXPECT_FALSE(chart->tooltip()) << "Tuesday has nothing";
+    chart->setHover(5, true);
+    EXPECT_FALSE(chart->tooltip()) << "a day to come";
+
+    // The shade eases in over 0.12 s and fades out in place.
+    EXPECT_EQ(chart->shade(5), 0);
+    desk.clock.advance(0.12);
+    EXPECT_EQ(chart->shade(5), 1);
+    chart->setHover(5, false);
+    desk.clock.advance(0.06);
+    EXPECT_GT(chart->shade(5), 0);
+    EXPECT_LT(chart->shade(5), 1);
+    desk.clock.advance(0.06);
+    EXPECT_EQ(chart->shade(5), 0);
+}
+
+TEST_F(WeekScreenTest, SectionsFollowTheLoadedWeek)
+{
+    file("example.com", "Example", ItemCategory::scroll);
+    record("example.com", localTime(2026, 12, 15, 12), 600);
+    model->refresh();
+    auto screen = open();
+    const auto cards = screen->mostUsed()->findChildren<WeekItemCard*>();
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0]->item().name, "Editor");
+    EXPECT_EQ(cards[0]->rankText(), "1");
+    EXPECT_EQ(cards[1]->item().key, "example.com");
+    const WeekItemCard::Parts first = cards[0]->parts();
+    EXPECT_DOUBLE_EQ(first.bar.width(), first.track.width());
+    EXPECT_LT(cards[1]->parts().bar.width(), cards[1]->parts().track.width());
+    EXPECT_NEAR(cards[0]->width(), cards[1]->width(), 1) << "the row is shared equally";
+
+    const auto figures = screen->totalsRow()->findChildren<WeekFigureCard*>();
+    ASSERT_EQ(figures.size(), 2);
+    EXPECT_EQ(figures[0]->width(), 202);
+    EXPECT_EQ(figures[0]->text(), (Week::FigureText { "Daily average", "53m", "3 days on the clock" }));
+
+    const auto awards = screen->awards()->findChildren<WeekFigureCard*>();
+    ASSERT_EQ(awards.size(), 3);
+    EXPECT_EQ(awards[1]->text().caption, "Most screen time \u00b7 Mon");
+    EXPECT_EQ(awards[2]->text().caption, "Least screen time \u00b7 Tue");
+
+    screen->back();
+    screen->back();
+    EXPECT_TRUE(screen->mostUsed()->findChildren<WeekItemCard*>().isEmpty()) << "the title alone";
+    EXPECT_EQ(screen->awards()->findChildren<WeekFigureCard*>()[0]->text().figure, "\u2013");
+}
+
+TEST_F(WeekScreenTest, TheBriefStandsOnlyOverAWeekWithAMinute)
+{
+    FakeLanguageModel language;
+    FakeTimers timers { desk.clock };
+    AskChat chat { { language,
+        { [this] {
+             return AskContext { *db, settings, db->items(), 0, now(), {}, {}, {} };
+         },
+            nullptr, timers },
+        desk.clock, [](const QString&) {} } };
+    Briefs briefs(language, [](const QString&) {});
+    ScreenServices withBriefs = services;
+    withBriefs.ask = &chat;
+    withBriefs.briefs = &briefs;
+    auto screen = open(withBriefs);
+    ASSERT_NE(screen->brief(), nullptr);
+    EXPECT_TRUE(screen->briefHost()->isVisible());
+    screen->back();
+    screen->back();
+    EXPECT_FALSE(screen->briefHost()->isVisible());
+    // Without a writer there is no card at all.
+    EXPECT_EQ(open()->brief(), nullptr);
+}
+
+TEST_F(WeekScreenTest, TodaysBarGlowsAndTheBarsAreDrawnInTheirColours)
+{
+    auto screen = open();
+    animation.setReduceMotion(true);
+    for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
+        SCOPED_TRACE(appearance == Appearance::light ? "light" : "dark");
+        Theme::setAppearance(appearance);
+        WeekChartView* chart = screen->chart();
+        const QImage image = chart->grab().toImage();
+        const WeekChart::Layout l = chart->currentLayout();
+        // Layout points sit below the room the widget leaves above the plot.
+        const auto pixel = [&](QPointF p) {
+            p += QPointF(0, WeekChart::topRoom);
+            return image.pixelColor(int(p.x() * image.devicePixelRatio()), int(p.y() * image.devicePixelRatio()));
+        };
+        ASSERT_FALSE(l.columns[0].pieces.isEmpty());
+        const QRectF monday = l.columns[0].pieces[0].rect;
+        // The lower end of a piece's gradient is the category's own colour.
+        const QColor bottom = pixel(QPointF(monday.center().x(), monday.bottom() - 1.5));
+        const QColor make = Theme::color(ThemeColor::makeColor, appearance);
+        EXPECT_NEAR(bottom.red(), make.red(), 6);
+        EXPECT_NEAR(bottom.green(), make.green(), 6);
+        EXPECT_NEAR(bottom.blue(), make.blue(), 6);
+        EXPECT_TRUE(l.columns[2].glows);
+        // Beside today's bar the glow tints the ground; beside Monday's it does not.
+        const QPointF besideToday(l.columns[2].bar.right() + 4, l.columns[2].bar.center().y());
+        const QPointF besideMonday(l.columns[0].bar.right() + 4, besideToday.y());
+        EXPECT_NE(pixel(besideToday), pixel(besideMonday));
+    }
+}
+
+} // namespace

@@ -1,0 +1,377 @@
+#include "ui/shell/MenuBarView.h"
+
+#include "core/aiusage/AIUsageStore.h"
+#include "core/app/AppModelTestSupport.h"
+#include "core/app/Updater.h"
+#include "core/recording/ActivityTracker.h"
+#include "core/seams/UpdateFeed.h"
+#include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/DayStrip.h"
+#include "ui/kit/Theme.h"
+#include "ui/shell/AppActions.h"
+#include "ui/shell/MenuBarPanel.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QThreadPool>
+
+#include <mutex>
+
+namespace {
+
+constexpr double hour = 3600;
+
+AILimit limit(
+    double percent, std::optional<double> resetsAt, QString title = "Current session", AITool tool = AITool::claude)
+{
+    AILimit l;
+    l.id = tool.rawValue() + "-" + title;
+    l.tool = tool;
+    l.title = std::move(title);
+    l.percent = percent;
+    l.resetsAt = resetsAt;
+    return l;
+}
+
+// A session of one tool with one bucket in the clock hour of `at`.
+AISession session(double at, double active, double cost, AITool tool = AITool::claude)
+{
+    AIBucket bucket;
+    bucket.hour = static_cast<int64_t>(at / 3600);
+    bucket.model = "claude-opus-4-1";
+    bucket.input = 1000;
+    bucket.active = active;
+    bucket.cost = cost;
+    AISession s;
+    s.id = tool.sessionIdPrefix() + QString::number(at);
+    s.tool = tool;
+    s.project = "quorlane";
+    s.start = at;
+    s.end = at + active;
+    s.active = active;
+    s.buckets = { bucket };
+    s.spans = { { at, at + active } };
+    return s;
+}
+
+TEST(MenuBarPanelTest, CurrentLimitIsTheHighestStillCountingAndTheFirstOfEqualOnes)
+{
+    const double now = 1'000'000;
+    struct Case {
+        const char* name;
+        QList<AILimit> limits;
+        std::optional<QString> expected; // the chosen limit's title
+    };
+    const QList<Case> cases {
+        { "none", {}, std::nullopt },
+        { "highest wins", { limit(40, now + 1, "a"), limit(85, now + 1, "b"), limit(60, std::nullopt, "c") }, "b" },
+        { "no reset time never resets", { limit(10, now + 1, "a"), limit(20, std::nullopt, "b") }, "b" },
+        { "a passed reset is ignored", { limit(95, now, "old"), limit(30, now + 60, "new") }, "new" },
+        { "only passed ones", { limit(95, now - 1, "old") }, std::nullopt },
+        { "equal: the first", { limit(50, now + 1, "first"), limit(50, std::nullopt, "second") }, "first" },
+    };
+    for (const Case& c : cases) {
+        const std::optional<AILimit> found = currentLimit(c.limits, now);
+        ASSERT_EQ(found.has_value(), c.expected.has_value()) << c.name;
+        if (found)
+            EXPECT_EQ(found->title, *c.expected) << c.name;
+    }
+}
+
+TEST(MenuBarPanelTest, AITodayTextWritesTimeAndCostInTheSharedDollarFormat)
+{
+    struct Case {
+        double active;
+        double cost;
+        QString expected;
+    };
+    const QList<Case> cases {
+        { 0, 12, "No AI coding yet" },
+        { -5, 12, "No AI coding yet" },
+        { 3900, 99.994, "1h 05m \u00B7 $99.99 API value" },
+        { 600, 100, "10m \u00B7 $100 API value" },
+        { 30, 1234.4, "<1m \u00B7 $1234 API value" },
+        { 60, 0, "1m \u00B7 $0.00 API value" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(aiTodayText(c.active, c.cost), c.expected) << c.active << " s, $" << c.cost;
+}
+
+TEST(MenuBarPanelTest, PauseButtonSaysWhatAClickWillDo)
+{
+    EXPECT_EQ(pauseButtonFace(false).title, "Pause");
+    EXPECT_EQ(pauseButtonFace(false).symbol, "pause.fill");
+    EXPECT_EQ(pauseButtonFace(true).title, "Resume");
+    EXPECT_EQ(pauseButtonFace(true).symbol, "play.fill");
+}
+
+TEST(MenuBarPanelTest, PanelSitsAtTheTrayIconInsideTheScreenOrAtTheTopRight)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const QSize panel(340, 500);
+    struct Case {
+        const char* name;
+        QRect icon;
+        QPoint expected;
+    };
+    const QList<Case> cases {
+        { "no geometry: top right", QRect(), QPoint(1280 - 4 - 340, 4) },
+        { "icon off every screen: top right", QRect(5000, 5000, 22, 22), QPoint(1280 - 4 - 340, 4) },
+        { "top middle: centred under it", QRect(629, 0, 22, 22), QPoint(640 - 170, 26) },
+        { "top right corner: held inside", QRect(1258, 0, 22, 22), QPoint(1280 - 4 - 340, 26) },
+        { "top left corner: held inside", QRect(0, 0, 22, 22), QPoint(4, 26) },
+        { "bottom panel: above the icon", QRect(629, 778, 22, 22), QPoint(640 - 170, 778 - 4 - 500) },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(menuBarPanelPosition(c.icon, screen, panel), c.expected) << c.name;
+}
+
+TEST(MenuBarPanelTest, AIRowNeedsALoadedStoreAndEitherTimeTodayOrACurrentLimit)
+{
+    FixedTimeZone zone("Europe/Berlin");
+    const double dayStart = localTime(2026, 3, 10, 4);
+    const double now = localTime(2026, 3, 10, 15);
+    const QList<AISession> today { session(localTime(2026, 3, 10, 9), 3900, 99.994) };
+    const QList<AISession> yesterday { session(localTime(2026, 3, 9, 9), 3900, 5) };
+    const QList<AILimit> none;
+
+    EXPECT_FALSE(aiTodayRow({ today, none, false }, dayStart, 4, now)) << "not loaded yet";
+    EXPECT_FALSE(aiTodayRow({ yesterday, none, true }, dayStart, 4, now)) << "nothing today, no limit";
+    EXPECT_FALSE(aiTodayRow({ yesterday, { limit(85, now - 1) }, true }, dayStart, 4, now)) << "limit passed";
+
+    const std::optional<MenuBarAIRow> coding = aiTodayRow({ today, none, true }, dayStart, 4, now);
+    ASSERT_TRUE(coding);
+    EXPECT_EQ(coding->detail, "1h 05m \u00B7 $99.99 API value");
+    EXPECT_FALSE(coding->limit);
+
+    const QList<AILimit> limits { limit(85.9, now + 20 * hour, "5-hour limit") };
+    const std::optional<MenuBarAIRow> limited = aiTodayRow({ yesterday, limits, true }, dayStart, 4, now);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->detail, "No AI coding yet");
+    EXPECT_TRUE(limited->ringAlert);
+    EXPECT_EQ(limited->percentText, "85%");
+    EXPECT_DOUBLE_EQ(limited->ringProgress, 0.859);
+    EXPECT_EQ(limited->tip, "Claude Code \u00B7 5-hour limit");
+
+    const std::optional<MenuBarAIRow> calm
+        = aiTodayRow({ today, { limit(79.99, std::nullopt, "Weekly", AITool::codex) }, true }, dayStart, 4, now);
+    ASSERT_TRUE(calm);
+    EXPECT_FALSE(calm->ringAlert);
+    EXPECT_EQ(calm->percentText, "79%");
+    EXPECT_EQ(calm->tip, "Codex \u00B7 Weekly");
+}
+
+class MenuBarViewTest : public AppModelFixture {
+protected:
+    class NoFeed final : public UpdateFeed {
+    public:
+        void fetch(const QUrl&, QObject*, std::function<void(const FeedReply&)>) override { }
+    };
+
+    // What the next AI read finds, and a load waited for.
+    void findAI(QList<AISession> sessions, QList<AILimit> limits)
+    {
+        std::lock_guard lock(mutex);
+        next.sessions = std::move(sessions);
+        next.limits = std::move(limits);
+    }
+    void loadAI()
+    {
+        QSignalSpy done(&store, &AIUsageStore::loadingChanged);
+        store.refresh();
+        ASSERT_TRUE(done.wait(5000));
+        if (store.loading())
+            ASSERT_TRUE(done.wait(5000));
+    }
+
+    // Seven items today, from 08:00, each longer than the one before.
+    void sevenItems()
+    {
+        for (int i = 0; i < 7; ++i) {
+            const QString key = QStringLiteral("org.example.App%1").arg(i);
+            file(key, QStringLiteral("App %1").arg(i), ItemCategory::make);
+            record(key, localTime(2026, 3, 10, 8) + i * 1800, 60 * (i + 1));
+        }
+        model->refresh();
+    }
+
+    NoFeed feed;
+    Updater updater { feed, settings, "1.0" };
+    int shows = 0;
+    AppActions actions { *model, updater, [this] { ++shows; }, [] { return nullptr; } };
+    std::mutex mutex;
+    AIUsageSnapshot next;
+    QThreadPool pool;
+    AIUsageStore store { { [this] {
+                              std::lock_guard lock(mutex);
+                              return next;
+                          },
+        *notifier, settings, desk.clock, pool } };
+    MenuBarView panel { *model, &store, actions };
+};
+
+TEST_F(MenuBarViewTest, AFreshDayShowsZeroNoStripNoItemsAndCannotPrint)
+{
+    model->refresh();
+    panel.openAt(QRect());
+    ASSERT_TRUE(panel.isVisible());
+    const MenuBarFigures& f = panel.figures();
+    EXPECT_EQ(f.dateText, "TUE 10 MAR");
+    EXPECT_EQ(f.totalText, "0m");
+    EXPECT_FALSE(f.punchIn);
+    EXPECT_FALSE(f.punchOut);
+    EXPECT_TRUE(f.topLines.isEmpty());
+    EXPECT_FALSE(panel.dayStrip()->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.printAction()->isEnabled());
+    EXPECT_FALSE(panel.aiRow()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.width(), menuBarPanelWidth);
+    EXPECT_EQ(panel.cardPreview()->height(), int(menuBarCardHeight));
+}
+
+TEST_F(MenuBarViewTest, TheStripAndPrintingComeWithTheFirstMinute)
+{
+    work(localTime(2026, 3, 10, 9), 59);
+    model->refresh();
+    panel.openAt(QRect());
+    EXPECT_FALSE(panel.dayStrip()->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.printAction()->isEnabled());
+
+    work(localTime(2026, 3, 10, 10), 1);
+    model->refresh(); // while open: read again
+    EXPECT_TRUE(panel.dayStrip()->isVisibleTo(&panel));
+    EXPECT_TRUE(panel.printAction()->isEnabled());
+    panel.printAction()->trigger();
+    EXPECT_EQ(printer.days(), QStringList { "2026-03-10" });
+}
+
+TEST_F(MenuBarViewTest, ListsTheFiveLongestItemsOfSeven)
+{
+    sevenItems();
+    panel.openAt(QRect());
+    const QList<Line>& lines = panel.figures().topLines;
+    ASSERT_EQ(lines.size(), menuBarTopItems);
+    EXPECT_EQ(lines.first().name, "App 6");
+    EXPECT_EQ(lines.last().name, "App 2");
+    EXPECT_EQ(panel.itemRows()->height(), int(menuBarTopItems * menuBarRowHeight));
+    EXPECT_TRUE(panel.figures().punchIn);
+}
+
+TEST_F(MenuBarViewTest, AIFiguresAreReadOnlyWhileThePanelIsOpen)
+{
+    const double nine = localTime(2026, 3, 10, 9);
+    findAI({ session(nine, 600, 2.5) }, {});
+    loadAI();
+    EXPECT_EQ(panel.aiComputations(), 0) << "closed: nothing computed";
+
+    panel.openAt(QRect());
+    EXPECT_EQ(panel.aiComputations(), 1);
+    ASSERT_TRUE(panel.figures().ai);
+    EXPECT_EQ(panel.figures().ai->detail, "10m \u00B7 $2.50 API value");
+    EXPECT_TRUE(panel.aiRow()->isVisibleTo(&panel));
+
+    findAI({ session(nine, 600, 2.5), session(nine + hour, 1200, 4) }, {});
+    loadAI();
+    EXPECT_GT(panel.aiComputations(), 1) << "open: a new read is shown";
+    EXPECT_EQ(panel.figures().ai->detail, "30m \u00B7 $6.50 API value");
+
+    panel.close();
+    const int computed = panel.aiComputations();
+    loadAI();
+    model->refresh();
+    EXPECT_EQ(panel.aiComputations(), computed);
+}
+
+TEST_F(MenuBarViewTest, AStoreNotLoadedYetShowsNoAIRowEvenWithSessions)
+{
+    findAI({ session(localTime(2026, 3, 10, 9), 600, 2.5) }, {});
+    panel.openAt(QRect());
+    EXPECT_FALSE(panel.figures().ai);
+    EXPECT_FALSE(panel.aiRow()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.aiComputations(), 0);
+}
+
+TEST_F(MenuBarViewTest, PauseButtonTurnsRecordingOffAndOn)
+{
+    panel.openAt(QRect());
+    EXPECT_EQ(panel.pauseButton()->text(), "Pause");
+    panel.pauseButton()->click();
+    EXPECT_TRUE(model->tracker().paused());
+    EXPECT_EQ(panel.pauseButton()->text(), "Resume");
+    EXPECT_EQ(panel.pauseButton()->symbol(), "play.fill");
+    panel.pauseButton()->click();
+    EXPECT_FALSE(model->tracker().paused());
+    EXPECT_EQ(panel.pauseButton()->text(), "Pause");
+}
+
+TEST_F(MenuBarViewTest, EachWayToTheWindowPicksItsScreenOrKeepsTheCurrentOne)
+{
+    findAI({ session(localTime(2026, 3, 10, 9), 600, 2.5) }, {});
+    loadAI();
+    panel.openAt(QRect());
+    QAction* settingsItem = panel.menu()->actions().at(1);
+    ASSERT_EQ(settingsItem->text(), "Settings\u2026");
+    struct Case {
+        const char* name;
+        std::function<void()> click;
+        Screen expected;
+    };
+    const QList<Case> cases {
+        { "card preview", [&] { panel.cardPreview()->click(); }, Screen::today },
+        { "AI row", [&] { panel.aiRow()->click(); }, Screen::ai },
+        { "Settings…", [&] { settingsItem->trigger(); }, Screen::settings },
+        { "Open Quorlane", [&] { panel.openButton()->click(); }, Screen::week },
+    };
+    for (const Case& c : cases) {
+        model->setScreen(Screen::week);
+        QSignalSpy changed(model.get(), &AppModel::screenChanged);
+        const int before = shows;
+        c.click();
+        EXPECT_EQ(model->screen(), c.expected) << c.name;
+        EXPECT_EQ(changed.size(), c.expected == Screen::week ? 0 : 1) << c.name;
+        EXPECT_EQ(shows, before + 1) << c.name << " brings the window up";
+    }
+}
+
+TEST_F(MenuBarViewTest, MenuHoldsItsCommandsInOrder)
+{
+    QStringList texts;
+    for (QAction* action : panel.menu()->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts,
+        (QStringList { "Print today\u2019s card", "Settings\u2026", "Check for Updates\u2026", "-", "Quit Quorlane" }));
+}
+
+TEST_F(MenuBarViewTest, EscapeClosesThePanel)
+{
+    panel.openAt(QRect());
+    ASSERT_TRUE(panel.isVisible());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &escape);
+    EXPECT_FALSE(panel.isVisible());
+}
+
+TEST_F(MenuBarViewTest, TheCardPreviewFadesIntoThePanelAtItsFoot)
+{
+    sevenItems();
+    for (Appearance appearance : { Appearance::light, Appearance::dark }) {
+        Theme::setAppearance(appearance);
+        panel.openAt(QRect());
+        const QImage picture = panel.grab().toImage();
+        const QRect preview = panel.cardPreview()->geometry();
+        const QColor top = picture.pixelColor(preview.center().x(), preview.top() + 40);
+        const QColor foot = picture.pixelColor(preview.center().x(), preview.bottom());
+        const QColor ground = Theme::color(ThemeColor::bloomBase);
+        EXPECT_NE(top, ground) << "the card shows near the top";
+        EXPECT_LE(std::abs(foot.red() - ground.red()) + std::abs(foot.green() - ground.green())
+                + std::abs(foot.blue() - ground.blue()),
+            12)
+            << "the foot has faded to the panel's ground";
+        panel.close();
+    }
+    Theme::setAppearance(Appearance::light);
+}
+
+} // namespace
