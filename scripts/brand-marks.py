@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the brand marks: src/Interface/Widgets/Brands/<brand>.svg.
+"""Writes the brand marks: src/ui/kit/brands/<brand>.svg.
 
 Each mark is our own simple geometric drawing: a shape in the brand's
 colour with one motif on it, on a 64 x 64 canvas that the mark fills. They
@@ -12,7 +12,7 @@ commit the SVGs with it.
 import math
 import pathlib
 
-OUT = pathlib.Path(__file__).resolve().parent.parent / "src/Interface/Widgets/Brands"
+OUT = pathlib.Path(__file__).resolve().parent.parent / "src/ui/kit/brands"
 
 # brand: (shape, ground colour, motif colour, motif)
 MARKS = {

@@ -1,60 +1,43 @@
 #!/usr/bin/env bash
 # Checks that includes run one way: a file under src/ may include only files of
 # its own layer or of a lower one, so no folder reaches up and no two folders
-# include each other. The order, lowest first (a longer prefix wins):
-#
-#   Platform           the seams' interfaces, clock, settings, data folder
-#   Platform/Linux     the real desktop (X11, D-Bus); Platform/Fake beside it
-#   Json               the JSON reader, a leaf every reader shares
-#   Interface          duration and date texts (core)
-#   DayModel           categories, records, summaries, periods, ranges
-#   Recording          the store (all SQL on it), the tracker, the importer
-#   AIUsage            AI tools' histories, cache, store, statistics
-#   Interface/Theme    view data without widgets: colours, brands, chart
-#                      words, motion
-#   Ask                answer texts and tools
-#   MCP                the MCP server
-#   App                the application model and its services
-#   Interface/Widgets  the view kit
-#   Card               the paper card, printer and share image
-#   Ask/Widgets        the Ask panel and briefs
-#   Screens            the six screens, onboarding, main window parts
-#   App/Widgets        the shell: main window, tray
-#   main.cpp, Gallery  the process entries (the app, the kit's gallery)
+# include each other. The layers are the folders that src/CMakeLists.txt lists,
+# lowest first: core/<CORE_LAYERS>, then platform/ (its folders side by side),
+# then ui/<UI_LAYERS>, then the process entries (main.cpp, gallery/).
 #
 # Usage: scripts/check-layers.sh [src folder]. Prints each upward include and
-# exits 1 when there is any.
+# each file outside the listed folders, and exits 1 when there is any.
 set -euo pipefail
 
 src=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/src}
 
-layers=(
-  "Platform"
-  "Platform/Linux Platform/Fake"
-  "Json"
-  "Interface"
-  "DayModel"
-  "Recording"
-  "AIUsage"
-  "Interface/Theme"
-  "Ask"
-  "MCP"
-  "App"
-  "Interface/Widgets"
-  "Card"
-  "Ask/Widgets"
-  "Screens"
-  "App/Widgets"
-  "main.cpp Gallery"
-)
+# The words of one set(NAME ...) in src/CMakeLists.txt.
+listed() {
+  sed -n "s/^set($1 \(.*\))\$/\1/p" "$src/CMakeLists.txt"
+}
+core=$(listed CORE_LAYERS)
+platform=$(listed PLATFORM_LAYERS)
+ui=$(listed UI_LAYERS)
+if [ -z "$core" ] || [ -z "$platform" ] || [ -z "$ui" ]; then
+  echo "src/CMakeLists.txt lists no CORE_LAYERS, PLATFORM_LAYERS or UI_LAYERS" >&2
+  exit 1
+fi
+
+# One line a layer, lowest first; folders on one line share a layer.
+layers=()
+for l in $core; do layers+=("core/$l"); done
+layers+=("$(for l in $platform; do printf 'platform/%s ' "$l"; done)")
+for l in $ui; do layers+=("ui/$l"); done
+layers+=("main.cpp gallery")
 
 # One pass: grep lists every project include, awk places both ends in their
 # layers (the entry with the longest matching prefix) and reports upward ones.
 cd "$src"
-find . -type f \( -name '*.cpp' -o -name '*.h' \) | sed 's|^\./||' | sort >"${TMPDIR:-/tmp}/quorlane-files.$$"
-trap 'rm -f "${TMPDIR:-/tmp}/quorlane-files.$$"' EXIT
+list="${TMPDIR:-/tmp}/quorlane-files.$$"
+find . -type f \( -name '*.cpp' -o -name '*.h' \) | sed 's|^\./||' | sort >"$list"
+trap 'rm -f "$list"' EXIT
 status=0
-awk -v layerlist="$(printf '%s\n' "${layers[@]}")" -v filelist="${TMPDIR:-/tmp}/quorlane-files.$$" '
+awk -v layerlist="$(printf '%s\n' "${layers[@]}")" -v filelist="$list" '
   function layer_of(path,   i, j, n, parts, best, bestlen, p) {
     best = -1; bestlen = 0
     for (i = 0; i < nlayers; i++) {
@@ -71,7 +54,7 @@ awk -v layerlist="$(printf '%s\n' "${layers[@]}")" -v filelist="${TMPDIR:-/tmp}/
     for (i = 1; i <= nlayers; i++) layer[i - 1] = tmp[i]
     while ((getline f < filelist) > 0) {
       exists[f] = 1
-      if (layer_of(f) < 0) { print f ": not in any layer (add its folder to scripts/check-layers.sh)"; bad = 1 }
+      if (layer_of(f) < 0) { print f ": not in any layer (list its folder in src/CMakeLists.txt)"; bad = 1 }
     }
   }
   {
@@ -87,7 +70,7 @@ awk -v layerlist="$(printf '%s\n' "${layers[@]}")" -v filelist="${TMPDIR:-/tmp}/
     }
   }
   END { exit bad }
-' $(cat "${TMPDIR:-/tmp}/quorlane-files.$$") || status=1
+' $(cat "$list") || status=1
 
 if ((status == 0)); then
   echo "layers: every include runs downward or within its layer"

@@ -4,7 +4,7 @@
 #include <QString>
 
 // What the machine and the account say about themselves, for the card's
-// header. Each read is raw: the card-header rules (src/App/CardHeaderNames.h)
+// header. Each read is raw: the card-header rules (src/core/app/CardHeaderNames.h)
 // clean and choose.
 class MachineInfo {
 public:

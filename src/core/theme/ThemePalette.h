@@ -8,7 +8,7 @@
 
 // The app's colours, each an opaque sRGB pair: one value for the dark
 // appearance and one for the light. This is the one table of them; widgets
-// resolve a colour for the appearance they draw in (Interface/Widgets/Theme.h)
+// resolve a colour for the appearance they draw in (ui/kit/Theme.h)
 // and core code that hands colours on (the AI tool colours) reads it here.
 
 enum class Appearance { light, dark };
