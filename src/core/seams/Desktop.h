@@ -40,10 +40,17 @@ public:
     // The name the user sees for an application that may not be running (its
     // desktop entry's Name); none when no such application is installed.
     virtual std::optional<QString> applicationName(const QString& bundleID) const { return std::nullopt; }
+    // Why the desktop cannot tell which window is in front, and what the user
+    // can do about it, in one or two plain sentences; none while it can. While
+    // blind, `frontmostApplication()` is none, so no time is filed under an
+    // application that may not be the one in use.
+    virtual std::optional<QString> blindness() const { return std::nullopt; }
 
 Q_SIGNALS:
     // A different application came to the front (none: no front window).
     void applicationActivated(const std::optional<RunningApplication>& app);
+    // `blindness()` changed.
+    void blindnessChanged();
 };
 
 // Seconds since the last keyboard or mouse input of any kind.
