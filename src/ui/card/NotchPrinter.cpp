@@ -8,6 +8,7 @@
 #include "ui/card/PrintedCard.h"
 #include "ui/card/PrinterView.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -29,15 +30,32 @@ NotchPrinter::~NotchPrinter()
     delete panel_.data();
 }
 
-std::optional<PrinterScreen> NotchPrinter::primaryScreen()
+namespace {
+
+std::optional<PrinterScreen> printerScreenOf(const QScreen* screen)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return std::nullopt;
     PrinterScreen out;
     out.notch = PrinterLayout::notchOf(screen->geometry(), screen->availableGeometry());
     out.pixelRatio = screen->devicePixelRatio();
     return out;
+}
+
+} // namespace
+
+std::optional<PrinterScreen> NotchPrinter::primaryScreen()
+{
+    return printerScreenOf(QGuiApplication::primaryScreen());
+}
+
+std::optional<PrinterScreen> NotchPrinter::screenInView(const QWidget* window)
+{
+    if (const QScreen* pointer = QGuiApplication::screenAt(QCursor::pos()))
+        return printerScreenOf(pointer);
+    if (window && window->screen())
+        return printerScreenOf(window->screen());
+    return primaryScreen();
 }
 
 PrintJob* NotchPrinter::job() const
@@ -137,10 +155,11 @@ void NotchPrinter::start(const Request& request)
     // the user works in.
     panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
-    const bool compositing = services_.compositing && services_.compositing();
-    panel->setAttribute(Qt::WA_TranslucentBackground, compositing);
     panel->setGeometry(frame.toAlignedRect());
-    panel->setShaped(!compositing);
+    if (services_.everyWorkspace) {
+        panel->winId();
+        services_.everyWorkspace(panel);
+    }
     panel->show();
     job_ = job;
     panel_ = panel;

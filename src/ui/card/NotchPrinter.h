@@ -19,6 +19,8 @@ class PrintSounds;
 class PrinterView;
 class Settings;
 class Timers;
+class QScreen;
+class QWidget;
 
 // The screen a card prints on.
 struct PrinterScreen {
@@ -61,9 +63,10 @@ public:
         // The screen to print on, asked at the start of each print; none
         // when there is no screen. The primary screen when not set.
         std::function<std::optional<PrinterScreen>()> screen;
-        // Whether a compositing manager runs (the panel can then be
-        // see-through); when not set, none runs.
-        std::function<bool()> compositing;
+        // Puts the panel's window, created but not yet shown, on every
+        // workspace and above normal windows; none: the toolkit's "stay on
+        // top" alone.
+        std::function<void(QWidget*)> everyWorkspace;
         // Opens the share composer on a day; none: Share only files the
         // card.
         std::function<void(const DaySummary&)> share;
@@ -89,6 +92,9 @@ public:
 
     // The primary screen of the application.
     static std::optional<PrinterScreen> primaryScreen();
+    // The screen that holds the pointer, else the one that holds `window`,
+    // else the primary screen: a card prints where the user looks.
+    static std::optional<PrinterScreen> screenInView(const QWidget* window);
 
     // The print under way, for the app's tests and pictures.
     PrintJob* job() const;

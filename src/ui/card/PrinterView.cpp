@@ -3,15 +3,17 @@
 #include "core/theme/Animation.h"
 #include "ui/card/PrintJob.h"
 #include "ui/kit/Blur.h"
+#include "ui/kit/FloatingTip.h"
+#include "ui/kit/HelpTip.h"
+#include "ui/kit/ShapedWindow.h"
+#include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
 
-#include <QHelpEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
-#include <QToolTip>
 #include <QTransform>
 
 #include <algorithm>
@@ -41,6 +43,10 @@ PrinterView::PrinterView(PrintJob& job, const QImage& card, AnimationDriver& dri
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     slotMargin_ = std::ceil(blurReach(slotShadowRadius) + slotShadowOffset.y());
+    cardRegion_ = ShapedWindow::opaqueRegionOf(card);
+    tips_ = new FloatingTipHost(this, &driver);
+    shapedWindow_ = new ShapedWindow(this, [this] { return shape(); });
+    connect(shapedWindow_, &ShapedWindow::cutChanged, this, [this] { update(); });
     drawControlsPicture();
     for (auto signal : { &PrintJob::revealedChanged, &PrintJob::dragChanged, &PrintJob::slotOpenChanged,
              &PrintJob::doneChanged, &PrintJob::tearingChanged, &PrintJob::goneChanged }) {
@@ -50,19 +56,16 @@ PrinterView::PrinterView(PrintJob& job, const QImage& card, AnimationDriver& dri
         driver, this, [job = &job_] { return job->isMoving(); }, [this] { changed(); });
 }
 
-void PrinterView::setShaped(bool shaped)
+bool PrinterView::shaped() const
 {
-    shaped_ = shaped;
-    if (shaped_)
-        setMask(shape());
-    else
-        clearMask();
+    return shapedWindow_->cut();
 }
 
 void PrinterView::changed()
 {
-    if (shaped_)
-        setMask(shape());
+    if (!controlsShown() && !help_.isEmpty())
+        showHelp(QPointF(-1, -1));
+    shapedWindow_->reshape();
     update();
 }
 
@@ -102,22 +105,41 @@ QRectF PrinterView::shareRect() const
 QRegion PrinterView::shape() const
 {
     QRegion region;
+    const QRect belowMouth = QRectF(0, mouth(), width(), height()).toAlignedRect();
     if (job_.shownCardOpacity() > 0) {
         const QRectF card = cardRect();
-        QTransform turn;
-        turn.translate(card.center().x(), card.top());
-        turn.rotate(PrinterLayout::cardTurn(job_.tearing(), job_.shownDrag()));
-        turn.translate(-card.center().x(), -card.top());
-        // A turned card is cut a pixel inside its edge, so the ground under
-        // the cut never shows beside the smoothed edge.
-        const QRectF cut = turn.isIdentity() ? card : card.adjusted(1, 1, -1, -1);
-        region += QRegion(turn.map(QPolygonF(cut)).toPolygon())
-            & QRegion(QRectF(0, mouth(), width(), height()).toAlignedRect());
+        const double angle = PrinterLayout::cardTurn(job_.tearing(), job_.shownDrag());
+        if (angle == 0) {
+            region += cardRegion_.translated(card.topLeft().toPoint()) & belowMouth;
+        } else {
+            // Turned as the paint turns it, about the card's top centre.
+            QTransform turn;
+            turn.translate(card.center().x(), card.top());
+            turn.rotate(angle);
+            turn.translate(-card.width() / 2, 0);
+            QPainterPath paper;
+            paper.addRegion(cardRegion_);
+            region += ShapedWindow::regionOf(turn.map(paper), size()) & belowMouth;
+        }
     }
+    QPainterPath solid;
     if (controlsShown())
-        region += controlsRect().toAlignedRect();
+        solid.addPath(capsulePath(controlsRect()));
     const double body = PrinterLayout::slotWidth(job_.cardSize().width(), job_.notchW(), job_.shownSlotOpen());
-    region += QRegion(PrinterLayout::slotIn(width(), job_.menuBarH(), body).outline.toFillPolygon().toPolygon());
+    solid.addPath(PrinterLayout::slotIn(width(), job_.menuBarH(), body).outline);
+    solid.setFillRule(Qt::WindingFill);
+    region += ShapedWindow::regionOf(solid, size());
+    if (helpTip_) {
+        // The tip as drawn: its card, not its soft shadow.
+        const QRect frame = helpFrame_.toAlignedRect();
+        const int reach = 12;
+        QImage picture(frame.size() + QSize(2 * reach, 2 * reach), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        helpTip_->paint(painter, QPointF(reach, reach));
+        painter.end();
+        region += ShapedWindow::opaqueRegionOf(picture).translated(frame.topLeft() - QPoint(reach, reach));
+    }
     return region;
 }
 
@@ -214,11 +236,11 @@ void PrinterView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (shaped_)
-        p.fillRect(rect(), Qt::black);
+    const bool cut = shapedWindow_->cut();
 
-    // The card, turned about its top centre while it tears.
-    const double opacity = unit(job_.shownCardOpacity());
+    // The card, turned about its top centre while it tears. Cut to shape,
+    // a fading card would only darken, so it stays whole until it is gone.
+    const double opacity = cut && job_.shownCardOpacity() > 0 ? 1.0 : unit(job_.shownCardOpacity());
     if (opacity > 0) {
         const QRectF card = cardRect();
         p.save();
@@ -291,17 +313,40 @@ void PrinterView::share()
 
 bool PrinterView::event(QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        if (controlsShown() && closeRect().contains(help->pos()))
-            QToolTip::showText(help->globalPos(), controls_.closeHelp.toHtmlEscaped(), this);
-        else if (controlsShown() && shareRect().contains(help->pos()))
-            QToolTip::showText(help->globalPos(), controls_.shareHelp.toHtmlEscaped(), this);
-        else
-            QToolTip::hideText();
+    // The window never takes the focus, so no toolkit tooltip would show.
+    if (event->type() == QEvent::ToolTip)
         return true;
-    }
     return QWidget::event(event);
+}
+
+void PrinterView::showHelp(const QPointF& at)
+{
+    QString help;
+    QRectF control;
+    if (controlsShown() && closeRect().contains(at)) {
+        help = controls_.closeHelp;
+        control = closeRect();
+    } else if (controlsShown() && shareRect().contains(at)) {
+        help = controls_.shareHelp;
+        control = shareRect();
+    }
+    if (help == help_)
+        return;
+    help_ = help;
+    helpTip_ = help_.isEmpty() ? nullptr : makeHelpTip(help_);
+    // Under the control, where the panel is empty.
+    const QPointF anchor(width() / 2.0, height());
+    const QPointF point(control.center().x(), controlsRect().bottom());
+    if (helpTip_)
+        helpFrame_ = floatingTipFrame(point, helpTip_->size(), true);
+    publishFloatingTip(this, true, point - anchor, helpTip_);
+    shapedWindow_->reshape();
+}
+
+void PrinterView::leaveEvent(QEvent* event)
+{
+    showHelp(QPointF(-1, -1));
+    QWidget::leaveEvent(event);
 }
 
 void PrinterView::mousePressEvent(QMouseEvent* event)
@@ -319,6 +364,7 @@ void PrinterView::mouseMoveEvent(QMouseEvent* event)
 {
     if (cardRect().contains(event->position()))
         hover();
+    showHelp(event->position());
     if (!pressAt_ || !(event->buttons() & Qt::LeftButton))
         return;
     const QPointF moved = event->globalPosition() - *pressAt_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/card/PrinterLayout.h"
+#include "ui/kit/FloatingTip.h"
 
 #include <QPixmap>
 #include <QPointF>
@@ -11,7 +12,9 @@
 #include <optional>
 
 class AnimationDriver;
+class FloatingTipHost;
 class PrintJob;
+class ShapedWindow;
 struct DaySummary;
 
 // The content of the printer's panel: the card coming out of the notch, the
@@ -32,11 +35,16 @@ public:
     PrintJob& job() const { return job_; }
 
     // Without a compositing manager the window cannot be see-through: it is
-    // then cut to the shapes it shows.
-    void setShaped(bool shaped);
-    bool shaped() const { return shaped_; }
-    // The part of the panel that shows something now.
+    // then cut to the shapes it shows, the card's punch slots and torn edge
+    // included.
+    bool shaped() const;
+    // The part of the panel that shows something now: the card's paper, the
+    // controls' capsule, the slot and any help tip.
     QRegion shape() const;
+    // The controls' help, drawn by the panel's own tip host (a window that
+    // never takes the focus gets no toolkit tooltips); empty when none shows.
+    QString helpShown() const { return help_; }
+    FloatingTipHost& tips() const { return *tips_; }
 
     // Where things are now, in the panel.
     QRectF cardRect() const;
@@ -67,9 +75,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void changed();
+    void showHelp(const QPointF& at);
     double mouth() const;
     const QPixmap& slotPicture(double bodyWidth, double openness);
     void drawControlsPicture();
@@ -83,7 +93,15 @@ private:
     double slotMargin_ = 0;
     double slotPictureWidth_ = -1;
     double slotPictureOpenness_ = -1;
-    bool shaped_ = false;
+    // The card's paper, without its punch slots and beyond its torn edge,
+    // with the card's top left at the origin.
+    QRegion cardRegion_;
+    ShapedWindow* shapedWindow_;
+    FloatingTipHost* tips_;
+    QString help_;
+    // The help tip showing, and where the host puts it.
+    TipViewPtr helpTip_;
+    QRectF helpFrame_;
     int picturesDrawn_ = 0;
 
     std::optional<QPointF> pressAt_;

@@ -20,12 +20,14 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -191,6 +193,10 @@ QWidget* ShareComposerWindow::makeControls()
     connect(closeButton, &QAbstractButton::clicked, this, &QWidget::close);
     headerRow->addWidget(closeButton, 0, Qt::AlignTop);
     sections->addWidget(header);
+    // The window has no title bar of the window manager's: it moves by
+    // its header.
+    header_ = header;
+    header->installEventFilter(this);
 
     // Format.
     auto* formats = new QWidget;
@@ -471,6 +477,26 @@ ShareComposer::~ShareComposer()
     delete window_;
 }
 
+bool ShareComposerWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == header_ && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) {
+            if (QWindow* handle = windowHandle(); handle && handle->startSystemMove())
+                return true;
+            dragFrom_ = press->globalPosition().toPoint() - pos();
+        }
+    } else if (watched == header_ && event->type() == QEvent::MouseMove && dragFrom_) {
+        // Where the window system cannot move it, the window follows the
+        // pointer itself.
+        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - *dragFrom_);
+        return true;
+    } else if (watched == header_ && event->type() == QEvent::MouseButtonRelease) {
+        dragFrom_.reset();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ShareComposer::open(const DaySummary& summary)
 {
     if (window_) {
@@ -480,8 +506,9 @@ void ShareComposer::open(const DaySummary& summary)
     auto* window = new ShareComposerWindow(summary, services_);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("Share your card"));
-    window->setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-        | Qt::WindowCloseButtonHint);
+    // Its own header carries the title and the close button: no title bar,
+    // so no second title and nothing to minimise or maximise.
+    window->setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         window->move(available.center() - window->rect().center());

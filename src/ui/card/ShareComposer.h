@@ -5,6 +5,7 @@
 #include "ui/card/ShareStyle.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -84,14 +85,21 @@ public:
     ShareToggleRow* headlineRow() const { return headlineRow_; }
     ShareToggleRow* tiltRow() const { return tiltRow_; }
     ShareToggleRow* shareCopyRow() const { return shareCopyRow_; }
+    // The header the window is moved by.
+    QWidget* header() const { return header_; }
 
 Q_SIGNALS:
     void styleChanged();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QWidget* header_ = nullptr;
+    // Where the header was pressed, from the window's corner, while the
+    // window follows the pointer itself.
+    std::optional<QPoint> dragFrom_;
     QWidget* makeControls();
     QWidget* makeActionBar();
     void showStyle();

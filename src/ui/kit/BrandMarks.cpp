@@ -21,10 +21,13 @@ QPointF up(qreal x, qreal y)
 
 } // namespace
 
-QPainterPath punchedCardGlyph()
+namespace {
+
+constexpr qreal minX = 0.5, minY = 1.5, maxX = 11.5, maxY = 14.5;
+
+QPainterPath cardOutline()
 {
-    constexpr qreal minX = 0.5, minY = 1.5, maxX = 11.5, maxY = 14.5;
-    constexpr qreal corner = 1.5, fold = 3.5, hole = 1.8;
+    constexpr qreal corner = 1.5, fold = 3.5;
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
     path.moveTo(up(minX + corner, minY));
@@ -36,6 +39,15 @@ QPainterPath punchedCardGlyph()
     path.cubicTo(up(minX, maxY), up(minX, maxY), up(minX, maxY - corner));
     path.lineTo(up(minX, minY + corner));
     path.closeSubpath();
+    return path;
+}
+
+} // namespace
+
+QPainterPath punchedCardGlyph()
+{
+    constexpr qreal hole = 1.8;
+    QPainterPath path = cardOutline();
 
     const qreal columns[] = { minX + 2.6, minX + 6.2 };
     const qreal rows[] = { minY + 3.0, minY + 6.2, minY + 9.4 };
@@ -48,6 +60,15 @@ QPainterPath punchedCardGlyph()
             path.addRect(QRectF(up(column, row + hole), QSizeF(hole, hole)));
         }
     }
+    return path;
+}
+
+QPainterPath pausedCardGlyph()
+{
+    QPainterPath path = cardOutline();
+    constexpr qreal bar = 1.8, height = 6.4, bottom = minY + 3.0;
+    for (const qreal left : { minX + 2.8, minX + 6.4 })
+        path.addRect(QRectF(up(left, bottom + height), QSizeF(bar, height)));
     return path;
 }
 

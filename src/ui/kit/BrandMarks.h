@@ -14,6 +14,9 @@ class QPainter;
 // top-right corner, with five square holes (two, two and one at the top
 // left) punched out by the even-odd rule.
 QPainterPath punchedCardGlyph();
+// The same card while recording is paused: the holes give way to the two
+// bars of a pause sign, so the tray tells the two states apart.
+QPainterPath pausedCardGlyph();
 
 // The logo: the punched card in white on a rounded tile of the accent colour.
 void drawLogo(QPainter& painter, const QRectF& box);

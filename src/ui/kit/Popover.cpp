@@ -1,6 +1,7 @@
 #include "ui/kit/Popover.h"
 
 #include "ui/kit/Blur.h"
+#include "ui/kit/ShapedWindow.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
 
@@ -11,11 +12,27 @@
 
 #include <algorithm>
 
+PopoverPlacement popoverPlacement(const QRect& anchor, const QSize& size, const QRect& area)
+{
+    const int margin = Popover::margin;
+    const QPoint tip(anchor.center().x(), anchor.bottom() + 1);
+    QPoint at(tip.x() - size.width() / 2, tip.y() - margin + 2);
+    if (area.isValid()) {
+        // The panel, not its shadow's margin, stays on the screen; a panel
+        // wider than the screen keeps its left edge on it.
+        const int lowest = area.left() - margin;
+        const int highest = area.left() + area.width() + margin - size.width();
+        at.setX(std::clamp(at.x(), lowest, std::max(lowest, highest)));
+    }
+    return { at, qreal(tip.x() - at.x()) };
+}
+
 Popover::Popover(QWidget* content, QWidget* parent)
     : QWidget(parent)
     , content_(content)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    shape_ = new ShapedWindow(this, [this] { return ShapedWindow::regionOf(outline(), size()); });
+    connect(shape_, &ShapedWindow::cutChanged, this, qOverload<>(&QWidget::update));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin, margin + arrowHeight, margin, margin);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -28,15 +45,12 @@ void Popover::openBelow(QWidget* anchor, const QRect& rect)
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     adjustSize();
-    const QPoint tip = anchor->mapToGlobal(QPoint(rect.center().x(), rect.bottom() + 1));
-    QPoint at(tip.x() - width() / 2, tip.y() - margin + 2);
-    if (const QScreen* screen = anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(
-            std::clamp(at.x(), area.left() - margin, std::max(area.left() - margin, area.right() + margin - width())));
-    }
-    arrowX_ = tip.x() - at.x();
-    move(at);
+    const QRect global(anchor->mapToGlobal(rect.topLeft()), rect.size());
+    const QScreen* screen = anchor->screen();
+    const PopoverPlacement place = popoverPlacement(global, size(), screen ? screen->availableGeometry() : QRect());
+    arrowX_ = place.arrowX;
+    move(place.topLeft);
+    shape_->reshape();
     show();
     content_->setFocus();
 }
@@ -47,7 +61,7 @@ void Popover::hideEvent(QHideEvent* event)
     Q_EMIT closed();
 }
 
-void Popover::paintEvent(QPaintEvent*)
+QPainterPath Popover::outline() const
 {
     const QRectF panel = QRectF(rect()).adjusted(margin, margin + arrowHeight, -margin, -margin);
     const qreal x
@@ -57,12 +71,24 @@ void Popover::paintEvent(QPaintEvent*)
     arrow.lineTo(x, panel.top() - arrowHeight);
     arrow.lineTo(x + arrowHeight, panel.top() + 0.5);
     arrow.closeSubpath();
-    const QPainterPath shape = continuousRoundedRect(panel, radius).united(arrow);
+    return continuousRoundedRect(panel, radius).united(arrow);
+}
 
+void Popover::paintEvent(QPaintEvent*)
+{
+    const QPainterPath shape = outline();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintShadow(p, shape, QColor(0, 0, 0, Theme::appearance() == Appearance::dark ? 110 : 45), 14, QPointF(0, 4));
     p.setPen(Qt::NoPen);
+    if (shape_->cut()) {
+        // Cut to the outline: the edge pixels are filled whole, since a half
+        // see-through pixel shows dark without a compositing manager.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(rect(), Theme::color(ThemeColor::surface));
+        p.setRenderHint(QPainter::Antialiasing);
+    } else {
+        paintShadow(p, shape, QColor(0, 0, 0, Theme::appearance() == Appearance::dark ? 110 : 45), 14, QPointF(0, 4));
+    }
     p.setBrush(Theme::color(ThemeColor::surface));
     p.drawPath(shape);
     p.setClipPath(shape);

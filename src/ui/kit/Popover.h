@@ -1,13 +1,28 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
+class ShapedWindow;
+
+// Where a popover of a size goes under a control (`anchor`, in screen
+// coordinates) within the screen's available area: the panel centred under
+// the control and moved along to stay whole on the screen (only the
+// shadow's margin may reach past its edge), the arrow's tip still over the
+// control's middle as far as the panel's corners allow.
+struct PopoverPlacement {
+    QPoint topLeft; // of the window, shadow margin included
+    qreal arrowX = 0; // the arrow's tip, across the window
+};
+PopoverPlacement popoverPlacement(const QRect& anchor, const QSize& size, const QRect& area);
+
 // A popover: a panel in a window of its own that opens under a control,
 // with an arrow on its top edge pointing at the control. A click outside
 // closes it, as the window system closes any popup; `closed` tells the
-// owner whichever way it went.
+// owner whichever way it went. Its corners and arrow are cut out of the
+// window where no compositing manager lets the desktop show through.
 class Popover : public QWidget {
     Q_OBJECT
 public:
@@ -15,6 +30,11 @@ public:
     explicit Popover(QWidget* content, QWidget* parent = nullptr);
 
     QWidget* content() const { return content_; }
+    // The panel and its arrow, in the popover's coordinates: what it paints
+    // and, without a compositing manager, the window's shape.
+    QPainterPath outline() const;
+    const ShapedWindow& shape() const { return *shape_; }
+    qreal arrowX() const { return arrowX_; }
     // Opens under `rect` of `anchor` (in the anchor's coordinates), centred
     // on it, kept on the anchor's screen.
     void openBelow(QWidget* anchor, const QRect& rect);
@@ -33,6 +53,7 @@ protected:
 
 private:
     QWidget* content_;
+    ShapedWindow* shape_;
     // Where the arrow's tip stands, across the popover.
     qreal arrowX_ = 0;
 };

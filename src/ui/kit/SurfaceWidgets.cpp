@@ -90,6 +90,19 @@ void VerticalRule::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), Theme::color(ThemeColor::hairline));
 }
 
+HorizontalRule::HorizontalRule(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void HorizontalRule::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::color(ThemeColor::hairline));
+}
+
 ScreenBloom::ScreenBloom(QWidget* parent)
     : QWidget(parent)
 {

@@ -58,6 +58,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// The same across a column: a one-point hairline between the parts of a
+// panel or popover.
+class HorizontalRule : public QWidget {
+    Q_OBJECT
+public:
+    explicit HorizontalRule(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The window's background glow, behind a screen's content. Its picture is
 // kept until the size, the pixel ratio or the appearance changes: the
 // gradients cost milliseconds, copying the picture a fraction of that.

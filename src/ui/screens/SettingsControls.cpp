@@ -5,13 +5,14 @@
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/ClockFacePicker.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/Popover.h"
+#include "ui/kit/SurfaceWidgets.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/SettingsFigures.h"
 
 #include <QFontMetricsF>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -122,19 +123,19 @@ void PrintTimeButton::leaveEvent(QEvent* event)
 
 void PrintTimeButton::openPopup()
 {
-    auto* popup = new QFrame(this, Qt::Popup);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFrameShape(QFrame::StyledPanel);
-    auto* column = new QVBoxLayout(popup);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
 
     // The face and the field show one time: a change in either moves the
     // other and is stored at once.
-    face_ = new ClockFacePicker(minutes_, popup);
+    face_ = new ClockFacePicker(minutes_, content);
     column->addWidget(face_, 0, Qt::AlignHCenter);
-    field_ = new QTimeEdit(QTime(minutes_ / 60 % 24, minutes_ % 60), popup);
-    field_->setDisplayFormat(QStringLiteral("HH:mm"));
+    field_ = new QTimeEdit(QTime(minutes_ / 60 % 24, minutes_ % 60), content);
+    // The field reads the time the way the chip and the presets do.
+    field_->setLocale(QLocale::c());
+    field_->setDisplayFormat(SettingsFigures::printTimeFormat());
     field_->setFont(systemFont(13));
     column->addWidget(field_, 0, Qt::AlignHCenter);
     connect(field_, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
@@ -143,16 +144,13 @@ void PrintTimeButton::openPopup()
     });
     connect(face_, &ClockFacePicker::minutesPicked, this, &PrintTimeButton::pick);
 
-    auto* divider = new QFrame(popup);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    column->addWidget(divider);
+    column->addWidget(new HorizontalRule(content));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     presets_.clear();
     for (const int hour : presetHours) {
-        auto* preset = new AdaptiveButton(formatPattern("%d PM", hour - 12), false, popup);
+        auto* preset = new AdaptiveButton(formatPattern("%d PM", hour - 12), false, content);
         preset->setControlSize(ControlSize::small);
         connect(preset, &QAbstractButton::clicked, this, [this, hour] {
             pick(hour * 60);
@@ -165,18 +163,17 @@ void PrintTimeButton::openPopup()
     column->addLayout(row);
     tintPresets();
 
-    connect(popup, &QObject::destroyed, this, [this] {
+    auto* popover = new Popover(content, this);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    connect(popover, &QObject::destroyed, this, [this] {
         face_ = nullptr;
         field_ = nullptr;
         presets_.clear();
         update();
     });
-    popup_ = popup;
-    popup->adjustSize();
-    // Hangs from the chip's bottom edge, centred under it.
-    const QPoint below = mapToGlobal(QPoint(width() / 2, height() + 4));
-    popup->move(below.x() - popup->width() / 2, below.y());
-    popup->show();
+    popup_ = popover;
+    // Hangs from the chip, its arrow on the chip's bottom edge.
+    popover->openBelow(this, rect());
     update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/Paper.h"
+#include "ui/kit/Popover.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -12,7 +13,7 @@
 
 class AdaptiveButton;
 class ClockFacePicker;
-class QFrame;
+
 class QTimeEdit;
 
 // The printer card's three controls: when the card prints, where the day
@@ -29,8 +30,8 @@ public:
     // Shows a print time set elsewhere (no signal).
     void setMinutes(int minutes);
     bool isOpen() const { return popup_ != nullptr; }
-    // The popup, while it is open.
-    QFrame* popup() const { return popup_; }
+    // The popover, while it is open.
+    Popover* popup() const { return popup_; }
     QTimeEdit* timeField() const { return field_; }
     ClockFacePicker* clockFace() const { return face_; }
     // The preset buttons for 17:00 to 21:00, while the popup is open.
@@ -55,7 +56,7 @@ private:
 
     int minutes_;
     bool hovered_ = false;
-    QPointer<QFrame> popup_;
+    QPointer<Popover> popup_;
     ClockFacePicker* face_ = nullptr;
     QTimeEdit* field_ = nullptr;
     QList<AdaptiveButton*> presets_;

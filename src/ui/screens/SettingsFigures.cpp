@@ -39,7 +39,12 @@ QString nextCardText(double next, double now)
 QString printTimeText(int minutes)
 {
     const int inDay = ((minutes % 1440) + 1440) % 1440;
-    return QLocale::c().toString(QTime(inDay / 60, inDay % 60), QStringLiteral("h:mm AP"));
+    return QLocale::c().toString(QTime(inDay / 60, inDay % 60), printTimeFormat());
+}
+
+QString printTimeFormat()
+{
+    return QStringLiteral("h:mm AP");
 }
 
 QString trackingSubtitle(bool paused)

@@ -25,6 +25,9 @@ double nextCardDate(double now, int printMinutes);
 QString nextCardText(double next, double now);
 // The print time on a 12-hour clock in English: 1080 is "6:00 PM".
 QString printTimeText(int minutes);
+// The pattern of that text, in the POSIX locale; the popover's time field
+// reads the time in the same form.
+QString printTimeFormat();
 
 // --- Tracking card.
 QString trackingSubtitle(bool paused);

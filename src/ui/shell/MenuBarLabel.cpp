@@ -9,18 +9,19 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace {
 
 // Node-based, so a returned reference stays valid as the map grows.
-std::map<std::pair<QString, Appearance>, QImage>& cache()
+std::map<std::tuple<QString, Appearance, bool>, QImage>& cache()
 {
-    static std::map<std::pair<QString, Appearance>, QImage> images;
+    static std::map<std::tuple<QString, Appearance, bool>, QImage> images;
     return images;
 }
 
-QImage draw(const QString& text, Appearance appearance)
+QImage draw(const QString& text, Appearance appearance, bool paused)
 {
     const QFont font = MenuBarLabel::font(text);
     const QFontMetricsF metrics(font);
@@ -40,7 +41,7 @@ QImage draw(const QString& text, Appearance appearance)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(ink);
-    painter.drawPath(punchedCardGlyph());
+    painter.drawPath(paused ? pausedCardGlyph() : punchedCardGlyph());
     painter.setFont(font);
     painter.setPen(ink);
     // The text's box sits centred in the label's height.
@@ -58,13 +59,13 @@ QFont MenuBarLabel::font(const QString& text)
     return systemFont(fontSize, QFont::Medium);
 }
 
-const QImage& MenuBarLabel::image(const QString& text, Appearance appearance)
+const QImage& MenuBarLabel::image(const QString& text, Appearance appearance, bool paused)
 {
     auto& images = cache();
-    const auto key = std::make_pair(text, appearance);
+    const auto key = std::make_tuple(text, appearance, paused);
     auto found = images.find(key);
     if (found == images.end())
-        found = images.emplace(key, draw(text, appearance)).first;
+        found = images.emplace(key, draw(text, appearance, paused)).first;
     return found->second;
 }
 

@@ -24,9 +24,10 @@ public:
     static constexpr qreal pixelRatio = 2;
 
     // The label of a text: the same image object for every call with the
-    // same text and appearance. Its size in points is ceil(17 + the text's
-    // width) by 16.
-    static const QImage& image(const QString& text, Appearance appearance);
+    // same text, appearance and glyph. Its size in points is ceil(17 + the
+    // text's width) by 16. While recording is paused the card shows a pause
+    // sign instead of its holes.
+    static const QImage& image(const QString& text, Appearance appearance, bool paused = false);
     // Durations ("<1m", "42m", "2h 05m") are set in the monospaced design
     // so the label keeps its width as the minutes go by; other texts in the
     // system font.

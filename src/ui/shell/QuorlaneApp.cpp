@@ -11,13 +11,16 @@
 #include "core/mcp/MCPLauncher.h"
 #include "core/recording/ActivityTracker.h"
 #include "core/recording/Database.h"
+#include "core/seams/ApplicationId.h"
 #include "core/seams/Clock.h"
+#include "core/seams/DataFolder.h"
 #include "core/seams/Diagnostics.h"
 #include "core/seams/Settings.h"
 #include "core/seams/Timers.h"
 #include "core/theme/Animation.h"
 #include "platform/fake/FakeDesktopAppearance.h"
 #include "platform/linux/DBusNotifications.h"
+#include "platform/linux/DBusStatusItem.h"
 #include "platform/linux/DesktopFileOpener.h"
 #include "platform/linux/DesktopFolderOpener.h"
 #include "platform/linux/HttpUpdateFeed.h"
@@ -28,22 +31,28 @@
 #include "platform/linux/X11Compositing.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11TaskbarEntry.h"
+#include "platform/linux/X11TrayBackground.h"
+#include "platform/linux/X11WindowPin.h"
 #include "ui/card/NotchPrinter.h"
 #include "ui/card/PrintSounds.h"
 #include "ui/card/ShareComposer.h"
 #include "ui/kit/AppearanceFollower.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
+#include "ui/kit/ShapedWindow.h"
 #include "ui/screens/RootView.h"
 #include "ui/screens/ScreenServices.h"
 #include "ui/shell/AppActions.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/MenuBarView.h"
+#include "ui/shell/TrayIcons.h"
 #include "ui/shell/TrayItem.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -77,11 +86,15 @@ struct QuorlaneApp::Parts {
     std::unique_ptr<DesktopAppearance> desktopLook;
     std::unique_ptr<AppearanceFollower> appearance;
     X11Connection windowX;
+    // Only an X server can lack a compositing manager; other displays
+    // always composite.
+    std::unique_ptr<X11CompositingWatch> compositing;
     std::unique_ptr<AppActions> actions;
     std::unique_ptr<ScreenServices> screens;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<X11TaskbarEntry> taskbar;
     std::unique_ptr<MenuBarView> panel;
+    std::unique_ptr<DBusStatusItem> statusItem;
     std::unique_ptr<TrayItem> tray;
     std::unique_ptr<MainWindowWatcher> watcher;
 };
@@ -115,6 +128,10 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     // widgets included.
     AnimationDriver& animation = AnimationDriver::shared();
     d->appearance = std::make_unique<AppearanceFollower>(*d->desktopLook, &animation, &d->settings);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        d->compositing = std::make_unique<X11CompositingWatch>();
+        ShapedWindow::setCompositing(d->compositing.get());
+    }
     const QString fonts = missingFontsNote();
     if (!fonts.isEmpty())
         writeDiagnosticLine(fonts.toUtf8());
@@ -136,7 +153,8 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     printing.settings = &d->settings;
     printing.sounds = d->sounds.get();
     printing.refresh = [model = d->model.get()] { model->refresh(); };
-    printing.compositing = [x = &d->windowX] { return compositingManagerRunning(*x); };
+    printing.everyWorkspace = [x = &d->windowX](QWidget* panel) { pinOnEveryWorkspace(*x, panel->winId()); };
+    printing.screen = [this] { return NotchPrinter::screenInView(d->window.get()); };
     printing.share = [share = d->share.get()](const DaySummary& summary) { share->open(summary); };
     d->printer = std::make_unique<NotchPrinter>(printing);
     d->model->setPrinter(d->printer.get());
@@ -171,7 +189,26 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     X11TaskbarEntry* taskbar = d->taskbar.get();
     window->setBeforeMap([taskbar] { taskbar->apply(); });
     d->panel = std::make_unique<MenuBarView>(*d->model, &d->aiUsage, *d->actions);
-    d->tray = std::make_unique<TrayItem>(*d->model, *d->actions);
+    // The tray item: served by the app where a StatusNotifierItem host
+    // shows it, the toolkit's XEmbed icon elsewhere.
+    TrayItem::Services trayServices;
+    if (QDBusConnection::sessionBus().isConnected()) {
+        d->statusItem = std::make_unique<DBusStatusItem>(QString::fromLatin1(applicationId));
+        trayServices.statusItem = d->statusItem.get();
+        trayServices.iconFolder = TrayIcons::write(dataFolder() + QStringLiteral("/icons"));
+    }
+    if (d->windowX.isOpen()) {
+        trayServices.trayLook = [x = &d->windowX](const QRect& icon) -> std::optional<Appearance> {
+            // A tray that names its foreground colour has a background of
+            // the other kind; else its pixels around the icon tell.
+            if (const std::optional<TrayRgb> ink = trayForegroundColor(*x))
+                return ink->lightness() > 0.5 ? Appearance::dark : Appearance::light;
+            if (const std::optional<TrayRgb> ground = screenBorderColor(*x, icon))
+                return ground->lightness() < 0.5 ? Appearance::dark : Appearance::light;
+            return std::nullopt;
+        };
+    }
+    d->tray = std::make_unique<TrayItem>(*d->model, *d->actions, trayServices);
     d->tray->setPanel(d->panel.get());
     d->watcher = std::make_unique<MainWindowWatcher>(*d->model);
     qApp->installEventFilter(d->watcher.get());

@@ -5,6 +5,9 @@
 #include "ui/card/PrintJob.h"
 #include "ui/card/PrintSounds.h"
 #include "ui/card/PrinterView.h"
+#include "ui/kit/ScopedCompositing.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -31,8 +34,19 @@ protected:
         };
         services.refresh = [this] { ++refreshes; };
         services.screen = [this] { return screen; };
-        services.compositing = [this] { return compositing; };
+        services.everyWorkspace = [this](QWidget* panel) {
+            pinned.append(panel);
+            pinnedWhileHidden = !panel->isVisible() && panel->internalWinId() != 0;
+        };
         printer = std::make_unique<NotchPrinter>(services);
+    }
+
+    ~NotchPrinterTest() override
+    {
+        // Panels the printer let go are deleted later; they must not outlive
+        // this test's world.
+        printer.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Runs the print under way to its end by Close.
@@ -49,7 +63,9 @@ protected:
 
     PrinterWorld world;
     std::optional<PrinterScreen> screen = screenAt(QRectF(0, 0, 1600, 1000));
-    bool compositing = true;
+    ScopedCompositing compositing { true };
+    QList<QWidget*> pinned;
+    bool pinnedWhileHidden = false;
     int refreshes = 0;
     int pictures = 0;
     std::unique_ptr<NotchPrinter> printer;
@@ -58,7 +74,7 @@ protected:
 TEST_F(NotchPrinterTest, APrintOpensAPanelAtTheTopCentreThatTakesNoFocus)
 {
     screen = screenAt(QRectF(1600, 0, 1512, 982), 32);
-    compositing = false;
+    compositing.fake.setRunning(false);
     printer->print(summaryOf(QStringLiteral("2026-03-10")), Paper::carbon);
     EXPECT_TRUE(printer->isPrinting());
     PrinterView* panel = printer->panel();
@@ -71,6 +87,9 @@ TEST_F(NotchPrinterTest, APrintOpensAPanelAtTheTopCentreThatTakesNoFocus)
     EXPECT_TRUE(flags & Qt::WindowDoesNotAcceptFocus);
     EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(panel->shaped()) << "no compositing manager: cut to shape";
+    EXPECT_FALSE(panel->mask().isEmpty());
+    ASSERT_EQ(pinned, QList<QWidget*>({ panel })) << "on every workspace";
+    EXPECT_TRUE(pinnedWhileHidden) << "pinned before the window manager maps it";
     EXPECT_EQ(pictures, 1) << "the card is drawn once per print";
 
     PrintJob& job = *printer->job();

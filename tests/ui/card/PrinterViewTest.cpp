@@ -1,12 +1,17 @@
 #include "ui/card/PrinterView.h"
 #include "PrinterTestSupport.h"
 #include "ui/card/PrintJob.h"
+#include "ui/kit/FloatingTip.h"
 #include "ui/kit/PixelProbe.h"
+#include "ui/kit/ScopedCompositing.h"
 #include "ui/kit/Theme.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -176,15 +181,96 @@ TEST_F(PrinterViewTest, FramesOfTheFeedRedrawNoPicture)
 
 TEST_F(PrinterViewTest, CutToShapeItShowsOnlyTheCardTheSlotAndTheBar)
 {
+    ScopedCompositing compositing(false);
+    EXPECT_TRUE(view.shaped());
     job.setSlotOpen(true);
     feedOut();
     world.advance(1);
     const QRegion shape = view.shape();
+    EXPECT_EQ(view.mask(), shape) << "the window follows its shape";
     EXPECT_TRUE(shape.contains(QPoint(280, 10)));
     EXPECT_TRUE(shape.contains(QPoint(280, 400)));
     EXPECT_TRUE(shape.contains(view.closeRect().center().toPoint()));
     EXPECT_FALSE(shape.contains(QPoint(40, 400)));
     EXPECT_FALSE(shape.contains(QPoint(280, 1050)));
+    const QRectF bar = view.controlsRect();
+    EXPECT_FALSE(shape.contains(bar.topLeft().toPoint())) << "the capsule's round end, not a box";
+    EXPECT_TRUE(shape.contains(bar.center().toPoint()));
+
+    compositing.fake.setRunning(true);
+    EXPECT_FALSE(view.shaped());
+    EXPECT_TRUE(view.mask().isEmpty()) << "a compositing manager that starts makes it see-through";
+}
+
+// A card whose picture has a punched slot and a torn bottom edge: neither
+// may show as a black patch where the window is cut to shape.
+TEST(PrinterViewShapeTest, TheCardsHolesAndTornEdgeAreCutOut)
+{
+    ScopedCompositing compositing(false);
+    PrinterWorld world;
+    PrintJob job(summaryOf(QStringLiteral("2026-03-10")), Paper::classic, QSizeF(360, 700), 32, 120,
+        PrintJob::Services { &world.driver, &world.timers, &world.settings, &world.sounds });
+    QImage card = plainCard(QSizeF(360, 700));
+    {
+        QPainter painter(&card);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(QRect(100, 300, 40, 12), Qt::transparent); // a punch slot
+        for (int x = 0; x < 360; x += 14) // torn teeth along the bottom
+            painter.fillRect(QRect(x, 694, 7, 6), Qt::transparent);
+    }
+    PrinterView view(job, card, world.driver);
+    view.resize(560, 1092);
+    job.setSlotOpen(true);
+    while (!job.feedTick(false)) { }
+    world.advance(1);
+    const QRectF at = view.cardRect();
+    const QRegion shape = view.shape();
+    EXPECT_TRUE(shape.contains((at.topLeft() + QPointF(60, 300)).toPoint()));
+    EXPECT_FALSE(shape.contains((at.topLeft() + QPointF(120, 306)).toPoint())) << "the punch slot";
+    EXPECT_FALSE(shape.contains((at.topLeft() + QPointF(3, 697)).toPoint())) << "between two teeth";
+    EXPECT_TRUE(shape.contains((at.topLeft() + QPointF(10, 697)).toPoint())) << "a tooth";
+
+    // Torn off, the card turns about its top: still cut along its paper.
+    view.dragChanged(400);
+    ASSERT_TRUE(job.tearing());
+    world.advance(0.1);
+    const QRectF turning = view.cardRect();
+    QTransform turn;
+    turn.translate(turning.center().x(), turning.top());
+    turn.rotate(PrinterLayout::cardTurn(true, job.shownDrag()));
+    turn.translate(-turning.center().x(), -turning.top());
+    ASSERT_NE(PrinterLayout::cardTurn(true, job.shownDrag()), 0);
+    const QRegion turned = view.shape();
+    EXPECT_FALSE(turned.contains(turn.map(turning.topLeft() + QPointF(120, 306)).toPoint())) << "the turned slot";
+    EXPECT_TRUE(turned.contains(turn.map(turning.topLeft() + QPointF(60, 300)).toPoint())) << "the turned paper";
+}
+
+TEST_F(PrinterViewTest, TheControlsHelpShowsThroughThePanelsOwnTip)
+{
+    ScopedCompositing compositing(false);
+    view.show();
+    feedOut();
+    world.advance(1);
+    ASSERT_TRUE(view.controlsShown());
+    QMouseEvent onClose(QEvent::MouseMove, view.closeRect().center(), view.mapToGlobal(view.closeRect().center()),
+        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &onClose);
+    EXPECT_EQ(view.helpShown(), QStringLiteral("File it to Quorlanes without tearing"));
+    world.advance(0.3);
+    const QList<FloatingTipHost::Placed> tips = view.tips().placedTips();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_GT(tips[0].frame.top(), view.controlsRect().bottom()) << "under the bar, clear of the card";
+    EXPECT_TRUE(view.mask().contains(tips[0].frame.center().toPoint())) << "the cut window keeps the tip";
+
+    QMouseEvent onShare(QEvent::MouseMove, view.shareRect().center(), view.mapToGlobal(view.shareRect().center()),
+        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &onShare);
+    EXPECT_EQ(view.helpShown(), QStringLiteral("Share this card as an image"));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view, &leave);
+    EXPECT_TRUE(view.helpShown().isEmpty());
+    EXPECT_FALSE(view.mask().contains(tips[0].frame.center().toPoint()));
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+#include "ui/kit/HelpTip.h"
+
+#include "ui/kit/Blur.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Surfaces.h"
+#include "ui/kit/Theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr qreal paddingX = 8;
+constexpr qreal paddingY = 5;
+constexpr qreal radius = 6;
+
+class HelpTipView final : public TipView {
+public:
+    explicit HelpTipView(QString text)
+        : text_(std::move(text))
+        , font_(systemFont(11))
+    {
+        const QFontMetricsF metrics(font_);
+        size_ = QSizeF(
+            std::ceil(metrics.horizontalAdvance(text_)) + 2 * paddingX, std::ceil(metrics.height()) + 2 * paddingY);
+    }
+
+    QSizeF size() const override { return size_; }
+
+    void paint(QPainter& painter, const QPointF& topLeft) const override
+    {
+        const QRectF card(topLeft, size_);
+        const QPainterPath shape = continuousRoundedRect(card, radius);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintShadow(painter, shape, QColor(0, 0, 0, 40), 8, QPointF(0, 3));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::color(ThemeColor::tipFill));
+        painter.drawPath(shape);
+        painter.setBrush(Theme::color(ThemeColor::faint, 0.28));
+        fillInsideEdgeBand(painter, card, radius, 0.5);
+        painter.setFont(font_);
+        painter.setPen(Theme::color(ThemeColor::ink));
+        painter.drawText(card.adjusted(paddingX, 0, -paddingX, 0), Qt::AlignCenter | Qt::TextSingleLine, text_);
+        painter.restore();
+    }
+
+private:
+    QString text_;
+    QFont font_;
+    QSizeF size_;
+};
+
+} // namespace
+
+TipViewPtr makeHelpTip(const QString& text)
+{
+    return std::make_shared<HelpTipView>(text);
+}

@@ -1,0 +1,124 @@
+#include "ui/kit/ShapedWindow.h"
+#include "ui/kit/Popover.h"
+#include "ui/kit/ScopedCompositing.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A card with a punched hole, the way the paint fills it.
+QPainterPath punchedCard()
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addRoundedRect(QRectF(10, 10, 80, 60), 12, 12);
+    path.addRect(QRectF(40, 30, 10, 10));
+    return path;
+}
+
+TEST(ShapedWindowTest, APathsRegionHasItsHolesAndCornersCutOut)
+{
+    const QRegion region = ShapedWindow::regionOf(punchedCard(), QSize(100, 80));
+    EXPECT_TRUE(region.contains(QPoint(20, 50))) << "the body";
+    EXPECT_FALSE(region.contains(QPoint(45, 35))) << "the hole";
+    EXPECT_FALSE(region.contains(QPoint(11, 11))) << "a rounded corner";
+    EXPECT_FALSE(region.contains(QPoint(95, 75))) << "outside";
+}
+
+TEST(ShapedWindowTest, APicturesRegionKeepsThePaperAndLeavesTheSoftShadowOut)
+{
+    for (const qreal ratio : { 1.0, 2.0 }) {
+        QImage picture(QSize(100, 80) * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.fillRect(QRectF(0, 60, 100, 20), QColor(0, 0, 0, 90)); // a shadow
+        painter.fillPath(punchedCard(), QColor(0xf4, 0xef, 0xe3));
+        painter.end();
+        const QRegion region = ShapedWindow::opaqueRegionOf(picture);
+        EXPECT_TRUE(region.contains(QPoint(20, 50))) << ratio;
+        EXPECT_FALSE(region.contains(QPoint(45, 35))) << ratio;
+        EXPECT_FALSE(region.contains(QPoint(50, 75))) << "the shadow, at " << ratio;
+        EXPECT_LE(region.boundingRect().right(), 90) << "in points, at " << ratio;
+    }
+}
+
+TEST(ShapedWindowTest, AWindowIsCutOnlyWhileNoCompositingManagerRuns)
+{
+    ScopedCompositing compositing(true);
+    QWidget window;
+    window.resize(100, 80);
+    ShapedWindow shape(&window, [&] { return ShapedWindow::regionOf(punchedCard(), window.size()); });
+    int changes = 0;
+    QObject::connect(&shape, &ShapedWindow::cutChanged, [&] { ++changes; });
+    shape.reshape();
+    EXPECT_FALSE(shape.cut());
+    EXPECT_TRUE(window.mask().isEmpty());
+    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+
+    compositing.fake.setRunning(false);
+    EXPECT_TRUE(shape.cut());
+    EXPECT_EQ(window.mask(), ShapedWindow::regionOf(punchedCard(), window.size()));
+    EXPECT_FALSE(window.mask().contains(QPoint(45, 35)));
+
+    compositing.fake.setRunning(true);
+    EXPECT_FALSE(shape.cut());
+    EXPECT_TRUE(window.mask().isEmpty()) << "see-through again";
+    EXPECT_EQ(changes, 2);
+}
+
+struct PlacementCase {
+    const char* name;
+    QRect anchor;
+};
+
+TEST(PopoverPlacementTest, ThePanelStaysOnTheScreenAndTheArrowOnItsControl)
+{
+    const QRect area(0, 0, 1220, 819);
+    const QSize size(412, 600); // a 380-point panel and its shadow margin
+    const PlacementCase cases[] = {
+        { "middle", QRect(600, 40, 76, 28) },
+        { "at the right edge", QRect(1130, 40, 76, 28) },
+        { "at the left edge", QRect(4, 40, 30, 28) },
+    };
+    for (const PlacementCase& c : cases) {
+        const PopoverPlacement place = popoverPlacement(c.anchor, size, area);
+        const int panelLeft = place.topLeft.x() + Popover::margin;
+        const int panelRight = place.topLeft.x() + size.width() - Popover::margin;
+        EXPECT_GE(panelLeft, area.left()) << c.name;
+        EXPECT_LE(panelRight, area.left() + area.width()) << c.name;
+        EXPECT_EQ(place.topLeft.x() + place.arrowX, c.anchor.center().x()) << c.name;
+        EXPECT_EQ(place.topLeft.y() + Popover::margin - 2, c.anchor.bottom() + 1) << c.name;
+    }
+    const PopoverPlacement wide = popoverPlacement(QRect(100, 40, 20, 20), QSize(900, 300), QRect(0, 0, 600, 400));
+    EXPECT_EQ(wide.topLeft.x(), -Popover::margin) << "wider than the screen: its left edge on it";
+}
+
+TEST(PopoverTest, WithoutACompositingManagerItIsCutToItsPanelAndArrow)
+{
+    ScopedCompositing compositing(false);
+    QWidget anchor;
+    anchor.setGeometry(300, 100, 80, 30);
+    auto* content = new QWidget;
+    content->setFixedSize(200, 120);
+    Popover popover(content);
+    popover.openBelow(&anchor, anchor.rect());
+    const QRegion mask = popover.mask();
+    ASSERT_FALSE(mask.isEmpty());
+    const QRectF panel
+        = QRectF(popover.rect())
+              .adjusted(Popover::margin, Popover::margin + Popover::arrowHeight, -Popover::margin, -Popover::margin);
+    EXPECT_TRUE(mask.contains(panel.center().toPoint()));
+    EXPECT_FALSE(mask.contains(QPoint(2, 2))) << "the shadow's margin";
+    EXPECT_FALSE(mask.contains(panel.topLeft().toPoint() + QPoint(1, 1))) << "a rounded corner";
+    EXPECT_TRUE(mask.contains(QPoint(int(popover.arrowX()), int(panel.top()) - 3))) << "the arrow";
+    EXPECT_FALSE(mask.contains(QPoint(int(popover.arrowX()) + 30, int(panel.top()) - 3))) << "beside the arrow";
+    popover.hide();
+}
+
+} // namespace
