@@ -43,7 +43,9 @@ PrinterView::PrinterView(PrintJob& job, const QImage& card, AnimationDriver& dri
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     slotMargin_ = std::ceil(blurReach(slotShadowRadius) + slotShadowOffset.y());
-    cardRegion_ = ShapedWindow::opaqueRegionOf(card);
+    // Cut inside the smoothed edge of the teeth and slots, whose half-clear
+    // pixels would show dark without a compositing manager.
+    cardRegion_ = ShapedWindow::opaqueRegionOf(card, 250);
     tips_ = new FloatingTipHost(this, &driver);
     shapedWindow_ = new ShapedWindow(this, [this] { return shape(); });
     connect(shapedWindow_, &ShapedWindow::cutChanged, this, [this] { update(); });
@@ -123,8 +125,9 @@ QRegion PrinterView::shape() const
         }
     }
     QPainterPath solid;
+    // The capsule's smoothed rim stays out of the cut, as the card's does.
     if (controlsShown())
-        solid.addPath(capsulePath(controlsRect()));
+        solid.addPath(capsulePath(controlsRect().adjusted(1, 1, -1, -1)));
     const double body = PrinterLayout::slotWidth(job_.cardSize().width(), job_.notchW(), job_.shownSlotOpen());
     solid.addPath(PrinterLayout::slotIn(width(), job_.menuBarH(), body).outline);
     solid.setFillRule(Qt::WindingFill);

@@ -47,7 +47,13 @@ void Popover::openBelow(QWidget* anchor, const QRect& rect)
     adjustSize();
     const QRect global(anchor->mapToGlobal(rect.topLeft()), rect.size());
     const QScreen* screen = anchor->screen();
-    const PopoverPlacement place = popoverPlacement(global, size(), screen ? screen->availableGeometry() : QRect());
+    QRect area = screen ? screen->availableGeometry() : QRect();
+    // Within the anchor's window where the panel fits in it, so it does not
+    // hang past the window's edge; else within the screen.
+    const QRect window = anchor->window()->frameGeometry();
+    if (anchor->window() != anchor && width() - 2 * margin <= window.width())
+        area = area.isValid() ? area & window : window;
+    const PopoverPlacement place = popoverPlacement(global, size(), area);
     arrowX_ = place.arrowX;
     move(place.topLeft);
     shape_->reshape();

@@ -36,7 +36,8 @@ public:
     const ShapedWindow& shape() const { return *shape_; }
     qreal arrowX() const { return arrowX_; }
     // Opens under `rect` of `anchor` (in the anchor's coordinates), centred
-    // on it, kept on the anchor's screen.
+    // on it, kept within the anchor's window where it fits there, else on
+    // the anchor's screen.
     void openBelow(QWidget* anchor, const QRect& rect);
 
     // The arrow's height and the panel's corner radius, in points.

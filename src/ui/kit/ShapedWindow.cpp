@@ -115,15 +115,22 @@ QRegion ShapedWindow::regionOf(const QPainterPath& path, const QSize& size)
     return QRegion(QBitmap::fromImage(image.createAlphaMask()));
 }
 
-QRegion ShapedWindow::opaqueRegionOf(const QImage& picture)
+QRegion ShapedWindow::opaqueRegionOf(const QImage& picture, int minAlpha)
 {
     if (picture.isNull())
         return {};
     const QSize points = picture.deviceIndependentSize().toSize();
-    const QImage image
-        = points == picture.size() ? picture : picture.scaled(points, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    // The mask sets a pixel where its alpha is at least one half.
-    return QRegion(QBitmap::fromImage(image.convertToFormat(QImage::Format_ARGB32).createAlphaMask()));
+    QImage image
+        = (points == picture.size() ? picture : picture.scaled(points, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+              .convertToFormat(QImage::Format_ARGB32);
+    // The mask keeps a pixel whose alpha is at least one half: each pixel
+    // is first made wholly opaque or wholly clear at the threshold asked.
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qAlpha(line[x]) >= minAlpha ? 0xFF000000u : 0u;
+    }
+    return QRegion(QBitmap::fromImage(image.createAlphaMask()));
 }
 
 #include "ShapedWindow.moc"

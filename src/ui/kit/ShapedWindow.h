@@ -45,10 +45,11 @@ public:
 
     // The pixels a path covers (their centres inside it) within a size.
     static QRegion regionOf(const QPainterPath& path, const QSize& size);
-    // The pixels of a picture that are at least half opaque, in points (the
-    // picture's pixel ratio taken out): a soft shadow drawn into it stays
-    // out, the paper and its cut edges are in.
-    static QRegion opaqueRegionOf(const QImage& picture);
+    // The pixels of a picture whose alpha is at least `minAlpha`, in points
+    // (the picture's pixel ratio taken out): at one half a soft shadow drawn
+    // into it stays out and the paper is in; near 255 the smoothed edge
+    // pixels stay out too, which would show dark without a manager.
+    static QRegion opaqueRegionOf(const QImage& picture, int minAlpha = 128);
 
 Q_SIGNALS:
     // The window was cut or uncut; it repaints itself.

@@ -99,6 +99,24 @@ TEST(PopoverPlacementTest, ThePanelStaysOnTheScreenAndTheArrowOnItsControl)
     EXPECT_EQ(wide.topLeft.x(), -Popover::margin) << "wider than the screen: its left edge on it";
 }
 
+TEST(PopoverTest, ItStaysWithinItsWindowWhereItFitsThere)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 900, 600);
+    auto* button = new QWidget(&window);
+    button->setGeometry(820, 20, 76, 28); // near the window's right edge
+    window.show();
+    auto* content = new QWidget;
+    content->setFixedSize(380, 300);
+    Popover popover(content);
+    popover.openBelow(button, button->rect());
+    const int panelRight = popover.x() + popover.width() - Popover::margin;
+    EXPECT_LE(panelRight, window.frameGeometry().right() + 1);
+    EXPECT_EQ(popover.x() + int(popover.arrowX()), button->mapToGlobal(button->rect().center()).x())
+        << "the arrow still points at the button";
+    popover.hide();
+}
+
 TEST(PopoverTest, WithoutACompositingManagerItIsCutToItsPanelAndArrow)
 {
     ScopedCompositing compositing(false);
