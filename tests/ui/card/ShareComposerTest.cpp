@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,30 @@ TEST_F(ShareComposerTest, OpeningAnotherClosesTheFirst)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(composer->window(), nullptr);
     EXPECT_TRUE(openWindows().isEmpty());
+}
+
+TEST_F(ShareComposerTest, ItHasNoTitleBarAndMovesByItsOwnHeader)
+{
+    ShareComposerWindow* window = openOn(typicalCardDay());
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint) << "one title, its own";
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+
+    QWidget* header = window->header();
+    ASSERT_NE(header, nullptr);
+    const QPoint start = window->pos();
+    const QPoint grip = header->mapToGlobal(QPoint(20, 10));
+    const auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, header->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(header, &event);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + QPoint(40, 25), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip + QPoint(40, 25), Qt::NoButton);
+    // Offscreen no window system takes the move over: the window follows
+    // the pointer itself.
+    EXPECT_EQ(window->pos(), start + QPoint(40, 25));
 }
 
 TEST_F(ShareComposerTest, TheWindowIsDarkInBothAppearances)
