@@ -12,10 +12,12 @@
 #include "core/seams/Settings.h"
 #include "core/seams/Timers.h"
 #include "core/theme/Animation.h"
+#include "platform/fake/FakeCompositing.h"
 #include "ui/card/PrintJob.h"
 #include "ui/card/PrintedCard.h"
 #include "ui/card/PrinterView.h"
 #include "ui/card/QuorlaneCard.h"
+#include "ui/kit/ShapedWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,6 +95,37 @@ void BM_FeedFrame(benchmark::State& state)
     state.counters["picturesRedrawn"] = panel.view.picturesDrawn() - drawn;
 }
 BENCHMARK(BM_FeedFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The same frame without a compositing manager: each step also cuts the
+// window to its new outline (the card's paper, the slot, the controls).
+void BM_FeedFrameCutToShape(benchmark::State& state)
+{
+    FakeCompositing none(false);
+    ShapedWindow::setCompositing(&none);
+    {
+        FeedingPanel panel(qreal(state.range(0)));
+        panel.frame();
+        for (auto _ : state) {
+            panel.frame();
+            benchmark::DoNotOptimize(panel.view.mask().rectCount());
+        }
+        state.counters["cut"] = panel.view.shaped() ? 1 : 0;
+    }
+    ShapedWindow::setCompositing(nullptr);
+}
+BENCHMARK(BM_FeedFrameCutToShape)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// Once per print without a compositing manager: the card's outline read
+// from its picture.
+void BM_CardOutline(benchmark::State& state)
+{
+    const QImage card = printedCardImage(busyDay(), Paper::classic, qreal(state.range(0)));
+    for (auto _ : state) {
+        QRegion outline = ShapedWindow::opaqueRegionOf(card, 250);
+        benchmark::DoNotOptimize(outline.rectCount());
+    }
+}
+BENCHMARK(BM_CardOutline)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The frame as it would be if the card were drawn for every frame.
 void BM_FeedFrameDrawingTheCard(benchmark::State& state)

@@ -1,7 +1,9 @@
 #include "DesktopServers.h"
 
+#include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace {
 
@@ -128,4 +130,47 @@ QProcessEnvironment appDesktopEnvironment(const XvfbServer& xvfb, const PrivateB
         QStringLiteral("unix:path=") + home + QStringLiteral("/no-system-bus"));
     env.remove(QStringLiteral("XDG_SESSION_ID"));
     return env;
+}
+
+QByteArray runDesktopTool(const QProcessEnvironment& environment, const char* program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromLatin1(program), arguments);
+    process.waitForFinished(20000);
+    return process.readAllStandardOutput();
+}
+
+QRect desktopWindowGeometry(const QProcessEnvironment& environment, const QByteArray& window)
+{
+    // "X=…", "Y=…", "WIDTH=…", "HEIGHT=…" lines.
+    QRect r;
+    for (const QByteArray& line :
+        runDesktopTool(environment, "xdotool", { "getwindowgeometry", "--shell", window }).split('\n')) {
+        const QList<QByteArray> kv = line.split('=');
+        if (kv.size() != 2)
+            continue;
+        if (kv[0] == "X")
+            r.moveLeft(kv[1].toInt());
+        else if (kv[0] == "Y")
+            r.moveTop(kv[1].toInt());
+        else if (kv[0] == "WIDTH")
+            r.setWidth(kv[1].toInt());
+        else if (kv[0] == "HEIGHT")
+            r.setHeight(kv[1].toInt());
+    }
+    return r;
+}
+
+bool startOpenbox(XvfbServer& xvfb, const QProcessEnvironment& environment)
+{
+    xvfb.startClient(QStringLiteral("openbox"), {});
+    // A window manager takes its time to come up; it is asked every 50 ms.
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (runDesktopTool(environment, "xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id"))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -54,3 +55,12 @@ private:
 // system bus, which is a normal state, and no login session).
 QString appDesktopSkipReason(const XvfbServer& xvfb, const PrivateBus& bus, const QStringList& tools);
 QProcessEnvironment appDesktopEnvironment(const XvfbServer& xvfb, const PrivateBus& bus, const QString& home);
+
+// Runs a desktop tool (xprop, xdotool, xwininfo, import) to its end in an
+// environment; its standard output.
+QByteArray runDesktopTool(const QProcessEnvironment& environment, const char* program, const QStringList& arguments);
+// A window's place on the screen as xdotool reports it; null when unknown.
+QRect desktopWindowGeometry(const QProcessEnvironment& environment, const QByteArray& window);
+// Starts openbox on the display and waits until it manages the screen (only
+// a window id in _NET_SUPPORTING_WM_CHECK counts); false when it does not.
+bool startOpenbox(XvfbServer& xvfb, const QProcessEnvironment& environment);

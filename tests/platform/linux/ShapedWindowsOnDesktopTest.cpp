@@ -75,13 +75,7 @@ protected:
         x = std::make_unique<X11TestClient>(xvfb.display);
         ASSERT_TRUE(x->isOpen());
         paintGround();
-        xvfb.startClient(QStringLiteral("openbox"), {});
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id");
-            },
-            10000))
-            << "openbox did not take the display";
+        ASSERT_TRUE(startOpenbox(xvfb, environment())) << "openbox did not take the display";
         if (GetParam() == Compositor::picom) {
             xvfb.startClient(QStringLiteral("picom"), { "--backend", "xrender", "--no-fading-openclose" });
             ASSERT_TRUE(QTest::qWaitFor(
@@ -117,11 +111,7 @@ protected:
 
     QByteArray run(const char* program, const QStringList& arguments) const
     {
-        QProcess process;
-        process.setProcessEnvironment(environment());
-        process.start(QString::fromLatin1(program), arguments);
-        process.waitForFinished(20000);
-        return process.readAllStandardOutput();
+        return runDesktopTool(environment(), program, arguments);
     }
 
     ScreenPixels screen() const
@@ -142,24 +132,7 @@ protected:
         return pixels;
     }
 
-    QRect geometryOf(const QByteArray& window) const
-    {
-        QRect r;
-        for (const QByteArray& line : run("xdotool", { "getwindowgeometry", "--shell", window }).split('\n')) {
-            const QList<QByteArray> kv = line.split('=');
-            if (kv.size() != 2)
-                continue;
-            if (kv[0] == "X")
-                r.moveLeft(kv[1].toInt());
-            else if (kv[0] == "Y")
-                r.moveTop(kv[1].toInt());
-            else if (kv[0] == "WIDTH")
-                r.setWidth(kv[1].toInt());
-            else if (kv[0] == "HEIGHT")
-                r.setHeight(kv[1].toInt());
-        }
-        return r;
-    }
+    QRect geometryOf(const QByteArray& window) const { return desktopWindowGeometry(environment(), window); }
 
     // Whether the window is cut to a shape (xwininfo reports its extents).
     bool shaped(const QByteArray& window) const
