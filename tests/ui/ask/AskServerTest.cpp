@@ -15,6 +15,7 @@
 #include "ui/ask/AskPanel.h"
 #include "ui/ask/AskSuggestions.h"
 #include "ui/ask/BriefCard.h"
+#include "ui/ask/ReplyView.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -64,9 +65,14 @@ struct AskServerTest : AnswerFixture {
 QStringList rowTexts(const AskPanel& panel)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
     QStringList texts;
-    for (const QLabel* label : panel.conversation()->findChildren<QLabel*>())
-        texts.append(label->text());
+    for (const QLabel* label : panel.conversation()->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(panel.conversation()))
+            texts.append(label->text());
+    }
+    for (const ReplyView* reply : panel.conversation()->findChildren<ReplyView*>())
+        texts.append(reply->shownMarkup());
     return texts;
 }
 
