@@ -78,7 +78,6 @@ int main(int argc, char** argv)
     int sent = 0;
     QTimer pace;
     pace.setTimerType(Qt::PreciseTimer);
-    pace.setInterval(0);
     QElapsedTimer wall;
     const double cpuStart = processSeconds();
     wall.start();
@@ -96,8 +95,9 @@ int main(int argc, char** argv)
             app.quit();
         }
     });
-    // A timer that fires about every 2 ms: the event loop sleeps in between.
-    pace.setInterval(2);
+    // A tick a token, as chunks come over the network one at a time; the
+    // event loop sleeps in between.
+    pace.setInterval(std::max(1, int(1000.0 / rate)));
     pace.start();
     app.exec();
     const double seconds = double(wall.nsecsElapsed()) / 1e9;

@@ -231,10 +231,11 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
         updateControls();
     });
     connect(&chat_, &AskChat::messagesChanged, this, [this] {
+        // A streaming reply changes only its own row, which follows to the
+        // bottom once its new text is laid out.
         if (chat_.messages().size() == shownCount_ && lastReply_)
-            updateLastMessage();
-        else
-            rebuildMessages();
+            return updateLastMessage();
+        rebuildMessages();
         scrollToEnd();
         updateControls();
     });

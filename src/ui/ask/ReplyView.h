@@ -7,9 +7,9 @@
 
 // A reply of the model as rendered text (inline Markdown, one block a line),
 // selectable, with its web links opening in the browser. A reply that streams
-// in is laid out at most once a frame, and only from the first line that
-// changed: the lines before it keep their layout, so a long reply costs as
-// much to show as its newest line.
+// in is laid out at most once every frameMs, and only from the first line
+// that changed: the lines before it keep their layout, so a long reply costs
+// as much to show as its newest line.
 class ReplyView : public QTextBrowser {
     Q_OBJECT
 public:
@@ -26,7 +26,9 @@ public:
     int layouts() const { return layouts_; }
     qsizetype laidOutChars() const { return laidOutChars_; }
 
-    static constexpr int frameMs = 16;
+    // Twenty updates a second read as smooth for text that streams in, and
+    // each redraws the panel, which a software-drawn window pays for.
+    static constexpr int frameMs = 50;
 
 Q_SIGNALS:
     // New text was laid out (the view may have grown).
