@@ -122,9 +122,10 @@ AICard::AICard(const ScreenServices& services, QWidget* parent)
     finder_->setWrapping(true);
     finder_->hide();
     column()->addWidget(finder_);
+    // Offered as typed: the field is narrow, and the scheme is added anyway.
     QStringList usual;
     for (const KnownModelServer& known : knownModelServers())
-        usual.append(known.address);
+        usual.append(QUrl(known.address).authority());
     addresses_ = offers(server_, usual);
     // Picking an offer is an edit of the field like typing it.
     connect(addresses_, qOverload<const QString&>(&QCompleter::activated), this, [this] {
@@ -137,7 +138,7 @@ AICard::AICard(const ScreenServices& services, QWidget* parent)
     connect(modelName_, &QLineEdit::textEdited, this,
         [&settings](const QString& text) { settings.set(SettingKeys::modelName, text.trimmed()); });
     column()->addWidget(new SettingRow(QStringLiteral("circle.hexagongrid.fill"), QStringLiteral("Model"),
-        QStringLiteral("As the server names it; empty for its first"), modelName_, this));
+        QStringLiteral("As the server names it"), modelName_, this));
     models_ = offers(modelName_, {});
     connect(models_, qOverload<const QString&>(&QCompleter::activated), this,
         [&settings](const QString& text) { settings.set(SettingKeys::modelName, text.trimmed()); });
@@ -219,7 +220,7 @@ void AICard::serversFound(const QStringList& answering)
     }
     // With nothing set, the first server that answers is the one Ask uses.
     if (server_->text().trimmed().isEmpty()) {
-        server_->setText(answering.first());
+        server_->setText(QUrl(answering.first()).authority());
         serverEdited();
         serverFinished();
     }

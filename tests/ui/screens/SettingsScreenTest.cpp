@@ -287,17 +287,18 @@ TEST_F(SettingsScreenTest, TheModelRowsFindTheServersThatAnswerAndListTheirModel
         const char* name;
         QStringList answering;
         QString set; // the address set before
-        QString field; // the address shown and kept after
+        QString field; // the address shown after
+        QString kept;
         QString finder;
     } cases[] = {
-        { "none answers", {}, "", "",
+        { "none answers", {}, "", "", "",
             "No model server answers on this computer. Start one, then come back here:\n"
             "Ollama: ollama serve, then ollama pull qwen2.5:7b\n"
             "llama.cpp: llama-server --jinja -hf Qwen/Qwen2.5-7B-Instruct-GGUF" },
-        { "llama.cpp answers", { "http://127.0.0.1:8080" }, "", "http://127.0.0.1:8080",
+        { "llama.cpp answers", { "http://127.0.0.1:8080" }, "", "127.0.0.1:8080", "http://127.0.0.1:8080",
             "Answering on this computer: llama.cpp at 127.0.0.1:8080." },
         { "two answer, one of the user's own is set", { "http://127.0.0.1:11434", "http://127.0.0.1:1234" },
-            "http://127.0.0.1:9000", "http://127.0.0.1:9000",
+            "http://127.0.0.1:9000", "http://127.0.0.1:9000", "http://127.0.0.1:9000",
             "Answering on this computer: Ollama at 127.0.0.1:11434, LM Studio at 127.0.0.1:1234." },
     };
     for (const auto& c : cases) {
@@ -308,10 +309,10 @@ TEST_F(SettingsScreenTest, TheModelRowsFindTheServersThatAnswerAndListTheirModel
         const auto screen = open();
         EXPECT_EQ(languageModel.serverSearches(), searches + 1);
         EXPECT_EQ(screen->aiCard()->serverField()->text(), c.field);
-        EXPECT_EQ(settings.value("modelServer"), QVariant(c.field));
+        EXPECT_EQ(settings.value("modelServer"), QVariant(c.kept));
         EXPECT_EQ(screen->aiCard()->finderText(), c.finder);
         EXPECT_EQ(screen->aiCard()->offeredAddresses(),
-            QStringList({ "http://127.0.0.1:11434", "http://127.0.0.1:8080", "http://127.0.0.1:1234" }));
+            QStringList({ "127.0.0.1:11434", "127.0.0.1:8080", "127.0.0.1:1234" }));
     }
 
     // The model field offers what the server lists, the first as the one
