@@ -118,7 +118,7 @@ void AISorter::next()
 {
     // A new session for every item, so one item's answer never colours the
     // next.
-    session_ = deps_.model.makeSession(instructions(), {}).release();
+    session_ = deps_.model.makeSession(instructions(), {}, replyTokens).release();
     session_->setParent(this);
     const Item& item = items_.at(progress_->done);
     session_->respondObject(

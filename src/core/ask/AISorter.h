@@ -74,6 +74,9 @@ public:
     static QString prompt(const Item& item);
     static const QString& instructions();
     static const ModelSchema& schema();
+    // A few words and a category; an answer cut short here has no category
+    // and leaves the item in Other.
+    static constexpr int replyTokens = 128;
 
 Q_SIGNALS:
     void progressChanged();

@@ -51,7 +51,19 @@ std::optional<QString> AskChat::unavailableReason(ModelAvailability availability
 
 std::optional<QString> AskChat::unavailableReason() const
 {
-    return unavailableReason(deps_.model.availability());
+    if (std::optional<QString> reason = unavailableReason(deps_.model.availability()))
+        return reason;
+    if (!deps_.model.callsTools())
+        return noToolsText();
+    return std::nullopt;
+}
+
+const QString& AskChat::noToolsText()
+{
+    static const QString text = QStringLiteral(
+        "This model can't call tools, so it can't look at your screen time. In Settings, pick one that can, such "
+        "as Qwen 2.5 (7B or larger), Qwen 3 or Llama 3.1 8B Instruct.");
+    return text;
 }
 
 QString AskChat::failureText(const ModelError& error)
@@ -76,7 +88,7 @@ QString AskChat::instructions() const
 
 std::unique_ptr<ModelSession> AskChat::makeSession() const
 {
-    return deps_.model.makeSession(instructions(), AskTools::make(deps_.tools));
+    return deps_.model.makeSession(instructions(), AskTools::make(deps_.tools), replyTokens);
 }
 
 void AskChat::send(const QString& text)
@@ -99,8 +111,13 @@ void AskChat::stream(const QString& prompt, bool retry)
     session_->streamText(
         prompt, [this](const QString& whole) { updateLast(whole, false); },
         [this, prompt, retry](const std::optional<ModelError>& error) {
-            if (!error)
+            if (!error) {
+                if (session_->cutShort() && !messages_.isEmpty() && !messages_.last().text.isEmpty()) {
+                    messages_.last().cutShort = true;
+                    Q_EMIT messagesChanged();
+                }
                 return finish();
+            }
             if (retry) {
                 updateLast(sorry, false);
                 return finish();

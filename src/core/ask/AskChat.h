@@ -24,6 +24,8 @@ struct AskMessage {
     QString text;
     // A reply that has no text yet.
     bool pending = false;
+    // A reply that reached the length cap before the model finished it.
+    bool cutShort = false;
 
     bool operator==(const AskMessage&) const = default;
 };
@@ -68,8 +70,10 @@ public:
     void reset();
 
     // None when the model can be asked now; else the text shown in place of
-    // the chat. Read afresh every time.
+    // the chat. Read afresh every time. A model that cannot call tools could
+    // only make figures up, so Ask does not use it.
     std::optional<QString> unavailableReason() const;
+    static const QString& noToolsText();
     static std::optional<QString> unavailableReason(ModelAvailability availability);
     // The reply that stands in for an answer that failed.
     static QString failureText(const ModelError& error);
@@ -78,6 +82,10 @@ public:
     // and the day-start hour fixed into them) and its tools.
     std::unique_ptr<ModelSession> makeSession() const;
     QString instructions() const;
+
+    // Room for a reply of a few sentences, and for a model that thinks
+    // before it answers; a model that runs on is stopped here.
+    static constexpr int replyTokens = 1024;
 
 Q_SIGNALS:
     void messagesChanged();

@@ -45,7 +45,7 @@ const ModelSchema& Briefs::schema()
     return value;
 }
 
-QString Briefs::snapshotText(const QJsonObject& partial)
+QString Briefs::snapshotText(const QJsonObject& partial, bool cutShort)
 {
     QStringList parts;
     for (const char* name : { "headline", "observation" }) {
@@ -56,6 +56,11 @@ QString Briefs::snapshotText(const QJsonObject& partial)
         if (!part.isEmpty() && !part.endsWith(QLatin1Char('.')))
             part += QLatin1Char('.');
         parts.append(part);
+    }
+    if (cutShort && !parts.isEmpty() && !parts.last().isEmpty()) {
+        QString& last = parts.last();
+        last.chop(1); // the full stop added above, or the model's own
+        last = last.trimmed() + QChar(0x2026);
     }
     return parts.join(QLatin1Char(' '));
 }
@@ -76,16 +81,22 @@ void Briefs::write(const QString& key, const QString& stamp, const QString& fact
 
     // Every brief gets a session of its own; it is dropped once its stream
     // has finished.
-    ModelSession* session = model_.makeSession(instructions(), {}).release();
+    ModelSession* session = model_.makeSession(instructions(), {}, replyTokens).release();
     session->setParent(this);
     sessions_.insert(key, session);
+    auto last = std::make_shared<QJsonObject>();
     session->streamObject(
         facts, schema(),
-        [this, key, stamp](const QJsonObject& partial) {
+        [this, key, stamp, last](const QJsonObject& partial) {
+            *last = partial;
             entries_.insert(key, Entry { stamp, snapshotText(partial) });
             Q_EMIT changed(key);
         },
-        [this, key](const std::optional<ModelError>& error) {
+        [this, key, stamp, last, session](const std::optional<ModelError>& error) {
+            if (!error && session->cutShort() && !last->isEmpty()) {
+                entries_.insert(key, Entry { stamp, snapshotText(*last, true) });
+                Q_EMIT changed(key);
+            }
             if (error) {
                 const QString line = QStringLiteral("Brief failed: ") + error->description;
                 if (log_)

@@ -46,7 +46,11 @@ public:
     // The text a snapshot of the answer stands for: the headline, then the
     // observation, each that has begun ending in a full stop, joined by a
     // blank.
-    static QString snapshotText(const QJsonObject& partial);
+    // A brief cut short at the reply cap ends its last part with an
+    // ellipsis instead.
+    static QString snapshotText(const QJsonObject& partial, bool cutShort = false);
+    // Two sentences of JSON, with room to spare.
+    static constexpr int replyTokens = 512;
     static const QString& instructions();
     static const ModelSchema& schema();
 

@@ -12,3 +12,13 @@ void ModelSession::respondObject(const QString& prompt, const ModelSchema& schem
                 done(*last, std::nullopt);
         });
 }
+
+const QList<KnownModelServer>& knownModelServers()
+{
+    static const QList<KnownModelServer> servers {
+        { QStringLiteral("Ollama"), QStringLiteral("http://127.0.0.1:11434") },
+        { QStringLiteral("llama.cpp"), QStringLiteral("http://127.0.0.1:8080") },
+        { QStringLiteral("LM Studio"), QStringLiteral("http://127.0.0.1:1234") },
+    };
+    return servers;
+}

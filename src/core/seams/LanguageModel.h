@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -88,12 +89,35 @@ public:
     using QObject::QObject;
 
     virtual void streamText(const QString& prompt, TextSnapshot snapshot, Finished finished) = 0;
+    // The properties of an object schema are asked for in the order of its
+    // "required" list, since models write them in the order they are asked:
+    // a model that describes before it decides answers better.
     virtual void streamObject(
         const QString& prompt, const ModelSchema& schema, ObjectSnapshot snapshot, Finished finished)
         = 0;
     // One whole answer, or the error.
     void respondObject(const QString& prompt, const ModelSchema& schema, Answer done);
+
+    // Whether the last request that ended well stopped at the session's
+    // reply cap rather than where the model meant to stop: its text, or its
+    // object, is cut short.
+    bool cutShort() const { return cutShort_; }
+
+protected:
+    void setCutShort(bool cutShort) { cutShort_ = cutShort; }
+
+private:
+    bool cutShort_ = false;
 };
+
+// A model server people commonly run on their own computer, at the address
+// it listens on unless told otherwise.
+struct KnownModelServer {
+    QString name;
+    QString address;
+};
+// Ollama, llama.cpp's server and LM Studio, in the order they are tried.
+const QList<KnownModelServer>& knownModelServers();
 
 // The language model Ask, the briefs and the sorter talk to.
 class LanguageModel : public QObject {
@@ -107,9 +131,28 @@ public:
     virtual ModelAvailability availability() = 0;
 
     // A new conversation with these instructions (the system prompt) and
-    // tools.
-    virtual std::unique_ptr<ModelSession> makeSession(const QString& instructions, QList<ModelTool> tools) = 0;
+    // tools. Every reply it asks for is capped at `replyTokens` tokens, so
+    // a model that runs on stops there; a reply that reaches the cap ends
+    // well, marked cutShort().
+    virtual std::unique_ptr<ModelSession> makeSession(
+        const QString& instructions, QList<ModelTool> tools, int replyTokens)
+        = 0;
+
+    // False when the server says the model cannot call tools: the server then
+    // drops the tools from every request, and the model answers without
+    // them. True while nothing says otherwise.
+    virtual bool callsTools() { return true; }
+
+    // The models the server offers, as last read (empty until then).
+    virtual QStringList models() { return {}; }
+
+    // Asks each of knownModelServers() whether it answers; the outcome
+    // arrives as serversFound.
+    virtual void findServers() = 0;
 
 Q_SIGNALS:
     void availabilityChanged();
+    void modelsChanged();
+    // The addresses of knownModelServers() that answered, in their order.
+    void serversFound(const QStringList& answering);
 };

@@ -1,8 +1,9 @@
 #include "platform/fake/FakeLanguageModel.h"
 
-FakeModelSession::FakeModelSession(QString instructions, QList<ModelTool> tools)
+FakeModelSession::FakeModelSession(QString instructions, QList<ModelTool> tools, int replyTokens)
     : instructions_(std::move(instructions))
     , tools_(std::move(tools))
+    , replyTokens_(replyTokens)
 {
 }
 
@@ -58,8 +59,19 @@ bool FakeModelSession::callTool(const QString& name, const QJsonObject& argument
     return false;
 }
 
+void FakeModelSession::finishCutShort()
+{
+    end(std::nullopt, true);
+}
+
 void FakeModelSession::finish(const std::optional<ModelError>& error)
 {
+    end(error, false);
+}
+
+void FakeModelSession::end(const std::optional<ModelError>& error, bool cutShort)
+{
+    setCutShort(cutShort);
     text_ = {};
     object_ = {};
     if (request_ != nullptr) {
@@ -79,9 +91,32 @@ void FakeLanguageModel::setAvailability(ModelAvailability availability)
     Q_EMIT availabilityChanged();
 }
 
-std::unique_ptr<ModelSession> FakeLanguageModel::makeSession(const QString& instructions, QList<ModelTool> tools)
+void FakeLanguageModel::setCallsTools(bool calls)
 {
-    auto session = std::make_unique<FakeModelSession>(instructions, std::move(tools));
+    if (callsTools_ == calls)
+        return;
+    callsTools_ = calls;
+    Q_EMIT availabilityChanged();
+}
+
+void FakeLanguageModel::setModels(const QStringList& models)
+{
+    if (models_ == models)
+        return;
+    models_ = models;
+    Q_EMIT modelsChanged();
+}
+
+void FakeLanguageModel::findServers()
+{
+    ++searches_;
+    Q_EMIT serversFound(answering_);
+}
+
+std::unique_ptr<ModelSession> FakeLanguageModel::makeSession(
+    const QString& instructions, QList<ModelTool> tools, int replyTokens)
+{
+    auto session = std::make_unique<FakeModelSession>(instructions, std::move(tools), replyTokens);
     sessions_.append(session.get());
     return session;
 }

@@ -12,7 +12,7 @@
 // answers only when the test says so.
 class FakeModelSession final : public ModelSession {
 public:
-    FakeModelSession(QString instructions, QList<ModelTool> tools);
+    FakeModelSession(QString instructions, QList<ModelTool> tools, int replyTokens);
     ~FakeModelSession() override;
 
     void streamText(const QString& prompt, TextSnapshot snapshot, Finished finished) override;
@@ -21,6 +21,7 @@ public:
 
     const QString& instructions() const { return instructions_; }
     const QList<ModelTool>& tools() const { return tools_; }
+    int replyTokens() const { return replyTokens_; }
     // Every prompt asked, in order.
     const QStringList& prompts() const { return prompts_; }
     const std::optional<ModelSchema>& schema() const { return schema_; }
@@ -34,10 +35,15 @@ public:
     // gets what it answers, now or later. False when there is no such tool.
     bool callTool(const QString& name, const QJsonObject& arguments, ModelTool::Reply output);
     void finish(const std::optional<ModelError>& error = std::nullopt);
+    // Ends the request well, at the reply cap.
+    void finishCutShort();
 
 private:
+    void end(const std::optional<ModelError>& error, bool cutShort);
+
     const QString instructions_;
     const QList<ModelTool> tools_;
+    const int replyTokens_;
     QStringList prompts_;
     std::optional<ModelSchema> schema_;
     TextSnapshot text_;
@@ -52,7 +58,16 @@ public:
     ModelAvailability availability() override { return availability_; }
     void setAvailability(ModelAvailability availability);
 
-    std::unique_ptr<ModelSession> makeSession(const QString& instructions, QList<ModelTool> tools) override;
+    std::unique_ptr<ModelSession> makeSession(
+        const QString& instructions, QList<ModelTool> tools, int replyTokens) override;
+    bool callsTools() override { return callsTools_; }
+    void setCallsTools(bool calls);
+    QStringList models() override { return models_; }
+    void setModels(const QStringList& models);
+    // Answers at once with the addresses set by setAnswering().
+    void findServers() override;
+    void setAnswering(const QStringList& addresses) { answering_ = addresses; }
+    int serverSearches() const { return searches_; }
 
     // Every session made, oldest first; a deleted one is null.
     const QList<QPointer<FakeModelSession>>& sessions() const { return sessions_; }
@@ -60,5 +75,9 @@ public:
 
 private:
     ModelAvailability availability_ = ModelAvailability::available;
+    bool callsTools_ = true;
+    QStringList models_;
+    QStringList answering_;
+    int searches_ = 0;
     QList<QPointer<FakeModelSession>> sessions_;
 };

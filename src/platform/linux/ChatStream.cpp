@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 bool ChatStream::feed(QByteArrayView bytes)
 {
     pending_.append(bytes);
@@ -123,4 +125,61 @@ bool ChatStream::chunk(QByteArrayView json)
     if (reason.isString() && !reason.toString().isEmpty())
         finishReason_ = reason.toString();
     return grew;
+}
+
+namespace {
+
+// Where templates have the model begin a tool call written as text.
+const QLatin1String toolMarks[] = { QLatin1String("<tool_call>"), QLatin1String("[TOOL_CALLS]"),
+    QLatin1String("<|python_tag|>"), QLatin1String("<|tool_call_start|>"), QLatin1String("<function=") };
+
+} // namespace
+
+QString replyWithoutToolMarkup(const QString& text, bool complete)
+{
+    qsizetype cut = text.size();
+    for (const QLatin1String mark : toolMarks) {
+        const qsizetype at = text.indexOf(mark);
+        if (at >= 0)
+            cut = std::min(cut, at);
+        if (complete)
+            continue;
+        // A mark that has begun to arrive.
+        for (qsizetype n = std::min<qsizetype>(mark.size() - 1, text.size()); n > 0; --n) {
+            if (text.endsWith(mark.first(n))) {
+                cut = std::min(cut, text.size() - n);
+                break;
+            }
+        }
+    }
+    if (cut == text.size())
+        return text;
+    QString visible = text.first(cut);
+    while (!visible.isEmpty() && visible.back().isSpace())
+        visible.chop(1);
+    return visible;
+}
+
+QList<ChatStream::ToolCall> toolCallsInText(const QString& text)
+{
+    QList<ChatStream::ToolCall> calls;
+    const QLatin1String open("<tool_call>");
+    const QLatin1String close("</tool_call>");
+    for (qsizetype at = text.indexOf(open); at >= 0; at = text.indexOf(open, at)) {
+        at += open.size();
+        qsizetype end = text.indexOf(close, at);
+        if (end < 0)
+            end = text.size();
+        const QJsonObject call = QJsonDocument::fromJson(text.sliced(at, end - at).trimmed().toUtf8()).object();
+        const QString name = call.value(QLatin1String("name")).toString();
+        const QJsonValue arguments = call.value(QLatin1String("arguments"));
+        if (!name.isEmpty()) {
+            calls.append({ QString(), name,
+                arguments.isObject()
+                    ? QString::fromUtf8(QJsonDocument(arguments.toObject()).toJson(QJsonDocument::Compact))
+                    : arguments.toString() });
+        }
+        at = end;
+    }
+    return calls;
 }

@@ -52,3 +52,16 @@ private:
     std::optional<QByteArray> error_;
     bool done_ = false;
 };
+
+// The reply as the user may see it. Some chat templates have the model write
+// its tool calls into the text in the template's own markup (<tool_call>,
+// [TOOL_CALLS], <|python_tag|>...), which a server streams as plain text
+// until the call is complete, or passes on unparsed: everything from such a
+// mark on is left out. While the reply is still coming (`complete` false), a
+// start of the text that may be the beginning of a mark is held back too.
+QString replyWithoutToolMarkup(const QString& text, bool complete);
+
+// The tool calls a reply wrote as <tool_call>{"name": ..., "arguments": {...}}
+// </tool_call> blocks, for a server that passed them on as text; calls whose
+// JSON does not read are left out.
+QList<ChatStream::ToolCall> toolCallsInText(const QString& text);

@@ -50,6 +50,55 @@ int statusOf(QNetworkReply* reply)
 
 } // namespace
 
+QByteArray orderedSchemaJson(const QJsonValue& value, const QJsonArray& order)
+{
+    if (value.isArray()) {
+        QByteArray out = "[";
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            out += orderedSchemaJson(array.at(i));
+        }
+        return out + ']';
+    }
+    if (!value.isObject()) {
+        const QByteArray wrapped = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+        return wrapped.mid(1, wrapped.size() - 2);
+    }
+    const QJsonObject object = value.toObject();
+    QStringList keys;
+    for (const QJsonValue& name : order) {
+        if (object.contains(name.toString()) && !keys.contains(name.toString()))
+            keys.append(name.toString());
+    }
+    for (const QString& key : object.keys()) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    // The schema's own keywords in the usual order: what it is before what
+    // it holds.
+    if (order.isEmpty()) {
+        const QStringList first { QStringLiteral("type"), QStringLiteral("description") };
+        for (auto it = first.rbegin(); it != first.rend(); ++it) {
+            if (keys.removeOne(*it))
+                keys.prepend(*it);
+        }
+    }
+    QByteArray out = "{";
+    for (const QString& key : keys) {
+        if (out.size() > 1)
+            out += ',';
+        out += orderedSchemaJson(QJsonValue(key)) + ':';
+        const QJsonValue inner = object.value(key);
+        // A "properties" object lists its members in the order the
+        // "required" list beside it gives.
+        const bool members = key == QLatin1String("properties") && inner.isObject();
+        out += orderedSchemaJson(inner, members ? object.value(QLatin1String("required")).toArray() : QJsonArray());
+    }
+    return out + '}';
+}
+
 ServerTrouble readServerTrouble(int status, const QByteArray& body)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(body);
@@ -106,10 +155,11 @@ namespace {
 
 class LocalModelSession final : public ModelSession {
 public:
-    LocalModelSession(LocalModelServer& server, QString instructions, QList<ModelTool> tools)
+    LocalModelSession(LocalModelServer& server, QString instructions, QList<ModelTool> tools, int replyTokens)
         : server_(&server)
         , instructions_(std::move(instructions))
         , tools_(std::move(tools))
+        , replyTokens_(replyTokens)
     {
     }
 
@@ -135,6 +185,7 @@ private:
             return;
         }
         busy_ = true;
+        setCutShort(false);
         ++requests_;
         kept_ = transcript_.size();
         schema_ = std::move(schema);
@@ -155,7 +206,7 @@ private:
         QString system = instructions_;
         if (schema_ && schema_->inPrompt) {
             system += QStringLiteral("\n\nAnswer with one JSON object that follows this JSON schema: ")
-                + QString::fromUtf8(QJsonDocument(schema_->schema).toJson(QJsonDocument::Compact));
+                + QString::fromUtf8(orderedSchemaJson(schema_->schema));
         }
         if (!system.isEmpty()) {
             messages.append(QJsonObject {
@@ -163,7 +214,8 @@ private:
         }
         for (const QJsonValue& m : transcript_)
             messages.append(m);
-        QJsonObject body { { QStringLiteral("messages"), messages }, { QStringLiteral("stream"), true } };
+        QJsonObject body { { QStringLiteral("messages"), messages }, { QStringLiteral("stream"), true },
+            { QStringLiteral("max_tokens"), replyTokens_ } };
         const QString model = server_->model();
         if (!model.isEmpty())
             body.insert(QStringLiteral("model"), model);
@@ -178,14 +230,16 @@ private:
             }
             body.insert(QStringLiteral("tools"), tools);
         }
+        QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
         if (schema_) {
-            body.insert(QStringLiteral("response_format"),
-                QJsonObject { { QStringLiteral("type"), QStringLiteral("json_schema") },
-                    { QStringLiteral("json_schema"),
-                        QJsonObject { { QStringLiteral("name"), schema_->name }, { QStringLiteral("strict"), true },
-                            { QStringLiteral("schema"), schema_->schema } } } });
+            // Written by hand, as QJsonObject would sort the schema's
+            // properties by name.
+            json.chop(1);
+            json += R"(,"response_format":{"type":"json_schema","json_schema":{"name":)"
+                + orderedSchemaJson(schema_->name) + R"(,"strict":true,"schema":)" + orderedSchemaJson(schema_->schema)
+                + "}}}";
         }
-        return QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return json;
     }
 
     void send()
@@ -193,6 +247,7 @@ private:
         if (server_.isNull())
             return end(ModelError { ModelError::Kind::other, QStringLiteral("the model server is gone") });
         stream_ = ChatStream();
+        lastText_.clear();
         errorBody_.clear();
         reply_ = server_->postChat(body());
         if (reply_ == nullptr)
@@ -212,7 +267,11 @@ private:
         if (!stream_.feed(bytes))
             return;
         if (textSnapshot_) {
-            textSnapshot_(stream_.text());
+            const QString visible = replyWithoutToolMarkup(stream_.text(), false);
+            if (visible != lastText_) {
+                lastText_ = visible;
+                textSnapshot_(visible);
+            }
         } else if (objectSnapshot_) {
             QJsonObject partial = partialJsonObject(stream_.text());
             if (partial != lastObject_) {
@@ -256,17 +315,25 @@ private:
         }
         if (server_)
             server_->noteOutcome(ModelAvailability::available);
-        // No length limit is ever asked for, so a reply cut for length ran
-        // into the end of the context window.
-        if (stream_.finishReason() == QLatin1String("length")) {
-            return end(ModelError { ModelError::Kind::contextWindowExceeded,
-                QStringLiteral("the reply reached the end of the model's context window") });
-        }
-        if (!stream_.toolCalls().isEmpty())
-            return callTools();
+        // The reply reached its cap (or the end of the context window, which
+        // a server reports the same way): what came is the answer, cut short.
+        // A tool call it cut off is never made.
+        const bool cut = stream_.finishReason() == QLatin1String("length");
+        QList<ChatStream::ToolCall> calls = stream_.toolCalls();
+        if (calls.isEmpty() && !schema_ && !tools_.isEmpty() && !cut)
+            calls = toolCallsInText(stream_.text());
+        if (!cut && !calls.isEmpty())
+            return callTools(calls);
 
+        const QString said = schema_ ? stream_.text() : replyWithoutToolMarkup(stream_.text(), true);
         transcript_.append(QJsonObject {
-            { QStringLiteral("role"), QStringLiteral("assistant") }, { QStringLiteral("content"), stream_.text() } });
+            { QStringLiteral("role"), QStringLiteral("assistant") }, { QStringLiteral("content"), said } });
+        if (textSnapshot_ && said != lastText_)
+            textSnapshot_(said);
+        if (cut) {
+            setCutShort(true);
+            return end(std::nullopt);
+        }
         if (schema_) {
             const QJsonDocument answer = QJsonDocument::fromJson(stream_.text().toUtf8());
             if (!answer.isObject()) {
@@ -279,19 +346,19 @@ private:
         end(std::nullopt);
     }
 
-    void callTools()
+    void callTools(QList<ChatStream::ToolCall> calls)
     {
         if (++rounds_ > LocalModelServer::maxToolRounds) {
             return end(ModelError {
                 ModelError::Kind::other, QStringLiteral("the model kept calling tools without answering") });
         }
-        calls_ = stream_.toolCalls();
-        QJsonArray calls;
+        calls_ = std::move(calls);
+        QJsonArray saidCalls;
         for (qsizetype i = 0; i < calls_.size(); ++i) {
             ChatStream::ToolCall& c = calls_[i];
             if (c.id.isEmpty())
                 c.id = QStringLiteral("call_%1_%2").arg(rounds_).arg(i);
-            calls.append(
+            saidCalls.append(
                 QJsonObject { { QStringLiteral("id"), c.id }, { QStringLiteral("type"), QStringLiteral("function") },
                     { QStringLiteral("function"),
                         QJsonObject { { QStringLiteral("name"), c.name },
@@ -299,8 +366,9 @@ private:
                                 c.arguments.isEmpty() ? QStringLiteral("{}") : c.arguments } } } });
         }
         QJsonObject said { { QStringLiteral("role"), QStringLiteral("assistant") },
-            { QStringLiteral("tool_calls"), calls } };
-        said.insert(QStringLiteral("content"), stream_.text().isEmpty() ? QJsonValue() : QJsonValue(stream_.text()));
+            { QStringLiteral("tool_calls"), saidCalls } };
+        const QString text = replyWithoutToolMarkup(stream_.text(), true);
+        said.insert(QStringLiteral("content"), text.isEmpty() ? QJsonValue() : QJsonValue(text));
         transcript_.append(said);
         callTool(0);
     }
@@ -378,6 +446,7 @@ private:
     QPointer<LocalModelServer> server_;
     const QString instructions_;
     const QList<ModelTool> tools_;
+    const int replyTokens_;
     QJsonArray transcript_;
 
     // The request that runs.
@@ -391,6 +460,7 @@ private:
     QNetworkReply* reply_ = nullptr;
     ChatStream stream_;
     QByteArray errorBody_;
+    QString lastText_;
     QJsonObject lastObject_;
     QList<ChatStream::ToolCall> calls_;
     int rounds_ = 0;
@@ -439,7 +509,11 @@ void LocalModelServer::readAddress()
     addressText_ = text;
     ++generation_;
     base_.reset();
-    listedModel_.clear();
+    if (!listed_.isEmpty()) {
+        listed_.clear();
+        Q_EMIT modelsChanged();
+    }
+    setCallsTools(true);
     checking_ = false;
     checkedAt_ = -std::numeric_limits<double>::infinity();
     const std::optional<QUrl> url = acceptedAddress(text);
@@ -509,10 +583,90 @@ void LocalModelServer::check()
             return setAvailability(ModelAvailability::unreachable);
         if (status != 200)
             return setAvailability(readServerTrouble(status, body).availability);
-        const QJsonArray models = QJsonDocument::fromJson(body).object().value(QLatin1String("data")).toArray();
-        listedModel_ = models.isEmpty() ? QString() : models.first().toObject().value(QLatin1String("id")).toString();
+        QStringList listed;
+        for (const QJsonValue& m : QJsonDocument::fromJson(body).object().value(QLatin1String("data")).toArray()) {
+            const QString id = m.toObject().value(QLatin1String("id")).toString();
+            if (!id.isEmpty())
+                listed.append(id);
+        }
+        if (listed != listed_) {
+            listed_ = listed;
+            Q_EMIT modelsChanged();
+        }
+        checkTools(model());
         setAvailability(ModelAvailability::available);
     });
+}
+
+void LocalModelServer::checkTools(const QString& model)
+{
+    if (!base_)
+        return;
+    const quint64 generation = generation_;
+    QNetworkReply* props = network_->get(requestFor(endpoint(*base_, QStringLiteral("/props")), checkTimeoutMs));
+    connect(props, &QNetworkReply::finished, this, [this, props, generation, model] {
+        props->deleteLater();
+        if (generation != generation_ || !base_)
+            return;
+        const QJsonObject said = QJsonDocument::fromJson(props->read(maxErrorBytes)).object();
+        const QJsonValue caps = said.value(QLatin1String("chat_template_caps"));
+        if (statusOf(props) == 200 && caps.isObject()) {
+            const QJsonValue tools = caps.toObject().value(QLatin1String("supports_tools"));
+            return setCallsTools(!tools.isBool() || tools.toBool());
+        }
+        if (model.isEmpty())
+            return setCallsTools(true);
+        // Not llama.cpp's server: perhaps Ollama, which knows each model's
+        // capabilities.
+        QNetworkRequest request = requestFor(endpoint(*base_, QStringLiteral("/api/show")), checkTimeoutMs);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply* show = network_->post(
+            request, QJsonDocument(QJsonObject { { QStringLiteral("model"), model } }).toJson(QJsonDocument::Compact));
+        connect(show, &QNetworkReply::finished, this, [this, show, generation] {
+            show->deleteLater();
+            if (generation != generation_)
+                return;
+            const QJsonValue capabilities
+                = QJsonDocument::fromJson(show->read(maxErrorBytes)).object().value(QLatin1String("capabilities"));
+            if (statusOf(show) != 200 || !capabilities.isArray())
+                return setCallsTools(true);
+            setCallsTools(capabilities.toArray().contains(QStringLiteral("tools")));
+        });
+    });
+}
+
+void LocalModelServer::setCallsTools(bool calls)
+{
+    if (callsTools_ == calls)
+        return;
+    callsTools_ = calls;
+    Q_EMIT availabilityChanged();
+}
+
+void LocalModelServer::findServers()
+{
+    struct Search {
+        QList<std::optional<bool>> answers;
+    };
+    auto search = std::make_shared<Search>();
+    const QList<KnownModelServer>& known = knownModelServers();
+    search->answers.resize(known.size());
+    for (qsizetype i = 0; i < known.size(); ++i) {
+        QNetworkReply* reply = network_->get(
+            requestFor(endpoint(QUrl(known.at(i).address), QStringLiteral("/v1/models")), findTimeoutMs));
+        connect(reply, &QNetworkReply::finished, this, [this, reply, search, i] {
+            reply->deleteLater();
+            search->answers[i] = statusOf(reply) == 200;
+            QStringList answering;
+            for (qsizetype n = 0; n < search->answers.size(); ++n) {
+                if (!search->answers.at(n))
+                    return;
+                if (*search->answers.at(n))
+                    answering.append(knownModelServers().at(n).address);
+            }
+            Q_EMIT serversFound(answering);
+        });
+    }
 }
 
 void LocalModelServer::setAvailability(ModelAvailability availability)
@@ -532,7 +686,7 @@ void LocalModelServer::noteOutcome(ModelAvailability seen)
 QString LocalModelServer::model() const
 {
     const QString set = settings_.get(SettingKeys::modelName).trimmed();
-    return set.isEmpty() ? listedModel_ : set;
+    return set.isEmpty() ? listed_.value(0) : set;
 }
 
 QNetworkReply* LocalModelServer::postChat(const QByteArray& body)
@@ -546,7 +700,8 @@ QNetworkReply* LocalModelServer::postChat(const QByteArray& body)
     return network_->post(request, body);
 }
 
-std::unique_ptr<ModelSession> LocalModelServer::makeSession(const QString& instructions, QList<ModelTool> tools)
+std::unique_ptr<ModelSession> LocalModelServer::makeSession(
+    const QString& instructions, QList<ModelTool> tools, int replyTokens)
 {
-    return std::make_unique<LocalModelSession>(*this, instructions, std::move(tools));
+    return std::make_unique<LocalModelSession>(*this, instructions, std::move(tools), replyTokens);
 }

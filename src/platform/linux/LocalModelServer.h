@@ -3,7 +3,10 @@
 #include "core/seams/LanguageModel.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <limits>
@@ -29,7 +32,10 @@ class Settings;
 // Availability is kept as last seen and checked in the background (GET
 // <address>/v1/models) when the address changes and when a read finds the
 // last check older than recheckSeconds; every request's outcome updates it
-// as well.
+// as well. Each check also asks whether the model can call tools: llama.cpp's
+// server names its chat template's capabilities at /props, Ollama lists a
+// model's at /api/show; a server that answers neither is taken to pass tools
+// on.
 class LocalModelServer final : public LanguageModel {
     Q_OBJECT
 
@@ -38,7 +44,11 @@ public:
     ~LocalModelServer() override;
 
     ModelAvailability availability() override;
-    std::unique_ptr<ModelSession> makeSession(const QString& instructions, QList<ModelTool> tools) override;
+    std::unique_ptr<ModelSession> makeSession(
+        const QString& instructions, QList<ModelTool> tools, int replyTokens) override;
+    bool callsTools() override { return callsTools_; }
+    QStringList models() override { return listed_; }
+    void findServers() override;
 
     // The address a server setting names, when it is one the model may be
     // asked at (LoopbackAddress::check, the rule the Settings field shows);
@@ -51,6 +61,9 @@ public:
     // a slow machine may think for a long while before its first word).
     static constexpr int replyTimeoutMs = 300000;
     static constexpr int checkTimeoutMs = 5000;
+    // A usual address where nothing listens refuses at once; one that is
+    // slow to answer is passed over.
+    static constexpr int findTimeoutMs = 2000;
     // Rounds of tool calls one request may take before the model is taken
     // to be going round in circles.
     static constexpr int maxToolRounds = 8;
@@ -67,7 +80,9 @@ public:
 private:
     void readAddress();
     void check();
+    void checkTools(const QString& model);
     void setAvailability(ModelAvailability availability);
+    void setCallsTools(bool calls);
 
     Settings& settings_;
     const Clock& clock_;
@@ -75,7 +90,8 @@ private:
     // The setting as last read; the address it resolved to, once known.
     std::optional<QString> addressText_;
     std::optional<QUrl> base_;
-    QString listedModel_;
+    QStringList listed_;
+    bool callsTools_ = true;
     ModelAvailability availability_ = ModelAvailability::notSet;
     double checkedAt_ = -std::numeric_limits<double>::infinity();
     bool checking_ = false;
@@ -93,3 +109,8 @@ struct ServerTrouble {
     ModelAvailability availability = ModelAvailability::available;
 };
 ServerTrouble readServerTrouble(int status, const QByteArray& body);
+
+// JSON text of a schema (or any value) with each "properties" object's
+// members in the order of the "required" list beside it, and each schema's
+// "type" and "description" first; the rest in name order.
+QByteArray orderedSchemaJson(const QJsonValue& value, const QJsonArray& order = {});

@@ -2,8 +2,8 @@
 
 #include "core/ask/AskChat.h"
 #include "core/ask/AskText.h"
-#include "core/seams/WebLink.h"
 #include "ui/ask/AskMark.h"
+#include "ui/ask/ReplyView.h"
 #include "ui/ask/SymbolButton.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/Fonts.h"
@@ -11,7 +11,6 @@
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,7 +20,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -233,14 +231,20 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
         updateControls();
     });
     connect(&chat_, &AskChat::messagesChanged, this, [this] {
-        if (chat_.messages().size() == shownCount_ && lastText_)
-            updateLastMessage();
-        else
-            rebuildMessages();
+        // A streaming reply changes only its own row, which follows to the
+        // bottom once its new text is laid out.
+        if (chat_.messages().size() == shownCount_ && lastReply_)
+            return updateLastMessage();
+        rebuildMessages();
         scrollToEnd();
         updateControls();
     });
-    connect(&chat_, &AskChat::respondingChanged, this, &AskPanel::updateControls);
+    connect(&chat_, &AskChat::respondingChanged, this, [this] {
+        // The reply is final: no need to wait for the next frame.
+        if (!chat_.responding())
+            updateLastMessage();
+        updateControls();
+    });
     // A model set up (or lost) while the panel shows swaps the card and the
     // conversation at once.
     connect(&chat_, &AskChat::availabilityChanged, this, &AskPanel::refresh);
@@ -365,7 +369,9 @@ void AskPanel::rebuildMessages()
         delete item;
     }
     lastMark_ = nullptr;
-    lastText_ = nullptr;
+    lastPending_ = nullptr;
+    lastReply_ = nullptr;
+    lastCutShort_ = nullptr;
     QWidget* content = scroll_->widget();
     const QList<AskMessage>& messages = chat_.messages();
     shownCount_ = messages.size();
@@ -410,19 +416,21 @@ void AskPanel::rebuildMessages()
             mark->setBrush(Theme::color(ThemeColor::accentText));
             mark->setContentsMargins(0, 1, 0, 0);
             line->addWidget(mark, 0, Qt::AlignTop);
-            auto* text = textLabel(QString(), systemFont(13), ThemeColor::ink, row);
-            text->setOpenExternalLinks(false);
-            connect(text, &QLabel::linkActivated, this, [](const QString& link) {
-                // The label only ever holds web links; this holds the line
-                // should the text change.
-                const QUrl url(link);
-                if (opensInBrowser(url))
-                    QDesktopServices::openUrl(url);
-            });
-            line->addWidget(text, 1, Qt::AlignTop);
+            auto* column = new QVBoxLayout;
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(4);
+            lastPending_
+                = textLabel(QStringLiteral("Checking your quorlane\u2026"), systemFont(13), ThemeColor::muted, row);
+            column->addWidget(lastPending_);
+            lastReply_ = new ReplyView(row);
+            connect(lastReply_, &ReplyView::laidOut, this, &AskPanel::scrollToEnd);
+            column->addWidget(lastReply_);
+            lastCutShort_ = textLabel(QStringLiteral("Cut short: the reply reached its length limit."), systemFont(11),
+                ThemeColor::muted, row);
+            column->addWidget(lastCutShort_);
+            line->addLayout(column, 1);
             lastMark_ = mark;
-            lastText_ = text;
-            showReply(message);
+            showReply(message, true);
         }
         rows_->addWidget(row);
     }
@@ -431,27 +439,19 @@ void AskPanel::rebuildMessages()
 
 void AskPanel::updateLastMessage()
 {
-    if (!lastText_ || chat_.messages().isEmpty())
+    if (!lastReply_ || chat_.messages().isEmpty())
         return;
-    showReply(chat_.messages().last());
+    showReply(chat_.messages().last(), !chat_.responding());
 }
 
-void AskPanel::showReply(const AskMessage& message)
+void AskPanel::showReply(const AskMessage& message, bool now)
 {
     lastMark_->setThinking(message.pending);
-    QPalette palette = lastText_->palette();
-    if (message.pending) {
-        lastText_->setTextFormat(Qt::PlainText);
-        lastText_->setTextInteractionFlags(Qt::NoTextInteraction);
-        lastText_->setText(QStringLiteral("Checking your quorlane\u2026"));
-        palette.setColor(QPalette::WindowText, Theme::color(ThemeColor::muted));
-    } else {
-        lastText_->setTextFormat(Qt::RichText);
-        lastText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-        lastText_->setText(AskText::inlineMarkdownHtml(message.text));
-        palette.setColor(QPalette::WindowText, Theme::color(ThemeColor::ink));
-    }
-    lastText_->setPalette(palette);
+    lastPending_->setVisible(message.pending);
+    lastReply_->setVisible(!message.pending);
+    lastCutShort_->setVisible(!message.pending && message.cutShort);
+    if (!message.pending)
+        lastReply_->setReply(message.text, now);
 }
 
 bool AskPanel::eventFilter(QObject* watched, QEvent* event)

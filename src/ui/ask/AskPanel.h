@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QTimer;
 class QScrollArea;
 class QVBoxLayout;
+class ReplyView;
 class SymbolButton;
 
 // One suggested question: a symbol's name and the question.
@@ -66,8 +67,9 @@ protected:
 private:
     void rebuildMessages();
     void updateLastMessage();
-    // Fills the last assistant row from a reply.
-    void showReply(const AskMessage& message);
+    // Fills the last assistant row from a reply; a reply that is still
+    // streaming is laid out by the next frame.
+    void showReply(const AskMessage& message, bool now);
     void updateControls();
     void fitInput();
     void scrollToEnd();
@@ -87,6 +89,8 @@ private:
     SymbolButton* send_ = nullptr;
     // The last assistant row's parts, updated in place as a reply streams.
     AskMark* lastMark_ = nullptr;
-    QLabel* lastText_ = nullptr;
+    QLabel* lastPending_ = nullptr;
+    ReplyView* lastReply_ = nullptr;
+    QLabel* lastCutShort_ = nullptr;
     qsizetype shownCount_ = -1;
 };

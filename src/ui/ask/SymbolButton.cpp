@@ -18,6 +18,8 @@ SymbolButton::SymbolButton(QString symbol, qreal side, qreal textSize, QWidget* 
 
 void SymbolButton::setColors(const QColor& symbol, const QColor& circle)
 {
+    if (symbol == symbolColor_ && circle == circle_)
+        return;
     symbolColor_ = symbol;
     circle_ = circle;
     update();

@@ -8,6 +8,7 @@ class AskChat;
 class Briefs;
 class Clock;
 class FolderOpener;
+class LanguageModel;
 class PrintSounds;
 class QAction;
 class ShareComposer;
@@ -44,4 +45,7 @@ struct ScreenServices {
     Timers* timers = nullptr;
     // The printer's sounds (the first run's punch thump).
     PrintSounds* sounds = nullptr;
+    // The local model Ask talks to: Settings finds servers and lists models
+    // through it.
+    LanguageModel* languageModel = nullptr;
 };

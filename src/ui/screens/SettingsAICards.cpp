@@ -5,6 +5,7 @@
 #include "core/app/AppModel.h"
 #include "core/base/LinuxWording.h"
 #include "core/mcp/MCPLauncher.h"
+#include "core/seams/LanguageModel.h"
 #include "core/seams/LoopbackAddress.h"
 #include "core/seams/Settings.h"
 #include "ui/kit/AdaptiveButton.h"
@@ -15,14 +16,67 @@
 #include "ui/screens/SettingsParts.h"
 
 #include <QClipboard>
+#include <QCompleter>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QStringListModel>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int serverFieldWidth = 170;
+
+// How to start a server, for someone who has none running.
+const QString noServerText
+    = QStringLiteral("No model server answers on this computer. Start one, then come back here:\n"
+                     "Ollama: ollama serve, then ollama pull qwen2.5:7b\n"
+                     "llama.cpp: llama-server --jinja -hf Qwen/Qwen2.5-7B-Instruct-GGUF");
+
+// A field's offers drop down as soon as it is empty and focused, not only
+// once something is typed.
+class OfferOnFocus : public QObject {
+public:
+    OfferOnFocus(QLineEdit* field, QCompleter* completer)
+        : QObject(field)
+        , field_(field)
+        , completer_(completer)
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == field_ && event->type() == QEvent::FocusIn && field_->text().isEmpty()
+            && completer_->model()->rowCount() > 0) {
+            completer_->setCompletionPrefix(QString());
+            completer_->complete();
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* field_;
+    QCompleter* completer_;
+};
+
+QCompleter* offers(QLineEdit* field, const QStringList& items)
+{
+    auto* completer = new QCompleter(new QStringListModel(items, field), field);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    field->setCompleter(completer);
+    new OfferOnFocus(field, completer);
+    return completer;
+}
+
+QStringList offered(const QCompleter* completer)
+{
+    return static_cast<const QStringListModel*>(completer->model())->stringList();
+}
 
 } // namespace
 
@@ -64,12 +118,41 @@ AICard::AICard(const ScreenServices& services, QWidget* parent)
     refusal_->hide();
     column()->addWidget(refusal_);
 
+    finder_ = new ThemedText(QString(), systemFont(11), ThemeColor::muted, this);
+    finder_->setWrapping(true);
+    finder_->hide();
+    column()->addWidget(finder_);
+    // Offered as typed: the field is narrow, and the scheme is added anyway.
+    QStringList usual;
+    for (const KnownModelServer& known : knownModelServers())
+        usual.append(QUrl(known.address).authority());
+    addresses_ = offers(server_, usual);
+    // Picking an offer is an edit of the field like typing it.
+    connect(addresses_, qOverload<const QString&>(&QCompleter::activated), this, [this] {
+        serverEdited();
+        serverFinished();
+    });
+
     modelName_ = new SettingField(QStringLiteral("model name"), serverFieldWidth, this);
     modelName_->setText(settings.get(SettingKeys::modelName));
     connect(modelName_, &QLineEdit::textEdited, this,
         [&settings](const QString& text) { settings.set(SettingKeys::modelName, text.trimmed()); });
     column()->addWidget(new SettingRow(QStringLiteral("circle.hexagongrid.fill"), QStringLiteral("Model"),
         QStringLiteral("As the server names it"), modelName_, this));
+    models_ = offers(modelName_, {});
+    connect(models_, qOverload<const QString&>(&QCompleter::activated), this,
+        [&settings](const QString& text) { settings.set(SettingKeys::modelName, text.trimmed()); });
+
+    if (LanguageModel* model = services.languageModel) {
+        connect(model, &LanguageModel::serversFound, this, &AICard::serversFound);
+        connect(model, &LanguageModel::modelsChanged, this, &AICard::modelsListed);
+        // Reading it starts a check of the server set, which lists its models.
+        model->availability();
+        modelsListed();
+        finder_->setText(QStringLiteral("Looking for a model server on this computer\u2026"));
+        finder_->show();
+        model->findServers();
+    }
 
     if (AIUsageStore* store = services.aiUsage) {
         connect(store, &AIUsageStore::plansChanged, this, &AICard::rebuildPlans);
@@ -107,6 +190,54 @@ void AICard::rebuildPlans()
         plans_->addWidget(row);
         planRows_ << row;
     }
+}
+
+QString AICard::finderText() const
+{
+    return finder_->isHidden() ? QString() : finder_->text();
+}
+
+QStringList AICard::offeredAddresses() const
+{
+    return offered(addresses_);
+}
+
+QStringList AICard::offeredModels() const
+{
+    return offered(models_);
+}
+
+void AICard::serversFound(const QStringList& answering)
+{
+    LanguageModel* model = services_.languageModel;
+    if (answering.isEmpty()) {
+        // A server of the user's own elsewhere on this computer needs no
+        // advice.
+        const bool ownAnswers = model && model->availability() == ModelAvailability::available;
+        finder_->setText(noServerText);
+        finder_->setVisible(!ownAnswers);
+        return;
+    }
+    // With nothing set, the first server that answers is the one Ask uses.
+    if (server_->text().trimmed().isEmpty()) {
+        server_->setText(QUrl(answering.first()).authority());
+        serverEdited();
+        serverFinished();
+    }
+    QStringList names;
+    for (const KnownModelServer& known : knownModelServers()) {
+        if (answering.contains(known.address))
+            names.append(QStringLiteral("%1 at %2").arg(known.name, QUrl(known.address).authority()));
+    }
+    finder_->setText(QStringLiteral("Answering on this computer: ") + names.join(QStringLiteral(", ")) + u'.');
+    finder_->show();
+}
+
+void AICard::modelsListed()
+{
+    const QStringList listed = services_.languageModel ? services_.languageModel->models() : QStringList();
+    static_cast<QStringListModel*>(models_->model())->setStringList(listed);
+    modelName_->setPlaceholderText(listed.isEmpty() ? QStringLiteral("model name") : listed.first());
 }
 
 QString AICard::serverRefusal() const

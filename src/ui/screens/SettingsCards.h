@@ -24,6 +24,7 @@ class PlanPriceField;
 class PrintTimeButton;
 class QAbstractButton;
 class QLineEdit;
+class QCompleter;
 class QVBoxLayout;
 class SettingRow;
 class SnippetView;
@@ -186,11 +187,19 @@ public:
     QLineEdit* serverField() const { return server_; }
     QLineEdit* modelField() const { return modelName_; }
     QString serverRefusal() const;
+    // What the card says about the servers found on this computer; empty
+    // while it has nothing to say.
+    QString finderText() const;
+    // The addresses and model names the two fields offer.
+    QStringList offeredAddresses() const;
+    QStringList offeredModels() const;
 
 private:
     void rebuildPlans();
     void serverEdited();
     void serverFinished();
+    void serversFound(const QStringList& answering);
+    void modelsListed();
 
     const ScreenServices& services_;
     ThemedText* noPlan_;
@@ -200,6 +209,9 @@ private:
     QLineEdit* server_;
     QLineEdit* modelName_;
     ThemedText* refusal_;
+    ThemedText* finder_;
+    QCompleter* addresses_;
+    QCompleter* models_;
 };
 
 // The MCP client snippets, shown and copied.

@@ -183,6 +183,7 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
             d->actions->checkForUpdates(), d->ask.get(), d->briefs.get(), d->share.get(), d->sorter.get() });
     d->screens->timers = &d->timers;
     d->screens->sounds = d->sounds.get();
+    d->screens->languageModel = d->languageModel.get();
     d->window = std::make_unique<MainWindow>(*d->screens, *d->actions);
     MainWindow* window = d->window.get();
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });

@@ -139,3 +139,56 @@ TEST(ServerTroubleTest, ErrorRepliesAreReadForTheirKind)
         EXPECT_FALSE(t.error.description.isEmpty());
     }
 }
+
+TEST(ToolMarkupTest, ATemplatesToolCallNeverShowsAsTheReply)
+{
+    const struct {
+        const char* text;
+        const char* streaming; // shown while more may come
+        const char* complete; // shown once the reply has ended
+    } cases[] = {
+        { "You were on screen for 2h.", "You were on screen for 2h.", "You were on screen for 2h." },
+        { "<tool_call>\n{\"name\": \"hours\"", "", "" },
+        { "Let me look. <tool_call>{\"name\": \"hours\"}</tool_call>", "Let me look.", "Let me look." },
+        { "Let me look. <tool", "Let me look.", "Let me look. <tool" },
+        { "<", "", "<" },
+        { "[TOOL_CALLS][{\"name\": \"hours\"}]", "", "" },
+        { "<|python_tag|>{\"name\": \"hours\"}", "", "" },
+        { "<function=hours>{\"period\": \"today\"}</function>", "", "" },
+        { "2 < 3 and <b>bold</b>", "2 < 3 and <b>bold</b>", "2 < 3 and <b>bold</b>" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(replyWithoutToolMarkup(QString::fromUtf8(c.text), false), QString::fromUtf8(c.streaming));
+        EXPECT_EQ(replyWithoutToolMarkup(QString::fromUtf8(c.text), true), QString::fromUtf8(c.complete));
+    }
+}
+
+TEST(ToolMarkupTest, CallsWrittenAsTextAreReadBackWhereTheirJsonReads)
+{
+    const QList<ChatStream::ToolCall> calls = toolCallsInText(
+        "<tool_call>\n{\"name\": \"hours\", \"arguments\": {\"period\": \"today\"}}\n</tool_call>\n"
+        "<tool_call>{\"name\": \"app_time\", \"arguments\": \"{\\\"app\\\": \\\"figma\\\"}\"}</tool_call>"
+        "<tool_call>{\"name\": \"broken\", \"arguments\": {</tool_call>"
+        "<tool_call>{\"arguments\": {}}</tool_call>");
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls.at(0).name, "hours");
+    EXPECT_EQ(QJsonDocument::fromJson(calls.at(0).arguments.toUtf8()).object(), QJsonObject({ { "period", "today" } }));
+    EXPECT_EQ(calls.at(1).name, "app_time");
+    EXPECT_EQ(calls.at(1).arguments, "{\"app\": \"figma\"}");
+}
+
+TEST(OrderedSchemaTest, PropertiesAreWrittenInTheOrderTheyAreRequired)
+{
+    const QJsonObject schema { { "type", "object" },
+        { "properties",
+            QJsonObject { { "zeta", QJsonObject { { "type", "string" }, { "description", "first" } } },
+                { "alpha", QJsonObject { { "type", "string" }, { "enum", QJsonArray { "b", "a" } } } },
+                { "middle", QJsonObject { { "type", "integer" } } } } },
+        { "required", QJsonArray { "zeta", "alpha" } }, { "additionalProperties", false } };
+    const QByteArray json = orderedSchemaJson(schema);
+    EXPECT_EQ(json,
+        R"({"type":"object","additionalProperties":false,"properties":{"zeta":{"type":"string","description":"first"},)"
+        R"("alpha":{"type":"string","enum":["b","a"]},"middle":{"type":"integer"}},"required":["zeta","alpha"]})");
+    EXPECT_EQ(QJsonDocument::fromJson(json).object(), schema);
+}

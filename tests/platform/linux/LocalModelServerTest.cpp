@@ -6,6 +6,7 @@
 #include "core/aiusage/AIUsageStore.h"
 #include "core/ask/AnswerFixture.h"
 #include "core/ask/AskChat.h"
+#include "core/ask/Briefs.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Settings.h"
 #include "core/seams/Timers.h"
@@ -87,7 +88,7 @@ TEST_F(LocalModelTest, AReplyStreamedInPiecesReplacesTheShownTextPieceByPiece)
     EXPECT_EQ(request.body.value("stream"), true);
     EXPECT_EQ(request.body.value("model"), "local-model");
     EXPECT_FALSE(request.body.contains("temperature"));
-    EXPECT_FALSE(request.body.contains("max_tokens"));
+    EXPECT_EQ(request.body.value("max_tokens"), AskChat::replyTokens);
     EXPECT_EQ(request.roles(), QStringList({ "system", "user" }));
     EXPECT_EQ(request.message(0).value("content").toString(), chat->instructions());
     EXPECT_EQ(request.message(1).value("content"), "How long was I on screen today?");
@@ -239,7 +240,7 @@ TEST_F(LocalModelTest, AStructuredAnswerArrivesAsGrowingPartialObjects)
     reply.paced = true;
     server.reply(reply);
 
-    std::unique_ptr<ModelSession> session = model->makeSession("You write the brief.", {});
+    std::unique_ptr<ModelSession> session = model->makeSession("You write the brief.", {}, 512);
     QList<QJsonObject> snapshots;
     std::optional<std::optional<ModelError>> finished;
     session->streamObject(
@@ -273,7 +274,7 @@ TEST_F(LocalModelTest, AStructuredAnswerArrivesAsGrowingPartialObjects)
     server.reply(streamedText({ "{\"category\": \"soc" }));
     std::optional<std::optional<QJsonObject>> answer;
     std::optional<ModelError> error;
-    session = model->makeSession("You sort apps.", {});
+    session = model->makeSession("You sort apps.", {}, 128);
     session->respondObject("Notes (com.acme.notes)", { "Answer", schema, false },
         [&](const std::optional<QJsonObject>& a, const std::optional<ModelError>& e) {
             answer = a;
@@ -283,6 +284,133 @@ TEST_F(LocalModelTest, AStructuredAnswerArrivesAsGrowingPartialObjects)
     EXPECT_FALSE(answer->has_value());
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind, ModelError::Kind::other);
+}
+
+TEST_F(LocalModelTest, AReplyThatReachesItsCapEndsAsAnAnswerCutShortAndIsNotAskedAgain)
+{
+    ScriptedModelServer::Reply runsOn;
+    runsOn.pieces = { sseText("You were on screen for 2h 05m today, and then"), sseFinish("length") + sseDone() };
+    // The cap falls inside a tool call: the call is never made.
+    ScriptedModelServer::Reply cutCall;
+    cutCall.pieces = { sseToolCall(0, "call_1", "screen_time", "{\"per") + sseFinish("length") + sseDone() };
+    struct Case {
+        const char* name;
+        ScriptedModelServer::Reply reply;
+        QString shown;
+        bool cutShort;
+    };
+    const Case cases[] = {
+        { "text", runsOn, "You were on screen for 2h 05m today, and then", true },
+        { "inside a tool call", cutCall, "I couldn't find anything for that.", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat->reset();
+        const qsizetype before = server.chats().size();
+        server.reply(c.reply);
+        EXPECT_EQ(ask("How long today?"), c.shown);
+        EXPECT_EQ(chat->messages().last().cutShort, c.cutShort);
+        EXPECT_FALSE(chat->messages().last().pending);
+        EXPECT_EQ(server.chats().size(), before + 1);
+        EXPECT_TRUE(log.isEmpty());
+    }
+    // The next question goes on in the same conversation, the cut answer in
+    // its memory; a whole answer is not marked.
+    server.reply(streamedText({ "Yes." }));
+    EXPECT_EQ(ask("Really?"), "Yes.");
+    EXPECT_FALSE(chat->messages().last().cutShort);
+
+    // A brief cut short keeps what was written, ending in an ellipsis.
+    Briefs briefs(*model, [this](const QString& line) { log.append(line); });
+    ScriptedModelServer::Reply brief;
+    brief.pieces = { sseText(R"({"headline": "You were on screen for 6h today.", "observation": "Most of it in)"),
+        sseFinish("length") + sseDone() };
+    server.reply(brief);
+    briefs.write("today", "s1", "Facts.", false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !briefs.isWriting("today"); }, patienceMs));
+    EXPECT_EQ(briefs.entries().value("today").text, "You were on screen for 6h today. Most of it in\u2026");
+    EXPECT_EQ(server.chats().last().body.value("max_tokens"), Briefs::replyTokens);
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(LocalModelTest, AToolCallWrittenAsTemplateMarkupNeverShowsAndIsStillMade)
+{
+    use("com.figma.Desktop", "Figma", at(9), at(10, 30));
+    AskContext context { db, settings, db.items(), 0, clock.now(), {}, {}, {} };
+    // As llama.cpp's server streams a Hermes-style call while it is
+    // unfinished, and as a server that does not parse them passes it on.
+    ScriptedModelServer::Reply markup;
+    markup.pieces = { sseText("<tool"), sseText("_call>\n{\"name\": \"screen_time\", "),
+        sseText("\"arguments\": {\"period\": \"today\"}}\n</tool_call>") + sseFinish("stop") + sseDone() };
+    server.reply(markup);
+    server.reply(streamedText({ "You were on screen for 1h 30m." }));
+    EXPECT_EQ(ask("How much today?"), "You were on screen for 1h 30m.");
+    for (const QString& text : shown)
+        EXPECT_FALSE(text.contains('<') || text.contains("name")) << text.toStdString();
+
+    ASSERT_EQ(server.chats().size(), 2);
+    const ScriptedModelServer::Request& again = server.chats().last();
+    EXPECT_EQ(again.roles(), QStringList({ "system", "user", "assistant", "tool" }));
+    const QJsonObject call = again.message(2).value("tool_calls").toArray().at(0).toObject();
+    EXPECT_EQ(call.value("function").toObject().value("name"), "screen_time");
+    EXPECT_EQ(again.message(3).value("content").toString(), ScreenTimeTool::answer("today", context));
+}
+
+struct LocalModelToolsTest : AnswerFixture { };
+
+TEST_F(LocalModelToolsTest, AModelThatCannotCallToolsIsFoundAndAskSaysSo)
+{
+    const ScriptedModelServer::Reply notFound = errorReply("404 Not Found", R"({"error": "not found"})");
+    const auto json = [](const QByteArray& body) { return errorReply("200 OK", body); };
+    struct Case {
+        const char* name;
+        ScriptedModelServer::Reply props;
+        ScriptedModelServer::Reply show;
+        bool callsTools;
+    };
+    const Case cases[] = {
+        { "llama.cpp, a template without tools",
+            json(R"({"chat_template_caps": {"supports_tools": false, "supports_tool_calls": false}})"), notFound,
+            false },
+        { "llama.cpp, a template with tools", json(R"({"chat_template_caps": {"supports_tools": true}})"), notFound,
+            true },
+        { "Ollama, a model without tools", notFound, json(R"({"capabilities": ["completion"]})"), false },
+        { "Ollama, a model with tools", notFound, json(R"({"capabilities": ["completion", "tools"]})"), true },
+        { "a server that says nothing", notFound, notFound, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedModelServer server;
+        server.page("/props", c.props);
+        server.page("/api/show", c.show);
+        MemorySettings settings;
+        FakeClock clock;
+        FakeTimers timers { clock };
+        settings.set(SettingKeys::modelServer, server.address());
+        LocalModelServer model(settings, clock);
+        QSignalSpy changes(&model, &LanguageModel::availabilityChanged);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.availability() == ModelAvailability::available; }, patienceMs));
+        // Both questions asked, or the first answered for good.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !server.others().isEmpty()
+                    && (server.others().last().path == "/api/show" || server.others().size() == 1);
+            },
+            patienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.callsTools() == c.callsTools; }, patienceMs));
+        if (server.others().last().path == "/api/show")
+            EXPECT_EQ(server.others().last().body.value("model"), "local-model");
+
+        AskChat chat({ model,
+            { [&] {
+                 return AskContext { db, settings, {}, 0, 0, {}, {}, {} };
+             },
+                nullptr, timers },
+            clock, {} });
+        EXPECT_EQ(chat.unavailableReason(), c.callsTools ? std::nullopt : std::optional(AskChat::noToolsText()));
+        if (!c.callsTools)
+            EXPECT_GE(changes.size(), 2); // available, then without tools
+    }
 }
 
 } // namespace
@@ -308,7 +436,7 @@ TEST(LocalModelAvailabilityTest, FollowsTheServerThroughItsStates)
         LocalModelServer model(settings, clock);
         EXPECT_EQ(model.availability(), ModelAvailability::unreachable);
         std::optional<std::optional<ModelError>> finished;
-        auto session = model.makeSession("", {});
+        auto session = model.makeSession("", {}, 64);
         session->streamText("Hello", {}, [&](const std::optional<ModelError>& e) { finished = e; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, patienceMs));
         ASSERT_TRUE(finished->has_value());
@@ -340,7 +468,7 @@ TEST(LocalModelAvailabilityTest, FollowsTheServerThroughItsStates)
         LocalModelServer model(settings, clock);
         EXPECT_EQ(model.availability(), ModelAvailability::notSet);
         std::optional<std::optional<ModelError>> finished;
-        auto session = model.makeSession("", {});
+        auto session = model.makeSession("", {}, 64);
         session->streamText("Hello", {}, [&](const std::optional<ModelError>& e) { finished = e; });
         ASSERT_TRUE(finished.has_value() && finished->has_value());
     }

@@ -124,11 +124,14 @@ void ScriptedModelServer::reply(Reply reply)
 void ScriptedModelServer::serve(QTcpSocket* socket, const QByteArray& head, const QByteArray& body)
 {
     const QList<QByteArray> words = head.left(head.indexOf('\r')).split(' ');
-    Request request { words.value(0), words.value(1), QJsonDocument::fromJson(body).object() };
+    Request request { words.value(0), words.value(1), QJsonDocument::fromJson(body).object(), body };
     Reply reply;
     if (request.path.endsWith("/v1/models")) {
         ++modelChecks_;
         reply = models_;
+    } else if (!request.path.endsWith("/v1/chat/completions")) {
+        others_.append(request);
+        reply = pages_.value(request.path, errorReply("404 Not Found", R"({"error": "File Not Found"})"));
     } else {
         chats_.append(request);
         reply = script_.isEmpty() ? errorReply("500 Internal Server Error", R"({"error": "nothing scripted"})")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -12,7 +13,7 @@ class QTcpSocket;
 
 // A model server on the loopback interface that answers from a script, in
 // the wire format of the OpenAI-compatible chat API: GET /v1/models lists one
-// model, and each POST /v1/chat/completions takes the next scripted reply,
+// model, each POST /v1/chat/completions takes the next scripted reply,
 // sent with chunked transfer encoding as local servers send their event
 // streams.
 class ScriptedModelServer {
@@ -31,6 +32,8 @@ public:
         QByteArray method;
         QByteArray path;
         QJsonObject body;
+        // The body as sent, for what QJsonObject does not keep: key order.
+        QByteArray raw;
 
         // The roles of the messages sent, in order.
         QStringList roles() const;
@@ -45,6 +48,11 @@ public:
     void reply(Reply reply);
     // What GET /v1/models answers from now on.
     void models(Reply reply) { models_ = std::move(reply); }
+    // What any other path (/props, /api/show) answers from now on; one not
+    // given answers 404.
+    void page(const QByteArray& path, Reply reply) { pages_.insert(path, std::move(reply)); }
+    // Every request to a path other than the chat's, in order.
+    const QList<Request>& others() const { return others_; }
     // Sends the next piece of the paced reply being written.
     void next();
 
@@ -60,7 +68,9 @@ private:
     QTcpServer server_;
     QList<Reply> script_;
     Reply models_;
+    QHash<QByteArray, Reply> pages_;
     QList<Request> chats_;
+    QList<Request> others_;
     int modelChecks_ = 0;
     // The paced reply being written.
     QPointer<QTcpSocket> pacedSocket_;

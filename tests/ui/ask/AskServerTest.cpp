@@ -15,6 +15,7 @@
 #include "ui/ask/AskPanel.h"
 #include "ui/ask/AskSuggestions.h"
 #include "ui/ask/BriefCard.h"
+#include "ui/ask/ReplyView.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -64,9 +65,14 @@ struct AskServerTest : AnswerFixture {
 QStringList rowTexts(const AskPanel& panel)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
     QStringList texts;
-    for (const QLabel* label : panel.conversation()->findChildren<QLabel*>())
-        texts.append(label->text());
+    for (const QLabel* label : panel.conversation()->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(panel.conversation()))
+            texts.append(label->text());
+    }
+    for (const ReplyView* reply : panel.conversation()->findChildren<ReplyView*>())
+        texts.append(reply->shownMarkup());
     return texts;
 }
 
@@ -350,6 +356,15 @@ TEST_F(AskServerTest, TheSorterFilesItemsFromTheServersAnswersIntoTheStore)
         EXPECT_EQ(request.message(1).value("content").toString(), AISorter::prompt(items.at(i)));
         EXPECT_EQ(
             request.body.value("response_format").toObject().value("json_schema").toObject().value("name"), "Answer");
+        EXPECT_EQ(request.body.value("max_tokens"), AISorter::replyTokens);
+        // The model is asked what the item is before where it goes, in the
+        // schema it must follow and in the one it reads.
+        const qsizetype format = request.raw.indexOf("\"response_format\"");
+        ASSERT_GE(format, 0);
+        EXPECT_LT(request.raw.indexOf("\"whatItIs\"", format), request.raw.indexOf("\"category\"", format));
+        const QString prompt = request.message(0).value("content").toString();
+        const qsizetype schemaAt = prompt.indexOf("JSON schema");
+        EXPECT_LT(prompt.indexOf("\"whatItIs\"", schemaAt), prompt.indexOf("\"category\"", schemaAt));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/ask/AskChat.h"
+#include "core/ask/AskText.h"
 #include "core/ask/Briefs.h"
 #include "core/recording/Database.h"
 #include "core/seams/Clock.h"
@@ -11,6 +12,7 @@
 #include "ui/ask/AskPanel.h"
 #include "ui/ask/AskSuggestions.h"
 #include "ui/ask/BriefCard.h"
+#include "ui/ask/ReplyView.h"
 #include "ui/kit/Symbols.h"
 
 #include <QAbstractButton>
@@ -18,6 +20,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -74,10 +78,16 @@ TEST_F(AskWidgetsTest, ThePanelSendsOnlyWhatMayBeSent)
     EXPECT_EQ(panel.draft(), "");
     EXPECT_EQ(chat.messages().size(), 4);
     // The earlier reply keeps its own text beside the new pending one.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows before the rebuild
+    // The rows before the rebuild go, and the new ones are shown.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
     QStringList shown;
-    for (const QLabel* label : panel.conversation()->findChildren<QLabel*>())
-        shown.append(label->text());
+    for (const QLabel* label : panel.conversation()->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(panel.conversation()))
+            shown.append(label->text());
+    }
+    for (const ReplyView* reply : panel.conversation()->findChildren<ReplyView*>())
+        shown.append(reply->shownMarkup());
     EXPECT_EQ(shown.filter("<b>2h</b> on screen").size(), 1);
     EXPECT_EQ(shown.filter("Checking your quorlane").size(), 1);
 
@@ -244,3 +254,72 @@ TEST_F(AskWidgetsTest, WithoutAModelTheBriefCardDrawsNothingAndStartsNothing)
 }
 
 } // namespace
+
+TEST(ReplyViewTest, AStreamingReplyIsLaidOutOnceAFrameAndOnlyFromItsNewestLine)
+{
+    ReplyView view;
+    view.resize(320, 100);
+    view.show();
+    // 200 lines, each streamed in three snapshots and a line break; the event
+    // loop runs a frame after every ten lines.
+    QString text;
+    int frames = 0;
+    for (int line = 0; line < 200; ++line) {
+        for (const char* piece : { "You were ", "on **screen** ", "for 2h." }) {
+            text += QLatin1String(piece);
+            view.setReply(text, false);
+        }
+        text += QLatin1Char('\n');
+        view.setReply(text, false);
+        if (line % 10 == 9) {
+            const int before = view.layouts();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view.layouts() > before; }, 5000));
+            ++frames;
+        }
+    }
+    EXPECT_EQ(view.layouts(), frames);
+    // Each line is laid out about once, not once a frame: a reply that was
+    // laid out whole every time would cost about frames / 2 times its size.
+    EXPECT_LT(view.laidOutChars(), 2 * text.size());
+    EXPECT_EQ(view.document()->blockCount(), 201);
+    const QTextBlock block = view.document()->findBlockByNumber(150);
+    EXPECT_EQ(block.text(), "You were on screen for 2h.");
+    EXPECT_EQ(block.begin().fragment().text(), "You were on ");
+    EXPECT_EQ((++block.begin()).fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_NE((++(++block.begin())).fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_GT(view.height(), 200 * view.fontMetrics().height());
+
+    // A snapshot that rewrites earlier text is shown from there on, at once
+    // when asked.
+    view.setReply("You were on screen.\nIn *Figma*.", true);
+    EXPECT_EQ(view.toPlainText(), "You were on screen.\nIn Figma.");
+    EXPECT_EQ(view.shownMarkup(),
+        AskText::inlineMarkdownHtml("You were on screen.") + "<br>" + AskText::inlineMarkdownHtml("In *Figma*."));
+}
+
+TEST_F(AskWidgetsTest, AReplyCutShortSaysSo)
+{
+    AskPanel panel(chat, driver, {});
+    panel.resize(380, 560);
+    panel.show();
+    const auto cutNote = [&] {
+        QCoreApplication::sendPostedEvents();
+        for (const QLabel* label : panel.conversation()->findChildren<QLabel*>()) {
+            if (label->text().startsWith("Cut short") && label->isVisibleTo(panel.conversation()))
+                return true;
+        }
+        return false;
+    };
+    for (const bool cut : { false, true }) {
+        SCOPED_TRACE(cut);
+        chat.reset();
+        chat.send("What did I do today?");
+        model.last()->sayText("You were on screen for 2h and then");
+        if (cut)
+            model.last()->finishCutShort();
+        else
+            model.last()->finish();
+        EXPECT_EQ(chat.messages().last().cutShort, cut);
+        EXPECT_EQ(cutNote(), cut);
+    }
+}

@@ -7,6 +7,7 @@
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/FolderOpener.h"
 #include "core/theme/Animation.h"
+#include "platform/fake/FakeLanguageModel.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/ClockFacePicker.h"
 #include "ui/kit/SettingRows.h"
@@ -92,6 +93,7 @@ protected:
         *notifier, settings, desk.clock, pool } };
     RecordingFolderOpener folders;
     ScreenServices services { *model, desk.clock, animation, &store, &folders, &desk.workspace, nullptr };
+    FakeLanguageModel languageModel;
 };
 
 TEST_F(SettingsScreenTest, EachCardShowsTheSeededHome)
@@ -275,6 +277,51 @@ TEST_F(SettingsScreenTest, TheModelServerMustBeOnThisComputer)
 
     QTest::keyClicks(screen->aiCard()->modelField(), "qwen3:8b");
     EXPECT_EQ(settings.value("modelName"), QVariant(QString("qwen3:8b")));
+}
+
+TEST_F(SettingsScreenTest, TheModelRowsFindTheServersThatAnswerAndListTheirModels)
+{
+    services.languageModel = &languageModel;
+    languageModel.setAvailability(ModelAvailability::unreachable);
+    const struct {
+        const char* name;
+        QStringList answering;
+        QString set; // the address set before
+        QString field; // the address shown after
+        QString kept;
+        QString finder;
+    } cases[] = {
+        { "none answers", {}, "", "", "",
+            "No model server answers on this computer. Start one, then come back here:\n"
+            "Ollama: ollama serve, then ollama pull qwen2.5:7b\n"
+            "llama.cpp: llama-server --jinja -hf Qwen/Qwen2.5-7B-Instruct-GGUF" },
+        { "llama.cpp answers", { "http://127.0.0.1:8080" }, "", "127.0.0.1:8080", "http://127.0.0.1:8080",
+            "Answering on this computer: llama.cpp at 127.0.0.1:8080." },
+        { "two answer, one of the user's own is set", { "http://127.0.0.1:11434", "http://127.0.0.1:1234" },
+            "http://127.0.0.1:9000", "http://127.0.0.1:9000", "http://127.0.0.1:9000",
+            "Answering on this computer: Ollama at 127.0.0.1:11434, LM Studio at 127.0.0.1:1234." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setValue("modelServer", c.set);
+        languageModel.setAnswering(c.answering);
+        const int searches = languageModel.serverSearches();
+        const auto screen = open();
+        EXPECT_EQ(languageModel.serverSearches(), searches + 1);
+        EXPECT_EQ(screen->aiCard()->serverField()->text(), c.field);
+        EXPECT_EQ(settings.value("modelServer"), QVariant(c.kept));
+        EXPECT_EQ(screen->aiCard()->finderText(), c.finder);
+        EXPECT_EQ(screen->aiCard()->offeredAddresses(),
+            QStringList({ "127.0.0.1:11434", "127.0.0.1:8080", "127.0.0.1:1234" }));
+    }
+
+    // The model field offers what the server lists, the first as the one
+    // used when nothing is typed.
+    const auto screen = open();
+    EXPECT_TRUE(screen->aiCard()->offeredModels().isEmpty());
+    languageModel.setModels({ "qwen2.5:7b", "llama3.1:8b" });
+    EXPECT_EQ(screen->aiCard()->offeredModels(), QStringList({ "qwen2.5:7b", "llama3.1:8b" }));
+    EXPECT_EQ(screen->aiCard()->modelField()->placeholderText(), "qwen2.5:7b");
 }
 
 TEST_F(SettingsScreenTest, CopyingConfirmsOnTheCopiedButtonOnly)
