@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThreadPool>
 
@@ -149,6 +150,40 @@ BENCHMARK(ChangePeriod)
     ->Arg(DatePreset::week)
     ->Arg(DatePreset::month30)
     ->Unit(benchmark::kMillisecond);
+
+// Coming back to the screen with nothing changed: shown again, it asks the
+// store to re-read (the read hands back the same sessions, as the reader's
+// cache does while no history file changed), the store publishes, and a
+// frame is drawn. Processor time of the whole process; the re-read itself is
+// the stand-in reader's, so it costs next to nothing here.
+void Revisit(benchmark::State& state)
+{
+    YearAI& year = YearAI::shared();
+    QWidget window;
+    auto* screen = new AIScreen(ScreenServices { year.model, year.clock, year.animation, year.store.get() }, &window);
+    screen->resize(1500, 1600);
+    window.resize(1500, 1600);
+    window.show();
+    const auto settle = [&] {
+        QEventLoop loop;
+        QObject::connect(year.store.get(), &AIUsageStore::loadingChanged, &loop, &QEventLoop::quit);
+        if (year.store->loading())
+            loop.exec();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    screen->hide();
+    screen->show();
+    settle();
+    drawFrame(*screen);
+    for (auto _ : state) {
+        screen->hide();
+        screen->show();
+        settle();
+        drawFrame(*screen);
+    }
+}
+BENCHMARK(Revisit)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A pointer move to another day of the tokens chart: the repaint it causes.
 void ChartHover(benchmark::State& state)

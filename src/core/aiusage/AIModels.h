@@ -67,12 +67,16 @@ struct AIBucket {
 
     // input + output + cacheRead + cacheWrite, held at the 64-bit limits.
     int64_t tokens() const;
+
+    bool operator==(const AIBucket&) const = default;
 };
 
 // One stretch of activity, Unix seconds.
 struct AISpan {
     double start = 0;
     double end = 0;
+
+    bool operator==(const AISpan&) const = default;
 };
 
 // One coding session of one tool.
@@ -90,6 +94,8 @@ struct AISession {
     // input + output + cacheRead + cacheWrite over all buckets, held at the
     // 64-bit limits.
     int64_t tokens() const;
+
+    bool operator==(const AISession&) const = default;
 };
 
 // One usage limit of a plan, as the tool last reported it.
@@ -100,6 +106,8 @@ struct AILimit {
     double percent = 0; // 0 to 100
     std::optional<double> resetsAt; // Unix seconds
     std::optional<double> fetchedAt; // Unix seconds
+
+    bool operator==(const AILimit&) const = default;
 };
 
 // One plan the user holds for a tool.

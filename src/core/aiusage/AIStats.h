@@ -18,6 +18,8 @@ struct AIToolStats {
     double cost = 0; // US dollars
 
     static AIToolStats zero() { return {}; }
+
+    bool operator==(const AIToolStats&) const = default;
 };
 
 // One logical day's tokens and active seconds by tool. A tool has an entry
@@ -29,6 +31,8 @@ struct AIDay {
 
     // Any tokens that day, or else any active time.
     bool hasActivity() const;
+
+    bool operator==(const AIDay&) const = default;
 };
 
 // One project's share of a period.
@@ -37,15 +41,20 @@ struct AIProjectStats {
     std::set<AITool> tools; // iterates in listing order
     int64_t tokens = 0;
     double active = 0;
+
+    bool operator==(const AIProjectStats&) const = default;
 };
 
 // One model (by display name) in a period.
 struct AIModelTokens {
     QString name;
     int64_t tokens = 0;
+
+    bool operator==(const AIModelTokens&) const = default;
 };
 
-// A period's AI use, computed in one pass over every bucket of the sessions.
+// A period's AI use, summed from the per-day totals of the sessions' history
+// (AIHistory), which is built once per list of sessions.
 struct AIStats {
     int64_t tokens = 0; // in the period
     int64_t previousTokens = 0; // in the equally long period just before
@@ -64,6 +73,8 @@ struct AIStats {
     // sessions: as the reader hands them over (newest end first).
     // dayEndsAt: the day-end hour; now: for today's streak.
     static AIStats compute(const QList<AISession>& sessions, const Period& period, int dayEndsAt, double now);
+
+    bool operator==(const AIStats&) const = default;
 
     static constexpr int recentCount = 8;
     static constexpr int minimumDailyDays = 14;

@@ -1,6 +1,7 @@
 #include "core/aiusage/AIUsageStore.h"
 
 #include "core/aiusage/AIFormat.h"
+#include "core/aiusage/AIHistory.h"
 #include "core/aiusage/AIUsageReader.h"
 #include "core/aiusage/HistoryFiles.h"
 #include "core/aiusage/Plans.h"
@@ -100,8 +101,13 @@ void AIUsageStore::refresh()
     // snapshot would be published in between.
     promise->start();
     watcher->setFuture(promise->future());
-    deps_.pool.start([promise, reader = deps_.reader] {
-        promise->addResult(reader ? reader() : AIUsageSnapshot());
+    // The day totals of new sessions are summed here too, off the main
+    // thread, so the screens and the tray panel find them ready.
+    const int dayEndsAt = deps_.settings.get(SettingKeys::dayEndsAt);
+    deps_.pool.start([promise, reader = deps_.reader, dayEndsAt] {
+        AIUsageSnapshot snapshot = reader ? reader() : AIUsageSnapshot();
+        AIHistory::of(snapshot.sessions, dayEndsAt);
+        promise->addResult(std::move(snapshot));
         promise->finish();
     });
 }

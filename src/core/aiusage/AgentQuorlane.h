@@ -18,6 +18,8 @@ struct AgentQuorlane {
         double you = 0; // seconds on screen
         double agents = 0; // seconds with at least one agent working
         double away = 0; // of those, seconds the user was not on screen
+
+        bool operator==(const Day&) const = default;
     };
 
     double you = 0; // the union of the user's on-screen sessions
@@ -27,6 +29,8 @@ struct AgentQuorlane {
     QList<Day> days; // one per logical day of the period
     QList<AISpan> youSpans; // merged: sorted, disjoint
     QList<AISpan> agentSpans; // merged: sorted, disjoint
+
+    bool operator==(const AgentQuorlane&) const = default;
 
     // None when nothing was ever recorded, or when the whole period lies
     // before the first recorded moment.

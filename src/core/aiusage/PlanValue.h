@@ -18,6 +18,8 @@ struct PlanValue {
     QString planNames; // those plans' names joined by " + "
     std::optional<double> multiple; // their tools' list-price cost ÷ planUSD
 
+    bool operator==(const PlanValue&) const = default;
+
     // A plan counts when its tool was used in the period and it has a price:
     // the user's own "planPrice.<tool>" setting when above 0, else the plan's
     // list price.

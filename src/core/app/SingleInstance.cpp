@@ -2,10 +2,13 @@
 
 #include "core/seams/Diagnostics.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QSocketNotifier>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -50,6 +53,25 @@ bool SingleInstance::isPrimary() const
     return lock_ && lock_->isLocked();
 }
 
+namespace {
+
+// The lock, tried every 20 ms for up to waitMs. QLockFile's own wait doubles
+// its sleep after each try (0.1 s, 0.2 s, 0.4 s … up to 5 s), so a relaunch
+// whose old process took 1.6 s to end found the lock free only after 3.1 s.
+bool takeLock(QLockFile& lock, int waitMs)
+{
+    QDeadlineTimer deadline(std::max(waitMs, 0));
+    while (true) {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(20, deadline.remainingTime())));
+    }
+}
+
+} // namespace
+
 bool SingleInstance::acquire(int waitMs)
 {
     if (isPrimary())
@@ -59,7 +81,7 @@ bool SingleInstance::acquire(int waitMs)
     // The lock is held for the life of the process; a lock left behind by a
     // process that is gone is recognised by its process id, never by age.
     lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(waitMs)) {
+    if (!takeLock(*lock_, waitMs)) {
         // Only a lock held by someone else means another instance runs; a
         // lock file that cannot be made at all is a fault of its own.
         const QLockFile::LockError error = lock_->error();

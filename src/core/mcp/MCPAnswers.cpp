@@ -1,6 +1,7 @@
 #include "core/mcp/MCPAnswers.h"
 
 #include "core/aiusage/AIFormat.h"
+#include "core/aiusage/AIHistory.h"
 #include "core/aiusage/AIStats.h"
 #include "core/aiusage/AIUsageReader.h"
 #include "core/aiusage/Plans.h"
@@ -235,7 +236,11 @@ AgentTime agentTime(const QList<AISession>& sessions, double periodStart, double
         time.byDay.append({ day, seconds });
     };
     ClockHours clockHours(dayEndsAt);
-    for (const AISession& session : sessions) {
+    const std::shared_ptr<const AIHistory> history = AIHistory::of(sessions, dayEndsAt);
+    for (qsizetype i = 0; i < sessions.size(); ++i) {
+        if (!history->spansReach(i, periodStart, periodEnd))
+            continue;
+        const AISession& session = sessions[i];
         for (const AISpan& span : session.spans) {
             if (!(span.end > periodStart && span.start < periodEnd))
                 continue;

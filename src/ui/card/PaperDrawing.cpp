@@ -3,6 +3,7 @@
 #include "core/daymodel/Djb2.h"
 #include "ui/card/SeededRandom.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/Pictures.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -166,11 +167,9 @@ QImage paperGroundImage(const PaperStyle& style, qint64 seed, QSizeF size, qreal
     }
     const QSize pixels(static_cast<int>(std::ceil(std::min(size.width() * scale, 32768.0))),
         static_cast<int>(std::ceil(std::min(size.height() * scale, 32768.0))));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image = transparentPicture(pixels, scale);
     if (image.isNull())
         return {};
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         paintPaperGround(painter, QRectF(QPointF(0, 0), size), style, seed);

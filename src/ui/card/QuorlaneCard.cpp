@@ -4,6 +4,7 @@
 #include "ui/card/QRCode.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/ItemIcon.h"
+#include "ui/kit/Pictures.h"
 #include "ui/kit/Theme.h"
 
 #include <QPainter>
@@ -49,14 +50,9 @@ QColor inkColor(const PaperStyle& style, CardInk ink)
 
 QImage transparentImage(QSizeF size, qreal scale)
 {
-    QImage image(
+    return transparentPicture(
         QSize(static_cast<int>(std::ceil(size.width() * scale)), static_cast<int>(std::ceil(size.height() * scale))),
-        QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return image;
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    return image;
+        scale);
 }
 
 void drawText(QPainter& painter, const CardText& text, const PaperStyle& style, qreal scale)

@@ -34,26 +34,6 @@ namespace {
 constexpr int columnMaximum = 1100;
 constexpr int contentMargin = 28;
 
-bool sameSpans(const QList<AISpan>& a, const QList<AISpan>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-        [](const AISpan& x, const AISpan& y) { return x.start == y.start && x.end == y.end; });
-}
-
-// Whether two agents' cards read the same: a model revision recomputes the
-// card, and an unchanged one leaves the body as it is.
-bool sameAgents(const std::optional<AgentQuorlane>& a, const std::optional<AgentQuorlane>& b)
-{
-    if (!a || !b)
-        return !a && !b;
-    const bool days = std::equal(a->days.begin(), a->days.end(), b->days.begin(), b->days.end(),
-        [](const AgentQuorlane::Day& x, const AgentQuorlane::Day& y) {
-            return x.date == y.date && x.you == y.you && x.agents == y.agents && x.away == y.away;
-        });
-    return days && a->you == b->you && a->agentHours == b->agentHours && a->agentClock == b->agentClock
-        && a->away == b->away && sameSpans(a->youSpans, b->youSpans) && sameSpans(a->agentSpans, b->agentSpans);
-}
-
 // The title block and the controls side by side while both fit, else the
 // controls under the title.
 class AIHeader : public QWidget {
@@ -241,7 +221,8 @@ AIScreen::AIScreen(const ScreenServices& services, QWidget* parent)
         AIUsageStore* store = services_.aiUsage;
         std::optional<AgentQuorlane> agents = AgentQuorlane::compute(
             store->sessions(), report_->period, services_.model.dayEndsAt(), services_.model.db());
-        if (sameAgents(agents, report_->agents))
+        // An unchanged card leaves the body as it is.
+        if (agents == report_->agents)
             return;
         report_->agents = std::move(agents);
         ++computations_;
@@ -339,13 +320,25 @@ void AIScreen::recompute()
 {
     const double now = services_.clock.now();
     computedDay_ = services_.model.dayStart(now);
-    report_.reset();
-    if (body() == AIBody::report) {
+    std::optional<AIReport> report;
+    const AIBody shown = body();
+    if (shown == AIBody::report) {
         const AIUsageStore& store = *services_.aiUsage;
-        report_ = computeAIReport({ store.sessions(), store.plans(), period(), services_.model.dayEndsAt(), now,
+        report = computeAIReport({ store.sessions(), store.plans(), period(), services_.model.dayEndsAt(), now,
             services_.model.settings(), services_.model.db() });
         ++computations_;
     }
+    // A read that found what is shown (every visit and every minute while
+    // nothing changes) leaves the body as it is: building and laying out
+    // the tiles costs far more than the figures.
+    const QList<AILimit> limits = services_.aiUsage ? services_.aiUsage->limits() : QList<AILimit>();
+    if (body_ && shown == builtBody_ && report == report_ && limits == builtLimits_) {
+        updateHeader();
+        return;
+    }
+    report_ = std::move(report);
+    builtBody_ = shown;
+    builtLimits_ = limits;
     rebuild();
 }
 

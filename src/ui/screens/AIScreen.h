@@ -81,6 +81,9 @@ private:
     ScreenServices services_;
     PeriodChoice choice_;
     std::optional<AIReport> report_;
+    // What the body was built from, besides the report.
+    AIBody builtBody_ = AIBody::loading;
+    QList<AILimit> builtLimits_;
     double computedDay_ = 0;
     int computations_ = 0;
     bool pending_ = false;

@@ -48,6 +48,8 @@ struct AIReport {
     AIStats stats;
     PlanValue value;
     std::optional<AgentQuorlane> agents;
+
+    bool operator==(const AIReport&) const = default;
 };
 
 struct AIReportInputs {

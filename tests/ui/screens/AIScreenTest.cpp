@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -149,6 +150,38 @@ TEST_F(AIScreenTest, ReadsOnAppearingAndComputesOncePerPublish)
     // Gone from view: no more re-reads.
     screen->hide();
     EXPECT_FALSE(screen->rereads());
+}
+
+// Every visit and every minute on the screen reads again; a read that finds
+// what is shown keeps the tiles, one that finds more builds them anew.
+TEST_F(AIScreenTest, AReadThatFindsTheSameLeavesTheBodyInPlace)
+{
+    auto screen = open();
+    waitForRead();
+    const auto read = [this] {
+        store.refresh();
+        QSignalSpy loading(&store, &AIUsageStore::loadingChanged);
+        ASSERT_TRUE(loading.wait(5000));
+        QCoreApplication::processEvents();
+    };
+    const QPointer<QWidget> body = screen->bodyWidget();
+    read();
+    EXPECT_EQ(screen->bodyWidget(), body.data());
+
+    {
+        std::lock_guard lock(mutex);
+        found.limits.first().percent = 91;
+    }
+    read();
+    EXPECT_NE(screen->bodyWidget(), body.data()) << "a changed limit";
+    const QPointer<QWidget> second = screen->bodyWidget();
+    {
+        std::lock_guard lock(mutex);
+        found.sessions.append(toolSession(AITool::codex, "notes", localTime(2026, 12, 14, 9), 600, 5000));
+    }
+    read();
+    EXPECT_NE(screen->bodyWidget(), second.data()) << "a new session";
+    EXPECT_EQ(screen->report()->stats.tokens, 505'000);
 }
 
 TEST_F(AIScreenTest, AModelRevisionRecomputesOnlyAChangedAgentsCard)
