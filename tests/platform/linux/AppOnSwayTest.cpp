@@ -45,8 +45,8 @@ protected:
             GTEST_SKIP() << "foot is not installed";
         if (!bus.skipReason.isEmpty())
             GTEST_SKIP() << bus.skipReason.toStdString();
-        ASSERT_FALSE(sway.waylandDisplay.isEmpty()) << "sway did not come up";
-        ASSERT_FALSE(sway.x11Display.isEmpty()) << "sway started no XWayland";
+        ASSERT_FALSE(sway.waylandDisplay.isEmpty()) << "sway did not come up:\n" << sway.log().toStdString();
+        ASSERT_FALSE(sway.x11Display.isEmpty()) << "sway started no XWayland:\n" << sway.log().toStdString();
         ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not come up";
     }
 

@@ -112,6 +112,12 @@ void SwaySession::end()
     }
 }
 
+QByteArray SwaySession::log() const
+{
+    QFile file(runtime_.path() + QStringLiteral("/sway.log"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QProcessEnvironment SwaySession::clientEnvironment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -28,6 +28,8 @@ public:
     QString x11Display; // XWayland's ":N"
     QString ipcSocket; // sway's control socket, for swaymsg
 
+    // What sway wrote to its standard error, for a failure message.
+    QByteArray log() const;
     // Runs swaymsg with these arguments; its output (empty when it failed).
     QByteArray swaymsg(const QStringList& arguments) const;
     // The environment of a client of this session.

@@ -86,7 +86,7 @@ protected:
             GTEST_SKIP() << sway.skipReason.toStdString();
         if (QStandardPaths::findExecutable(QStringLiteral("foot")).isEmpty())
             GTEST_SKIP() << "foot is not installed";
-        ASSERT_FALSE(sway.waylandDisplay.isEmpty()) << "sway did not come up";
+        ASSERT_FALSE(sway.waylandDisplay.isEmpty()) << "sway did not come up:\n" << sway.log().toStdString();
         connection = std::make_unique<WaylandConnection>(sway.waylandDisplay.toLocal8Bit());
         ASSERT_TRUE(connection->isOpen());
     }
