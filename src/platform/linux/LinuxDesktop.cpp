@@ -31,7 +31,7 @@ LinuxDesktop::LinuxDesktop(const QByteArray& displayName, const QByteArray& wayl
 {
     SessionFacts facts = SessionFacts::fromEnvironment();
     facts.waylandDisplay = facts.waylandDisplay || !waylandName.isEmpty();
-    if (facts.sessionType != "x11" && facts.waylandDisplay) {
+    if (isWaylandSession(facts)) {
         wayland_ = std::make_unique<WaylandConnection>(waylandName);
         facts.waylandGlobals = wayland_->globalInterfaces();
     }

@@ -84,12 +84,9 @@ protected:
         return !sway.swaymsg({ QString::fromLatin1(criteria) + QStringLiteral(" focus") }).isEmpty();
     }
 
-    // What the user does with the mouse: a small move there and back, which
-    // sway counts as input.
     void nudge()
     {
-        sway.swaymsg({ "seat", "-", "cursor", "move", "1", "1" });
-        sway.swaymsg({ "seat", "-", "cursor", "move", "-1", "-1" });
+        sway.movePointer();
         lastInput = wallClock();
     }
 

@@ -112,6 +112,12 @@ void SwaySession::end()
     }
 }
 
+void SwaySession::movePointer() const
+{
+    swaymsg({ "seat", "-", "cursor", "move", "1", "1" });
+    swaymsg({ "seat", "-", "cursor", "move", "-1", "-1" });
+}
+
 QByteArray SwaySession::log() const
 {
     QFile file(runtime_.path() + QStringLiteral("/sway.log"));

@@ -30,6 +30,9 @@ public:
 
     // What sway wrote to its standard error, for a failure message.
     QByteArray log() const;
+    // What a user's hand on the mouse does: a small move there and back,
+    // which sway counts as input (and focus does not follow).
+    void movePointer() const;
     // Runs swaymsg with these arguments; its output (empty when it failed).
     QByteArray swaymsg(const QStringList& arguments) const;
     // The environment of a client of this session.

@@ -91,12 +91,6 @@ protected:
         ASSERT_TRUE(connection->isOpen());
     }
 
-    void nudge()
-    {
-        sway.swaymsg({ "seat", "-", "cursor", "move", "1", "1" });
-        sway.swaymsg({ "seat", "-", "cursor", "move", "-1", "-1" });
-    }
-
     TemporaryHome home;
     SwaySession sway;
     std::unique_ptr<WaylandConnection> connection;
@@ -168,14 +162,14 @@ TEST_F(WaylandOnSwayTest, IdleTimeFollowsInputToTheSecond)
                                               : WaylandIdleTime::Protocol::kdeIdle);
     ASSERT_TRUE(idle.isAvailable());
 
-    nudge();
+    sway.movePointer();
     const double lastInput = SystemClock().now();
     EXPECT_EQ(idle.secondsSinceLastInput(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return idle.secondsSinceLastInput() > 0; }, 5000));
     QTest::qWait(1000);
     EXPECT_NEAR(idle.secondsSinceLastInput(), SystemClock().now() - lastInput, 1);
 
-    nudge();
+    sway.movePointer();
     EXPECT_TRUE(QTest::qWaitFor([&] { return idle.secondsSinceLastInput() == 0; }, 5000));
 }
 
