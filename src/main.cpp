@@ -8,6 +8,7 @@
 #include "core/seams/DataFolder.h"
 #include "core/seams/Diagnostics.h"
 #include "core/seams/Settings.h"
+#include "platform/linux/DesktopChannels.h"
 #include "ui/kit/QuorlaneStyle.h"
 #include "ui/shell/QuorlaneApp.h"
 
@@ -72,6 +73,7 @@ std::optional<Appearance> appearanceArgument(int argc, char** argv)
 
 int runWindowedApp(int argc, char** argv)
 {
+    chooseOwnWindowsPlatform();
     QApplication app(argc, argv);
     QApplication::setStyle(new QuorlaneStyle);
     QApplication::setApplicationName(QStringLiteral("Quorlane"));

@@ -20,6 +20,8 @@ QByteArray firstLine(QProcess& process)
     return out.left(out.indexOf('\n')).trimmed();
 }
 
+} // namespace
+
 void endProcess(QProcess& process)
 {
     if (process.state() == QProcess::NotRunning)
@@ -30,8 +32,6 @@ void endProcess(QProcess& process)
         process.waitForFinished(5000);
     }
 }
-
-} // namespace
 
 XvfbServer::XvfbServer(const char* screen)
 {

@@ -55,6 +55,10 @@ public:
         Database& db, const Desktop& desktop, Settings& settings, const Clock& clock, QObject* parent = nullptr);
     ~ActivityTracker() override;
 
+    // Seconds without input after which the user counts as away
+    // (idleThreshold unless set; whole-app tests on a real desktop shorten it).
+    void setIdleThreshold(double seconds) { idleThreshold_ = seconds; }
+
     bool paused() const { return paused_; }
     bool isIdle() const { return isIdle_; }
     // The name of the application last made the recorded one; none whenever
@@ -132,6 +136,7 @@ private:
     bool asleep_ = false;
     double lastFlush_ = 0;
     QTimer timer_;
+    double idleThreshold_ = idleThreshold;
     bool started_ = false;
 
     bool probing_ = false;

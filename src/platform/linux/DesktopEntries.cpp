@@ -257,6 +257,20 @@ std::optional<QString> DesktopEntries::findDesktopId(const WindowFacts& facts) c
     return std::nullopt;
 }
 
+WindowFacts DesktopEntries::appIdFacts(const QString& appId)
+{
+    WindowFacts facts;
+    facts.wmClass = appId;
+    if (appId.contains(QLatin1Char('.')))
+        facts.gtkApplicationId = appId;
+    return facts;
+}
+
+ApplicationIdentity DesktopEntries::identifyAppId(const QString& appId)
+{
+    return identify(appIdFacts(appId));
+}
+
 ApplicationIdentity DesktopEntries::identify(const WindowFacts& facts)
 {
     scanIfChanged();

@@ -39,6 +39,13 @@ public:
     explicit DesktopEntries(QStringList dataDirs = standardDataDirs(), QByteArray locale = messagesLocale());
 
     ApplicationIdentity identify(const WindowFacts& facts);
+    // The same for a Wayland app id (or a KWin desktop-file name), so an
+    // application is one item on X11 and on Wayland: a reverse-DNS id is an
+    // application id as GTK's is on X11; any app id is also matched as a
+    // window class, since compositors give XWayland windows their class as
+    // app id and many programs use their desktop-file id for both.
+    ApplicationIdentity identifyAppId(const QString& appId);
+    static WindowFacts appIdFacts(const QString& appId);
     // The localized name of an installed application under the identifier it
     // is recorded with (a desktop-file id, or the reverse-DNS identifier of a
     // well-known application); none when no such application is installed.

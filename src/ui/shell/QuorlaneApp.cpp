@@ -115,6 +115,10 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     services.machine = &d->machine;
     services.notifier = &d->notifier;
     d->model = std::make_unique<AppModel>(services);
+    // Tests of the whole app on a real desktop cannot wait three minutes for
+    // the user to count as away.
+    if (const double idleAfter = qEnvironmentVariable("QUORLANE_IDLE_THRESHOLD").toDouble(); idleAfter > 0)
+        d->model->tracker().setIdleThreshold(idleAfter);
 
     if (appearance) {
         auto fixed = std::make_unique<FakeDesktopAppearance>();
