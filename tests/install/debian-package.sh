@@ -4,7 +4,9 @@
 # throwaway root (dpkg --root) with the expected files and is removed from
 # there without a trace; and its installed binary starts from that root
 # under Xvfb (the window carries the entry's class and an icon, the agents'
-# launcher names the installed binary) and serves MCP through the launcher.
+# launcher and the login entry name the installed binary) and serves MCP
+# through the launcher; a later start from the build folder leaves the login
+# to the installed copy and says so.
 #
 #   debian-package.sh <build folder> <application id> <version>
 set -euo pipefail
@@ -50,17 +52,33 @@ unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 export QT_QPA_PLATFORM=xcb
 start_xvfb
 
-"$bin" >"$work/app.log" 2>&1 &
-app=$!
-cleanup_steps=("kill $app 2>/dev/null; wait $app 2>/dev/null" "${cleanup_steps[@]}")
-window=""
-for _ in $(seq 150); do
-  window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$window" ] || { cat "$work/app.log"; fail "the installed binary showed no window"; }
+# Start at login was switched on in a build-folder run.
+autostart=$XDG_CONFIG_HOME/autostart/$id.desktop
+mkdir -p "$(dirname "$autostart")"
+printf '[Desktop Entry]\nType=Application\nName=Quorlane\nExec=%s\n' "$build/src/quorlane" >"$autostart"
+autostart_exec() {
+  sed -n 's/^Exec=//p' "$autostart"
+}
+
+# Starts a binary; sets app and window (its main window, whose role is
+# "main"; the tray's and the printer's windows are others).
+start_app() {
+  "$1" >"$2" 2>&1 &
+  app=$!
+  cleanup_steps=("kill $app 2>/dev/null; wait $app 2>/dev/null" "${cleanup_steps[@]}")
+  window=""
+  local id
+  for _ in $(seq 150); do
+    for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null || true); do
+      xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"main"' && window=$id
+    done
+    [ -n "$window" ] && break
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { cat "$2"; fail "$1 showed no window"; }
+}
+start_app "$bin" "$work/app.log"
 
 # The desktop ties the window to the entry by its class.
 wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*= "[^"]*", "\([^"]*\)"/\1/p')
@@ -76,6 +94,8 @@ for _ in $(seq 50); do
 done
 [ -x "$launcher" ] || fail "the app wrote no launcher"
 sed -n 3p "$launcher" | grep -qF "\"$bin\"" || fail "the launcher does not name $bin first: $(sed -n 3p "$launcher")"
+# The login entry moved from the build folder to the installed copy.
+[ "$(autostart_exec)" = "$bin" ] || fail "the login entry names '$(autostart_exec)', not $bin"
 kill "$app"
 wait "$app" || true
 
@@ -85,6 +105,19 @@ answer=$(printf '%s\n{"jsonrpc":"2.0","id":2,"method":"tools/list"}\n' "$request
   || { cat "$work/mcp.log"; fail "the launcher's server failed"; }
 echo "$answer" | grep -q "\"version\":\"$version\"" || fail "initialize does not name version $version: $answer"
 echo "$answer" | grep -q '"name":"screen_time"' || fail "tools/list lists no screen_time: $answer"
+
+# A start from the build folder leaves the login to the installed copy and
+# says which copy that is.
+start_app "$build/src/quorlane" "$work/build-app.log"
+for _ in $(seq 50); do
+  grep -q "Start at login runs the installed copy" "$work/build-app.log" && break
+  sleep 0.1
+done
+grep -qF "Start at login runs the installed copy $bin" "$work/build-app.log" \
+  || { cat "$work/build-app.log"; fail "the build-folder run does not say which copy starts at login"; }
+[ "$(autostart_exec)" = "$bin" ] || fail "the build-folder run took the login entry: $(autostart_exec)"
+kill "$app"
+wait "$app" || true
 
 # --- Removed without a trace ------------------------------------------------
 dpkg --root="$root" -r quorlane >"$work/dpkg-remove.log" 2>&1 || { cat "$work/dpkg-remove.log"; fail "dpkg -r failed"; }
