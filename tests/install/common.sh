@@ -29,6 +29,7 @@ expected_files() {
     echo "share/icons/hicolor/scalable/apps/$id.svg"
     echo "share/icons/hicolor/symbolic/apps/$id-symbolic.svg"
     echo "share/icons/hicolor/symbolic/apps/$id-paused-symbolic.svg"
+    echo share/man/man1/quorlane.1.gz
     echo "share/metainfo/$id.metainfo.xml"
   } | LC_ALL=C sort
 }
