@@ -3,7 +3,7 @@
 # its own layer or of a lower one, so no folder reaches up and no two folders
 # include each other. The layers are the folders that src/CMakeLists.txt lists,
 # lowest first: core/<CORE_LAYERS>, then platform/ (its folders side by side),
-# then ui/<UI_LAYERS>, then the process entries (main.cpp, gallery/).
+# then ui/<UI_LAYERS>, then the process entries (main.cpp, gallery/, icons/).
 #
 # Usage: scripts/check-layers.sh [src folder]. Prints each upward include and
 # each file outside the listed folders, and exits 1 when there is any.
@@ -28,7 +28,7 @@ layers=()
 for l in $core; do layers+=("core/$l"); done
 layers+=("$(for l in $platform; do printf 'platform/%s ' "$l"; done)")
 for l in $ui; do layers+=("ui/$l"); done
-layers+=("main.cpp gallery")
+layers+=("main.cpp gallery icons")
 
 # One pass: grep lists every project include, awk places both ends in their
 # layers (the entry with the longest matching prefix) and reports upward ones.

@@ -26,6 +26,10 @@
 #   cards-share-classic.png, -carbon.png  the same cards as drawn for sharing
 #   share-*.png, composer-*.png           the share images and the composer (at the end)
 #
+# The software-centre metadata (data/quorlane.metainfo.xml.in) shows
+# main-light.png, main-dark.png, ai-week-light.png and cards-light.png,
+# published under the homepage's /screenshots/.
+#
 # Later views add their shots to the list at the end of this file.
 set -euo pipefail
 

@@ -4,11 +4,13 @@
 #include "core/mcp/MCPAnswers.h"
 #include "core/mcp/MCPServer.h"
 #include "core/recording/Database.h"
+#include "core/seams/ApplicationId.h"
 #include "core/seams/Clock.h"
 #include "core/seams/DataFolder.h"
 #include "core/seams/Diagnostics.h"
 #include "core/seams/Settings.h"
 #include "platform/linux/DesktopChannels.h"
+#include "ui/kit/AppIcons.h"
 #include "ui/kit/QuorlaneStyle.h"
 #include "ui/shell/QuorlaneApp.h"
 
@@ -37,6 +39,8 @@ int runMcpServer(int argc, char** argv)
     setDiagnosticsStream(DiagnosticsStream::StandardError);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorlane"));
+    // Agents see this version in the handshake.
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORLANE_VERSION));
     const int protocolFd = MCPServer::takeStandardOutput();
 
     // The user's store, settings and AI histories, found from HOME (and the
@@ -78,7 +82,9 @@ int runWindowedApp(int argc, char** argv)
     QApplication::setStyle(new QuorlaneStyle);
     QApplication::setApplicationName(QStringLiteral("Quorlane"));
     QApplication::setApplicationVersion(QStringLiteral(QUORLANE_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("quorlane"));
+    // The desktop finds our entry, icon and window class by the one id.
+    QApplication::setDesktopFileName(QString::fromLatin1(applicationId));
+    QApplication::setWindowIcon(AppIcons::windowIcon());
     // Closing the window leaves the recorder running in the tray; the app
     // ends from its Quit command or on SIGTERM and SIGINT.
     QApplication::setQuitOnLastWindowClosed(false);

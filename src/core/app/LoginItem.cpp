@@ -1,5 +1,6 @@
 #include "core/app/LoginItem.h"
 
+#include "core/seams/ApplicationId.h"
 #include "core/seams/RegularFile.h"
 
 #include <QBuffer>
@@ -78,8 +79,79 @@ void setError(QString* error, const QString& text)
 
 QString LoginItem::autostartPath()
 {
+    return configHome() + QStringLiteral("/autostart/") + QString::fromLatin1(applicationId)
+        + QStringLiteral(".desktop");
+}
+
+namespace {
+
+// The name earlier versions wrote the entry under; read until the next
+// write moves it to the id's name.
+QString legacyAutostartPath()
+{
     return configHome() + QStringLiteral("/autostart/quorlane.desktop");
 }
+
+// The entry in force: ours, else one under the earlier name.
+QString entryPath()
+{
+    const QString path = LoginItem::autostartPath();
+    if (QFileInfo::exists(path))
+        return path;
+    const QString legacy = legacyAutostartPath();
+    return QFileInfo::exists(legacy) ? legacy : path;
+}
+
+struct EntryFacts {
+    bool enabled = false;
+    std::optional<QString> exec;
+};
+
+EntryFacts readEntry()
+{
+    EntryFacts facts;
+    // Regular files only: a FIFO in the autostart folder would wait for good.
+    std::optional<QByteArray> contents = readRegularFile(entryPath(), 1024 * 1024);
+    if (!contents)
+        return facts;
+    QBuffer file(&*contents);
+    file.open(QIODevice::ReadOnly);
+    bool inMainGroup = false;
+    bool off = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith('[')) {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMainGroup)
+            continue;
+        const int eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QByteArray key = line.left(eq).trimmed();
+        const QByteArray value = line.mid(eq + 1).trimmed();
+        if (key == "Hidden" && value == "true")
+            off = true;
+        if (key == "X-GNOME-Autostart-enabled" && value == "false")
+            off = true;
+        if (key == "Exec" && !value.isEmpty() && !facts.exec)
+            facts.exec = QString::fromUtf8(value);
+    }
+    facts.enabled = !off && facts.exec.has_value();
+    return facts;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+} // namespace
 
 std::optional<QString> LoginItem::execValue(const QStringList& commandLine)
 {
@@ -104,6 +176,7 @@ QByteArray LoginItem::desktopEntry(const QString& executable)
     out += "Type=Application\n";
     out += "Name=Quorlane\n";
     out += "Comment=Screen-time recorder\n";
+    out += "Icon=" + QByteArray(applicationId) + "\n";
     out += "Exec=" + exec->toUtf8() + "\n";
     out += "Terminal=false\n";
     out += "X-GNOME-Autostart-enabled=true\n";
@@ -112,45 +185,130 @@ QByteArray LoginItem::desktopEntry(const QString& executable)
 
 bool LoginItem::isEnabled()
 {
-    // Regular files only: a FIFO in the autostart folder would wait for good.
-    std::optional<QByteArray> contents = readRegularFile(autostartPath(), 1024 * 1024);
-    if (!contents)
-        return false;
-    QBuffer file(&*contents);
-    file.open(QIODevice::ReadOnly);
-    bool inMainGroup = false;
-    bool hasExec = false;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line.startsWith('[')) {
-            inMainGroup = line == "[Desktop Entry]";
+    return readEntry().enabled;
+}
+
+std::optional<QStringList> LoginItem::execArguments(const QString& value)
+{
+    QString unescaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            unescaped += c;
             continue;
         }
-        if (!inMainGroup)
-            continue;
-        const int eq = line.indexOf('=');
-        if (eq < 0)
-            continue;
-        const QByteArray key = line.left(eq).trimmed();
-        const QByteArray value = line.mid(eq + 1).trimmed();
-        if (key == "Hidden" && value == "true")
-            return false;
-        if (key == "X-GNOME-Autostart-enabled" && value == "false")
-            return false;
-        if (key == "Exec" && !value.isEmpty())
-            hasExec = true;
+        const QChar next = value[++i];
+        if (next == QLatin1Char('s'))
+            unescaped += QLatin1Char(' ');
+        else if (next == QLatin1Char('n'))
+            unescaped += QLatin1Char('\n');
+        else if (next == QLatin1Char('t'))
+            unescaped += QLatin1Char('\t');
+        else if (next == QLatin1Char('r'))
+            unescaped += QLatin1Char('\r');
+        else
+            unescaped += next;
     }
-    return hasExec;
+
+    QStringList arguments;
+    QString current;
+    bool quoted = false;
+    bool started = false;
+    for (qsizetype i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        const QChar next = i + 1 < unescaped.size() ? unescaped[i + 1] : QChar();
+        if (c == QLatin1Char('%')) {
+            // A field code is no part of a program's path.
+            if (next != QLatin1Char('%'))
+                return std::nullopt;
+            current += c;
+            ++i;
+            started = true;
+        } else if (quoted) {
+            if (c == QLatin1Char('\\') && QStringLiteral("\"`$\\").contains(next)) {
+                current += next;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                current += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = started = true;
+        } else if (c == QLatin1Char(' ')) {
+            if (started)
+                arguments.append(current);
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+            started = true;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    if (started)
+        arguments.append(current);
+    return arguments;
+}
+
+std::optional<QString> LoginItem::registeredExecutable()
+{
+    const EntryFacts facts = readEntry();
+    if (!facts.exec)
+        return std::nullopt;
+    const std::optional<QStringList> arguments = execArguments(*facts.exec);
+    if (!arguments || arguments->isEmpty() || arguments->first().isEmpty())
+        return std::nullopt;
+    return arguments->first();
+}
+
+bool LoginItem::isInstalledCopy(const QString& executable)
+{
+    const QFileInfo binary(executable);
+    QDir bin = binary.absoluteDir();
+    if (!binary.isFile() || bin.dirName() != QLatin1String("bin") || !bin.cdUp())
+        return false;
+    return QFileInfo(bin.filePath(QStringLiteral("share/applications/") + QString::fromLatin1(applicationId)
+                         + QStringLiteral(".desktop")))
+        .isFile();
+}
+
+LoginItem::FollowResult LoginItem::followRunningCopy(const QString& running)
+{
+    if (!isEnabled())
+        return { Follow::off, QString() };
+    const std::optional<QString> named = registeredExecutable();
+    const bool onLegacyName = entryPath() != autostartPath();
+    if (named && sameFile(*named, running) && !onLegacyName)
+        return { Follow::current, running };
+
+    QString target = running;
+    Follow outcome = Follow::rewritten;
+    if (named && !sameFile(*named, running) && !isInstalledCopy(running) && QFileInfo(*named).isExecutable()
+        && isInstalledCopy(*named)) {
+        target = *named;
+        outcome = Follow::keptInstalled;
+    } else if (named && sameFile(*named, running)) {
+        outcome = Follow::current;
+    }
+    if (!setEnabled(true, target))
+        return { Follow::failed, named.value_or(QString()) };
+    return { outcome, target };
 }
 
 bool LoginItem::setEnabled(bool on, const QString& executable, QString* error)
 {
     const QString path = autostartPath();
+    const QString legacy = legacyAutostartPath();
     if (!on) {
-        if (!QFile::exists(path) || QFile::remove(path))
-            return true;
-        setError(error, QStringLiteral("Cannot remove %1").arg(path));
-        return false;
+        for (const QString& entry : { path, legacy }) {
+            if (QFileInfo::exists(entry) && !QFile::remove(entry)) {
+                setError(error, QStringLiteral("Cannot remove %1").arg(entry));
+                return false;
+            }
+        }
+        return true;
     }
 
     const QByteArray entry = desktopEntry(executable);
@@ -168,5 +326,8 @@ bool LoginItem::setEnabled(bool on, const QString& executable, QString* error)
         setError(error, file.errorString());
         return false;
     }
+    // The entry under the earlier name would start a second copy.
+    if (QFileInfo::exists(legacy))
+        QFile::remove(legacy);
     return true;
 }

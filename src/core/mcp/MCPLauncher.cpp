@@ -16,8 +16,10 @@ namespace MCPServer {
 namespace {
 
     // Where an installed Quorlane lives when the copy that wrote the script is
-    // gone: the system-wide binary, then the user's own.
+    // gone: the package's binary, one installed by `cmake --install` with its
+    // default prefix, then the user's own.
     const QString systemExecutable = QStringLiteral("/usr/bin/quorlane");
+    const QString localExecutable = QStringLiteral("/usr/local/bin/quorlane");
     const QString userExecutable = QStringLiteral("$HOME/.local/bin/quorlane");
 
     const QFileDevice::Permissions scriptMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
@@ -59,6 +61,7 @@ QString launcherScript(const QString& executable)
         QStringLiteral("for bin in \\"),
         QStringLiteral("  \"") + shellQuoted(executable) + QStringLiteral("\" \\"),
         QStringLiteral("  \"") + systemExecutable + QStringLiteral("\" \\"),
+        QStringLiteral("  \"") + localExecutable + QStringLiteral("\" \\"),
         QStringLiteral("  \"") + userExecutable + QStringLiteral("\""),
         QStringLiteral("do"),
         QStringLiteral("  if [ -x \"$bin\" ]; then exec \"$bin\" --mcp; fi"),

@@ -1,11 +1,16 @@
 #include "platform/linux/DesktopAliases.h"
 
+#include "core/seams/ApplicationId.h"
+
 #include <QHash>
 
 namespace {
 
 // Lower-case Linux name → identifier. A Linux name stands in one row only.
 const char* const aliases[][2] = {
+    // ourselves: a run from the build folder has no desktop entry, only the
+    // window class, and stays the same item as the installed copy
+    { "quorlane", applicationId },
     // browsers
     { "google-chrome", "com.google.Chrome" },
     { "google-chrome-stable", "com.google.Chrome" },

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
 
 #include <cmath>
 
@@ -72,27 +73,37 @@ QPainterPath pausedCardGlyph()
     return path;
 }
 
+qreal logoRadius(const QRectF& box)
+{
+    return box.width() * 0.26;
+}
+
+QPainterPath logoGlyph(const QRectF& box)
+{
+    // The glyph's 12 x 16 box, scaled to fill most of the tile's height.
+    const qreal scale = box.height() * 0.66 / 13.0;
+    const QPainterPath glyph = punchedCardGlyph();
+    const QRectF bounds = glyph.boundingRect();
+    QTransform placed;
+    placed.translate(box.center().x(), box.center().y());
+    placed.scale(scale, scale);
+    placed.translate(-bounds.center().x(), -bounds.center().y());
+    return placed.map(glyph);
+}
+
 void drawLogo(QPainter& painter, const QRectF& box)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal radius = box.width() * 0.26;
+    const qreal radius = logoRadius(box);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
     fill.setColorAt(0, Theme::color(ThemeColor::accentText));
     fill.setColorAt(1, Theme::color(ThemeColor::accent));
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(box, radius, radius);
-
-    // The glyph's 12 x 16 box, scaled to fill most of the tile's height.
-    const qreal scale = box.height() * 0.66 / 13.0;
-    const QPainterPath glyph = punchedCardGlyph();
-    const QRectF bounds = glyph.boundingRect();
-    painter.translate(box.center());
-    painter.scale(scale, scale);
-    painter.translate(-bounds.center());
     painter.setBrush(Theme::color(ThemeColor::white));
-    painter.drawPath(glyph);
+    painter.drawPath(logoGlyph(box));
     painter.restore();
 }
 

@@ -20,6 +20,10 @@ QPainterPath pausedCardGlyph();
 
 // The logo: the punched card in white on a rounded tile of the accent colour.
 void drawLogo(QPainter& painter, const QRectF& box);
+// The logo's parts for a tile filling `box`: the tile's corner radius and the
+// glyph placed on it (the icon files are written from the same two).
+qreal logoRadius(const QRectF& box);
+QPainterPath logoGlyph(const QRectF& box);
 
 // The Ask dial: a ring with a hand pointing up and to the right.
 void drawAskDial(QPainter& painter, const QRectF& box, const QColor& color);

@@ -65,6 +65,7 @@ public:
         QWidget* parent = nullptr);
 
     QWidget* trailing() const { return trailing_; }
+    QString subtitle() const { return subtitle_; }
     void setSubtitle(const QString& subtitle);
     SettingRowGeometry geometryFor(std::optional<qreal> width) const;
     QSize sizeHint() const override;

@@ -144,9 +144,14 @@ public:
     void refresh();
     Switch* loginSwitch() const { return login_; }
     Switch* taskbarSwitch() const { return taskbar_; }
+    SettingRow* loginRow() const { return loginRow_; }
+    // The login row's line under its title: which copy starts at login when
+    // it is another one than this.
+    static QString loginSubtitle(const std::optional<QString>& otherCopy);
 
 private:
     const ScreenServices& services_;
+    SettingRow* loginRow_;
     Switch* login_;
     Switch* taskbar_;
 };

@@ -2,6 +2,7 @@
 #include "ui/screens/SettingsCards.h"
 
 #include "core/app/AppModel.h"
+#include "core/app/LoginItem.h"
 #include "core/base/LinuxWording.h"
 #include "core/seams/FolderOpener.h"
 #include "ui/kit/AdaptiveButton.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -35,8 +37,9 @@ GeneralCard::GeneralCard(const ScreenServices& services, QWidget* parent)
         // desktop refused flips back.
         refresh();
     });
-    column()->addWidget(new SettingRow(QStringLiteral("power"), QStringLiteral("Start at login"),
-        QStringLiteral("So no part of the day goes unrecorded"), login_, this));
+    loginRow_ = new SettingRow(
+        QStringLiteral("power"), QStringLiteral("Start at login"), loginSubtitle(std::nullopt), login_, this);
+    column()->addWidget(loginRow_);
 
     taskbar_ = new Switch(nullptr, &services.animation);
     connect(taskbar_, &QAbstractButton::toggled, this, [&model](bool on) { model.setShowInDock(on); });
@@ -52,8 +55,24 @@ void GeneralCard::refresh()
 {
     const QSignalBlocker quietLogin(login_);
     const QSignalBlocker quietTaskbar(taskbar_);
-    login_->setChecked(services_.model.launchAtLogin());
+    const bool login = services_.model.launchAtLogin();
+    login_->setChecked(login);
     taskbar_->setChecked(services_.model.showInDock());
+    // A run from the build folder while an installed copy starts at login
+    // says which one the login starts.
+    std::optional<QString> other;
+    if (const std::optional<QString> named = LoginItem::registeredExecutable(); login && named
+        && QFileInfo(*named).canonicalFilePath()
+            != QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
+        other = named;
+    loginRow_->setSubtitle(loginSubtitle(other));
+}
+
+QString GeneralCard::loginSubtitle(const std::optional<QString>& otherCopy)
+{
+    if (otherCopy)
+        return QStringLiteral("Starts the copy at %1").arg(*otherCopy);
+    return QStringLiteral("So no part of the day goes unrecorded");
 }
 
 // --- Hidden from cards -----------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/aiusage/AIUsageStore.h"
 #include "core/app/AppModel.h"
+#include "core/app/LoginItem.h"
 #include "core/app/Notifier.h"
 #include "core/app/Updater.h"
 #include "core/ask/AISorter.h"
@@ -252,7 +253,16 @@ void QuorlaneApp::startModel()
     launch.updater = &d->updater;
     launch.aiUsage = &d->aiUsage;
     launch.notifications = &d->notifications;
-    launch.writeLauncher = [] { MCPServer::installLauncher(); };
+    // The agents' launcher and the login entry name the binary that runs, so
+    // neither points into a folder that was cleaned or moved.
+    launch.writeLauncher = [] {
+        MCPServer::installLauncher();
+        const LoginItem::FollowResult login = LoginItem::followRunningCopy(QCoreApplication::applicationFilePath());
+        if (login.outcome == LoginItem::Follow::keptInstalled)
+            writeDiagnosticLine(QStringLiteral("Start at login runs the installed copy %1, not this one.")
+                                    .arg(login.executable)
+                                    .toUtf8());
+    };
     launch.warmIcon = [](const QString& key) { ItemIcon::tint(key); };
     d->model->start(launch);
 }

@@ -1,6 +1,7 @@
 #include "AppModelTestSupport.h"
 
 #include "core/recording/ActivityTracker.h"
+#include "core/seams/ApplicationId.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -67,7 +68,7 @@ TEST_F(Housekeeping, LaunchAtLoginFollowsTheAutostartFile)
     EXPECT_FALSE(model->launchAtLogin());
     model->setLaunchAtLogin(true);
     EXPECT_TRUE(model->launchAtLogin());
-    EXPECT_TRUE(QFileInfo::exists(home.configHome() + "/autostart/quorlane.desktop"));
+    EXPECT_TRUE(QFileInfo::exists(home.configHome() + "/autostart/" + applicationId + ".desktop"));
     model->setLaunchAtLogin(true);
     EXPECT_EQ(changed.count(), 1);
     model->setLaunchAtLogin(false);

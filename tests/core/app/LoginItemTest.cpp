@@ -1,5 +1,7 @@
 #include "core/app/LoginItem.h"
 
+#include "core/seams/ApplicationId.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +94,14 @@ TEST(LoginItem, ExecLineQuotesEveryAwkwardPath)
         const QString exec = execLine(entry);
         EXPECT_FALSE(exec.contains('\n'));
         EXPECT_EQ(parseExec(exec), QStringList { path }) << exec.toStdString();
+        EXPECT_EQ(LoginItem::execArguments(exec), QStringList { path }) << exec.toStdString();
     }
+    // What a person may have written by hand reads too; a field code or an
+    // open quote names no program.
+    EXPECT_EQ(LoginItem::execArguments("  /opt/q/quorlane   --flag "), (QStringList { "/opt/q/quorlane", "--flag" }));
+    EXPECT_EQ(LoginItem::execArguments("\"/opt/My\\sApps/quorlane\""), QStringList { "/opt/My Apps/quorlane" });
+    EXPECT_FALSE(LoginItem::execArguments("quorlane %U").has_value());
+    EXPECT_FALSE(LoginItem::execArguments("\"/opt/q/quorlane").has_value());
     EXPECT_EQ(*LoginItem::execValue({ "/usr/bin/quorlane" }), "/usr/bin/quorlane");
     EXPECT_EQ(*LoginItem::execValue({ "/a b/q" }), "\"/a b/q\"");
     EXPECT_EQ(*LoginItem::execValue({ "/a$b/q" }), "\"/a\\\\$b/q\"");
@@ -105,7 +114,7 @@ TEST(LoginItem, ExecLineQuotesEveryAwkwardPath)
 TEST(LoginItem, EnableWritesTheAutostartFileAndDisableRemovesIt)
 {
     TemporaryHome home;
-    const QString path = home.configHome() + "/autostart/quorlane.desktop";
+    const QString path = home.configHome() + "/autostart/" + applicationId + ".desktop";
     EXPECT_EQ(LoginItem::autostartPath(), path);
     EXPECT_FALSE(LoginItem::isEnabled());
 
@@ -132,7 +141,7 @@ TEST(LoginItem, EnableWritesTheAutostartFileAndDisableRemovesIt)
 TEST(LoginItem, AnEntryTurnedOffByTheDesktopReadsDisabled)
 {
     TemporaryHome home;
-    const QString path = home.configHome() + "/autostart/quorlane.desktop";
+    const QString path = LoginItem::autostartPath();
     const QByteArray base = "[Desktop Entry]\nType=Application\nName=Quorlane\nExec=/usr/bin/quorlane\n";
     const struct {
         QByteArray extra;
@@ -168,5 +177,93 @@ TEST(LoginItem, AFailedWriteIsReportedAndChangesNothing)
     QString error;
     EXPECT_FALSE(LoginItem::setEnabled(true, "/usr/bin/quorlane", &error));
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(LoginItem::isEnabled());
+}
+
+// A start keeps the entry on the binary that runs, except that a copy in a
+// build folder leaves an installed copy in charge. Installed copies sit in a
+// prefix's bin folder beside the prefix's desktop entry.
+TEST(LoginItem, TheEntryFollowsTheRunningCopy)
+{
+    TemporaryHome home;
+    const QString root = home.path() + "/copies";
+    const auto binary = [&](const QString& path) {
+        EXPECT_TRUE(writeTextFile(root + path, "#!/bin/sh\n"));
+        EXPECT_TRUE(QFile::setPermissions(root + path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        return root + path;
+    };
+    const auto prefix = [&](const QString& name) {
+        EXPECT_TRUE(
+            writeTextFile(root + name + "/share/applications/" + applicationId + ".desktop", "[Desktop Entry]\n"));
+        return binary(name + "/bin/quorlane");
+    };
+    const QString build = binary("/work/build/src/quorlane");
+    const QString otherBuild = binary("/old/build/src/quorlane");
+    const QString usr = prefix("/usr");
+    const QString local = prefix("/usr/local");
+    const QString gone = root + "/cleaned/build/src/quorlane";
+    // A binary in a bin folder whose prefix has no desktop entry.
+    const QString bare = binary("/bare/bin/quorlane");
+    EXPECT_TRUE(LoginItem::isInstalledCopy(usr));
+    EXPECT_FALSE(LoginItem::isInstalledCopy(build));
+    EXPECT_FALSE(LoginItem::isInstalledCopy(bare));
+    EXPECT_FALSE(LoginItem::isInstalledCopy(gone));
+
+    using LoginItem::Follow;
+    const struct {
+        const char* name;
+        QString named;
+        QString running;
+        Follow outcome;
+        QString after;
+    } rows[] = {
+        { "already this copy", build, build, Follow::current, build },
+        { "the named build folder was cleaned", gone, build, Follow::rewritten, build },
+        { "another build copy", otherBuild, build, Follow::rewritten, build },
+        { "a build copy while one is installed", usr, build, Follow::keptInstalled, usr },
+        { "the installed copy replaces a build copy", build, usr, Follow::rewritten, usr },
+        { "the installed copy moved", local, usr, Follow::rewritten, usr },
+        { "an installed copy that was removed", gone, local, Follow::rewritten, local },
+        { "a bin folder is no install by itself", bare, build, Follow::rewritten, build },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(LoginItem::setEnabled(true, row.named));
+        const LoginItem::FollowResult result = LoginItem::followRunningCopy(row.running);
+        EXPECT_EQ(result.outcome, row.outcome);
+        EXPECT_EQ(result.executable, row.after);
+        EXPECT_EQ(LoginItem::registeredExecutable(), row.after);
+        EXPECT_TRUE(LoginItem::isEnabled());
+    }
+
+    // Off stays off: no entry appears, and one the desktop turned off is left alone.
+    ASSERT_TRUE(LoginItem::setEnabled(false, build));
+    EXPECT_EQ(LoginItem::followRunningCopy(build).outcome, Follow::off);
+    EXPECT_FALSE(QFileInfo::exists(LoginItem::autostartPath()));
+    const QByteArray hidden = "[Desktop Entry]\nType=Application\nExec=" + gone.toUtf8() + "\nHidden=true\n";
+    ASSERT_TRUE(writeTextFile(LoginItem::autostartPath(), hidden));
+    EXPECT_EQ(LoginItem::followRunningCopy(build).outcome, Follow::off);
+    EXPECT_EQ(LoginItem::registeredExecutable(), gone);
+}
+
+// Earlier versions wrote the entry as quorlane.desktop: it still counts, a
+// start moves it to the id's name, and turning the login off removes it.
+TEST(LoginItem, AnEntryUnderTheEarlierNameMovesToTheIdsName)
+{
+    TemporaryHome home;
+    const QString legacy = home.configHome() + "/autostart/quorlane.desktop";
+    ASSERT_TRUE(writeTextFile(legacy, "[Desktop Entry]\nType=Application\nExec=/gone/quorlane\n"));
+    EXPECT_TRUE(LoginItem::isEnabled());
+    EXPECT_EQ(LoginItem::registeredExecutable(), QString("/gone/quorlane"));
+
+    const QString running = home.path() + "/build/src/quorlane";
+    ASSERT_TRUE(writeTextFile(running, "#!/bin/sh\n"));
+    EXPECT_EQ(LoginItem::followRunningCopy(running).outcome, LoginItem::Follow::rewritten);
+    EXPECT_FALSE(QFileInfo::exists(legacy));
+    EXPECT_EQ(LoginItem::registeredExecutable(), running);
+
+    ASSERT_TRUE(writeTextFile(legacy, "[Desktop Entry]\nType=Application\nExec=/gone/quorlane\n"));
+    EXPECT_TRUE(LoginItem::setEnabled(false, running));
+    EXPECT_FALSE(QFileInfo::exists(legacy));
     EXPECT_FALSE(LoginItem::isEnabled());
 }

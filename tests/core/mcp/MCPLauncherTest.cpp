@@ -73,11 +73,13 @@ TEST_F(MCPLauncher, ScriptRunsAnOddlyNamedExecutableLiterally)
     QFile file(launch.command);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
-    ASSERT_EQ(lines.size(), 10);
+    ASSERT_EQ(lines.size(), 11);
     EXPECT_EQ(lines.at(0), "#!/bin/sh");
     EXPECT_EQ(
         lines.at(2), "  \"" + QFile::encodeName(home.path()) + "/we\\\"ird \\$HOME \\`x\\` \\\\dir/quorlane\" \\");
-    EXPECT_EQ(lines.at(9), "exit 1");
+    EXPECT_EQ(lines.at(3), "  \"/usr/bin/quorlane\" \\");
+    EXPECT_EQ(lines.at(4), "  \"/usr/local/bin/quorlane\" \\");
+    EXPECT_EQ(lines.at(10), "exit 1");
 
     const ScriptRun run = runScript(launch.command, home.path());
     EXPECT_EQ(run.out, QFile::encodeName(exe) + " --mcp\n");
@@ -88,8 +90,10 @@ TEST_F(MCPLauncher, FallsBackToTheUsersOwnCopyThenGivesUp)
 {
     const QString gone = home.path() + "/gone/quorlane";
     const QString script = MCPServer::installLauncher(gone).command;
-    if (QFileInfo(QStringLiteral("/usr/bin/quorlane")).isExecutable())
-        GTEST_SKIP() << "a system-wide Quorlane would answer first";
+    for (const char* installed : { "/usr/bin/quorlane", "/usr/local/bin/quorlane" }) {
+        if (QFileInfo(QString::fromLatin1(installed)).isExecutable())
+            GTEST_SKIP() << installed << " would answer first";
+    }
 
     ScriptRun run = runScript(script, home.path());
     EXPECT_EQ(run.exitCode, 1);

@@ -2,6 +2,7 @@
 
 #include "core/aiusage/AIUsageStore.h"
 #include "core/app/AppModelTestSupport.h"
+#include "core/app/LoginItem.h"
 #include "core/base/Formatters.h"
 #include "core/mcp/MCPLauncher.h"
 #include "core/recording/ActivityTracker.h"
@@ -181,6 +182,32 @@ TEST_F(SettingsScreenTest, ControlsWriteAtOnceAndFollowTheModel)
     // A change made elsewhere shows at once.
     model->setPrintMinutes(450);
     EXPECT_EQ(printer->printTime()->minutes(), 450);
+}
+
+// Start at login names this program when switched on here; when the entry
+// starts another copy (an installed one, with this run from a build folder)
+// the row says which.
+TEST_F(SettingsScreenTest, TheLoginRowSaysWhichCopyStartsAtLogin)
+{
+    const auto screen = open();
+    GeneralCard* general = screen->generalCard();
+    const QString usual = GeneralCard::loginSubtitle(std::nullopt);
+    EXPECT_EQ(general->loginRow()->subtitle(), usual);
+
+    general->loginSwitch()->click();
+    ASSERT_TRUE(model->launchAtLogin());
+    EXPECT_EQ(LoginItem::registeredExecutable(), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(general->loginRow()->subtitle(), usual);
+
+    const QString installed = home.path() + "/usr/bin/quorlane";
+    ASSERT_TRUE(writeTextFile(installed, "#!/bin/sh\n"));
+    ASSERT_TRUE(LoginItem::setEnabled(true, installed));
+    general->refresh();
+    EXPECT_EQ(general->loginRow()->subtitle(), "Starts the copy at " + installed);
+
+    general->loginSwitch()->click();
+    EXPECT_FALSE(model->launchAtLogin());
+    EXPECT_EQ(general->loginRow()->subtitle(), usual) << "off names no copy";
 }
 
 TEST_F(SettingsScreenTest, TheTestPrintHandsTodayToThePrinter)
