@@ -36,6 +36,9 @@ void Popover::openBelow(QWidget* anchor, const QRect& rect)
             std::clamp(at.x(), area.left() - margin, std::max(area.left() - margin, area.right() + margin - width())));
     }
     arrowX_ = tip.x() - at.x();
+    // A popup takes every key while it is open: the window's shortcuts
+    // (its menus' commands) come along so they work from inside it too.
+    addActions(anchor->window()->actions());
     move(at);
     show();
     content_->setFocus();

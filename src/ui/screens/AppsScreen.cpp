@@ -207,6 +207,7 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     search_ = new SettingField(QStringLiteral("Search apps and sites"), 200, column);
     search_->setFont(systemFont(12));
     search_->setClearButtonEnabled(true);
+    search_->setAccessibleName(search_->placeholderText());
     connect(search_, &QLineEdit::textChanged, this, &AppsScreen::setSearch);
     header->addWidget(search_, 0, Qt::AlignVCenter);
     header->addSpacing(10);
