@@ -266,6 +266,7 @@ void DateFilterBar::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
+    KeyboardFocus::keyUsed(this);
     update();
 }
 

@@ -216,6 +216,15 @@ void takeOnAppearing(QWidget* view)
 void focusByKey(QWidget* control)
 {
     control->setFocus(Qt::TabFocusReason);
+    keyUsed(control);
+}
+
+void keyUsed(QWidget* control)
+{
+    if (control->hasFocus() && !control->property(keyboardProperty).toBool()) {
+        control->setProperty(keyboardProperty, true);
+        control->update();
+    }
 }
 
 } // namespace KeyboardFocus

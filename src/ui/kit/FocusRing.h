@@ -48,6 +48,11 @@ void takeOnAppearing(QWidget* view);
 // Gives `control` the focus as the keyboard does, so its ring shows.
 void focusByKey(QWidget* control);
 
+// A control that acted on a key it holds the focus for: its ring shows
+// even when what the key did moved the focus away and back (a new screen
+// built beside the sidebar).
+void keyUsed(QWidget* control);
+
 } // namespace KeyboardFocus
 
 // An invisible button over a part of a painted view that acts like a button

@@ -216,6 +216,8 @@ void SidebarList::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
+    // Marked first: the screen that comes in leaves the focus here.
+    KeyboardFocus::keyUsed(this);
     if (next >= 0 && next < rows_.size() && next != current)
         model_.setScreen(rows_.at(next).screen);
 }

@@ -122,3 +122,25 @@ TEST_F(SidebarKeysTest, TheCardsScreenTakesTheArrowsWhenOpenedByShortcutOrClick)
     EXPECT_EQ(model->screen(), Screen::cards);
     EXPECT_EQ(QApplication::focusWidget(), view.sidebarList());
 }
+
+TEST_F(SidebarKeysTest, TheRingFollowsTheSelectedRowInBothAppearances)
+{
+    for (Appearance appearance : { Appearance::light, Appearance::dark }) {
+        ScopedAppearance scoped(appearance);
+        // The window opens with the focus on the rows; the first arrow
+        // shows the ring and keeps the focus there as the screen comes in.
+        model->setScreen(Screen::today);
+        view.setFocus(Qt::OtherFocusReason);
+        view.sidebarList()->setFocus(Qt::ActiveWindowFocusReason);
+        ASSERT_FALSE(KeyboardFocus::shows(view.sidebarList()));
+        QTest::keyClick(view.sidebarList(), Qt::Key_Down);
+        ASSERT_TRUE(KeyboardFocus::shows(view.sidebarList()));
+        const QImage image = view.grab().toImage();
+        const RootLayout::Row& week = view.rootLayout().rows.at(1);
+        const QRgb accent = Theme::color(ThemeColor::accent).rgb();
+        // The ring's top edge runs along the row's top, inside it.
+        EXPECT_EQ(QColor(image.pixel(int(week.rect.center().x()), int(week.rect.top()))).rgb(), accent);
+        const RootLayout::Row& today = view.rootLayout().rows.at(0);
+        EXPECT_NE(QColor(image.pixel(int(today.rect.center().x()), int(today.rect.top()))).rgb(), accent);
+    }
+}
