@@ -25,6 +25,23 @@ constexpr char keyboardProperty[] = "quorlaneKeyboardFocus";
 constexpr char arrowsProperty[] = "quorlaneKeepsArrows";
 constexpr char ringProperty[] = "quorlaneRing";
 constexpr char radiusProperty[] = "quorlaneRingRadius";
+constexpr char groupProperty[] = "quorlaneGroup";
+
+// The next (or previous) control of the group `control` belongs to.
+QWidget* groupNeighbour(QWidget* control, bool next)
+{
+    QWidget* parent = control->parentWidget();
+    if (!parent)
+        return nullptr;
+    const QList<QWidget*> siblings = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const qsizetype at = siblings.indexOf(control);
+    for (qsizetype i = at + (next ? 1 : -1); i >= 0 && i < siblings.size(); i += next ? 1 : -1) {
+        QWidget* w = siblings.at(i);
+        if (w->property(groupProperty).toBool() && w->isVisible() && w->isEnabled())
+            return w;
+    }
+    return nullptr;
+}
 
 bool isArrow(int key)
 {
@@ -132,6 +149,12 @@ public:
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->modifiers() & ~Qt::KeypadModifier)
                 break;
+            if (isArrow(key->key()) && widget->property(groupProperty).toBool()) {
+                const bool next = key->key() == Qt::Key_Right || key->key() == Qt::Key_Down;
+                if (QWidget* neighbour = groupNeighbour(widget, next))
+                    KeyboardFocus::focusByKey(neighbour);
+                return true;
+            }
             if (isArrow(key->key()) && !widget->property(arrowsProperty).toBool()) {
                 // Ignored and filtered: the key travels on to the parent.
                 key->ignore();
@@ -217,6 +240,11 @@ void focusByKey(QWidget* control)
 {
     control->setFocus(Qt::TabFocusReason);
     keyUsed(control);
+}
+
+void joinGroup(QWidget* control)
+{
+    control->setProperty(groupProperty, true);
 }
 
 void keyUsed(QWidget* control)

@@ -48,6 +48,11 @@ void takeOnAppearing(QWidget* view);
 // Gives `control` the focus as the keyboard does, so its ring shows.
 void focusByKey(QWidget* control);
 
+// Makes `control` one of a group of sibling controls (segments, chips):
+// the arrow keys move the focus to the group's previous or next control in
+// the order they were made, and stop at either end; Space presses.
+void joinGroup(QWidget* control);
+
 // A control that acted on a key it holds the focus for: its ring shows
 // even when what the key did moved the focus away and back (a new screen
 // built beside the sidebar).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -191,4 +192,41 @@ TEST(KeyboardFocus, ASymbolOnlyControlIsNamedByItsTipUntilGivenAName)
     button.setAccessibleName(QStringLiteral("Recording"));
     button.setToolTip(QStringLiteral("Pause tracking"));
     EXPECT_EQ(button.accessibleName(), QStringLiteral("Recording"));
+}
+
+TEST(KeyboardFocus, ArrowsMoveWithinAGroupAndStopAtItsEnds)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    layout->addWidget(field);
+    QList<AdaptiveButton*> segments;
+    for (const char* title : { "Today", "This week", "Hidden", "All time" }) {
+        auto* segment = new AdaptiveButton(QString::fromUtf8(title), false, &window);
+        KeyboardFocus::joinGroup(segment);
+        layout->addWidget(segment);
+        segments.append(segment);
+    }
+    segments[2]->hide(); // a hidden member is stepped over
+    activate(window);
+    KeyboardFocus::focusByKey(segments[0]);
+
+    const struct {
+        Qt::Key key;
+        int focused;
+    } steps[] = {
+        { Qt::Key_Left, 0 }, // the first stays
+        { Qt::Key_Right, 1 },
+        { Qt::Key_Right, 3 },
+        { Qt::Key_Down, 3 }, // the last stays
+        { Qt::Key_Up, 1 },
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(QApplication::focusWidget(), segments[step.focused]) << QTest::toString(step.key);
+        EXPECT_TRUE(KeyboardFocus::shows(segments[step.focused]));
+    }
+    QSignalSpy clicked(segments[1], &QAbstractButton::clicked);
+    QTest::keyClick(segments[1], Qt::Key_Space);
+    EXPECT_EQ(clicked.count(), 1);
 }
