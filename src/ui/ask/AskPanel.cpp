@@ -6,6 +6,7 @@
 #include "ui/ask/ReplyView.h"
 #include "ui/ask/SymbolButton.h"
 #include "ui/kit/ChartGeometry.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
@@ -89,6 +90,7 @@ public:
         setFixedHeight(38);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setToolTip(suggestion.question);
+        KeyboardFocus::install(this);
     }
     QSize sizeHint() const override { return QSize(200, 38); }
 
@@ -109,6 +111,8 @@ protected:
         const QRectF text(12 + 18 + 10, 0, width() - 40 - 34, height());
         painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
             painter.fontMetrics().elidedText(suggestion_.question, Qt::ElideRight, int(text.width())));
+        if (KeyboardFocus::shows(this))
+            paintFocusRing(painter, continuousRoundedRect(QRectF(rect()), 11));
     }
 
 private:
@@ -143,6 +147,7 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     lockLine->setSpacing(4);
     auto* lock = new SymbolButton(QStringLiteral("lock.fill"), 10, 8, header);
     lock->setEnabled(false);
+    lock->setFocusPolicy(Qt::NoFocus);
     lock->setCursor(Qt::ArrowCursor);
     lock->setColors(Theme::color(ThemeColor::muted));
     lockLine->addWidget(lock);
@@ -210,6 +215,7 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     inputLine->setSpacing(8);
     input_ = new QPlainTextEdit(glass);
     input_->setPlaceholderText(QStringLiteral("Ask anything about your day\u2026"));
+    input_->setAccessibleName(input_->placeholderText());
     input_->setFont(systemFont(13));
     input_->setFrameShape(QFrame::NoFrame);
     input_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

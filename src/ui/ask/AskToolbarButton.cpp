@@ -5,11 +5,14 @@
 #include "ui/ask/AskMark.h"
 #include "ui/ask/AskPanel.h"
 #include "ui/ask/AskSuggestions.h"
+#include "ui/kit/Accessible.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -23,6 +26,8 @@ AskToolbarButton::AskToolbarButton(AskChat& chat, AppModel& model, AnimationDriv
 {
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Ask Quorlane (Ctrl+J)"));
+    KeyboardFocus::install(this);
+    Accessible::describe(this, QAccessible::Button, QStringLiteral("Ask"), QStringLiteral("Ctrl+J"));
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] { chat_.setAskOpen(!chat_.askOpen()); });
@@ -51,6 +56,9 @@ void AskToolbarButton::follow()
         auto* panel = new AskPanel(chat_, driver_, askSuggestions(model_.screen()));
         panel->setFixedSize(popoverWidth, popoverHeight);
         popover_ = new Popover(panel, this);
+        // The open popover holds the keyboard: the same keys close it again.
+        auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), popover_);
+        connect(close, &QShortcut::activated, this, [this] { chat_.setAskOpen(false); });
         connect(popover_, &Popover::closed, this, [this] {
             if (popover_)
                 popover_->deleteLater();
@@ -72,6 +80,16 @@ void AskToolbarButton::mouseReleaseEvent(QMouseEvent* event)
         chat_.setAskOpen(!chat_.askOpen());
 }
 
+void AskToolbarButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier
+        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        chat_.setAskOpen(!chat_.askOpen());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void AskToolbarButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -79,6 +97,8 @@ void AskToolbarButton::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     paintGlassPanel(painter, box, box.height() / 2);
     paintGlassRim(painter, box, box.height() / 2);
+    if (KeyboardFocus::shows(this))
+        paintFocusRing(painter, capsulePath(QRectF(rect())));
     const qreal mark = 15;
     const QRectF markBox(12, (height() - AskMarkShape::heightFor(mark)) / 2, mark, AskMarkShape::heightFor(mark));
     AskMarkShape::paint(painter, markBox, Theme::color(ThemeColor::accentText));

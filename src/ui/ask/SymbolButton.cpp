@@ -1,8 +1,10 @@
 #include "ui/ask/SymbolButton.h"
 
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Symbols.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -14,6 +16,7 @@ SymbolButton::SymbolButton(QString symbol, qreal side, qreal textSize, QWidget* 
 {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
+    KeyboardFocus::install(this);
 }
 
 void SymbolButton::setColors(const QColor& symbol, const QColor& circle)
@@ -42,4 +45,9 @@ void SymbolButton::paintEvent(QPaintEvent*)
         painter.drawEllipse(box);
     }
     drawSymbol(painter, box, symbol_, textSize_, symbolColor_, QFont::Bold);
+    if (KeyboardFocus::shows(this)) {
+        QPainterPath outline;
+        outline.addEllipse(box);
+        paintFocusRing(painter, outline);
+    }
 }

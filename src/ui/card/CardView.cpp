@@ -1,5 +1,7 @@
 #include "ui/card/CardView.h"
 
+#include "ui/kit/Accessible.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -13,7 +15,7 @@ CardView::CardView(QWidget* parent)
 void CardView::setCard(const DaySummary& summary, const CardOptions& options)
 {
     card_.emplace(summary, options);
-    setAccessibleName(card_->accessibleName());
+    Accessible::describe(this, QAccessible::Graphic, card_->accessibleName());
     updateGeometry();
     update();
 }

@@ -1,12 +1,12 @@
 #include "ui/kit/AdaptiveButton.h"
 
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
 
 #include <QEvent>
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -54,9 +54,9 @@ AdaptiveButton::AdaptiveButton(const QString& title, bool prominent, QWidget* pa
 {
     setText(title);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    KeyboardFocus::install(this);
 }
 
 void AdaptiveButton::setProminent(bool prominent)
@@ -142,24 +142,6 @@ bool AdaptiveButton::event(QEvent* event)
     return QAbstractButton::event(event);
 }
 
-bool cameByKeyboard(const QFocusEvent* event)
-{
-    const Qt::FocusReason reason = event->reason();
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-}
-
-void AdaptiveButton::focusInEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = cameByKeyboard(event);
-    QAbstractButton::focusInEvent(event);
-}
-
-void AdaptiveButton::focusOutEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
 void AdaptiveButton::paintEvent(QPaintEvent*)
 {
     const ButtonGeometry g = geometryFor(qreal(width()));
@@ -174,11 +156,8 @@ void AdaptiveButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(fillColor(prominent_, hovered_ && isEnabled(), isDown()));
     painter.drawPath(continuousRoundedRect(g.background, m.radius));
-    if (hasFocus() && keyboardFocus_ && isEnabled()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Theme::color(ThemeColor::accentText, 0.6), 2));
-        painter.drawPath(continuousRoundedRect(g.background.adjusted(1, 1, -1, -1), std::max(m.radius - 1, qreal(0))));
-    }
+    if (KeyboardFocus::shows(this))
+        paintFocusRing(painter, continuousRoundedRect(g.background, m.radius));
     const QColor ink = prominent_ ? Theme::color(ThemeColor::white) : Theme::color(ThemeColor::ink);
     if (!symbol_.isEmpty())
         drawSymbol(painter, g.symbol, symbol_, m.symbolSize, ink, QFont::DemiBold);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QFocusEvent>
 #include <QFont>
 #include <QRectF>
 #include <QSizeF>
@@ -37,10 +36,6 @@ struct ButtonGeometry {
 // width the button is as wide as its label; with one (a label stretched to
 // the width available) the label is centred in it, and a title too long for
 // it is squeezed (the widget elides it).
-// Whether a focus change came from the keyboard (the only time a control
-// shows its focus ring).
-bool cameByKeyboard(const QFocusEvent* event);
-
 ButtonGeometry adaptiveButtonLayout(
     ControlSize size, qreal titleWidth, bool hasSymbol, std::optional<qreal> width = std::nullopt);
 
@@ -71,8 +66,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     ButtonGeometry geometryFor(std::optional<qreal> width) const;
@@ -82,6 +75,4 @@ private:
     ControlSize controlSize_ = ControlSize::regular;
     std::optional<QFont> labelFont_;
     bool hovered_ = false;
-    // The focus ring shows only when the keyboard brought the focus.
-    bool keyboardFocus_ = false;
 };

@@ -1,12 +1,16 @@
 #include "ui/kit/DailyBarsChart.h"
 
+#include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
+#include "core/theme/SpokenTexts.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/FloatingTip.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
 
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,9 +61,33 @@ QSize DailyBarsChart::minimumSizeHint() const
     return { 120, sizeHint().height() };
 }
 
+void DailyBarsChart::describe()
+{
+    // A week reads day by day; a longer range by its busiest day alone.
+    QList<std::pair<QString, double>> columns;
+    const bool byWeekday = days_.size() <= 7;
+    for (const DailyBarsDay& day : days_) {
+        const QDate date = QDateTime::fromSecsSinceEpoch(qint64(day.first)).date();
+        columns.append({ byWeekday ? formatWeekday(date) : formatShortDay(date), day.second.total });
+    }
+    QString spoken;
+    if (byWeekday) {
+        spoken = spokenColumns(columns);
+    } else {
+        const auto busiest = std::max_element(
+            columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        spoken = QStringLiteral("%1 days").arg(columns.size());
+        if (busiest != columns.end() && busiest->second >= 60)
+            spoken
+                += QStringLiteral("; busiest ") + busiest->first + QLatin1Char(' ') + formatDuration(busiest->second);
+    }
+    Accessible::describe(this, QAccessible::Chart, QStringLiteral("Daily time on screen: ") + spoken);
+}
+
 void DailyBarsChart::setDays(const QList<DailyBarsDay>& days)
 {
     days_ = days;
+    describe();
     // A new range: the pointed index may name another day, or none.
     hover_.reset();
     publishTip();

@@ -52,6 +52,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Tells a screen reader what the bars show.
+    void describe();
     void pointAt(std::optional<int> column);
     // Hands the pointed day's card to the window's tip host, over the top
     // of a bar of the day's total; a day under a minute withdraws it.

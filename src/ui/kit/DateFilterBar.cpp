@@ -1,6 +1,8 @@
 #include "ui/kit/DateFilterBar.h"
 
+#include "ui/kit/Accessible.h"
 #include "ui/kit/ChartGeometry.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/RangePicker.h"
@@ -10,8 +12,10 @@
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolTip>
 
 #include <cmath>
@@ -39,10 +43,12 @@ DateFilterBar::DateFilterBar(RangePickerSource source, QWidget* parent, Animatio
     , driver_(driver ? *driver : AnimationDriver::shared())
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    KeyboardFocus::install(this, KeyboardFocus::Arrows::keep);
     repaintWhileMoving(
         driver_, this, [this] { return capsuleLeft_.isAnimating() || capsuleRight_.isAnimating(); },
         [this] { update(); });
     moveCapsule(false);
+    describe();
 }
 
 DateFilterBarLayout DateFilterBar::currentLayout() const
@@ -85,12 +91,24 @@ void DateFilterBar::setCanGoForward(bool can)
     update();
 }
 
+void DateFilterBar::describe()
+{
+    QString shown;
+    for (const FilterBarPart& part : currentLayout().parts) {
+        if (part.selected)
+            shown = part.text;
+    }
+    Accessible::describe(this, QAccessible::PageTabList, QStringLiteral("Period: ") + shown,
+        QStringLiteral("Left and Right Arrow move between the buttons; Space chooses"));
+}
+
 void DateFilterBar::edit(const std::function<void(PeriodChoice&)>& change)
 {
     PeriodChoice next = choice_;
     change(next);
     const bool presetChanged = next.preset != choice_.preset;
     choice_ = next;
+    describe();
     updateGeometry();
     moveCapsule(presetChanged);
     update();
@@ -193,7 +211,16 @@ void DateFilterBar::mouseReleaseEvent(QMouseEvent* event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    const FilterBarPart part = layout.parts[*index];
+    press(*index);
+    event->accept();
+}
+
+void DateFilterBar::press(int index)
+{
+    const DateFilterBarLayout layout = currentLayout();
+    if (index < 0 || index >= layout.parts.size() || !layout.parts[index].enabled)
+        return;
+    const FilterBarPart part = layout.parts[index];
     switch (part.kind) {
     case FilterBarPart::Kind::back:
         stepBack();
@@ -208,7 +235,39 @@ void DateFilterBar::mouseReleaseEvent(QMouseEvent* event)
         togglePicking();
         break;
     }
+}
+
+void DateFilterBar::keyPressEvent(QKeyEvent* event)
+{
+    const DateFilterBarLayout layout = currentLayout();
+    const int count = int(layout.parts.size());
+    if (keyPart_ < 0 || keyPart_ >= count) {
+        // The keyboard starts on the selected segment.
+        keyPart_ = 0;
+        for (int i = 0; i < count; ++i) {
+            if (layout.parts[i].selected)
+                keyPart_ = i;
+        }
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        keyPart_ = std::max(keyPart_ - 1, 0);
+        break;
+    case Qt::Key_Right:
+        keyPart_ = std::min(keyPart_ + 1, count - 1);
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        press(keyPart_);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
     event->accept();
+    KeyboardFocus::keyUsed(this);
+    update();
 }
 
 bool DateFilterBar::event(QEvent* event)
@@ -269,5 +328,14 @@ void DateFilterBar::paintEvent(QPaintEvent*)
             }
             break;
         }
+    }
+    if (KeyboardFocus::shows(this) && keyPart_ >= 0 && keyPart_ < layout.parts.size()) {
+        const FilterBarPart& part = layout.parts[keyPart_];
+        QPainterPath face;
+        if (part.kind == FilterBarPart::Kind::back || part.kind == FilterBarPart::Kind::forward)
+            face.addEllipse(part.frame);
+        else
+            face = capsulePath(part.frame);
+        paintFocusRing(p, face);
     }
 }

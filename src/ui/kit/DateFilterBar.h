@@ -47,6 +47,10 @@ public:
     RangePicker* picker() const;
 
     DateFilterBarLayout currentLayout() const;
+    // The part the keyboard stands on (its index in the layout's parts):
+    // Left and Right move it, Space and Return press it.
+    int keyPart() const { return keyPart_; }
+    void press(int part);
     // The selection capsule as drawn now (it slides between segments).
     std::optional<QRectF> selectionCapsule() const;
 
@@ -59,10 +63,12 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void edit(const std::function<void(PeriodChoice&)>& change);
+    void describe();
     void moveCapsule(bool animated);
     void setPicking(bool picking);
 
@@ -72,6 +78,7 @@ private:
     Period period_;
     bool canGoForward_ = false;
     bool picking_ = false;
+    int keyPart_ = -1;
     QPointer<Popover> popover_;
 
     // The selection capsule's left and right edges.

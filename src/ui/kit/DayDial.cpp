@@ -1,6 +1,8 @@
 #include "ui/kit/DayDial.h"
 
 #include "core/base/Formatters.h"
+#include "core/theme/SpokenTexts.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Surfaces.h"
@@ -77,6 +79,7 @@ void DayDial::setSummary(const DaySummary& summary)
 {
     const bool totalChanged = summary.total != summary_.total;
     summary_ = summary;
+    Accessible::describe(this, QAccessible::Chart, spokenDial(summary_));
     if (totalChanged) {
         const double total = nonNegative(summary.total);
         if (drawn_)

@@ -1,5 +1,7 @@
 #include "ui/kit/DayStrip.h"
 
+#include "core/theme/SpokenTexts.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/FlowLayout.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Surfaces.h"
@@ -34,6 +36,9 @@ void DayStrip::setSummary(const DaySummary& summary)
 {
     summary_ = summary;
     legend_ = stripLegend(summary_);
+    const QString spoken = spokenCategories(summary_.categories);
+    Accessible::describe(this, QAccessible::Chart,
+        QStringLiteral("Day strip: ") + (spoken.isEmpty() ? QStringLiteral("nothing recorded") : spoken));
     // The hover stays as it was until the pointer moves again.
     changed();
 }

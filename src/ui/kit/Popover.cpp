@@ -55,6 +55,9 @@ void Popover::openBelow(QWidget* anchor, const QRect& rect)
         area = area.isValid() ? area & window : window;
     const PopoverPlacement place = popoverPlacement(global, size(), area);
     arrowX_ = place.arrowX;
+    // A popup takes every key while it is open: the window's shortcuts
+    // (its menus' commands) come along so they work from inside it too.
+    addActions(anchor->window()->actions());
     move(place.topLeft);
     shape_->reshape();
     show();

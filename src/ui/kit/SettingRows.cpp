@@ -164,8 +164,14 @@ SettingRow::SettingRow(
     , subtitle_(subtitle)
     , trailing_(trailing)
 {
-    if (trailing_)
+    if (trailing_) {
         trailing_->setParent(this);
+        // A switch or menu at the row's end is read by the row's title.
+        if (trailing_->accessibleName().isEmpty())
+            trailing_->setAccessibleName(title_);
+        if (trailing_->accessibleDescription().isEmpty() && !subtitle_.isEmpty())
+            trailing_->setAccessibleDescription(subtitle_);
+    }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/kit/SmallFigures.h"
 
 #include "core/base/Formatters.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Surfaces.h"
@@ -168,11 +169,13 @@ StatFigure::StatFigure(const QString& label, const QString& value, const std::op
     , note_(note)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    describe();
 }
 
 void StatFigure::setValue(const QString& value)
 {
     value_ = value;
+    describe();
     updateGeometry();
     update();
 }
@@ -180,8 +183,15 @@ void StatFigure::setValue(const QString& value)
 void StatFigure::setNote(const std::optional<QString>& note)
 {
     note_ = note;
+    describe();
     updateGeometry();
     update();
+}
+
+void StatFigure::describe()
+{
+    // Read as a label with its value: "Screen time 6h 12m".
+    Accessible::describe(this, QAccessible::StaticText, label_ + QLatin1Char(' ') + value_, note_.value_or(QString()));
 }
 
 namespace {

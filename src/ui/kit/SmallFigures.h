@@ -99,6 +99,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void describe();
     QString label_;
     QString value_;
     std::optional<QString> note_;

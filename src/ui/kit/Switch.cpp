@@ -1,6 +1,6 @@
 #include "ui/kit/Switch.h"
 
-#include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
 
@@ -28,8 +28,8 @@ Switch::Switch(QWidget* parent, AnimationDriver* driver)
     , driver_(driver ? *driver : AnimationDriver::shared())
 {
     setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    KeyboardFocus::install(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     repaintWhileMoving(
         driver_, this, [this] { return knob_.isAnimating(); }, [this] { update(); });
@@ -59,18 +59,6 @@ void Switch::moveKnob()
     update();
 }
 
-void Switch::focusInEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = cameByKeyboard(event);
-    QAbstractButton::focusInEvent(event);
-}
-
-void Switch::focusOutEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
 void Switch::paintEvent(QPaintEvent*)
 {
     const QRectF track(
@@ -92,9 +80,8 @@ void Switch::paintEvent(QPaintEvent*)
     painter.drawEllipse(knob.translated(0, 0.5));
     painter.setBrush(Theme::color(ThemeColor::white));
     painter.drawEllipse(knob);
-    if (hasFocus() && keyboardFocus_) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Theme::color(ThemeColor::accentText, 0.6), 1.5));
-        painter.drawPath(capsulePath(track.adjusted(-1, -1, 1, 1)));
+    if (KeyboardFocus::shows(this)) {
+        painter.setOpacity(1);
+        paintFocusRing(painter, capsulePath(track));
     }
 }

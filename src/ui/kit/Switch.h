@@ -21,13 +21,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void checkStateSet() override;
     void nextCheckState() override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void moveKnob();
 
     AnimationDriver& driver_;
     AnimatedValue knob_;
-    bool keyboardFocus_ = false;
 };

@@ -401,6 +401,7 @@ QWidget* AIScreen::buildReport()
     // The chips scroll sideways when they do not fit, without a bar.
     auto* strip = new QScrollArea(host);
     strip->setFrameShape(QFrame::NoFrame);
+    strip->setFocusPolicy(Qt::NoFocus);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->viewport()->setAutoFillBackground(false);

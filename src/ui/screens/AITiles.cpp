@@ -3,6 +3,7 @@
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/seams/Clock.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/DailyBarsLayout.h"
 #include "ui/kit/Fonts.h"
@@ -447,6 +448,7 @@ AIStatTile::AIStatTile(const AIHeadlineTile& tile, QWidget* accessory, QWidget* 
     , tile_(tile)
     , accessory_(accessory)
 {
+    Accessible::describe(this, QAccessible::StaticText, tile_.label + QLatin1Char(' ') + tile_.value, tile_.note);
     if (accessory_)
         accessory_->setParent(this);
     if (!tile_.help.isEmpty())

@@ -1,6 +1,7 @@
 #include "ui/screens/AppsListRow.h"
 
 #include "core/base/Formatters.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/AppRow.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/Fonts.h"
@@ -151,13 +152,23 @@ AppsListRow::AppsListRow(const AppsListRowInput& input, const QStringList& spark
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(rowHeight));
+    describe();
     spark_->setFormat(formatDuration);
     setUpSpark(sparkLabels);
+}
+
+void AppsListRow::describe()
+{
+    const AppsRow& row = input_.row;
+    Accessible::describe(this, QAccessible::StaticText,
+        QString::number(input_.rank) + QStringLiteral(". ") + row.name + QLatin1Char(' ')
+            + formatDuration(row.seconds(input_.range)));
 }
 
 void AppsListRow::setInput(const AppsListRowInput& input, const QStringList& sparkLabels)
 {
     input_ = input;
+    describe();
     setUpSpark(sparkLabels);
     spark_->setGeometry(currentLayout().spark.toRect());
     update();

@@ -105,6 +105,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void describe();
     void setUpSpark(const QStringList& sparkLabels);
 
     AppsListRowInput input_;

@@ -1,5 +1,7 @@
 #include "ui/screens/AppsParts.h"
 
+#include "ui/kit/FocusRing.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -27,6 +29,7 @@ AppsButton::AppsButton(QSize size, Paint paint, QWidget* parent)
     , paint_(std::move(paint))
 {
     setCursor(Qt::PointingHandCursor);
+    KeyboardFocus::install(this, KeyboardFocus::Arrows::passOn, KeyboardFocus::Ring::rectangle, 7);
     setFixedSize(size);
 }
 

@@ -8,6 +8,7 @@
 #include "core/seams/Desktop.h"
 #include "ui/ask/AskMark.h"
 #include "ui/kit/ChartGeometry.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
 #include "ui/kit/SmallFigures.h"
@@ -207,6 +208,7 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     search_ = new SettingField(QStringLiteral("Search apps and sites"), 200, column);
     search_->setFont(systemFont(12));
     search_->setClearButtonEnabled(true);
+    search_->setAccessibleName(search_->placeholderText());
     connect(search_, &QLineEdit::textChanged, this, &AppsScreen::setSearch);
     header->addWidget(search_, 0, Qt::AlignVCenter);
     header->addSpacing(10);
@@ -230,6 +232,7 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
             },
             segments_);
         segment->setAccessibleName(title);
+        KeyboardFocus::joinGroup(segment);
         connect(segment, &QAbstractButton::clicked, this, [this, range] { setRange(range); });
         segments->addWidget(segment);
     }
@@ -461,6 +464,7 @@ QWidget* AppsScreen::buildChipRow(QWidget* parent)
             host);
         button->setToolTip(chip.tooltip);
         button->setAccessibleName(chip.name);
+        KeyboardFocus::joinGroup(button);
         connect(button, &QAbstractButton::clicked, this, [this, category = chip.category] { setFilter(category); });
         row->addWidget(button);
     }

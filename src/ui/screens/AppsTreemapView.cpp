@@ -1,6 +1,8 @@
 #include "ui/screens/AppsTreemapView.h"
 
 #include "core/base/Formatters.h"
+#include "core/theme/SpokenTexts.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/FloatingTip.h"
 #include "ui/kit/Fonts.h"
@@ -73,6 +75,14 @@ void AppsTreemapView::setRows(
     }
     section_ = treemapSection(visible, range);
     range_ = range;
+    QList<std::pair<QString, double>> tiles;
+    for (const AppsRow& row : section_.tiles)
+        tiles.append({ row.name, row.seconds(range) });
+    if (!section_.rest.isEmpty())
+        tiles.append({ QStringLiteral("More"), section_.restSeconds });
+    Accessible::describe(this, QAccessible::Chart,
+        QStringLiteral("Treemap: ")
+            + (tiles.isEmpty() ? QStringLiteral("nothing recorded") : spokenColumns(tiles, false)));
     selection_ = selection;
     hover_.reset();
     relayout();

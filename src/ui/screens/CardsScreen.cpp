@@ -4,11 +4,14 @@
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/seams/Clock.h"
+#include "ui/card/CardContent.h"
 #include "ui/card/ShareButton.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/ChartTooltip.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Surfaces.h"
@@ -198,6 +201,9 @@ void CardsScreen::refreshParts()
     empty_->setVisible(l.empty);
 
     const std::optional<DaySummary> shown = frontSummary();
+    Accessible::describe(this, QAccessible::Graphic,
+        shown ? cardAccessibleName(*shown) : QStringLiteral("No quorlanes yet"),
+        QStringLiteral("Left and Right Arrow turn the cards"));
     screenTime_->setVisible(shown.has_value());
     deepWork_->setVisible(shown.has_value());
     if (shown) {
@@ -254,7 +260,7 @@ void CardsScreen::resizeEvent(QResizeEvent* event)
 void CardsScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    setFocus(Qt::OtherFocusReason);
+    KeyboardFocus::takeOnAppearing(this);
     centreStrip(false);
 }
 

@@ -12,8 +12,11 @@
 #include "ui/screens/ScreenServices.h"
 #include "ui/screens/ScreenViews.h"
 #include "ui/screens/SidebarFooter.h"
+#include "ui/screens/SidebarList.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -32,6 +35,9 @@ RootView::RootView(const ScreenServices& services, QWidget* parent)
     , model_(services.model)
 {
     setMouseTracking(true);
+    // Made in reading order, which is the order Tab walks: the rows, the
+    // footer's button, Ask, then the screen.
+    list_ = new SidebarList(model_, this);
     footer_ = new SidebarFooter(services, this);
     askSlot_ = new QWidget(this);
     askSlot_->setObjectName(QStringLiteral("askButtonSlot"));
@@ -77,6 +83,8 @@ void RootView::relayout()
     layout_ = layoutRoot(size(), model_.screen(), showsOnboarding(), footerHeight);
 
     footer_->setVisible(!layout_.onboarding);
+    list_->setVisible(!layout_.onboarding);
+    list_->setRows(layout_.rows);
     footer_->setGeometry(layout_.footer.toAlignedRect());
     askSlot_->setVisible(layout_.askButton.has_value());
     if (layout_.askButton)
@@ -195,6 +203,26 @@ void RootView::mouseMoveEvent(QMouseEvent* event)
         setCursor(hovered ? Qt::PointingHandCursor : Qt::ArrowCursor);
         update(layout_.sidebar.toAlignedRect());
     }
+}
+
+void RootView::keyPressEvent(QKeyEvent* event)
+{
+    // Left and Right turn the screen's weeks or cards whatever holds the
+    // focus: a key that no control beside the screen used (the sidebar's
+    // rows, the footer's button, Ask) is handed to the screen. A key that
+    // came up from inside the screen has had its chance there.
+    const bool sideways = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    QWidget* focus = QApplication::focusWidget();
+    if (sideways && detail_ && !forwarding_ && event->modifiers() == Qt::NoModifier
+        && !(focus && detail_->isAncestorOf(focus))) {
+        forwarding_ = true;
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat());
+        QCoreApplication::sendEvent(detail_, &copy);
+        forwarding_ = false;
+        event->setAccepted(copy.isAccepted());
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void RootView::leaveEvent(QEvent*)

@@ -10,6 +10,7 @@
 class AppModel;
 class OnboardingView;
 class SidebarFooter;
+class SidebarList;
 struct ScreenServices;
 
 // The main window's content: the onboarding flow until the user is
@@ -35,6 +36,7 @@ public:
     // Where Ask's toolbar button goes; hidden on the AI and Settings screens.
     QWidget* askButtonSlot() const { return askSlot_; }
     SidebarFooter* footer() const { return footer_; }
+    SidebarList* sidebarList() const { return list_; }
 
     QSize sizeHint() const override;
 
@@ -49,6 +51,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void relayout();
@@ -58,10 +61,13 @@ private:
     const ScreenServices& services_;
     AppModel& model_;
     RootLayout layout_;
+    SidebarList* list_ = nullptr;
     SidebarFooter* footer_ = nullptr;
     QWidget* detail_ = nullptr;
     QPointer<OnboardingView> onboarding_;
     QWidget* askSlot_ = nullptr;
     std::optional<Screen> detailScreen_;
     std::optional<Screen> hovered_;
+    // A key handed on to the screen is on its way.
+    bool forwarding_ = false;
 };

@@ -15,6 +15,8 @@ ScreenColumn fillScreenColumn(QScrollArea* scroll, const ScreenColumnShape& shap
 {
     const bool clear = shape.background == ScreenColumnBackground::clear;
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the controls on the page, not to the page itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(shape.verticalBar);

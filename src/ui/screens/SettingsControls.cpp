@@ -4,6 +4,7 @@
 #include "ui/card/PaperStyle.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/ClockFacePicker.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/SurfaceWidgets.h"
@@ -46,6 +47,8 @@ PrintTimeButton::PrintTimeButton(int minutes, QWidget* parent)
     , minutes_(minutes)
 {
     setCursor(Qt::PointingHandCursor);
+    KeyboardFocus::install(this, KeyboardFocus::Arrows::passOn, KeyboardFocus::Ring::capsule);
+    name();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (popup_)
@@ -55,11 +58,17 @@ PrintTimeButton::PrintTimeButton(int minutes, QWidget* parent)
     });
 }
 
+void PrintTimeButton::name()
+{
+    setAccessibleName(QStringLiteral("Print time ") + QTime(minutes_ / 60 % 24, minutes_ % 60).toString(u"HH:mm"));
+}
+
 void PrintTimeButton::setMinutes(int minutes)
 {
     if (minutes == minutes_)
         return;
     minutes_ = minutes;
+    name();
     if (field_) {
         const QSignalBlocker quiet(field_);
         field_->setTime(QTime(minutes / 60 % 24, minutes % 60));
@@ -354,6 +363,7 @@ PaperSwatch::PaperSwatch(Paper paper, bool selected, QWidget* parent)
     , selected_(selected)
 {
     setCursor(Qt::PointingHandCursor);
+    KeyboardFocus::install(this, KeyboardFocus::Arrows::passOn, KeyboardFocus::Ring::rectangle, 8);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setText(paperName(paper));
 }

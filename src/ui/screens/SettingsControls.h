@@ -50,6 +50,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Read by screen readers as "Print time 18:00".
+    void name();
     void openPopup();
     void pick(int minutes);
     void tintPresets();

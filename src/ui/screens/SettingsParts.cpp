@@ -2,6 +2,7 @@
 
 #include "core/aiusage/PlanValue.h"
 #include "core/seams/Settings.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
 #include "ui/kit/Surfaces.h"
@@ -142,6 +143,7 @@ TextButton::TextButton(
 {
     setText(title);
     setCursor(Qt::PointingHandCursor);
+    KeyboardFocus::install(this, KeyboardFocus::Arrows::passOn, KeyboardFocus::Ring::rectangle, 4);
 }
 
 QSize TextButton::sizeHint() const
@@ -463,6 +465,7 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Show on cards again"));
+        KeyboardFocus::install(this, KeyboardFocus::Arrows::passOn, KeyboardFocus::Ring::circle);
         setFixedSize(int(chipCross), int(chipCross));
     }
 

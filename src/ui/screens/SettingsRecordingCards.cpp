@@ -6,6 +6,7 @@
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/Settings.h"
 #include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
 #include "ui/kit/SettingRows.h"
@@ -35,6 +36,7 @@ public:
         , dot_(new LiveDot(animation, this))
     {
         setCursor(Qt::PointingHandCursor);
+        KeyboardFocus::install(this, KeyboardFocus::Arrows::passOn, KeyboardFocus::Ring::capsule);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         dot_->setAttribute(Qt::WA_TransparentForMouseEvents);
     }

@@ -3,6 +3,8 @@
 #include "core/app/AppModel.h"
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/Clock.h"
+#include "ui/kit/Accessible.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
@@ -46,6 +48,11 @@ SidebarFooter::SidebarFooter(const ScreenServices& services, QWidget* parent)
 {
     setMouseTracking(true);
     dot_ = new LiveDot(services.animation, this);
+    pause_ = new PaintedButton(this);
+    connect(pause_, &QAbstractButton::clicked, this, [this] {
+        ActivityTracker& tracker = model_.tracker();
+        tracker.setPaused(!tracker.paused());
+    });
     connect(&model_, &AppModel::todayChanged, this, &SidebarFooter::refresh);
     connect(&model_, &AppModel::revisionChanged, this, &SidebarFooter::refresh);
     ActivityTracker& tracker = model_.tracker();
@@ -100,6 +107,16 @@ void SidebarFooter::refresh()
     const SidebarFooterLayout layout = footerLayout();
     dot_->setActive(layout.dotActive);
     dot_->setGeometry(layout.dot.toAlignedRect());
+    const QRect buttonBox = layout.button.toAlignedRect();
+    pause_->setGeometry(buttonBox);
+    QPainterPath face;
+    face.addEllipse(layout.button.translated(-QPointF(buttonBox.topLeft())));
+    pause_->setShape(face);
+    pause_->setToolTip(layout.buttonHelp);
+    pause_->setAccessibleName(layout.buttonHelp);
+    // Read as one label: "On the clock, 3h 12m today", then the subtitle.
+    Accessible::describe(this, QAccessible::StaticText,
+        layout.statusWord + QStringLiteral(", ") + layout.total + QStringLiteral(" today"), layout.subtitle);
     picture_ = QPixmap();
     update();
 }

@@ -8,6 +8,7 @@
 class AppModel;
 class Clock;
 class LiveDot;
+class PaintedButton;
 struct ScreenServices;
 
 // The status panel pinned at the foot of the sidebar: whether the recorder
@@ -23,6 +24,8 @@ public:
     SidebarFooterLayout footerLayout() const;
     static SidebarFooterMetrics metrics();
     LiveDot* dot() const { return dot_; }
+    // The pause and resume button, for the keyboard and screen readers.
+    PaintedButton* pauseButton() const { return pause_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -42,6 +45,7 @@ private:
     AppModel& model_;
     const Clock& clock_;
     LiveDot* dot_ = nullptr;
+    PaintedButton* pause_ = nullptr;
     // The panel as last drawn: the live dot pulses over it many times a
     // second, and each of its frames repaints what lies beneath.
     QPixmap picture_;

@@ -1,5 +1,8 @@
 #include "ui/screens/WeekChartView.h"
 
+#include "core/base/Formatters.h"
+#include "core/theme/SpokenTexts.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/Fonts.h"
@@ -92,6 +95,10 @@ void WeekChartView::setDays(const QList<WeekDay>& days, double average)
 {
     days_ = days;
     average_ = average;
+    QList<std::pair<QString, double>> columns;
+    for (const WeekDay& day : days_)
+        columns.append({ formatWeekday(day.calendarDate), day.summary.total });
+    Accessible::describe(this, QAccessible::Chart, QStringLiteral("Week: ") + spokenColumns(columns));
     // Another week: the pointed index names another day; its card follows.
     publishTip();
     update();

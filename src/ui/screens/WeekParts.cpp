@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRadialGradient>
 
 #include <algorithm>
@@ -91,6 +92,46 @@ WeekPagerView::WeekPagerView(QWidget* parent)
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    const std::array<std::pair<WeekPager::Part, QString>, 3> names { {
+        { WeekPager::Part::thisWeek, QStringLiteral("This week") },
+        { WeekPager::Part::back, QStringLiteral("Previous week") },
+        { WeekPager::Part::forward, QStringLiteral("Next week") },
+    } };
+    for (const auto& [part, name] : names) {
+        auto* button = new PaintedButton(this);
+        button->setAccessibleName(name);
+        connect(button, &QAbstractButton::clicked, this, [this, part] { press(part); });
+        buttons_[int(part)] = button;
+    }
+    placeButtons();
+}
+
+void WeekPagerView::resizeEvent(QResizeEvent*)
+{
+    placeButtons();
+}
+
+void WeekPagerView::placeButtons()
+{
+    const WeekPager::Layout l = currentLayout();
+    const auto place = [](PaintedButton* button, const QRectF& face, bool round) {
+        const QRect box = face.toAlignedRect();
+        button->setGeometry(box);
+        const QRectF inner = face.translated(-QPointF(box.topLeft()));
+        QPainterPath shape;
+        if (round)
+            shape.addEllipse(inner);
+        else
+            shape.addRoundedRect(inner, 4, 4);
+        button->setShape(shape);
+    };
+    PaintedButton* thisWeek = button(WeekPager::Part::thisWeek);
+    thisWeek->setVisible(l.thisWeek.has_value());
+    if (l.thisWeek)
+        place(thisWeek, l.thisWeek->adjusted(-4, 0, 4, 0), false);
+    place(button(WeekPager::Part::back), l.back, true);
+    place(button(WeekPager::Part::forward), l.forward, true);
+    button(WeekPager::Part::forward)->setEnabled(l.canGoForward);
 }
 
 void WeekPagerView::setOffset(int offset)
@@ -98,6 +139,7 @@ void WeekPagerView::setOffset(int offset)
     if (offset == offset_)
         return;
     offset_ = offset;
+    placeButtons();
     update();
 }
 

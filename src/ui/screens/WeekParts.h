@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/theme/Animation.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/screens/WeekData.h"
 
 #include <QAbstractButton>
 #include <QRectF>
 #include <QWidget>
+
+#include <array>
 
 #include <optional>
 
@@ -52,6 +55,8 @@ public:
     void press(WeekPager::Part part);
 
     QSize sizeHint() const override;
+    // The keyboard's and screen readers' buttons over the painted parts.
+    PaintedButton* button(WeekPager::Part part) const { return buttons_[int(part)]; }
 
 Q_SIGNALS:
     void thisWeek();
@@ -60,11 +65,15 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void placeButtons();
+
     int offset_ = 0;
+    std::array<PaintedButton*, 3> buttons_ {};
 };
 
 // The share bar's fill in a track of `width`: the item's seconds against

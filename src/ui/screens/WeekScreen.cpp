@@ -4,6 +4,8 @@
 #include "core/seams/Clock.h"
 #include "core/theme/StretchTexts.h"
 #include "ui/ask/BriefCard.h"
+#include "ui/kit/Accessible.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/SurfaceWidgets.h"
@@ -136,7 +138,7 @@ QString WeekScreen::datesText() const
 void WeekScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    setFocus(Qt::OtherFocusReason);
+    KeyboardFocus::takeOnAppearing(this);
 }
 
 void WeekScreen::keyPressEvent(QKeyEvent* event)
@@ -188,6 +190,8 @@ void WeekScreen::openDay(double date)
 void WeekScreen::updateHeader()
 {
     header_->setSubtitle(datesText());
+    Accessible::describe(this, QAccessible::Pane, QStringLiteral("Week of ") + datesText(),
+        QStringLiteral("Left and Right Arrow turn the weeks"));
     pager_->setOffset(offset_);
 }
 

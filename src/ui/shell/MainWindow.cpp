@@ -1,6 +1,7 @@
 #include "ui/shell/MainWindow.h"
 
 #include "core/app/AppModel.h"
+#include "ui/kit/Accessible.h"
 #include "ui/screens/RootLayout.h"
 #include "ui/screens/RootView.h"
 #include "ui/shell/AppActions.h"
@@ -14,6 +15,8 @@ MainWindow::MainWindow(const ScreenServices& services, const AppActions& actions
 {
     setObjectName(QString::fromLatin1(identifier));
     setWindowRole(QString::fromLatin1(identifier));
+    // A frame to assistive technology, named by its title (the screen's).
+    Accessible::describe(this, QAccessible::Window, QString());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

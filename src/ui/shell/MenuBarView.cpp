@@ -13,6 +13,7 @@
 #include "ui/kit/ChartTooltip.h"
 #include "ui/kit/DayStrip.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/HoverTip.h"
 #include "ui/kit/ItemIcon.h"
@@ -247,6 +248,7 @@ public:
         , badge_(new LimitBadge(this))
     {
         setCursor(Qt::PointingHandCursor);
+        KeyboardFocus::install(this, KeyboardFocus::Arrows::passOn, KeyboardFocus::Ring::rectangle, 10);
         setFixedHeight(int(menuBarAIRowHeight));
         setAttribute(Qt::WA_Hover);
     }
@@ -311,6 +313,7 @@ public:
     {
         setFixedHeight(int(menuBarCardHeight));
         setCursor(Qt::PointingHandCursor);
+        KeyboardFocus::install(this, KeyboardFocus::Arrows::passOn, KeyboardFocus::Ring::rectangle, 10);
     }
 
     void setCard(const DaySummary& summary, Paper paper)

@@ -1,0 +1,40 @@
+#include "core/theme/SpokenTexts.h"
+
+#include "core/base/Formatters.h"
+
+#include <QStringList>
+
+QString spokenCategories(const CategorySeconds& categories)
+{
+    QStringList parts;
+    for (ItemCategory category : ItemCategory::allCases) {
+        const double seconds = categories.value(category, 0);
+        if (seconds >= 60)
+            parts.append(category.displayName() + QLatin1Char(' ') + formatDuration(seconds));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString spokenDial(const DaySummary& summary)
+{
+    QString text = QStringLiteral("On the clock ") + formatDuration(summary.total);
+    const QString categories = spokenCategories(summary.categories);
+    if (!categories.isEmpty())
+        text += QStringLiteral("; ") + categories;
+    return text;
+}
+
+QString spokenColumns(const QList<std::pair<QString, double>>& columns, bool namesPeak)
+{
+    QStringList parts;
+    const std::pair<QString, double>* peak = nullptr;
+    for (const auto& column : columns) {
+        parts.append(column.first + QLatin1Char(' ') + formatDuration(column.second));
+        if (column.second >= 60 && (!peak || column.second > peak->second))
+            peak = &column;
+    }
+    QString text = parts.join(QStringLiteral(", "));
+    if (namesPeak && peak)
+        text += QStringLiteral("; busiest ") + peak->first;
+    return text;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/daymodel/DaySummary.h"
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+// What a screen reader says for a chart: the figures the chart draws, as a
+// short line of text.
+
+// The categories with time, in display order: "Productivity 3h 40m,
+// Social 1h 02m"; empty when none has any.
+QString spokenCategories(const CategorySeconds& categories);
+
+// A day's dial: "On the clock 6h 12m; Productivity 3h 40m, Social 1h 02m".
+QString spokenDial(const DaySummary& summary);
+
+// Columns of a chart, each a label and its time: "Mon 3h 10m, Tue 2h 05m,
+// Wed 0m"; with `namesPeak`, the busiest column is named at the end
+// ("; busiest Mon"), when any has time.
+QString spokenColumns(const QList<std::pair<QString, double>>& columns, bool namesPeak = true);

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPainterPath>
+
+class QFocusEvent;
+class QPainter;
+class QWidget;
+
+// Keyboard focus for the kit's painted controls. A control shows where the
+// focus is only when the keyboard brought it there (Tab, Shift+Tab, a
+// shortcut or arrow keys inside a group), in the theme's accent, drawn by the
+// control itself around its own outline.
+
+// Whether a focus change came from the keyboard.
+bool cameByKeyboard(const QFocusEvent* event);
+
+// Draws the ring along the inside edge of `face` (the control's own shape).
+void paintFocusRing(QPainter& painter, const QPainterPath& face);
+
+namespace KeyboardFocus {
+
+// What a control does with the arrow keys: hands them to the view it sits in
+// (a button among others: the screen pages, scrolls or moves its own
+// selection), or keeps them (a control that moves within itself).
+enum class Arrows { passOn, keep };
+
+// The outline the ring follows. A control that paints its own ring (it
+// knows its face) says `own`; for the others the ring is drawn over the
+// control's painting along its whole rectangle, rounded by `radius`, or
+// along the circle or capsule that fills it.
+enum class Ring { own, rectangle, circle, capsule };
+
+// Makes `control` reachable by Tab only (a mouse press leaves the focus
+// where it was, so the arrow keys keep their use on the screen), remembers
+// whether the keyboard brought its focus, repaints it when that changes,
+// and for a button presses it on Return and Enter as well as Space.
+void install(QWidget* control, Arrows arrows = Arrows::passOn, Ring ring = Ring::own, qreal radius = 6);
+
+// Whether `control` holds the focus and the keyboard brought it.
+bool shows(const QWidget* control);
+
+// A screen that wants the arrow keys as it appears takes the focus, unless
+// the user is walking the window by keyboard: then the focus stays where the
+// keyboard put it (the sidebar's rows bring each screen in turn).
+void takeOnAppearing(QWidget* view);
+
+// Gives `control` the focus as the keyboard does, so its ring shows.
+void focusByKey(QWidget* control);
+
+// Makes `control` one of a group of sibling controls (segments, chips):
+// the arrow keys move the focus to the group's previous or next control in
+// the order they were made, and stop at either end; Space presses.
+void joinGroup(QWidget* control);
+
+// A control that acted on a key it holds the focus for: its ring shows
+// even when what the key did moved the focus away and back (a new screen
+// built beside the sidebar).
+void keyUsed(QWidget* control);
+
+} // namespace KeyboardFocus
+
+// An invisible button over a part of a painted view that acts like a button
+// (the sidebar footer's pause button): it takes clicks and Tab focus, draws
+// only the focus ring along `shape`, and a screen reader finds a push button
+// with its name.
+class PaintedButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PaintedButton(QWidget* parent = nullptr);
+
+    // The face as the view paints it, in this widget's coordinates.
+    void setShape(const QPainterPath& shape);
+    QPainterPath shape() const { return shape_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    QPainterPath shape_;
+};

@@ -1,0 +1,359 @@
+#!/usr/bin/env python3
+"""The app as assistive technology and a keyboard alone meet it.
+
+    walk.py screen-reader|keyboard <app pid> <data folder>
+
+screen-reader: on each of the six screens, walks the window's accessible
+tree through AT-SPI (pyatspi, as screen readers do) and fails on any control
+that takes focus without a name or a role; prints each screen's named
+figures.
+
+keyboard: drives the window with xdotool keys alone and checks, through the
+accessible tree, that every screen is reached, recording pauses and resumes,
+a week turns, a card turns after Reprint was pressed, Ctrl+J opens and closes
+Ask (and Ctrl+2 works while it is open), and Ctrl+P prints.
+"""
+
+import os
+import sqlite3
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+SCREENS = ["Today", "Week", "Apps & Sites", "AI", "Quorlanes", "Settings"]
+# Roles that say nothing about what a control is.
+NO_ROLE = {pyatspi.ROLE_INVALID, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_FILLER}
+FIGURE_ROLES = {pyatspi.ROLE_CHART, pyatspi.ROLE_STATIC, pyatspi.ROLE_LABEL, pyatspi.ROLE_IMAGE,
+                pyatspi.ROLE_PROGRESS_BAR}
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL:", message, flush=True)
+
+
+def wait_for(what, probe, timeout=15.0):
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            value = probe()
+        except Exception:  # an object that went away while it was read
+            value = None
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise TimeoutError("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def app_of(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def main_frame(app):
+    for child in app:
+        if child is not None and child.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW) \
+                and child.name in SCREENS:
+            return child
+    return None
+
+
+def walk(node, depth=0):
+    """Every showing object under node, node first."""
+    if node is None or depth > 40:
+        return
+    try:
+        states = node.getState()
+    except Exception:
+        return
+    if not states.contains(pyatspi.STATE_SHOWING) and depth > 0:
+        return
+    yield node, states
+    for i in range(node.childCount):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def describe(node):
+    try:
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        where = " at %d,%d %dx%d" % (box.x, box.y, box.width, box.height)
+    except Exception:
+        where = ""
+    return "%s %r%s" % (node.getRoleName(), node.name, where)
+
+
+def focused(frame):
+    """The focused object; in a list, its focused item."""
+    for node, states in walk(frame):
+        if states.contains(pyatspi.STATE_FOCUSED):
+            if node.getRole() == pyatspi.ROLE_LIST:
+                for i in range(node.childCount):
+                    item = node.getChildAtIndex(i)
+                    if item.getState().contains(pyatspi.STATE_FOCUSED):
+                        return item
+            return node
+    return None
+
+
+def find(frame, predicate):
+    for node, states in walk(frame):
+        if predicate(node, states):
+            return node
+    return None
+
+
+def key(*keys):
+    for k in keys:
+        subprocess.run(["xdotool", "key", "--clearmodifiers", k], check=True)
+        time.sleep(0.25)
+
+
+class Window:
+    def __init__(self, pid):
+        self.pid = pid
+        self.app = wait_for("the app on the accessibility bus", lambda: app_of(pid), 30)
+        try:
+            self.frame = wait_for("the main window", lambda: main_frame(self.app), 30)
+        except TimeoutError:
+            print("the app shows:", [(c.getRoleName(), c.name) for c in self.app if c is not None])
+            raise
+
+    def screen(self):
+        frame = main_frame(self.app)
+        return frame.name if frame else None
+
+    def expect_screen(self, name, how):
+        try:
+            wait_for("screen " + name, lambda: self.screen() == name, 5)
+            self.frame = main_frame(self.app)
+        except TimeoutError:
+            fail("%s: the window shows %r, not %r" % (how, self.screen(), name))
+
+    def focus(self):
+        return focused(main_frame(self.app))
+
+
+def sidebar_rows(frame):
+    lists = find(frame, lambda n, s: n.getRole() == pyatspi.ROLE_LIST and n.name == "Screens")
+    return lists, [lists.getChildAtIndex(i) for i in range(lists.childCount)] if lists else []
+
+
+def screen_reader(window):
+    lists, rows = sidebar_rows(window.frame)
+    if not lists:
+        fail("no list named Screens in the sidebar")
+        return
+    names = [row.name for row in rows]
+    if names != SCREENS:
+        fail("the sidebar lists %r" % names)
+    for index, title in enumerate(SCREENS):
+        row = rows[index]
+        action = row.queryAction()
+        action.doAction(0)
+        window.expect_screen(title, "the row's press action")
+        row = sidebar_rows(window.frame)[1][index]
+        if not row.getState().contains(pyatspi.STATE_SELECTED):
+            fail("%s: its sidebar row is not selected" % title)
+        time.sleep(1.0)  # the screen's figures load and grow in
+        figures = []
+        controls = 0
+        for node, states in walk(window.frame):
+            role = node.getRole()
+            if states.contains(pyatspi.STATE_FOCUSABLE):
+                controls += 1
+                if role in NO_ROLE or not node.name.strip():
+                    fail("%s: a focusable %s has no %s" % (
+                        title, describe(node), "role" if role in NO_ROLE else "name"))
+            if role in FIGURE_ROLES and node.name.strip():
+                figures.append(describe(node))
+        print("%s: %d focusable controls" % (title, controls))
+        for figure in figures:
+            print("   ", figure)
+
+
+def cards_row(db):
+    with sqlite3.connect(db) as connection:
+        return connection.execute("SELECT count(*), max(printed_at) FROM card").fetchone()
+
+
+def keyboard(window, data):
+    # Ctrl+P prints today's card (the printer panel comes down and the day
+    # gains its card) once today holds a minute; in the first minute of the
+    # day there is nothing to print and the key does nothing.
+    db = os.path.join(data, "quorlane.sqlite")
+    stored = cards_row(db)
+    footer = find(window.frame, lambda n, s: n.name.startswith("On the clock, ") or n.name.startswith("Away, "))
+    printable = footer is not None and not footer.name.split(", ")[1].startswith(("0m", "<1m"))
+    key("ctrl+p")
+    printed = wait_for_or_none(lambda: printing(window) or cards_row(db) != stored, 10 if printable else 2)
+    if printable and not printed:
+        fail("Ctrl+P printed no card")
+    elif not printable and printed:
+        fail("Ctrl+P printed a day without a minute on screen")
+    print("Ctrl+P:", "printed" if printed else "nothing to print yet")
+
+    # Every screen by its shortcut, and by the sidebar's arrow keys.
+    for index, title in enumerate(SCREENS):
+        key("ctrl+%d" % (index + 1))
+        window.expect_screen(title, "Ctrl+%d" % (index + 1))
+    key("ctrl+1")
+    window.expect_screen("Today", "Ctrl+1")
+    for _ in range(12):
+        node = window.focus()
+        if node is not None and node.getRole() == pyatspi.ROLE_LIST_ITEM:
+            break
+        key("Tab")
+    else:
+        fail("Tab never reaches the sidebar's rows")
+    for title in SCREENS[1:]:
+        key("Down")
+        window.expect_screen(title, "Down in the sidebar")
+    node = window.focus()
+    if node is None or node.name != "Settings":
+        fail("after the arrows the focus is on %s" % (describe(node) if node else "nothing"))
+
+    # Pause and resume: the footer's button is next after the rows.
+    key("Tab")
+    node = window.focus()
+    if node is None or node.name != "Pause tracking":
+        fail("Tab from the rows reaches %s, not the pause button" % (describe(node) if node else "nothing"))
+    else:
+        key("space")
+        if not wait_for_name(window, "Resume tracking"):
+            fail("Space on the pause button did not pause")
+        footer = find(window.frame, lambda n, s: n.name.startswith("Paused"))
+        if footer is None:
+            fail("the footer does not read Paused")
+        key("Return")
+        if not wait_for_name(window, "Pause tracking"):
+            fail("Return on the resume button did not resume")
+
+    # A week back with the arrow key, whatever the focus.
+    key("ctrl+2")
+    window.expect_screen("Week", "Ctrl+2")
+    before = find(window.frame, lambda n, s: n.name.startswith("Week of"))
+    before = before.name if before else None
+    key("Left")
+    after = wait_for_or_none(lambda: find(window.frame, lambda n, s: n.name.startswith("Week of")
+                                          and n.name != before))
+    if after is None:
+        fail("Left on the Week screen did not turn the week")
+    elif not wait_for_or_none(lambda: find(main_frame(window.app), lambda n, s: n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                           and n.name == "This week")):
+        fail("an earlier week shows no This week button")
+
+    # Reprint by keyboard, then the arrow still turns the card.
+    key("ctrl+5")
+    window.expect_screen("Quorlanes", "Ctrl+5")
+    for _ in range(20):
+        node = window.focus()
+        if node is not None and node.name == "Reprint":
+            break
+        key("Tab")
+    else:
+        fail("Tab never reaches Reprint")
+    stack = lambda: find(window.frame, lambda n, s: n.name.startswith("Quorlane ") and n.getRole() == pyatspi.ROLE_IMAGE)
+    shown = stack()
+    shown = shown.name if shown else None
+    key("Return")
+    if not wait_for_or_none(lambda: printing(window), 10):
+        fail("Return on Reprint printed nothing")
+    key("Left")
+    turned = wait_for_or_none(lambda: (stack() is not None and shown is not None and stack().name != shown))
+    if not turned:
+        fail("Left after Reprint did not turn the card (%s)" % shown)
+    node = window.focus()
+    if node is None or node.name != "Reprint":
+        fail("the arrow moved the focus off Reprint to %s" % (describe(node) if node else "nothing"))
+
+    # Ask: Ctrl+J opens, Ctrl+J closes; Ctrl+2 works while it is open.
+    key("ctrl+1")
+    window.expect_screen("Today", "Ctrl+1")
+    ask_open = lambda: find_popup(window)
+    key("ctrl+j")
+    if not wait_for_or_none(ask_open):
+        fail("Ctrl+J did not open Ask")
+    key("ctrl+j")
+    if not wait_for_or_none(lambda: not ask_open()):
+        fail("a second Ctrl+J did not close Ask")
+    key("ctrl+j")
+    if wait_for_or_none(ask_open):
+        key("ctrl+2")
+        window.expect_screen("Week", "Ctrl+2 with Ask open")
+        key("Escape")
+        if not wait_for_or_none(lambda: not ask_open()):
+            fail("Escape did not close Ask")
+    else:
+        fail("Ctrl+J did not open Ask again")
+
+def visible_windows(pid):
+    """The app's mapped windows as (width, height); Qt leaves popups out of
+    the accessible tree, so the window system is asked."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                         capture_output=True, text=True).stdout.split()
+    sizes = []
+    for wid in ids:
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout
+        fields = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        if "WIDTH" in fields:
+            sizes.append((int(fields["WIDTH"]), int(fields["HEIGHT"])))
+    return sizes
+
+
+# The Ask popover: its 380-point panel with 16 points of shadow each side.
+ASK_POPOVER_WIDTH = 380 + 2 * 16
+# The printer panel at the top of the screen.
+PRINTER_WIDTH = 560
+
+
+def printing(window):
+    return any(width == PRINTER_WIDTH for width, _ in visible_windows(window.pid))
+
+
+def find_popup(window):
+    return any(width == ASK_POPOVER_WIDTH for width, _ in visible_windows(window.pid))
+
+
+def wait_for_or_none(probe, timeout=5.0):
+    try:
+        return wait_for("a change", probe, timeout)
+    except TimeoutError:
+        return None
+
+
+def wait_for_name(window, name):
+    return wait_for_or_none(lambda: (window.focus() is not None and window.focus().name == name))
+
+
+def main():
+    mode, pid, data = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    window = Window(pid)
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid), "windowactivate", "--sync"],
+                   check=False, timeout=20, capture_output=True)
+    if mode == "screen-reader":
+        screen_reader(window)
+    elif mode == "keyboard":
+        keyboard(window, data)
+    else:
+        raise SystemExit("unknown walk " + mode)
+    if failures:
+        print("%d failures" % len(failures))
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
