@@ -49,21 +49,6 @@ QByteArray svgDocument(int canvas, const QByteArray& body)
         + side + ' ' + side + "\">\n" + body + "</svg>\n";
 }
 
-// The tray glyph centred on the symbolic canvas.
-QPainterPath symbolicGlyph()
-{
-    const QPainterPath glyph = punchedCardGlyph();
-    const QRectF bounds = glyph.boundingRect();
-    return glyph.translated(symbolicCanvas / 2.0 - bounds.center().x(), symbolicCanvas / 2.0 - bounds.center().y());
-}
-
-QByteArray symbolicDocument(const QPainterPath& path)
-{
-    return svgDocument(symbolicCanvas,
-        "  <path fill=\"" + QByteArray(symbolicGrey) + "\" fill-rule=\"evenodd\" d=\"" + AppIcons::svgPathData(path)
-            + "\"/>\n");
-}
-
 bool writeFile(const QString& path, const QByteArray& data, QString* error)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
@@ -140,34 +125,27 @@ QByteArray AppIcons::appIconSvg()
     return svgDocument(appCanvas, body);
 }
 
+QByteArray AppIcons::symbolicSvg(const QPainterPath& glyph)
+{
+    // Centred on the canvas; GTK hosts replace the grey, KDE hosts the
+    // colour-scheme class, each with its panel's foreground.
+    const QRectF bounds = glyph.boundingRect();
+    const QPainterPath centred
+        = glyph.translated(symbolicCanvas / 2.0 - bounds.center().x(), symbolicCanvas / 2.0 - bounds.center().y());
+    return svgDocument(symbolicCanvas,
+        "  <style id=\"current-color-scheme\" type=\"text/css\">.ColorScheme-Text { color:" + QByteArray(symbolicGrey)
+            + "; }</style>\n  <path class=\"ColorScheme-Text\" fill=\"currentColor\" fill-rule=\"evenodd\" d=\""
+            + svgPathData(centred) + "\"/>\n");
+}
+
 QByteArray AppIcons::symbolicSvg()
 {
-    return symbolicDocument(symbolicGlyph());
+    return symbolicSvg(punchedCardGlyph());
 }
 
 QByteArray AppIcons::pausedSymbolicSvg()
 {
-    // The same card with a pause mark punched out where its holes were.
-    const QPainterPath glyph = symbolicGlyph();
-    QPainterPath mark;
-    mark.setFillRule(Qt::OddEvenFill);
-    for (int i = 0; i < glyph.elementCount(); ++i) {
-        const QPainterPath::Element e = glyph.elementAt(i);
-        if (e.isMoveTo() && i > 0)
-            break;
-        if (e.isMoveTo())
-            mark.moveTo(e);
-        else if (e.isLineTo())
-            mark.lineTo(e);
-        else if (e.isCurveTo()) {
-            mark.cubicTo(e, glyph.elementAt(i + 1), glyph.elementAt(i + 2));
-            i += 2;
-        }
-    }
-    const QPointF centre = glyph.boundingRect().center() + QPointF(-0.4, 0.6);
-    for (const qreal x : { centre.x() - 2.4, centre.x() + 0.8 })
-        mark.addRect(QRectF(x, centre.y() - 3, 1.6, 6));
-    return symbolicDocument(mark);
+    return symbolicSvg(pausedCardGlyph());
 }
 
 QList<int> AppIcons::pngSizes()

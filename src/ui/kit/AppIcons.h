@@ -17,8 +17,10 @@ QByteArray svgPathData(const QPainterPath& path);
 
 // The full-colour icon on a 128 x 128 canvas.
 QByteArray appIconSvg();
-// The tray glyph on a 16 x 16 canvas in the symbolic grey, and the same
-// glyph with a pause mark for while recording is paused.
+// A glyph on a 16 x 16 canvas in the symbolic grey (even-odd holes kept),
+// as tray hosts that take an icon by name recolour it for their panel.
+QByteArray symbolicSvg(const QPainterPath& glyph);
+// The tray glyph, and the paused card for while recording is paused.
 QByteArray symbolicSvg();
 QByteArray pausedSymbolicSvg();
 

@@ -14,10 +14,6 @@ namespace TrayIcons {
 QString recordingName();
 QString pausedName();
 
-// A 16 x 16 one-colour SVG of a glyph (even-odd holes kept), in the grey and
-// the colour class that GTK and KDE hosts replace with the panel's colour.
-QByteArray symbolicSvg(const QPainterPath& glyph);
-
 // Writes both icons into `folder` (flat, and under hicolor/scalable/status
 // for hosts that look there) and returns the folder; empty when they could
 // not be written.

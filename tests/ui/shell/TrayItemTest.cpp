@@ -6,6 +6,7 @@
 #include "core/seams/Timers.h"
 #include "core/seams/UpdateFeed.h"
 #include "platform/fake/FakeStatusItem.h"
+#include "ui/kit/AppIcons.h"
 #include "ui/kit/BrandMarks.h"
 #include "ui/kit/Theme.h"
 #include "ui/shell/AppActions.h"
@@ -99,7 +100,7 @@ TEST(TrayIconsTest, TheSymbolicGlyphsKeepTheirHolesAndDiffer)
     QImage pictures[2];
     const QPainterPath glyphs[] = { punchedCardGlyph(), pausedCardGlyph() };
     for (int i = 0; i < 2; ++i) {
-        QSvgRenderer svg(TrayIcons::symbolicSvg(glyphs[i]));
+        QSvgRenderer svg(AppIcons::symbolicSvg(glyphs[i]));
         ASSERT_TRUE(svg.isValid());
         pictures[i] = QImage(160, 160, QImage::Format_ARGB32_Premultiplied);
         pictures[i].fill(Qt::transparent);
