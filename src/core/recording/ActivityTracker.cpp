@@ -105,7 +105,7 @@ void ActivityTracker::tick()
     const double now = clock_.now();
     const double idle = idleSeconds();
 
-    if (idle >= idleThreshold && !mediaKeepsAwake()) {
+    if (idle >= idleThreshold_ && !mediaKeepsAwake()) {
         if (current_)
             close(now - idle);
         if (!isIdle_) {

@@ -55,6 +55,11 @@ public:
         Database& db, const Desktop& desktop, Settings& settings, const Clock& clock, QObject* parent = nullptr);
     ~ActivityTracker() override;
 
+    // The seconds without input after which the user is away:
+    // `idleThreshold`, unless the app was started with a shorter one for a
+    // test on a real desktop.
+    void setIdleThreshold(double seconds) { idleThreshold_ = seconds; }
+
     bool paused() const { return paused_; }
     bool isIdle() const { return isIdle_; }
     // The name of the application last made the recorded one; none whenever
@@ -122,6 +127,7 @@ private:
     const Clock& clock_;
 
     bool paused_ = false;
+    double idleThreshold_ = idleThreshold;
     bool isIdle_ = false;
     std::optional<QString> frontName_;
     std::optional<Open> current_;

@@ -7,6 +7,8 @@
 #include <memory>
 
 class ChromiumSessions;
+class FrontWindowAccess;
+class GnomeExtension;
 class DesktopEntries;
 class LinuxSessionEvents;
 class LogindAssertions;
@@ -32,6 +34,9 @@ public:
     // The bundle the recorder takes; the pointers live as long as this object.
     Desktop desktop() const;
     bool hasDisplay() const;
+    // What the user must turn on for the front window to be seen (GNOME's
+    // Shell extension); none on desktops that need nothing.
+    FrontWindowAccess* frontWindowAccess() const;
 
 private:
     std::unique_ptr<X11Connection> x_;
@@ -41,4 +46,8 @@ private:
     std::unique_ptr<LogindAssertions> assertions_;
     std::unique_ptr<LinuxSessionEvents> events_;
     std::unique_ptr<ChromiumSessions> tabs_;
+    // KDE Plasma and GNOME on Wayland; none elsewhere.
+    std::unique_ptr<GnomeExtension> gnomeExtension_;
+    std::unique_ptr<Workspace> frontWindow_;
+    std::unique_ptr<InputIdleTime> inputIdle_;
 };

@@ -622,15 +622,53 @@ void OnboardingHeroPainter::paintAccessHero(QPainter& painter, const QRectF& box
     const QRectF arrow(x0 + tile + 18, card.center().y() - 8, 16, 16);
     drawSymbol(painter, arrow, u"arrow.right", 16, Theme::color(ThemeColor::muted));
 
-    const QRectF list(arrow.right() + 18, card.top() + 20, listWidth, listHeight);
+    paintSwitchList(painter, QRectF(arrow.right() + 18, card.top() + 20, listWidth, listHeight), u"hand.raised.fill",
+        QStringLiteral("Permissions"), QStringLiteral("Owner can read"), true);
+}
+
+void OnboardingHeroPainter::paintExtensionHero(QPainter& painter, const QRectF& box, bool on)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The desktop's window on the left, an arrow, and a mock of the
+    // extensions list with ours switched on (or waiting to be).
+    constexpr qreal tile = 76;
+    constexpr qreal listWidth = 220;
+    const qreal listHeight = 16 + 22 + 28 * 3 + 16;
+    const qreal width = 22 + tile + 18 + 16 + 18 + listWidth + 22;
+    const qreal height = listHeight + 40;
+    const QRectF card(box.center().x() - width / 2, box.center().y() - height / 2, width, height);
+    paintGlassCard(painter, card, 24);
+
+    const qreal x0 = card.left() + 22;
+    const QRectF window(x0, card.center().y() - tile / 2 - 10, tile, tile);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::color(ThemeColor::accentSoft));
+    painter.drawPath(continuousRoundedRect(window, 16));
+    drawSymbol(
+        painter, window.adjusted(16, 12, -16, -20), u"puzzlepiece.extension", 30, Theme::color(ThemeColor::accentText));
+    drawText(painter, QRectF(window.left() - 10, window.bottom() - 22, tile + 20, 16), Qt::AlignCenter,
+        QStringLiteral("GNOME Shell"), monoDigitFont(9), Theme::color(ThemeColor::ink));
+    drawText(painter, QRectF(x0 - 10, window.bottom() + 8, tile + 20, 14), Qt::AlignCenter,
+        QStringLiteral("FRONT WINDOW"), trackedFont(monoDigitFont(10, QFont::DemiBold), 1.2),
+        Theme::color(ThemeColor::accentText));
+    const QRectF arrow(x0 + tile + 18, card.center().y() - 8, 16, 16);
+    drawSymbol(painter, arrow, u"arrow.right", 16, Theme::color(ThemeColor::muted));
+    paintSwitchList(painter, QRectF(arrow.right() + 18, card.top() + 20, listWidth, listHeight),
+        u"puzzlepiece.extension", QStringLiteral("Extensions"), QStringLiteral("Quorlane front window"), on);
+}
+
+void OnboardingHeroPainter::paintSwitchList(
+    QPainter& painter, const QRectF& list, QStringView symbol, const QString& title, const QString& ownLabel, bool on)
+{
+    // Two rows of others drawn as blanks, then ours inside a dashed outline
+    // with its switch.
     paintGlassPanel(painter, list, 18);
     paintGlassRim(painter, list, 18);
     const qreal lx = list.left() + 16;
-    const qreal lw = listWidth - 32;
+    const qreal lw = list.width() - 32;
     const QRectF header(lx, list.top() + 16, lw, 12);
-    drawSymbol(
-        painter, QRectF(lx, header.top(), 12, 12), u"hand.raised.fill", 10, Theme::color(ThemeColor::accentText));
-    drawText(painter, header.adjusted(18, -2, 0, 2), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Permissions"),
+    drawSymbol(painter, QRectF(lx, header.top(), 12, 12), symbol, 10, Theme::color(ThemeColor::accentText));
+    drawText(painter, header.adjusted(18, -2, 0, 2), Qt::AlignLeft | Qt::AlignVCenter, title,
         systemFont(12, QFont::DemiBold), Theme::color(ThemeColor::ink));
     qreal y = header.bottom() + 10;
     const qreal names[] = { 70, 54 };
@@ -651,12 +689,13 @@ void OnboardingHeroPainter::paintAccessHero(QPainter& painter, const QRectF& box
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(continuousRoundedRect(own.adjusted(-6 + 0.6, 0.6, 6 - 0.6, -0.6), 7));
     drawLogo(painter, QRectF(lx, own.center().y() - 9, 18, 18));
-    drawText(painter, QRectF(lx + 26, own.top(), 100, own.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("Owner can read"), systemFont(11.5, QFont::Medium), Theme::color(ThemeColor::ink));
+    drawText(painter, QRectF(lx + 26, own.top(), lw - 26 - 32, own.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        ownLabel, systemFont(11.5, QFont::Medium), Theme::color(ThemeColor::ink));
     const QRectF toggle(own.right() - 26, own.center().y() - 7.5, 26, 15);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::color(ThemeColor::accent));
+    painter.setBrush(Theme::color(on ? ThemeColor::accent : ThemeColor::track));
     painter.drawPath(capsulePath(toggle));
     painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(toggle.right() - 13, toggle.top() + 2, 11, 11));
+    const qreal knob = on ? toggle.right() - 13 : toggle.left() + 2;
+    painter.drawEllipse(QRectF(knob, toggle.top() + 2, 11, 11));
 }

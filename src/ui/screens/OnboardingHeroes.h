@@ -132,6 +132,8 @@ public:
     // The access hero: the history file waiting to be made readable.
     // nudge: −1…1, the file's slide.
     void paintAccessHero(QPainter& painter, const QRectF& box, qreal nudge);
+    // The extension hero: GNOME's extensions list with ours, on or not yet.
+    void paintExtensionHero(QPainter& painter, const QRectF& box, bool on);
 
     // Forgets the pictures.
     void clear() { sprites_.clear(); }
@@ -143,6 +145,10 @@ public:
     static QRectF stageRect(const QRectF& box);
 
 private:
+    // A switch list as the desktop's settings draw one: a titled glass
+    // panel, two blank rows and our own row with its switch.
+    static void paintSwitchList(QPainter& painter, const QRectF& list, QStringView symbol, const QString& title,
+        const QString& ownLabel, bool on);
     struct Sprite {
         QImage image;
         QRectF rect; // where it goes, relative to the origin it was drawn for

@@ -8,6 +8,7 @@ class AskChat;
 class Briefs;
 class Clock;
 class FolderOpener;
+class FrontWindowAccess;
 class PrintSounds;
 class QAction;
 class ShareComposer;
@@ -44,4 +45,7 @@ struct ScreenServices {
     Timers* timers = nullptr;
     // The printer's sounds (the first run's punch thump).
     PrintSounds* sounds = nullptr;
+    // What the user turns on so the desktop shows us the front window
+    // (GNOME's Shell extension); none where nothing is needed.
+    FrontWindowAccess* frontWindowAccess = nullptr;
 };

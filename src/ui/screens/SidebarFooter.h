@@ -21,7 +21,9 @@ public:
 
     SidebarFooterState state() const;
     SidebarFooterLayout footerLayout() const;
-    static SidebarFooterMetrics metrics();
+    // The line heights, and the height of the blindness text (if any) at
+    // the panel's inner width for a footer of this width.
+    static SidebarFooterMetrics metrics(const SidebarFooterState& state, qreal width);
     LiveDot* dot() const { return dot_; }
 
     bool hasHeightForWidth() const override { return true; }

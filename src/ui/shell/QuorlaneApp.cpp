@@ -47,6 +47,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <cmath>
+
 // Members in the order they are made; they end in the reverse order, so
 // the window goes before the model and the model before what it works on.
 struct QuorlaneApp::Parts {
@@ -165,6 +167,7 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
             d->actions->checkForUpdates(), d->ask.get(), d->briefs.get(), d->share.get(), d->sorter.get() });
     d->screens->timers = &d->timers;
     d->screens->sounds = d->sounds.get();
+    d->screens->frontWindowAccess = d->desktop.frontWindowAccess();
     d->window = std::make_unique<MainWindow>(*d->screens, *d->actions);
     MainWindow* window = d->window.get();
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });
@@ -212,6 +215,12 @@ void QuorlaneApp::startModel()
     launch.notifications = &d->notifications;
     launch.writeLauncher = [] { MCPServer::installLauncher(); };
     launch.warmIcon = [](const QString& key) { ItemIcon::tint(key); };
+    // The end-to-end tests on real desktops cannot wait three minutes for
+    // the user to count as away.
+    bool number = false;
+    const double idleThreshold = qEnvironmentVariable("QUORLANE_IDLE_THRESHOLD").toDouble(&number);
+    if (number && std::isfinite(idleThreshold) && idleThreshold > 0)
+        d->model->tracker().setIdleThreshold(idleThreshold);
     d->model->start(launch);
 }
 
