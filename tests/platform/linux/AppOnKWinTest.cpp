@@ -37,19 +37,22 @@ protected:
         compositor.setProcessEnvironment(env);
         compositor.setProcessChannelMode(QProcess::MergedChannels);
         // The program KWin starts once XWayland runs tells its display.
+        const QString teller = runtime.path() + QStringLiteral("/tell-display");
+        ASSERT_TRUE(writeTextFile(teller, "#!/bin/sh\necho \"x display $DISPLAY\"\nexec sleep 100000\n"));
+        QFile::setPermissions(teller, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         compositor.start(kwin,
             { QStringLiteral("--virtual"), QStringLiteral("--xwayland"), QStringLiteral("--socket"), waylandDisplay,
                 QStringLiteral("--width"), QStringLiteral("1280"), QStringLiteral("--height"), QStringLiteral("800"),
-                QStringLiteral("--no-lockscreen"), QStringLiteral("--no-global-shortcuts"), QStringLiteral("sh"),
-                QStringLiteral("-c"), QStringLiteral("echo \"x display $DISPLAY\"; exec sleep 100000") });
+                QStringLiteral("--no-lockscreen"), QStringLiteral("--no-global-shortcuts"), teller });
         ASSERT_TRUE(compositor.waitForStarted(10000));
         static const QRegularExpression announced(QStringLiteral("x display (:\\d+)"));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                xDisplay = announced.match(compositorLog()).captured(1);
-                return !xDisplay.isEmpty();
-            },
-            60000))
+                        [&] {
+                            xDisplay = announced.match(compositorLog()).captured(1);
+                            return !xDisplay.isEmpty() || compositor.state() == QProcess::NotRunning;
+                        },
+                        60000)
+            && !xDisplay.isEmpty())
             << "KWin did not start XWayland:\n"
             << compositorLog().toStdString();
     }
