@@ -18,6 +18,8 @@ QByteArray firstLine(QProcess& process)
     return out.left(out.indexOf('\n')).trimmed();
 }
 
+} // namespace
+
 void endProcess(QProcess& process)
 {
     if (process.state() == QProcess::NotRunning)
@@ -28,8 +30,6 @@ void endProcess(QProcess& process)
         process.waitForFinished(5000);
     }
 }
-
-} // namespace
 
 XvfbServer::XvfbServer(const char* screen)
 {

@@ -14,6 +14,10 @@
 // `skipReason` set, and the test skips with it; one that is installed but
 // does not come up leaves `display` or `address` empty, which is a failure.
 
+// Ends a process the test started: SIGTERM, and SIGKILL if it is still
+// there five seconds later.
+void endProcess(QProcess& process);
+
 // An Xvfb display of its own (the display number is chosen by the server).
 class XvfbServer {
 public:

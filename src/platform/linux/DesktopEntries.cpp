@@ -257,6 +257,18 @@ std::optional<QString> DesktopEntries::findDesktopId(const WindowFacts& facts) c
     return std::nullopt;
 }
 
+RunningApplication DesktopEntries::application(const WindowFacts& facts, qint64 pid)
+{
+    RunningApplication app;
+    app.pid = pid;
+    if (facts == WindowFacts {})
+        return app;
+    const ApplicationIdentity identity = identify(facts);
+    app.bundleID = identity.bundleID;
+    app.localizedName = identity.localizedName;
+    return app;
+}
+
 ApplicationIdentity DesktopEntries::identify(const WindowFacts& facts)
 {
     scanIfChanged();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/seams/Desktop.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -39,6 +41,10 @@ public:
     explicit DesktopEntries(QStringList dataDirs = standardDataDirs(), QByteArray locale = messagesLocale());
 
     ApplicationIdentity identify(const WindowFacts& facts);
+    // The application of a window with these facts whose process is `pid`
+    // (0: unknown), identified as above; a window that says nothing about
+    // its application gives one without an identifier.
+    RunningApplication application(const WindowFacts& facts, qint64 pid);
     // The localized name of an installed application under the identifier it
     // is recorded with (a desktop-file id, or the reverse-DNS identifier of a
     // well-known application); none when no such application is installed.

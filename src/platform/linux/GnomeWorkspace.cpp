@@ -99,21 +99,10 @@ std::optional<RunningApplication> GnomeWorkspace::applicationOf(const GnomeWindo
 {
     if (facts.appId.isEmpty() && facts.wmClass.isEmpty() && facts.wmInstance.isEmpty() && facts.pid == 0)
         return std::nullopt;
-    RunningApplication app;
-    app.pid = facts.pid;
     // The Shell's application id plays the part of GTK's application id on
     // X11, the window class the part of WM_CLASS, so an application is the
     // same item on both.
-    WindowFacts window;
-    window.gtkApplicationId = facts.appId;
-    window.wmClass = facts.wmClass;
-    window.wmInstance = facts.wmInstance;
-    if (window == WindowFacts {})
-        return app;
-    const ApplicationIdentity identity = entries.identify(window);
-    app.bundleID = identity.bundleID;
-    app.localizedName = identity.localizedName;
-    return app;
+    return entries.application({ facts.wmInstance, facts.wmClass, facts.appId, {} }, facts.pid);
 }
 
 std::optional<RunningApplication> GnomeWorkspace::frontmostApplication() const

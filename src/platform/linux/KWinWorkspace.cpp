@@ -165,21 +165,10 @@ std::optional<RunningApplication> KWinWorkspace::applicationOf(const KWinWindowF
     if (facts.resourceClass.isEmpty() && facts.resourceName.isEmpty() && facts.desktopFileName.isEmpty()
         && facts.pid == 0)
         return std::nullopt;
-    RunningApplication app;
-    app.pid = facts.pid;
     // KWin's desktop-file name plays the part of GTK's application id on
     // X11, its resource class and name those of WM_CLASS, so an application
     // is the same item on both.
-    WindowFacts window;
-    window.gtkApplicationId = facts.desktopFileName;
-    window.wmClass = facts.resourceClass;
-    window.wmInstance = facts.resourceName;
-    if (window == WindowFacts {})
-        return app;
-    const ApplicationIdentity identity = entries.identify(window);
-    app.bundleID = identity.bundleID;
-    app.localizedName = identity.localizedName;
-    return app;
+    return entries.application({ facts.resourceName, facts.resourceClass, facts.desktopFileName, {} }, facts.pid);
 }
 
 std::optional<RunningApplication> KWinWorkspace::frontmostApplication() const

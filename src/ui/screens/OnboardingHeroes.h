@@ -145,10 +145,20 @@ public:
     static QRectF stageRect(const QRectF& box);
 
 private:
-    // A switch list as the desktop's settings draw one: a titled glass
-    // panel, two blank rows and our own row with its switch.
-    static void paintSwitchList(QPainter& painter, const QRectF& list, QStringView symbol, const QString& title,
-        const QString& ownLabel, bool on);
+    // A tile with a symbol, its name and a label, an arrow to a switch
+    // list as the desktop's settings draw one, and our row in it.
+    struct SwitchHero {
+        QStringView symbol;
+        QString tileName;
+        QString tileLabel;
+        QStringView listSymbol;
+        QString listTitle;
+        QString ownLabel;
+        bool on = false;
+        qreal listWidth = 200;
+    };
+    // nudge: −1…1, the tile's slide.
+    void paintSwitchHero(QPainter& painter, const QRectF& box, qreal nudge, const SwitchHero& hero);
     struct Sprite {
         QImage image;
         QRectF rect; // where it goes, relative to the origin it was drawn for

@@ -324,41 +324,18 @@ TEST_F(AppOnGnomeTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuit)
     const double quitAt = quitApp();
     const QByteArray output = app.readAll();
 
-    // Every row from the first switch on, in order.
-    QList<Row> rows;
-    for (const Row& row : sessions()) {
-        if (row.start >= nativeAt - 1)
-            rows.append(row);
-    }
-    ASSERT_EQ(rows.size(), 4) << output.toStdString();
-    const struct {
-        const char* bundleID;
-        double start;
-        double end;
-    } expected[] = {
-        { nativeId, nativeAt, xAt },
-        { xwaylandId, xAt, backAt },
-        { nativeId, backAt, stoppedAt },
-        { nativeId, backInputAt, quitAt },
-    };
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(rows[i].bundleID, QLatin1String(expected[i].bundleID));
-        // After the break the row starts at the last input before the tick
-        // that saw the user back.
-        if (i == 3) {
-            EXPECT_GE(rows[i].start, backInputAt - 0.5);
-            EXPECT_LE(rows[i].start, resumedAt);
-        } else {
-            EXPECT_NEAR(rows[i].start, expected[i].start, 1);
-        }
-        EXPECT_NEAR(rows[i].end, expected[i].end, 1);
-    }
+    // Every row from the first switch on, in order. After the break the
+    // row starts at the last input before the tick that saw the user back.
+    const QList<double> late = expectRows(nativeAt,
+        { around(nativeId, nativeAt, xAt), around(xwaylandId, xAt, backAt), around(nativeId, backAt, stoppedAt),
+            { nativeId, backInputAt - 0.5, resumedAt, quitAt } },
+        output);
     std::cout << "GNOME: row start minus the Shell's switch, s:";
-    for (int i : { 0, 1, 2 })
-        std::cout << " " << rows[i].start - expected[i].start;
-    std::cout << "; away noticed " << noticedAt - stoppedAt << " s after the last input (threshold " << idleThreshold
-              << " s)\n";
+    for (qsizetype i = 0; i < std::min<qsizetype>(late.size(), 3); ++i)
+        std::cout << " " << late[i];
+    std::cout << "; away noticed " << noticedAt - stoppedAt << " s after the last input, back "
+              << resumedAt - backInputAt << " s after the first new one (threshold " << idleThreshold
+              << " s, a tick every 5 s)\n";
 }
 
 } // namespace

@@ -133,31 +133,12 @@ TEST_F(AppOnKWinTest, RecordsNativeAndXWaylandWindowsAndUnloadsItsScriptOnQuit)
     const QByteArray output = app.readAll();
     EXPECT_FALSE(scriptLoaded()) << "the script stays in KWin after the app ended";
 
-    QList<Row> rows;
-    for (const Row& row : sessions()) {
-        if (row.start >= nativeAt - 1)
-            rows.append(row);
-    }
-    ASSERT_EQ(rows.size(), 3) << output.toStdString();
-    // The switches as the test made them.
-    const struct {
-        const char* bundleID;
-        double start;
-        double end;
-    } expected[] = {
-        { nativeId, nativeAt, xAt },
-        { xwaylandId, xAt, backAt },
-        { nativeId, backAt, quitAt },
-    };
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(rows[i].bundleID, QLatin1String(expected[i].bundleID));
-        EXPECT_NEAR(rows[i].start, expected[i].start, 1);
-        EXPECT_NEAR(rows[i].end, expected[i].end, 1);
-    }
+    // Every row from the first switch on, in order.
+    const QList<double> late = expectRows(nativeAt,
+        { around(nativeId, nativeAt, xAt), around(xwaylandId, xAt, backAt), around(nativeId, backAt, quitAt) }, output);
     std::cout << "KWin: row start minus the switch the test made, s:";
-    for (int i : { 0, 1, 2 })
-        std::cout << " " << rows[i].start - expected[i].start;
+    for (const double seconds : late)
+        std::cout << " " << seconds;
     std::cout << "\n";
 }
 

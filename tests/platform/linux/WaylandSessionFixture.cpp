@@ -114,6 +114,28 @@ double WaylandSessionFixture::quitApp()
     return at;
 }
 
+QList<double> WaylandSessionFixture::expectRows(
+    double from, const QList<ExpectedRow>& expected, const QByteArray& output) const
+{
+    QList<Row> rows;
+    for (const Row& row : sessions()) {
+        if (row.start >= from - 1)
+            rows.append(row);
+    }
+    QList<double> late;
+    EXPECT_EQ(rows.size(), expected.size()) << output.toStdString();
+    for (qsizetype i = 0; i < std::min(rows.size(), expected.size()); ++i) {
+        SCOPED_TRACE(i);
+        const ExpectedRow& want = expected[i];
+        EXPECT_EQ(rows[i].bundleID, QLatin1String(want.bundleID));
+        EXPECT_GE(rows[i].start, want.startFrom);
+        EXPECT_LE(rows[i].start, want.startTo);
+        EXPECT_NEAR(rows[i].end, want.end, 1);
+        late.append(rows[i].start - (want.startFrom + want.startTo) / 2);
+    }
+    return late;
+}
+
 QList<WaylandSessionFixture::Row> WaylandSessionFixture::sessions() const
 {
     QList<Row> rows;
@@ -146,15 +168,4 @@ void WaylandSessionFixture::passRealTime(double seconds)
 {
     const double until = wallClock() + seconds;
     (void)QTest::qWaitFor([&] { return wallClock() >= until; }, int(seconds * 1000) + 5000);
-}
-
-void WaylandSessionFixture::endProcess(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
 }

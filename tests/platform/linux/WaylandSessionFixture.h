@@ -52,11 +52,28 @@ protected:
     // Ends it with SIGTERM; the moment it was sent.
     double quitApp();
 
+    // A row the app should have written: its application, the span its
+    // start must lie in, and its end (within a second).
+    struct ExpectedRow {
+        const char* bundleID;
+        double startFrom;
+        double startTo;
+        double end;
+    };
+    // A row that starts within a second of `start`.
+    static ExpectedRow around(const char* bundleID, double start, double end)
+    {
+        return { bundleID, start - 1, start + 1, end };
+    }
+    // Checks the rows that start from `from` on against `expected`, in
+    // order (`output`: the app's, for a failure). Returns how long after
+    // the middle of its span each row started.
+    QList<double> expectRows(double from, const QList<ExpectedRow>& expected, const QByteArray& output) const;
+
     QList<Row> sessions() const;
     std::optional<Row> lastRowOf(const char* bundleID) const;
     static double wallClock();
     static void passRealTime(double seconds);
-    static void endProcess(QProcess& process);
 
     const QString waylandDisplay = QStringLiteral("quorlane-wl");
     QString xDisplay; // ":N", once the compositor's XWayland runs
