@@ -1,6 +1,7 @@
 #include "ui/screens/SidebarFooterLayout.h"
 
 #include "core/base/Formatters.h"
+#include "ui/screens/TodayFigures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,17 +14,6 @@ constexpr qreal statusGap = 7;
 bool blind(const SidebarFooterState& s)
 {
     return !s.paused && s.blindness && !s.blindness->isEmpty();
-}
-
-QString statusWord(const SidebarFooterState& s)
-{
-    if (s.paused)
-        return QStringLiteral("Paused");
-    if (blind(s))
-        return QStringLiteral("Can\u2019t see windows");
-    if (s.idle)
-        return QStringLiteral("Away");
-    return QStringLiteral("On the clock");
 }
 
 QString subtitle(const SidebarFooterState& s)
@@ -68,7 +58,7 @@ SidebarFooterLayout layoutSidebarFooter(
     layout.dot = QRectF(left, top + (statusRow - L::dotSide) / 2, L::dotSide, L::dotSide);
     layout.button
         = QRectF(left + inner - L::buttonSide, top + (statusRow - L::buttonSide) / 2, L::buttonSide, L::buttonSide);
-    layout.statusWord = statusWord(state);
+    layout.statusWord = liveStatusText(state.paused, state.idle, blind(state));
     const qreal wordLeft = layout.dot.right() + statusGap;
     layout.statusWordBox = QRectF(wordLeft, top, layout.button.left() - statusGap - wordLeft, statusRow);
     layout.buttonSymbol = state.paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill");

@@ -85,9 +85,9 @@ protected:
         };
         scripting(QStringLiteral("loadScript"), { file, name });
         scripting(QStringLiteral("start"), {});
-        const double at = wallClock();
-        scripting(QStringLiteral("unloadScript"), { name });
-        return at;
+        // KWin reads and runs a started script a moment later, so it stays
+        // loaded (it has done its work once it ran) until KWin ends.
+        return wallClock();
     }
 
     // Waits until the app records the application; the moment it did.
