@@ -271,7 +271,9 @@ TEST_F(AppOnGnomeTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuit)
     QObject::connect(&input, &QTimer::timeout, &input, [this] { touch(); });
     touch();
     input.start();
-    EXPECT_LT(idleSeconds(), 1) << "the remote desktop's input reaches Mutter's idle monitor";
+    // The first moves may come before Mutter counts the new device's input.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idleSeconds() >= 0 && idleSeconds() < 1; }, 10000))
+        << "the remote desktop's input does not reach Mutter's idle monitor";
 
     launchApp(QStringLiteral("GNOME"), idleThreshold);
     passRealTime(3);
