@@ -206,6 +206,35 @@ show_screen() {
   xdotool windowsize --sync "$app_main" "$width" "$height" 2>/dev/null || xdotool windowsize "$app_main" "$width" "$height"
   xdotool key --window "$app_main" "$shortcut"
 }
+# A click on the app's tray item opens the panel at the item (role
+# "trayPanel"): photographed as $out/<name>.png, then closed.
+shoot_tray_panel() {
+  local name=$1 pid=$2 item="" panel="" id
+  # The item is the small window without a role (the tray's slot).
+  for id in $(windows_of "$pid"); do
+    xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"' && continue
+    xdotool getwindowgeometry "$id" | awk '/Geometry/ { split($2, g, "x"); exit !(g[1] <= 64) }' && item=$id
+  done
+  if [ -n "$item" ]; then
+    xdotool mousemove --window "$item" 11 11 click 1
+    for _ in $(seq 50); do
+      for id in $(windows_of "$pid"); do
+        xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"trayPanel"' && panel=$id
+      done
+      [ -n "$panel" ] && break
+      sleep 0.1
+    done
+  fi
+  if [ -n "$panel" ]; then
+    sleep 0.5
+    import -window "$panel" "$out/$name.png"
+    echo "wrote $out/$name.png (at $(xdotool getwindowgeometry "$panel" | awk '/Position/ { print $2 }'))"
+    xdotool key --window "$panel" Escape 2>/dev/null || true
+    sleep 0.3
+  else
+    echo "$name: the tray item's click opened no panel"
+  fi
+}
 shoot_shell() {
   local appearance=$1
   start_app "main-$appearance" "$appearance"
@@ -247,32 +276,7 @@ shoot_shell() {
     import -window "$main" "$out/cards-preview-$appearance.png"
     echo "wrote $out/cards-preview-$appearance.png"
     xdotool windowsize "$main" "${size%x*}" "${size#*x}" 2>/dev/null || true
-    # A click on the tray item opens the panel at the item (role "trayPanel").
-    local item="" panel=""
-    # The item is the small window without a role (the tray's slot).
-    for id in $(windows_of "$pid"); do
-      xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"' && continue
-      xdotool getwindowgeometry "$id" | awk '/Geometry/ { split($2, g, "x"); exit !(g[1] <= 64) }' && item=$id
-    done
-    if [ -n "$item" ]; then
-      xdotool mousemove --window "$item" 11 11 click 1
-      for _ in $(seq 50); do
-        for id in $(windows_of "$pid"); do
-          xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"trayPanel"' && panel=$id
-        done
-        [ -n "$panel" ] && break
-        sleep 0.1
-      done
-    fi
-    if [ -n "$panel" ]; then
-      sleep 0.5
-      import -window "$panel" "$out/tray-panel-$appearance.png"
-      echo "wrote $out/tray-panel-$appearance.png (at $(xdotool getwindowgeometry "$panel" | awk '/Position/ { print $2 }'))"
-      xdotool key --window "$panel" Escape 2>/dev/null || true
-      sleep 0.3
-    else
-      echo "tray-panel-$appearance: the tray item's click opened no panel"
-    fi
+    shoot_tray_panel "tray-panel-$appearance" "$pid"
     # The tray host is light whatever the app's appearance.
     if [ "$appearance" = light ]; then
       for id in $(windows_of "$pid"); do
@@ -525,3 +529,33 @@ shoot_onboarding history 3
 shoot_onboarding history-imported 3 readable
 shoot_onboarding history-access 3 unreadable
 shoot_onboarding first 4
+
+# --- GNOME on Wayland before its extension is on ---------------------------
+#   onboarding-window-light.png, -dark.png   the first run's extension page
+#   gnome-blind-<w>x<h>-<appearance>.png     Today at the window's minimum and
+#                                            default sizes, the sidebar footer
+#                                            saying the front window is unseen
+#   gnome-settings-<appearance>.png          Settings: the notice and the
+#                                            extension row with its button
+#   gnome-tray-<appearance>.png              the tray panel and its notice
+# The app is told it runs on GNOME Wayland; the private bus has no Shell, so
+# it sees no front window, as before the extension is loaded.
+XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME shoot_onboarding window 5
+shoot_gnome_blind() {
+  local appearance=$1 size
+  XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME start_app "gnome-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
+    for size in 1100x720 1220x819; do
+      show_screen "${size%x*}" "${size#*x}" ctrl+1
+      sleep 1.5
+      snap "gnome-blind-$size-$appearance"
+    done
+    show_screen 1220 819 ctrl+6
+    sleep 1.5
+    snap "gnome-settings-$appearance"
+    shoot_tray_panel "gnome-tray-$appearance" "$app_pid"
+  fi
+  stop_app
+}
+shoot_gnome_blind light
+shoot_gnome_blind dark

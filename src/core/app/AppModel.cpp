@@ -49,6 +49,11 @@ AppModel::AppModel(const Services& services, QObject* parent)
     , tracker_(std::make_unique<ActivityTracker>(db_, desktop_, settings_, clock_))
 {
     db_.watchCardWrites();
+    if (Workspace* workspace = desktop_.workspace) {
+        blindness_ = workspace->blindness();
+        connect(workspace, &Workspace::blindnessChanged, this,
+            [this, workspace] { assign(this, blindness_, workspace->blindness(), &AppModel::blindnessChanged); });
+    }
     const double now = clock_.now();
     today_ = build(QString(), now, {}, 1, 0, now);
 }

@@ -59,6 +59,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool onboarded READ onboarded WRITE setOnboarded NOTIFY onboardedChanged)
     Q_PROPERTY(double installedAt READ installedAt)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(std::optional<QString> blindness READ blindness NOTIFY blindnessChanged)
 
 public:
     // What the model works with. Everything here outlives the model.
@@ -143,6 +144,10 @@ public:
     qint64 revision() const { return revision_; }
     bool mainWindowOpen() const { return mainWindowOpen_; }
     void setMainWindowOpen(bool value);
+    // Why the desktop cannot show us the front window and what the user can
+    // do, as the workspace says; none while it can (or without a workspace).
+    // Nothing is recorded while it is set.
+    const std::optional<QString>& blindness() const { return blindness_; }
 
     // --- Settings, read anew on every access.
     // The hour at which a logical day ends and the next begins (0 to 23).
@@ -242,6 +247,7 @@ Q_SIGNALS:
     void showInDockChanged();
     void onboardedChanged();
     void launchAtLoginChanged();
+    void blindnessChanged();
 
 private:
     DaySummary build(
@@ -269,6 +275,7 @@ private:
     CardList cards_;
     qint64 revision_ = 0;
     bool mainWindowOpen_ = false;
+    std::optional<QString> blindness_;
 
     // Each stored card's raw row, so a refresh decodes only rows that changed.
     struct CardRow {

@@ -126,6 +126,7 @@ private:
     const Clock& clock_;
 
     bool paused_ = false;
+    double idleThreshold_ = idleThreshold;
     bool isIdle_ = false;
     std::optional<QString> frontName_;
     std::optional<Open> current_;

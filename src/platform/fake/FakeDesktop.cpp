@@ -71,3 +71,11 @@ bool FakeFolderOpener::openFolder(const QString& path)
     opened.append(path);
     return true;
 }
+
+void FakeWorkspace::setBlindness(const std::optional<QString>& text)
+{
+    if (text == blindness_)
+        return;
+    blindness_ = text;
+    Q_EMIT blindnessChanged();
+}

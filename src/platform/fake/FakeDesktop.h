@@ -21,6 +21,7 @@ public:
     std::optional<RunningApplication> frontmostApplication() const override { return front_; }
     QList<RunningApplication> runningApplications() const override { return running_; }
     std::optional<QString> applicationName(const QString& bundleID) const override;
+    std::optional<QString> blindness() const override { return blindness_; }
 
     // Brings an application (or none) to the front and announces it, as the
     // desktop does when the user switches.
@@ -30,8 +31,12 @@ public:
     void setRunning(const QList<RunningApplication>& apps) { running_ = apps; }
     // Installed applications' names, for applicationName.
     void setInstalledName(const QString& bundleID, const QString& name) { installed_.insert(bundleID, name); }
+    // The desktop stops (text) or starts again (none) seeing the front
+    // window, and says so.
+    void setBlindness(const std::optional<QString>& text);
 
 private:
+    std::optional<QString> blindness_;
     std::optional<RunningApplication> front_;
     QList<RunningApplication> running_;
     QHash<QString, QString> installed_;

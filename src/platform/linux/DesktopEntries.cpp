@@ -271,6 +271,18 @@ ApplicationIdentity DesktopEntries::identifyAppId(const QString& appId)
     return identify(appIdFacts(appId));
 }
 
+RunningApplication DesktopEntries::application(const WindowFacts& facts, qint64 pid)
+{
+    RunningApplication app;
+    app.pid = pid;
+    if (facts == WindowFacts {})
+        return app;
+    const ApplicationIdentity identity = identify(facts);
+    app.bundleID = identity.bundleID;
+    app.localizedName = identity.localizedName;
+    return app;
+}
+
 ApplicationIdentity DesktopEntries::identify(const WindowFacts& facts)
 {
     scanIfChanged();

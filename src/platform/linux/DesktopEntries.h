@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/seams/Desktop.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -46,6 +48,10 @@ public:
     // app id and many programs use their desktop-file id for both.
     ApplicationIdentity identifyAppId(const QString& appId);
     static WindowFacts appIdFacts(const QString& appId);
+    // The application of a window with these facts whose process is `pid`
+    // (0: unknown), identified as above; a window that says nothing about
+    // its application gives one without an identifier.
+    RunningApplication application(const WindowFacts& facts, qint64 pid);
     // The localized name of an installed application under the identifier it
     // is recorded with (a desktop-file id, or the reverse-DNS identifier of a
     // well-known application); none when no such application is installed.

@@ -4,8 +4,12 @@
 #include "platform/linux/BlindWorkspace.h"
 #include "platform/linux/ChromiumSessions.h"
 #include "platform/linux/DesktopEntries.h"
+#include "platform/linux/GnomeExtension.h"
+#include "platform/linux/GnomeWorkspace.h"
+#include "platform/linux/KWinWorkspace.h"
 #include "platform/linux/LinuxSessionEvents.h"
 #include "platform/linux/LogindAssertions.h"
+#include "platform/linux/MutterIdleTime.h"
 #include "platform/linux/WaylandConnection.h"
 #include "platform/linux/WaylandIdleTime.h"
 #include "platform/linux/WlrWorkspace.h"
@@ -47,9 +51,12 @@ LinuxDesktop::LinuxDesktop(const QByteArray& displayName, const QByteArray& wayl
         workspace_ = std::make_unique<WlrWorkspace>(*wayland_, entries_);
         break;
     case FrontWindowChannel::kwin:
-        // The KWin script's workspace plugs in here.
+        workspace_ = std::make_unique<KWinWorkspace>(QDBusConnection::sessionBus(), entries_);
+        break;
     case FrontWindowChannel::gnome:
-        // The GNOME Shell extension's workspace plugs in here.
+        gnomeExtension_ = std::make_unique<GnomeExtension>();
+        workspace_ = std::make_unique<GnomeWorkspace>(QDBusConnection::sessionBus(), entries_, *gnomeExtension_);
+        break;
     case FrontWindowChannel::none:
         workspace_ = std::make_unique<BlindWorkspace>(noFrontWindowChannelText());
         writeDiagnosticLine("No channel on this Wayland desktop tells the front window: nothing is recorded.");
@@ -67,7 +74,8 @@ LinuxDesktop::LinuxDesktop(const QByteArray& displayName, const QByteArray& wayl
         idle_ = std::make_unique<WaylandIdleTime>(*wayland_, WaylandIdleTime::Protocol::kdeIdle);
         break;
     case IdleChannel::mutterIdleMonitor:
-        // The Mutter idle monitor plugs in here.
+        idle_ = std::make_unique<MutterIdleTime>(QDBusConnection::sessionBus());
+        break;
     case IdleChannel::none:
         idle_ = std::make_unique<NoIdleTime>();
         break;
@@ -87,6 +95,11 @@ Desktop LinuxDesktop::desktop() const
 {
     Workspace* workspace = workspace_ ? workspace_.get() : x11Workspace_.get();
     return Desktop { workspace, idle_.get(), assertions_.get(), events_.get(), tabs_.get() };
+}
+
+FrontWindowAccess* LinuxDesktop::frontWindowAccess() const
+{
+    return gnomeExtension_.get();
 }
 
 bool LinuxDesktop::hasDisplay() const

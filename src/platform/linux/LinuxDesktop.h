@@ -9,6 +9,8 @@
 
 class ChromiumSessions;
 class DesktopEntries;
+class FrontWindowAccess;
+class GnomeExtension;
 class LinuxSessionEvents;
 class LogindAssertions;
 class WaylandConnection;
@@ -36,6 +38,9 @@ public:
     bool hasDisplay() const;
     // The channels chosen at start.
     DesktopChannels channels() const { return channels_; }
+    // What the user must turn on for the front window to be seen (GNOME's
+    // Shell extension); none on desktops that need nothing.
+    FrontWindowAccess* frontWindowAccess() const;
 
 private:
     std::unique_ptr<X11Connection> x_;
@@ -46,6 +51,8 @@ private:
     // holders of the session manager's inhibitors (they name X windows)
     // wherever there is an X display.
     std::unique_ptr<X11Workspace> x11Workspace_;
+    // GNOME's Shell extension, which its workspace watches; none elsewhere.
+    std::unique_ptr<GnomeExtension> gnomeExtension_;
     std::unique_ptr<Workspace> workspace_;
     std::unique_ptr<InputIdleTime> idle_;
     std::unique_ptr<LogindAssertions> assertions_;

@@ -73,6 +73,7 @@ constexpr SymbolEntry table[] = {
     { "power", "power_settings_new", 0xe8ac },
     { "printer", "print", 0xe8ad },
     { "printer.fill", "print", 0xe8ad },
+    { "puzzlepiece.extension", "extension", 0xe87b },
     { "rectangle.stack", "style", 0xe41d },
     { "rosette", "workspace_premium", 0xe7af },
     { "scope", "gps_fixed", 0xe1b3 },

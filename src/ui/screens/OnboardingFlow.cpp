@@ -27,6 +27,15 @@ bool hasOpeningCard(const CardList& cards)
 
 } // namespace
 
+QList<OnboardingStep> onboardingPages(bool withWindowPage)
+{
+    QList<OnboardingStep> pages { OnboardingStep::punch, OnboardingStep::privacy };
+    if (withWindowPage)
+        pages.append(OnboardingStep::window);
+    pages.append({ OnboardingStep::websites, OnboardingStep::history, OnboardingStep::first });
+    return pages;
+}
+
 std::optional<OnboardingStep> onboardingStepFromRaw(qint64 raw)
 {
     if (raw < 0 || raw >= onboardingStepCount)
@@ -41,6 +50,12 @@ OnboardingFlow::OnboardingFlow(const Services& services, QObject* parent)
 {
     const std::optional<qint64> saved = model_.settings().intValue(SettingKeys::onboardingStep.name);
     step_ = onboardingStepFromRaw(saved.value_or(0)).value_or(OnboardingStep::punch);
+    // Saved on a desktop that asked for the window page, opened on one that
+    // does not: the page after it.
+    if (!pages().contains(step_))
+        step_ = OnboardingStep::websites;
+    if (services_.access)
+        connect(services_.access, &FrontWindowAccess::stateChanged, this, &OnboardingFlow::changed);
 }
 
 void OnboardingFlow::setStep(OnboardingStep step)
@@ -57,11 +72,12 @@ void OnboardingFlow::move(int delta)
 {
     if (finished_)
         return;
-    const std::optional<OnboardingStep> next = onboardingStepFromRaw(qint64(step_) + delta);
-    if (!next)
+    const QList<OnboardingStep> order = pages();
+    const qsizetype next = order.indexOf(step_) + delta;
+    if (next < 0 || next >= order.size())
         return;
     forward_ = delta > 0;
-    setStep(*next);
+    setStep(order[next]);
 }
 
 QString OnboardingFlow::primaryLabel() const
@@ -70,6 +86,7 @@ QString OnboardingFlow::primaryLabel() const
     case OnboardingStep::punch:
         return punchedAt_ ? QStringLiteral("Punched in") : QStringLiteral("Punch in");
     case OnboardingStep::privacy:
+    case OnboardingStep::window:
     case OnboardingStep::websites:
     case OnboardingStep::history:
         return QStringLiteral("Continue");
@@ -89,6 +106,7 @@ bool OnboardingFlow::primaryEnabled() const
     case OnboardingStep::history:
         return historyReady();
     case OnboardingStep::privacy:
+    case OnboardingStep::window:
     case OnboardingStep::websites:
     case OnboardingStep::first:
         return true;
@@ -106,6 +124,7 @@ void OnboardingFlow::primaryAction()
         punchIn();
         break;
     case OnboardingStep::privacy:
+    case OnboardingStep::window:
     case OnboardingStep::websites:
     case OnboardingStep::history:
         move(1);
@@ -145,6 +164,22 @@ void OnboardingFlow::turnOnWebsiteNames()
     if (websiteNames())
         return;
     model_.settings().set(SettingKeys::websiteNames, true);
+    Q_EMIT changed();
+}
+
+std::optional<FrontWindowAccess::State> OnboardingFlow::windowAccess() const
+{
+    if (!services_.access)
+        return std::nullopt;
+    return services_.access->state();
+}
+
+void OnboardingFlow::turnOnWindowAccess()
+{
+    if (!services_.access)
+        return;
+    QString error;
+    windowAccessError_ = services_.access->turnOn(&error) ? QString() : error;
     Q_EMIT changed();
 }
 

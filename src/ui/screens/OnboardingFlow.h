@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/recording/ScreenTimeImporter.h"
+#include "core/seams/FrontWindowAccess.h"
 
 #include <QList>
 #include <QObject>
@@ -15,12 +16,17 @@ class FolderOpener;
 class Timers;
 class Workspace;
 
-// The five pages of the first run, in the order of the step dots. The raw
-// values are what "onboardingStep" stores.
-enum class OnboardingStep { punch = 0, privacy = 1, websites = 2, history = 3, first = 4 };
-inline constexpr int onboardingStepCount = 5;
+// The pages of the first run. The raw values are what "onboardingStep"
+// stores; the window page (asking to turn on what lets us see the front
+// window, where the desktop needs that) came later, so its number is last
+// while it shows after privacy.
+enum class OnboardingStep { punch = 0, privacy = 1, websites = 2, history = 3, first = 4, window = 5 };
+inline constexpr int onboardingStepCount = 6;
 
-// The step a stored number names; none outside 0…4.
+// The pages in the order of the step dots; the window page only when asked.
+QList<OnboardingStep> onboardingPages(bool withWindowPage);
+
+// The step a stored number names; none outside 0…5.
 std::optional<OnboardingStep> onboardingStepFromRaw(qint64 raw);
 
 // The first run's state and actions, apart from any drawing: which page
@@ -40,6 +46,9 @@ public:
         Timers* timers = nullptr;
         const Workspace* workspace = nullptr;
         FolderOpener* folders = nullptr;
+        // What the desktop needs turned on to show us the front window; the
+        // window page shows only with one.
+        FrontWindowAccess* access = nullptr;
         // Restarts the app; the model's relaunch when unset.
         std::function<bool()> relaunch;
     };
@@ -53,6 +62,8 @@ public:
     bool forward() const { return forward_; }
     // Moves by a signed number of pages; nothing beyond the first or last.
     void move(int delta);
+    // The pages this run shows, in order.
+    QList<OnboardingStep> pages() const { return onboardingPages(services_.access != nullptr); }
 
     // --- The frame.
     QString primaryLabel() const;
@@ -60,7 +71,7 @@ public:
     // The main button (and Return): punches in, continues or finishes.
     void primaryAction();
     bool showsBack() const { return step_ != OnboardingStep::punch; }
-    bool showsSkip() const { return step_ == OnboardingStep::websites; }
+    bool showsSkip() const { return step_ == OnboardingStep::websites || step_ == OnboardingStep::window; }
     bool showsBrandMark() const { return step_ != OnboardingStep::punch; }
     // Skip leaves website names as they are.
     void skip() { move(1); }
@@ -78,6 +89,12 @@ public:
     // Turns them on. Nothing is asked of the user on Linux: the browsers'
     // session files are read from then on.
     void turnOnWebsiteNames();
+
+    // --- The front window (GNOME's extension).
+    std::optional<FrontWindowAccess::State> windowAccess() const;
+    // Installs and turns it on; a failure's reason stays for the page.
+    void turnOnWindowAccess();
+    const QString& windowAccessError() const { return windowAccessError_; }
 
     // --- The history.
     const std::optional<ScreenTimeImporter::Result>& importResult() const { return importResult_; }
@@ -139,4 +156,5 @@ private:
     QList<double> days_;
     bool fdaChecked_ = false;
     bool finished_ = false;
+    QString windowAccessError_;
 };

@@ -598,13 +598,30 @@ void OnboardingHeroPainter::paintHistoryHero(
 
 void OnboardingHeroPainter::paintAccessHero(QPainter& painter, const QRectF& box, qreal nudge)
 {
+    // The file, and a mock of its permissions with the owner's read switch
+    // on.
+    paintSwitchHero(painter, box, nudge,
+        { u"lock.fill", QStringLiteral("knowledgeC.db"), QStringLiteral("READ ME"), u"hand.raised.fill",
+            QStringLiteral("Permissions"), QStringLiteral("Owner can read"), true, 200 });
+}
+
+void OnboardingHeroPainter::paintExtensionHero(QPainter& painter, const QRectF& box, bool on)
+{
+    // The desktop, and a mock of its extensions list with ours switched on
+    // (or waiting to be).
+    paintSwitchHero(painter, box, -1,
+        { u"puzzlepiece.extension", QStringLiteral("GNOME Shell"), QStringLiteral("FRONT WINDOW"),
+            u"puzzlepiece.extension", QStringLiteral("Extensions"), QStringLiteral("Quorlane front window"), on, 220 });
+}
+
+void OnboardingHeroPainter::paintSwitchHero(QPainter& painter, const QRectF& box, qreal nudge, const SwitchHero& hero)
+{
     painter.setRenderHint(QPainter::Antialiasing);
-    // The file on the left, an arrow, and a mock of its permissions with
-    // the owner's read switch on inside a dashed outline.
+    // A tile on the left, an arrow, and a switch list: two rows of others
+    // drawn as blanks, then ours inside a dashed outline with its switch.
     constexpr qreal tile = 76;
-    constexpr qreal listWidth = 200;
     const qreal listHeight = 16 + 22 + 28 * 3 + 16;
-    const qreal width = 22 + tile + 18 + 16 + 18 + listWidth + 22;
+    const qreal width = 22 + tile + 18 + 16 + 18 + hero.listWidth + 22;
     const qreal height = listHeight + 40;
     const QRectF card(box.center().x() - width / 2, box.center().y() - height / 2, width, height);
     paintGlassCard(painter, card, 24);
@@ -614,23 +631,22 @@ void OnboardingHeroPainter::paintAccessHero(QPainter& painter, const QRectF& box
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::color(ThemeColor::accentSoft));
     painter.drawPath(continuousRoundedRect(file, 16));
-    drawSymbol(painter, file.adjusted(16, 12, -16, -20), u"lock.fill", 30, Theme::color(ThemeColor::accentText));
-    drawText(painter, QRectF(file.left() - 10, file.bottom() - 22, tile + 20, 16), Qt::AlignCenter,
-        QStringLiteral("knowledgeC.db"), monoDigitFont(9), Theme::color(ThemeColor::ink));
-    drawText(painter, QRectF(x0 - 10, file.bottom() + 8, tile + 20, 14), Qt::AlignCenter, QStringLiteral("READ ME"),
+    drawSymbol(painter, file.adjusted(16, 12, -16, -20), hero.symbol, 30, Theme::color(ThemeColor::accentText));
+    drawText(painter, QRectF(file.left() - 10, file.bottom() - 22, tile + 20, 16), Qt::AlignCenter, hero.tileName,
+        monoDigitFont(9), Theme::color(ThemeColor::ink));
+    drawText(painter, QRectF(x0 - 10, file.bottom() + 8, tile + 20, 14), Qt::AlignCenter, hero.tileLabel,
         trackedFont(monoDigitFont(10, QFont::DemiBold), 1.2), Theme::color(ThemeColor::accentText));
     const QRectF arrow(x0 + tile + 18, card.center().y() - 8, 16, 16);
     drawSymbol(painter, arrow, u"arrow.right", 16, Theme::color(ThemeColor::muted));
 
-    const QRectF list(arrow.right() + 18, card.top() + 20, listWidth, listHeight);
+    const QRectF list(arrow.right() + 18, card.top() + 20, hero.listWidth, listHeight);
     paintGlassPanel(painter, list, 18);
     paintGlassRim(painter, list, 18);
     const qreal lx = list.left() + 16;
-    const qreal lw = listWidth - 32;
+    const qreal lw = list.width() - 32;
     const QRectF header(lx, list.top() + 16, lw, 12);
-    drawSymbol(
-        painter, QRectF(lx, header.top(), 12, 12), u"hand.raised.fill", 10, Theme::color(ThemeColor::accentText));
-    drawText(painter, header.adjusted(18, -2, 0, 2), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Permissions"),
+    drawSymbol(painter, QRectF(lx, header.top(), 12, 12), hero.listSymbol, 10, Theme::color(ThemeColor::accentText));
+    drawText(painter, header.adjusted(18, -2, 0, 2), Qt::AlignLeft | Qt::AlignVCenter, hero.listTitle,
         systemFont(12, QFont::DemiBold), Theme::color(ThemeColor::ink));
     qreal y = header.bottom() + 10;
     const qreal names[] = { 70, 54 };
@@ -651,12 +667,13 @@ void OnboardingHeroPainter::paintAccessHero(QPainter& painter, const QRectF& box
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(continuousRoundedRect(own.adjusted(-6 + 0.6, 0.6, 6 - 0.6, -0.6), 7));
     drawLogo(painter, QRectF(lx, own.center().y() - 9, 18, 18));
-    drawText(painter, QRectF(lx + 26, own.top(), 100, own.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("Owner can read"), systemFont(11.5, QFont::Medium), Theme::color(ThemeColor::ink));
+    drawText(painter, QRectF(lx + 26, own.top(), lw - 26 - 32, own.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        hero.ownLabel, systemFont(11.5, QFont::Medium), Theme::color(ThemeColor::ink));
     const QRectF toggle(own.right() - 26, own.center().y() - 7.5, 26, 15);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::color(ThemeColor::accent));
+    painter.setBrush(Theme::color(hero.on ? ThemeColor::accent : ThemeColor::track));
     painter.drawPath(capsulePath(toggle));
     painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(toggle.right() - 13, toggle.top() + 2, 11, 11));
+    const qreal knob = hero.on ? toggle.right() - 13 : toggle.left() + 2;
+    painter.drawEllipse(QRectF(knob, toggle.top() + 2, 11, 11));
 }

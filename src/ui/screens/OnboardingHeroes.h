@@ -132,6 +132,8 @@ public:
     // The access hero: the history file waiting to be made readable.
     // nudge: −1…1, the file's slide.
     void paintAccessHero(QPainter& painter, const QRectF& box, qreal nudge);
+    // The extension hero: GNOME's extensions list with ours, on or not yet.
+    void paintExtensionHero(QPainter& painter, const QRectF& box, bool on);
 
     // Forgets the pictures.
     void clear() { sprites_.clear(); }
@@ -143,6 +145,20 @@ public:
     static QRectF stageRect(const QRectF& box);
 
 private:
+    // A tile with a symbol, its name and a label, an arrow to a switch
+    // list as the desktop's settings draw one, and our row in it.
+    struct SwitchHero {
+        QStringView symbol;
+        QString tileName;
+        QString tileLabel;
+        QStringView listSymbol;
+        QString listTitle;
+        QString ownLabel;
+        bool on = false;
+        qreal listWidth = 200;
+    };
+    // nudge: −1…1, the tile's slide.
+    void paintSwitchHero(QPainter& painter, const QRectF& box, qreal nudge, const SwitchHero& hero);
     struct Sprite {
         QImage image;
         QRectF rect; // where it goes, relative to the origin it was drawn for

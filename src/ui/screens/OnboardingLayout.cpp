@@ -67,7 +67,8 @@ const OnboardingLayout::Link* OnboardingLayout::linkAt(const QPointF& point) con
     return nullptr;
 }
 
-OnboardingLayout layoutOnboarding(const QSizeF& size, OnboardingStep step, const std::optional<QList<qreal>>& dotWidths)
+OnboardingLayout layoutOnboarding(const QSizeF& size, OnboardingStep step, const std::optional<QList<qreal>>& dotWidths,
+    const QList<OnboardingStep>& pages)
 {
     OnboardingLayout l;
     const qreal left = std::max(0.0, (size.width() - OnboardingLayout::frameWidth) / 2);
@@ -79,21 +80,22 @@ OnboardingLayout layoutOnboarding(const QSizeF& size, OnboardingStep step, const
         l.frame.bottom() - buttonBelow - OnboardingLayout::buttonHeight, OnboardingLayout::buttonWidth,
         OnboardingLayout::buttonHeight);
     const qreal dotsTop = l.button.top() - dotsBelow - dotSide;
+    const qsizetype current = pages.indexOf(step);
     QList<qreal> widths;
-    for (int i = 0; i < onboardingStepCount; ++i)
-        widths.append(dotWidths && dotWidths->size() == onboardingStepCount ? dotWidths->at(i)
-                : i == int(step)                                            ? dotCurrent
+    for (const OnboardingStep page : pages)
+        widths.append(dotWidths && dotWidths->size() == onboardingStepCount ? dotWidths->at(int(page))
+                : page == step                                              ? dotCurrent
                                                                             : dotSide);
-    qreal rowWidth = dotSpacing * (onboardingStepCount - 1);
+    qreal rowWidth = dotSpacing * qreal(pages.size() - 1);
     for (qreal w : widths)
         rowWidth += w;
     qreal x = l.frame.center().x() - rowWidth / 2;
-    for (int i = 0; i < onboardingStepCount; ++i) {
+    for (qsizetype i = 0; i < pages.size(); ++i) {
         OnboardingLayout::Dot dot;
         dot.rect = QRectF(x, dotsTop, widths[i], dotSide);
-        if (i == int(step)) {
+        if (i == current) {
             dot.color = ThemeColor::accent;
-        } else if (i < int(step)) {
+        } else if (i < current) {
             dot.color = ThemeColor::accentText;
             dot.opacity = 0.45;
         }
@@ -108,7 +110,7 @@ OnboardingLayout layoutOnboarding(const QSizeF& size, OnboardingStep step, const
     QList<OnboardingLayout::Link> links;
     if (step != OnboardingStep::punch)
         links.append({ QStringLiteral("Back"), {}, -1 });
-    if (step == OnboardingStep::websites)
+    if (step == OnboardingStep::websites || step == OnboardingStep::window)
         links.append({ QStringLiteral("Skip"), {}, 1 });
     qreal right = l.frame.right() - 20;
     for (qsizetype i = links.size() - 1; i >= 0; --i) {

@@ -69,8 +69,10 @@ QFont onboardingTitleFont(OnboardingStep step);
 QFont onboardingTextFont();
 QFont onboardingLinkFont();
 
-// The layout of a window of `size` showing `step`. `dotWidths`: the step
-// dots' widths as they move (none: at rest, 22 for the current one and 7
-// for the others).
-OnboardingLayout layoutOnboarding(
-    const QSizeF& size, OnboardingStep step, const std::optional<QList<qreal>>& dotWidths = std::nullopt);
+// The layout of a window of `size` showing `step`, one of `pages` (a dot
+// each, in their order). `dotWidths`: the step dots' widths as they move,
+// by the steps' raw values (none: at rest, 22 for the current one and 7 for
+// the others).
+OnboardingLayout layoutOnboarding(const QSizeF& size, OnboardingStep step,
+    const std::optional<QList<qreal>>& dotWidths = std::nullopt,
+    const QList<OnboardingStep>& pages = onboardingPages(false));

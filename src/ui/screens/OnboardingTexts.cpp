@@ -13,6 +13,10 @@ OnboardingPageText onboardingPageText(OnboardingStep step)
         return { QStringLiteral("It keeps the time. Not the details."),
             linuxWording(QStringLiteral("Apps, websites and breaks, kept in one file on this Mac. No account, no "
                                         "servers. Hover the blacked-out lines.")) };
+    case OnboardingStep::window:
+        return { QStringLiteral("Let Quorlane see the front window."),
+            QStringLiteral("GNOME tells apps which window is in front only through an extension. Ours tells "
+                           "Quorlane and nothing else.") };
     case OnboardingStep::websites:
         return { QStringLiteral("Split the browser into real websites."),
             QStringLiteral("Without this, an afternoon in Chrome is just \u201cChrome\u201d.") };
@@ -28,6 +32,31 @@ OnboardingPageText onboardingPageText(OnboardingStep step)
                            "day just gone.") };
     }
     return {};
+}
+
+QString onboardingWindowButton()
+{
+    return QStringLiteral("Turn on the extension");
+}
+
+QString onboardingWindowResult(FrontWindowAccess::State state)
+{
+    switch (state) {
+    case FrontWindowAccess::State::off:
+        return QString();
+    case FrontWindowAccess::State::needsLogin:
+        return QStringLiteral("Turned on");
+    case FrontWindowAccess::State::on:
+        return QStringLiteral("The extension is on");
+    }
+    return QString();
+}
+
+QString onboardingWindowNote(FrontWindowAccess::State state)
+{
+    if (state == FrontWindowAccess::State::needsLogin)
+        return QStringLiteral("GNOME loads it at your next login. Until then nothing is recorded.");
+    return QStringLiteral("You can turn it off any time in GNOME\u2019s Extensions app.");
 }
 
 QString onboardingWebsitesNote()

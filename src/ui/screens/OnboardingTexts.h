@@ -18,6 +18,12 @@ struct OnboardingPageText {
 // Title and text of a page; the last page's are its own.
 OnboardingPageText onboardingPageText(OnboardingStep step);
 
+// The window page: its button, the badge once the extension is turned on
+// (none while off) and the note under them.
+QString onboardingWindowButton();
+QString onboardingWindowResult(FrontWindowAccess::State state);
+QString onboardingWindowNote(FrontWindowAccess::State state);
+
 // The websites page: the note under its button, the button and the badge.
 QString onboardingWebsitesNote();
 QString onboardingWebsitesButton();

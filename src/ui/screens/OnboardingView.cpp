@@ -66,6 +66,7 @@ OnboardingView::OnboardingView(const ScreenServices& services, QWidget* parent)
     flowServices.timers = services.timers;
     flowServices.workspace = services.workspace;
     flowServices.folders = services.folders;
+    flowServices.access = services.frontWindowAccess;
     flow_ = std::make_unique<OnboardingFlow>(flowServices);
     shownStep_ = flow_->step();
     const Workspace* workspace = services.workspace;
@@ -77,6 +78,8 @@ OnboardingView::OnboardingView(const ScreenServices& services, QWidget* parent)
     connect(primary_, &QAbstractButton::clicked, flow_.get(), &OnboardingFlow::primaryAction);
     websites_ = makeButton(onboardingWebsitesButton(), false, 14, this);
     connect(websites_, &QAbstractButton::clicked, flow_.get(), &OnboardingFlow::turnOnWebsiteNames);
+    windowAccess_ = makeButton(onboardingWindowButton(), false, 14, this);
+    connect(windowAccess_, &QAbstractButton::clicked, flow_.get(), &OnboardingFlow::turnOnWindowAccess);
     import_ = makeButton(onboardingImportButton(), false, 14, this);
     connect(import_, &QAbstractButton::clicked, flow_.get(), &OnboardingFlow::runImport);
     showFolder_ = makeButton(onboardingShowFolderButton(), false, 13, this);
@@ -214,6 +217,8 @@ void OnboardingView::enterPage(OnboardingStep step)
             bar.set(1);
         revealed_.reset();
         break;
+    case OnboardingStep::window:
+        break;
     case OnboardingStep::websites:
         websitesOn_ = flow_->websiteNames();
         for (AnimatedValue& f : focus_)
@@ -296,7 +301,7 @@ void OnboardingView::relayout()
     QList<qreal> widths;
     for (const AnimatedValue& w : dotWidths_)
         widths.append(w.value());
-    layout_ = layoutOnboarding(size(), shownStep_, widths);
+    layout_ = layoutOnboarding(size(), shownStep_, widths, flow_->pages());
     primary_->setText(flow_->primaryLabel());
     primary_->setEnabled(flow_->primaryEnabled());
     primary_->setGeometry(layout_.button.toAlignedRect());
@@ -306,8 +311,9 @@ void OnboardingView::relayout()
 void OnboardingView::placeControls()
 {
     controls_ = Controls();
-    for (QWidget* w : { static_cast<QWidget*>(websites_), static_cast<QWidget*>(import_),
-             static_cast<QWidget*>(showFolder_), static_cast<QWidget*>(guide_), static_cast<QWidget*>(startAtLogin_) })
+    for (QWidget* w :
+        { static_cast<QWidget*>(websites_), static_cast<QWidget*>(windowAccess_), static_cast<QWidget*>(import_),
+            static_cast<QWidget*>(showFolder_), static_cast<QWidget*>(guide_), static_cast<QWidget*>(startAtLogin_) })
         w->hide();
     const qreal cx = layout_.frame.center().x();
     qreal y = layout_.controlsTop;
@@ -322,7 +328,19 @@ void OnboardingView::placeControls()
         controls_.note = centred(width, textHeight(systemFont(size), text, width));
     };
 
-    if (shownStep_ == OnboardingStep::websites) {
+    if (shownStep_ == OnboardingStep::window) {
+        const FrontWindowAccess::State state = flow_->windowAccess().value_or(FrontWindowAccess::State::off);
+        if (state == FrontWindowAccess::State::off) {
+            windowAccess_->setGeometry(centred(controlWidth, controlHeight).toAlignedRect());
+            windowAccess_->show();
+        } else {
+            controls_.badgeText = onboardingWindowResult(state);
+            controls_.badge = centred(controlWidth, badgeHeight);
+        }
+        y += 10;
+        const QString error = flow_->windowAccessError();
+        note(error.isEmpty() || state != FrontWindowAccess::State::off ? onboardingWindowNote(state) : error, 11, 400);
+    } else if (shownStep_ == OnboardingStep::websites) {
         if (flow_->websiteNames()) {
             controls_.badgeText = onboardingWebsitesBadge();
             controls_.badge = centred(controlWidth, badgeHeight);
@@ -376,9 +394,9 @@ void OnboardingView::placeControls()
     }
     // Controls belong to the page at rest: while pages slide they hide.
     if (leaving_) {
-        for (QWidget* w :
-            { static_cast<QWidget*>(websites_), static_cast<QWidget*>(import_), static_cast<QWidget*>(showFolder_),
-                static_cast<QWidget*>(guide_), static_cast<QWidget*>(startAtLogin_) })
+        for (QWidget* w : { static_cast<QWidget*>(websites_), static_cast<QWidget*>(windowAccess_),
+                 static_cast<QWidget*>(import_), static_cast<QWidget*>(showFolder_), static_cast<QWidget*>(guide_),
+                 static_cast<QWidget*>(startAtLogin_) })
             w->hide();
     }
 }
@@ -468,7 +486,8 @@ void OnboardingView::paintEvent(QPaintEvent*)
 
 void OnboardingView::paintPage(QPainter& painter, OnboardingStep step)
 {
-    const OnboardingLayout l = step == shownStep_ ? layout_ : layoutOnboarding(size(), step);
+    const OnboardingLayout l
+        = step == shownStep_ ? layout_ : layoutOnboarding(size(), step, std::nullopt, flow_->pages());
     if (step == OnboardingStep::first) {
         paintLastPage(painter, l);
         return;
@@ -526,6 +545,10 @@ void OnboardingView::paintHero(QPainter& painter, OnboardingStep step, const QRe
     case OnboardingStep::privacy:
         heroes_.paintRedactedHero(painter, hero, values(bars_.data(), int(bars_.size())),
             values(rowsIn_.data(), int(rowsIn_.size())), revealed_);
+        break;
+    case OnboardingStep::window:
+        heroes_.paintExtensionHero(painter, hero,
+            flow_->windowAccess().value_or(FrontWindowAccess::State::off) != FrontWindowAccess::State::off);
         break;
     case OnboardingStep::websites:
         heroes_.paintWebsitesHero(painter, hero, browser_, flow_->websiteNames(), values(focus_.data(), 3));

@@ -39,6 +39,7 @@ public:
     // The controls under the page's text, for tests and pictures.
     AdaptiveButton* primaryButton() const { return primary_; }
     AdaptiveButton* websitesButton() const { return websites_; }
+    AdaptiveButton* windowAccessButton() const { return windowAccess_; }
     AdaptiveButton* importButton() const { return import_; }
     AdaptiveButton* showFolderButton() const { return showFolder_; }
     AdaptiveButton* guideButton() const { return guide_; }
@@ -99,6 +100,7 @@ private:
 
     AdaptiveButton* primary_ = nullptr;
     AdaptiveButton* websites_ = nullptr;
+    AdaptiveButton* windowAccess_ = nullptr;
     AdaptiveButton* import_ = nullptr;
     AdaptiveButton* showFolder_ = nullptr;
     AdaptiveButton* guide_ = nullptr;

@@ -9,6 +9,7 @@ class Briefs;
 class Clock;
 class FolderOpener;
 class LanguageModel;
+class FrontWindowAccess;
 class PrintSounds;
 class QAction;
 class ShareComposer;
@@ -48,4 +49,7 @@ struct ScreenServices {
     // The local model Ask talks to: Settings finds servers and lists models
     // through it.
     LanguageModel* languageModel = nullptr;
+    // What the user turns on so the desktop shows us the front window
+    // (GNOME's Shell extension); none where nothing is needed.
+    FrontWindowAccess* frontWindowAccess = nullptr;
 };

@@ -19,6 +19,7 @@ class DayEndPicker;
 class FlowChips;
 class HiddenPlaceholder;
 class LiveDot;
+class NoticeBox;
 class PaperSwatch;
 class PlanPriceField;
 class PrintTimeButton;
@@ -97,10 +98,21 @@ public:
     Switch* websiteNamesSwitch() const { return websiteNames_; }
     QStringList browsers() const { return browsers_; }
     QString browserCaption() const;
+    // Shown while the front window cannot be seen.
+    NoticeBox* blindNotice() const { return blind_; }
+    // The GNOME extension's row and its button; null where none is needed.
+    SettingRow* extensionRow() const { return extensionRow_; }
+    AdaptiveButton* extensionButton() const { return extensionButton_; }
 
 private:
+    void turnOnExtension();
+
     const ScreenServices& services_;
     CardTitle* title_;
+    NoticeBox* blind_;
+    SettingRow* extensionRow_ = nullptr;
+    AdaptiveButton* extensionButton_ = nullptr;
+    QString extensionError_;
     QAbstractButton* pause_;
     Switch* websiteNames_;
     QWidget* browserRow_;

@@ -47,9 +47,25 @@ QString printTimeFormat()
     return QStringLiteral("h:mm AP");
 }
 
-QString trackingSubtitle(bool paused)
+QString trackingSubtitle(bool paused, bool blind)
 {
-    return paused ? QStringLiteral("Paused. Nothing is recorded.") : QStringLiteral("Recording the front app.");
+    if (paused)
+        return QStringLiteral("Paused. Nothing is recorded.");
+    return blind ? QStringLiteral("Can\u2019t see the front window. Nothing is recorded.")
+                 : QStringLiteral("Recording the front app.");
+}
+
+QString extensionSubtitle(FrontWindowAccess::State state)
+{
+    switch (state) {
+    case FrontWindowAccess::State::off:
+        return QStringLiteral("Lets Quorlane see which window is in front");
+    case FrontWindowAccess::State::needsLogin:
+        return QStringLiteral("Turned on. Log out and back in to load it.");
+    case FrontWindowAccess::State::on:
+        return QStringLiteral("On. Quorlane sees the front window.");
+    }
+    return QString();
 }
 
 QStringList browserCandidates()

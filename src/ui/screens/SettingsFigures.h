@@ -2,6 +2,7 @@
 
 #include "core/aiusage/AIModels.h"
 #include "core/app/AppModel.h"
+#include "core/seams/FrontWindowAccess.h"
 
 #include <QList>
 #include <QString>
@@ -30,7 +31,12 @@ QString printTimeText(int minutes);
 QString printTimeFormat();
 
 // --- Tracking card.
-QString trackingSubtitle(bool paused);
+// blind: the desktop cannot show us the front window.
+QString trackingSubtitle(bool paused, bool blind = false);
+// The GNOME extension's row (and the first run's page): what it does or
+// what it waits for, and the button that turns it on, shown only while off.
+QString extensionSubtitle(FrontWindowAccess::State state);
+inline constexpr char extensionButton[] = "Turn On";
 // The browsers whose front tab the recorder reads, in the row's order.
 QStringList browserCandidates();
 // Those installed here (the desktop knows their application).

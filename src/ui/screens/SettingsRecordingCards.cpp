@@ -4,11 +4,13 @@
 #include "core/app/AppModel.h"
 #include "core/base/LinuxWording.h"
 #include "core/recording/ActivityTracker.h"
+#include "core/seams/FrontWindowAccess.h"
 #include "core/seams/Settings.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
+#include "ui/kit/NoticeBox.h"
 #include "ui/kit/SettingRows.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Switch.h"
@@ -170,6 +172,19 @@ TrackingCard::TrackingCard(const ScreenServices& services, QWidget* parent)
     });
     column()->addLayout(titleRow(title_, pause_));
 
+    blind_ = new NoticeBox(QStringLiteral("eye.slash"), this);
+    column()->addWidget(blind_);
+    connect(&model, &AppModel::blindnessChanged, this, &TrackingCard::refresh);
+    if (FrontWindowAccess* access = services.frontWindowAccess) {
+        extensionButton_ = new AdaptiveButton(QLatin1String(SettingsFigures::extensionButton), true, this);
+        extensionButton_->setControlSize(ControlSize::small);
+        connect(extensionButton_, &QAbstractButton::clicked, this, &TrackingCard::turnOnExtension);
+        extensionRow_ = new SettingRow(QStringLiteral("puzzlepiece.extension"), QStringLiteral("GNOME extension"),
+            QString(), extensionButton_, this);
+        column()->addWidget(extensionRow_);
+        connect(access, &FrontWindowAccess::stateChanged, this, &TrackingCard::refresh);
+    }
+
     websiteNames_ = new Switch(nullptr, &services.animation);
     websiteNames_->setChecked(model.settings().get(SettingKeys::websiteNames));
     connect(websiteNames_, &QAbstractButton::toggled, this, [this, &model](bool on) {
@@ -197,7 +212,18 @@ void TrackingCard::refresh()
 {
     const AppModel& model = services_.model;
     const bool paused = model.tracker().paused();
-    title_->setSubtitle(SettingsFigures::trackingSubtitle(paused));
+    const std::optional<QString>& blindness = model.blindness();
+    title_->setSubtitle(SettingsFigures::trackingSubtitle(paused, blindness.has_value()));
+    if (blindness)
+        blind_->setTexts(QStringLiteral("Can\u2019t see the front window"), *blindness);
+    blind_->setVisible(blindness.has_value());
+    if (const FrontWindowAccess* access = services_.frontWindowAccess) {
+        const FrontWindowAccess::State state = access->state();
+        extensionRow_->setSubtitle(extensionError_.isEmpty() || state != FrontWindowAccess::State::off
+                ? SettingsFigures::extensionSubtitle(state)
+                : extensionError_);
+        extensionButton_->setVisible(state == FrontWindowAccess::State::off);
+    }
     static_cast<PauseButton*>(pause_)->setPaused(paused);
     const bool on = model.settings().get(SettingKeys::websiteNames);
     {
@@ -206,6 +232,16 @@ void TrackingCard::refresh()
     }
     browsers_ = SettingsFigures::installedBrowsers(services_.workspace);
     static_cast<BrowserRow*>(browserRow_)->set(browsers_, on, browserCaption());
+}
+
+void TrackingCard::turnOnExtension()
+{
+    FrontWindowAccess* access = services_.frontWindowAccess;
+    if (!access)
+        return;
+    QString error;
+    extensionError_ = access->turnOn(&error) ? QString() : error;
+    refresh();
 }
 
 QString TrackingCard::browserCaption() const

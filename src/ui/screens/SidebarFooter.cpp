@@ -20,6 +20,9 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QFont statusFont()
@@ -37,6 +40,13 @@ QFont totalFont()
 QFont subtitleFont()
 {
     return systemFont(10.5);
+}
+
+constexpr int noticeFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+qreal noticeHeight(const QString& text, qreal width)
+{
+    return std::ceil(QFontMetricsF(subtitleFont()).boundingRect(QRectF(0, 0, width, 1000), noticeFlags, text).height());
 }
 
 } // namespace
@@ -59,6 +69,11 @@ SidebarFooter::SidebarFooter(const ScreenServices& services, QWidget* parent)
     connect(&tracker, &ActivityTracker::pausedChanged, this, &SidebarFooter::refresh);
     connect(&tracker, &ActivityTracker::isIdleChanged, this, &SidebarFooter::refresh);
     connect(&tracker, &ActivityTracker::frontNameChanged, this, &SidebarFooter::refresh);
+    connect(&model_, &AppModel::blindnessChanged, this, [this] {
+        // The notice changes the footer's height.
+        updateGeometry();
+        refresh();
+    });
     connect(&Theme::notifier(), &AppearanceNotifier::appearanceChanged, this, &SidebarFooter::refresh);
     refresh();
 }
@@ -75,26 +90,34 @@ SidebarFooterState SidebarFooter::state() const
     s.now = clock_.now();
     s.punchIn = today.punchIn;
     s.frontName = tracker.frontName();
+    s.blindness = model_.blindness();
     return s;
 }
 
-SidebarFooterMetrics SidebarFooter::metrics()
+SidebarFooterMetrics SidebarFooter::metrics(const SidebarFooterState& state, qreal width)
 {
     SidebarFooterMetrics m;
     m.statusLine = QFontMetricsF(statusFont()).height();
     m.totalLine = QFontMetricsF(totalFont()).height();
     m.subtitleLine = QFontMetricsF(subtitleFont()).height();
+    if (state.blindness && !state.paused) {
+        using L = SidebarFooterLayout;
+        const qreal inner = std::max<qreal>(1, width - 2 * L::margin - 2 * L::padding);
+        m.noticeHeight = noticeHeight(*state.blindness, inner);
+    }
     return m;
 }
 
 SidebarFooterLayout SidebarFooter::footerLayout() const
 {
-    return layoutSidebarFooter(state(), width(), metrics());
+    const SidebarFooterState s = state();
+    return layoutSidebarFooter(s, width(), metrics(s, width()));
 }
 
 int SidebarFooter::heightForWidth(int width) const
 {
-    return int(std::ceil(layoutSidebarFooter(state(), width, metrics()).height));
+    const SidebarFooterState s = state();
+    return int(std::ceil(layoutSidebarFooter(s, width, metrics(s, width)).height));
 }
 
 QSize SidebarFooter::sizeHint() const
@@ -175,6 +198,11 @@ void SidebarFooter::paintPanel(QPainter& painter) const
     }
 
     painter.setFont(subtitleFont());
+    if (!layout.notice.isEmpty()) {
+        painter.setPen(Theme::color(ThemeColor::ink));
+        painter.drawText(layout.noticeBox, noticeFlags, layout.notice);
+        return;
+    }
     painter.setPen(Theme::color(ThemeColor::muted));
     const QString subtitle
         = QFontMetricsF(subtitleFont()).elidedText(layout.subtitle, Qt::ElideRight, layout.subtitleBox.width());

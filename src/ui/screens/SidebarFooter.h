@@ -22,7 +22,9 @@ public:
 
     SidebarFooterState state() const;
     SidebarFooterLayout footerLayout() const;
-    static SidebarFooterMetrics metrics();
+    // The line heights, and the height of the blindness text (if any) at
+    // the panel's inner width for a footer of this width.
+    static SidebarFooterMetrics metrics(const SidebarFooterState& state, qreal width);
     LiveDot* dot() const { return dot_; }
     // The pause and resume button, for the keyboard and screen readers.
     PaintedButton* pauseButton() const { return pause_; }

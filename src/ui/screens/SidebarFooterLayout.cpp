@@ -1,6 +1,7 @@
 #include "ui/screens/SidebarFooterLayout.h"
 
 #include "core/base/Formatters.h"
+#include "ui/screens/TodayFigures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +11,9 @@ namespace {
 constexpr double secondsPerDay = 86400;
 constexpr qreal statusGap = 7;
 
-QString statusWord(const SidebarFooterState& s)
+bool blind(const SidebarFooterState& s)
 {
-    if (s.paused)
-        return QStringLiteral("Paused");
-    if (s.idle)
-        return QStringLiteral("Away");
-    return QStringLiteral("On the clock");
+    return !s.paused && s.blindness && !s.blindness->isEmpty();
 }
 
 QString subtitle(const SidebarFooterState& s)
@@ -49,18 +46,19 @@ SidebarFooterLayout layoutSidebarFooter(
     L layout;
     const qreal inner = width - 2 * L::margin - 2 * L::padding;
     const qreal statusRow = std::max({ L::dotSide, L::buttonSide, metrics.statusLine });
+    const qreal lastLine = blind(state) ? metrics.noticeHeight : metrics.subtitleLine;
     const qreal panelHeight = L::padding + statusRow + L::spacing + metrics.totalLine + L::spacing + L::barHeight
-        + L::spacing + metrics.subtitleLine + L::padding;
+        + L::spacing + lastLine + L::padding;
     layout.height = panelHeight + L::margin;
     layout.panel = QRectF(L::margin, 0, width - 2 * L::margin, panelHeight);
 
     const qreal left = layout.panel.left() + L::padding;
     qreal top = layout.panel.top() + L::padding;
-    layout.dotActive = !state.paused && !state.idle;
+    layout.dotActive = !state.paused && !state.idle && !blind(state);
     layout.dot = QRectF(left, top + (statusRow - L::dotSide) / 2, L::dotSide, L::dotSide);
     layout.button
         = QRectF(left + inner - L::buttonSide, top + (statusRow - L::buttonSide) / 2, L::buttonSide, L::buttonSide);
-    layout.statusWord = statusWord(state);
+    layout.statusWord = liveStatusText(state.paused, state.idle, blind(state));
     const qreal wordLeft = layout.dot.right() + statusGap;
     layout.statusWordBox = QRectF(wordLeft, top, layout.button.left() - statusGap - wordLeft, statusRow);
     layout.buttonSymbol = state.paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill");
@@ -76,6 +74,11 @@ SidebarFooterLayout layoutSidebarFooter(
     layout.progressFill = QRectF(left, top, inner * layout.progress, L::barHeight);
     top += L::barHeight + L::spacing;
 
+    if (blind(state)) {
+        layout.notice = *state.blindness;
+        layout.noticeBox = QRectF(left, top, inner, metrics.noticeHeight);
+        return layout;
+    }
     layout.subtitle = subtitle(state);
     layout.subtitleBox = QRectF(left, top, inner, metrics.subtitleLine);
     return layout;

@@ -15,6 +15,8 @@ struct SidebarFooterState {
     double now = 0;
     std::optional<double> punchIn;
     std::optional<QString> frontName;
+    // Why the front window cannot be seen and what to do; none while it can.
+    std::optional<QString> blindness;
 };
 
 // The heights of the footer's three text lines, from its fonts.
@@ -22,11 +24,16 @@ struct SidebarFooterMetrics {
     qreal statusLine = 14;
     qreal totalLine = 27;
     qreal subtitleLine = 13;
+    // The blindness text wrapped to the panel's inner width; 0 without one.
+    qreal noticeHeight = 0;
 };
 
 // The footer's panel and everything in it, for a sidebar of a given width.
 // Top to bottom: the status row (live dot, status word, pause button),
-// today's total, the day's progress bar and a one-line subtitle.
+// today's total, the day's progress bar and a one-line subtitle. While the
+// desktop cannot show us the front window (and recording is not paused) the
+// status says so and the subtitle gives way to the whole blindness text, so
+// the user learns why nothing is recorded and what to do.
 struct SidebarFooterLayout {
     qreal height = 0; // the footer with its margins
     QRectF panel;
@@ -48,6 +55,9 @@ struct SidebarFooterLayout {
 
     QString subtitle;
     QRectF subtitleBox;
+
+    QString notice; // the blindness text, wrapped in noticeBox; empty: none
+    QRectF noticeBox;
 
     static constexpr qreal margin = 10; // left, right and below the panel
     static constexpr qreal padding = 12;

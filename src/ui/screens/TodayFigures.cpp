@@ -109,10 +109,12 @@ QString todayBriefLabel(const TodayPlace& place, const QString& title)
     return QStringLiteral("on ") + title;
 }
 
-QString liveStatusText(bool paused, bool idle)
+QString liveStatusText(bool paused, bool idle, bool blind)
 {
     if (paused)
         return QStringLiteral("Paused");
+    if (blind)
+        return QStringLiteral("Can\u2019t see windows");
     if (idle)
         return QStringLiteral("Away");
     return QStringLiteral("On the clock");

@@ -42,7 +42,7 @@ QString todayBriefBase(const TodayPlace& place);
 QString todayBriefLabel(const TodayPlace& place, const QString& title);
 
 // "Paused", "Away" or "On the clock".
-QString liveStatusText(bool paused, bool idle);
+QString liveStatusText(bool paused, bool idle, bool blind = false);
 
 // The choice that shows one day of a range on its own.
 PeriodChoice openDayChoice(double dayStart);

@@ -411,6 +411,7 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     ActivityTracker& tracker = model_.tracker();
     connect(&tracker, &ActivityTracker::pausedChanged, this, &TodayScreen::updateLivePill);
     connect(&tracker, &ActivityTracker::isIdleChanged, this, &TodayScreen::updateLivePill);
+    connect(&model_, &AppModel::blindnessChanged, this, &TodayScreen::updateLivePill);
     repaintWhileMoving(
         services.animation, this, [this] { return liveShown_.isAnimating(); }, [this] { placeLive(); });
     repaintWhileMoving(
@@ -540,8 +541,9 @@ void TodayScreen::refreshSections()
 void TodayScreen::updateLivePill()
 {
     const ActivityTracker& tracker = model_.tracker();
-    liveText_->setText(liveStatusText(tracker.paused(), tracker.isIdle()));
-    liveDot_->setActive(!tracker.paused() && !tracker.isIdle());
+    const bool blind = model_.blindness().has_value();
+    liveText_->setText(liveStatusText(tracker.paused(), tracker.isIdle(), blind));
+    liveDot_->setActive(!tracker.paused() && !tracker.isIdle() && !blind);
 }
 
 void TodayScreen::updateHeader()

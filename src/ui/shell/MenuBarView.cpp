@@ -17,6 +17,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/HoverTip.h"
 #include "ui/kit/ItemIcon.h"
+#include "ui/kit/NoticeBox.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Theme.h"
 #include "ui/shell/AppActions.h"
@@ -419,6 +420,12 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     strip_->setFont(systemFont(11));
     headerColumn->addWidget(strip_);
     column->addWidget(header_);
+    blind_ = new NoticeBox(QStringLiteral("eye.slash"), this);
+    blind_->setObjectName(QStringLiteral("blindNotice"));
+    auto* blindBox = new QVBoxLayout();
+    blindBox->setContentsMargins(int(pad), 0, int(pad), int(pad));
+    blindBox->addWidget(blind_);
+    column->addLayout(blindBox);
     column->addWidget(new Divider(pad, this));
 
     // The day's longest items.
@@ -485,15 +492,27 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     connect(&model_, &AppModel::revisionChanged, this, whileOpen);
     connect(&model_, &AppModel::paperChanged, this, whileOpen);
     connect(&model_.tracker(), &ActivityTracker::pausedChanged, this, &MenuBarView::refreshPause);
+    connect(&model_, &AppModel::blindnessChanged, this, &MenuBarView::refreshBlindness);
     if (ai_) {
         connect(ai_, &AIUsageStore::sessionsChanged, this, whileOpen);
         connect(ai_, &AIUsageStore::limitsChanged, this, whileOpen);
         connect(ai_, &AIUsageStore::loadedOnceChanged, this, whileOpen);
     }
     refreshPause();
+    refreshBlindness();
 }
 
 MenuBarView::~MenuBarView() = default;
+
+void MenuBarView::refreshBlindness()
+{
+    const std::optional<QString>& blindness = model_.blindness();
+    if (blindness)
+        blind_->setTexts(QStringLiteral("Can\u2019t see the front window"), *blindness);
+    blind_->setVisible(blindness.has_value());
+    if (isVisible())
+        adjustSize();
+}
 
 void MenuBarView::refresh()
 {

@@ -14,6 +14,7 @@ class AppActions;
 class AppModel;
 class DayStrip;
 class FloatingTipHost;
+class NoticeBox;
 class PunchChip;
 class QAbstractButton;
 class QMenu;
@@ -55,6 +56,8 @@ public:
     QMenu* menu() const { return menu_; }
     QAction* printAction() const { return print_; }
     FloatingTipHost* tipHost() const { return tips_; }
+    // Shown while the desktop cannot show us the front window.
+    NoticeBox* blindNotice() const { return blind_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,6 +67,7 @@ protected:
 private:
     void refresh();
     void refreshPause();
+    void refreshBlindness();
     // Sets a screen (only when it differs) and brings the main window up.
     void openScreen(std::optional<Screen> screen);
 
@@ -75,6 +79,7 @@ private:
     QElapsedTimer closed_;
 
     QWidget* header_;
+    NoticeBox* blind_;
     PunchChip* in_;
     PunchChip* out_;
     DayStrip* strip_;

@@ -57,6 +57,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <cmath>
+
 // Members in the order they are made; they end in the reverse order, so
 // the window goes before the model and the model before what it works on.
 struct QuorlaneApp::Parts {
@@ -189,6 +191,7 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     d->screens->timers = &d->timers;
     d->screens->sounds = d->sounds.get();
     d->screens->languageModel = d->languageModel.get();
+    d->screens->frontWindowAccess = d->desktop.frontWindowAccess();
     d->window = std::make_unique<MainWindow>(*d->screens, *d->actions);
     MainWindow* window = d->window.get();
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });

@@ -245,4 +245,19 @@ TEST_F(Model, CardHeaderNamesComeFromTheMachine)
     EXPECT_EQ(model->userName(), "ANN") << "computed once";
 }
 
+// The workspace's blindness reaches the screens through the model, which
+// announces each real change once.
+TEST_F(AppModelFixture, BlindnessFollowsTheWorkspace)
+{
+    EXPECT_FALSE(model->blindness().has_value());
+    QSignalSpy changes(model.get(), &AppModel::blindnessChanged);
+    const QString text = QStringLiteral("Turn on the extension.");
+    desk.workspace.setBlindness(text);
+    desk.workspace.setBlindness(text);
+    EXPECT_EQ(model->blindness(), text);
+    desk.workspace.setBlindness(std::nullopt);
+    EXPECT_FALSE(model->blindness().has_value());
+    EXPECT_EQ(changes.count(), 2);
+}
+
 } // namespace

@@ -70,6 +70,7 @@ const char* const viewSymbols[] = {
     "power",
     "printer",
     "printer.fill",
+    "puzzlepiece.extension",
     "rectangle.stack",
     "rosette",
     "scope",

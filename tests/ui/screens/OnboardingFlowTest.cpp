@@ -4,6 +4,7 @@
 #include "core/recording/ScreenTimeHistoryFixture.h"
 #include "core/seams/Timers.h"
 #include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakeFrontWindowAccess.h"
 #include "ui/screens/OnboardingTexts.h"
 
 #include <QFile>
@@ -16,10 +17,11 @@ namespace {
 
 class OnboardingFlowTest : public AppModelFixture {
 protected:
-    std::unique_ptr<OnboardingFlow> makeFlow()
+    std::unique_ptr<OnboardingFlow> makeFlow(FrontWindowAccess* access = nullptr)
     {
         OnboardingFlow::Services services;
         services.model = model.get();
+        services.access = access;
         services.timers = &timers;
         services.folders = &folders;
         services.relaunch = [this] {
@@ -258,6 +260,51 @@ TEST_F(OnboardingFlowTest, FinishingWithAnOpeningCardStoredPrintsNothing)
     timers.advance(1);
     EXPECT_TRUE(model->onboarded());
     EXPECT_TRUE(printer.prints.isEmpty());
+}
+
+// On a desktop that must be asked to show the front window, a page after
+// privacy asks for it; elsewhere there is no such page, even when a step
+// saved on such a desktop names it.
+TEST_F(OnboardingFlowTest, TheWindowPageShowsOnlyWhereTheDesktopNeedsIt)
+{
+    FakeFrontWindowAccess access;
+    settings.setValue(QStringLiteral("onboardingStep"), int(OnboardingStep::privacy));
+    auto flow = makeFlow(&access);
+    EXPECT_EQ(flow->pages(),
+        (QList<OnboardingStep> { OnboardingStep::punch, OnboardingStep::privacy, OnboardingStep::window,
+            OnboardingStep::websites, OnboardingStep::history, OnboardingStep::first }));
+    flow->primaryAction();
+    ASSERT_EQ(flow->step(), OnboardingStep::window);
+    EXPECT_EQ(savedStep(), int(OnboardingStep::window));
+    EXPECT_TRUE(flow->showsSkip());
+    EXPECT_EQ(flow->primaryLabel(), QStringLiteral("Continue"));
+
+    // A failure is kept for the page and changes nothing; a success waits
+    // for the next login.
+    access.failure = QStringLiteral("The folder could not be made.");
+    flow->turnOnWindowAccess();
+    EXPECT_EQ(flow->windowAccessError(), access.failure);
+    EXPECT_EQ(flow->windowAccess(), FrontWindowAccess::State::off);
+    access.failure.clear();
+    QSignalSpy changed(flow.get(), &OnboardingFlow::changed);
+    flow->turnOnWindowAccess();
+    EXPECT_TRUE(flow->windowAccessError().isEmpty());
+    EXPECT_EQ(flow->windowAccess(), FrontWindowAccess::State::needsLogin);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(onboardingWindowResult(FrontWindowAccess::State::needsLogin), QStringLiteral("Turned on"));
+    EXPECT_TRUE(onboardingWindowNote(FrontWindowAccess::State::needsLogin).contains(QLatin1String("next login")));
+    flow->skip();
+    EXPECT_EQ(flow->step(), OnboardingStep::websites);
+    flow->move(-1);
+    EXPECT_EQ(flow->step(), OnboardingStep::window);
+
+    // The same saved step where nothing needs asking.
+    auto plain = makeFlow();
+    EXPECT_EQ(plain->step(), OnboardingStep::websites);
+    EXPECT_FALSE(plain->pages().contains(OnboardingStep::window));
+    EXPECT_FALSE(plain->windowAccess().has_value());
+    plain->move(-1);
+    EXPECT_EQ(plain->step(), OnboardingStep::privacy);
 }
 
 TEST_F(OnboardingFlowTest, TheTextsAreWordedForThisDesktop)

@@ -27,7 +27,10 @@ TEST(SidebarFooterLayoutTest, TheTextsFollowPauseThenIdleThenThePunchIn)
         const char* help;
         const char* total_;
         const char* subtitle;
+        std::optional<QString> blindness = std::nullopt;
+        const char* notice = "";
     };
+    const QString blind = QStringLiteral("Turn on the extension in Settings.");
     const Case cases[] = {
         { "recording", false, false, 8100, punchIn, QString("Code"), "On the clock", true, "pause.fill",
             "Pause tracking", "2h 15m", "In 08:42 \u00B7 Code" },
@@ -41,6 +44,14 @@ TEST(SidebarFooterLayoutTest, TheTextsFollowPauseThenIdleThenThePunchIn)
             "Pause tracking", "<1m", "In 08:42" },
         { "empty front name", false, false, 60, punchIn, QString(""), "On the clock", true, "pause.fill",
             "Pause tracking", "1m", "In 08:42" },
+        // Blind: the status says so and the whole text replaces the subtitle;
+        // a pause says more about why nothing is recorded.
+        { "blind", false, false, 8100, punchIn, std::nullopt, "Can\u2019t see windows", false, "pause.fill",
+            "Pause tracking", "2h 15m", "", blind, "Turn on the extension in Settings." },
+        { "blind and away", false, true, 8100, punchIn, std::nullopt, "Can\u2019t see windows", false, "pause.fill",
+            "Pause tracking", "2h 15m", "", blind, "Turn on the extension in Settings." },
+        { "paused while blind", true, false, 8100, punchIn, std::nullopt, "Paused", false, "play.fill",
+            "Resume tracking", "2h 15m", "Nothing is being recorded", blind, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,6 +63,7 @@ TEST(SidebarFooterLayoutTest, TheTextsFollowPauseThenIdleThenThePunchIn)
         s.now = day + 3600 * 12;
         s.punchIn = c.punchIn;
         s.frontName = c.front;
+        s.blindness = c.blindness;
         const SidebarFooterLayout layout = layoutSidebarFooter(s, 220, {});
         EXPECT_EQ(layout.statusWord, QString::fromUtf8(c.word));
         EXPECT_EQ(layout.dotActive, c.dot);
@@ -59,6 +71,7 @@ TEST(SidebarFooterLayoutTest, TheTextsFollowPauseThenIdleThenThePunchIn)
         EXPECT_EQ(layout.buttonHelp, QString::fromUtf8(c.help));
         EXPECT_EQ(layout.total, QString::fromUtf8(c.total_));
         EXPECT_EQ(layout.subtitle, QString::fromUtf8(c.subtitle));
+        EXPECT_EQ(layout.notice, QString::fromUtf8(c.notice));
     }
 }
 

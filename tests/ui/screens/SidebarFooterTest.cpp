@@ -58,4 +58,25 @@ TEST_F(SidebarFooterTest, ItReadsTodayFromTheModel)
     EXPECT_TRUE(footer.footerLayout().subtitle.startsWith("In 10:00")) << footer.footerLayout().subtitle.toStdString();
 }
 
+// The desktop cannot show the front window: the footer grows to say why, in
+// full, and shrinks back once it can.
+TEST_F(SidebarFooterTest, ItSaysWhenTheFrontWindowCannotBeSeen)
+{
+    const int seeing = footer.heightForWidth(220);
+    const QString text = QStringLiteral("GNOME does not show apps which window is in front. Turn on the Quorlane "
+                                        "extension in Settings to start recording.");
+    desk.workspace.setBlindness(text);
+    const SidebarFooterLayout blind = footer.footerLayout();
+    EXPECT_EQ(blind.statusWord, QStringLiteral("Can\u2019t see windows"));
+    EXPECT_EQ(blind.notice, text);
+    EXPECT_FALSE(footer.dot()->active());
+    // Several lines at the sidebar's width, none cut off.
+    EXPECT_GT(footer.heightForWidth(220), seeing + 2 * SidebarFooter::metrics({}, 220).subtitleLine);
+    EXPECT_LE(blind.noticeBox.bottom(), blind.panel.bottom());
+
+    desk.workspace.setBlindness(std::nullopt);
+    EXPECT_EQ(footer.heightForWidth(220), seeing);
+    EXPECT_TRUE(footer.footerLayout().notice.isEmpty());
+}
+
 } // namespace

@@ -308,6 +308,9 @@ TEST(TodayDayFigures, ScheduleAndLiveStatus)
     EXPECT_EQ(liveStatusText(true, true), "Paused");
     EXPECT_EQ(liveStatusText(false, true), "Away");
     EXPECT_EQ(liveStatusText(false, false), "On the clock");
+    // While the desktop hides the front window, nothing is on the clock.
+    EXPECT_EQ(liveStatusText(false, true, true), "Can\u2019t see windows");
+    EXPECT_EQ(liveStatusText(true, false, true), "Paused");
 }
 
 } // namespace

@@ -1,0 +1,171 @@
+#include "platform/linux/WaylandSessionFixture.h"
+
+#include "core/recording/Database.h"
+#include "core/seams/Clock.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <csignal>
+
+QString WaylandSessionFixture::skipReason(const QStringList& programs) const
+{
+    for (const QString& program : programs) {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            return program + QStringLiteral(" is not installed");
+    }
+    return session.skipReason;
+}
+
+void WaylandSessionFixture::prepare()
+{
+    ASSERT_FALSE(session.address.isEmpty()) << "dbus-daemon did not come up";
+    ASSERT_TRUE(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    bus = QDBusConnection::connectToBus(session.address, QStringLiteral("wayland-session-test"));
+    ASSERT_TRUE(bus.isConnected());
+    // Two made-up applications, installed as programs are: the desktop
+    // and the app both know them by these files.
+    ASSERT_TRUE(writeTextFile(home.dataHome() + QStringLiteral("/applications/org.example.Native.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Native Tool\nExec=true\n"));
+    ASSERT_TRUE(writeTextFile(home.dataHome() + QStringLiteral("/applications/org.example.XTool.desktop"),
+        "[Desktop Entry]\nType=Application\nName=X Tool\nExec=true\nStartupWMClass=quorlane_test_window\n"));
+}
+
+void WaylandSessionFixture::TearDown()
+{
+    for (QProcess* process : { &app, &nativeWindow, &xWindow })
+        endProcess(*process);
+    endProcess(compositor);
+    QDBusConnection::disconnectFromBus(QStringLiteral("wayland-session-test"));
+}
+
+QProcessEnvironment WaylandSessionFixture::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session.address);
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_ID", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
+             "QT_QPA_PLATFORM" })
+        env.remove(QLatin1String(name));
+    if (!xAuthority.isEmpty())
+        env.insert(QStringLiteral("XAUTHORITY"), xAuthority);
+    else
+        env.remove(QStringLiteral("XAUTHORITY"));
+    return env;
+}
+
+QString WaylandSessionFixture::compositorLog()
+{
+    log += compositor.readAll();
+    return QString::fromLocal8Bit(log.right(6000));
+}
+
+void WaylandSessionFixture::openWindow(QProcess& window, const char* appId, bool native)
+{
+    QProcessEnvironment env = environment();
+    if (native) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), xDisplay);
+    }
+    window.setProcessEnvironment(env);
+    window.setProcessChannelMode(QProcess::MergedChannels);
+    window.start(QStringLiteral(QUORLANE_TEST_WINDOW), { QLatin1String(appId) });
+    ASSERT_TRUE(window.waitForStarted(10000));
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += window.readAll();
+            return said.contains("shown");
+        },
+        20000))
+        << appId << " was not shown: " << said.toStdString();
+}
+
+void WaylandSessionFixture::launchApp(const QString& desktop, double idleThreshold)
+{
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
+    // The app's own windows stay on XWayland.
+    env.insert(QStringLiteral("DISPLAY"), xDisplay);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QUORLANE_IDLE_THRESHOLD"), QString::number(idleThreshold));
+    // No logind: sleep and lock are not part of these tests.
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+        QStringLiteral("unix:path=") + home.path() + QStringLiteral("/no-system-bus"));
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(QUORLANE_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+}
+
+double WaylandSessionFixture::quitApp()
+{
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    const double at = wallClock();
+    EXPECT_TRUE(app.waitForFinished(15000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    return at;
+}
+
+QList<double> WaylandSessionFixture::expectRows(
+    double from, const QList<ExpectedRow>& expected, const QByteArray& output) const
+{
+    QList<Row> rows;
+    for (const Row& row : sessions()) {
+        if (row.start >= from - 1)
+            rows.append(row);
+    }
+    QList<double> late;
+    EXPECT_EQ(rows.size(), expected.size()) << output.toStdString();
+    for (qsizetype i = 0; i < std::min(rows.size(), expected.size()); ++i) {
+        SCOPED_TRACE(i);
+        const ExpectedRow& want = expected[i];
+        EXPECT_EQ(rows[i].bundleID, QLatin1String(want.bundleID));
+        EXPECT_GE(rows[i].start, want.startFrom);
+        EXPECT_LE(rows[i].start, want.startTo);
+        EXPECT_NEAR(rows[i].end, want.end, 1);
+        late.append(rows[i].start - (want.startFrom + want.startTo) / 2);
+    }
+    return late;
+}
+
+QList<WaylandSessionFixture::Row> WaylandSessionFixture::sessions() const
+{
+    QList<Row> rows;
+    const QString path = home.dataHome() + QStringLiteral("/Quorlane/quorlane.sqlite");
+    if (!QFile::exists(path))
+        return rows;
+    Database db(path);
+    Statement st = db.prepare("SELECT bundle_id, start, end FROM session ORDER BY start");
+    while (st.next())
+        rows.append(Row { st.text(0), st.real(1), st.real(2) });
+    return rows;
+}
+
+std::optional<WaylandSessionFixture::Row> WaylandSessionFixture::lastRowOf(const char* bundleID) const
+{
+    std::optional<Row> found;
+    for (const Row& row : sessions()) {
+        if (row.bundleID == QLatin1String(bundleID))
+            found = row;
+    }
+    return found;
+}
+
+double WaylandSessionFixture::wallClock()
+{
+    return SystemClock().now();
+}
+
+void WaylandSessionFixture::passRealTime(double seconds)
+{
+    const double until = wallClock() + seconds;
+    (void)QTest::qWaitFor([&] { return wallClock() >= until; }, int(seconds * 1000) + 5000);
+}
