@@ -137,7 +137,6 @@ private:
     bool asleep_ = false;
     double lastFlush_ = 0;
     QTimer timer_;
-    double idleThreshold_ = idleThreshold;
     bool started_ = false;
 
     bool probing_ = false;
