@@ -52,6 +52,7 @@ SidebarFooter::SidebarFooter(const ScreenServices& services, QWidget* parent)
     connect(&tracker, &ActivityTracker::pausedChanged, this, &SidebarFooter::refresh);
     connect(&tracker, &ActivityTracker::isIdleChanged, this, &SidebarFooter::refresh);
     connect(&tracker, &ActivityTracker::frontNameChanged, this, &SidebarFooter::refresh);
+    connect(&tracker, &ActivityTracker::saveProblemChanged, this, &SidebarFooter::refresh);
     connect(&Theme::notifier(), &AppearanceNotifier::appearanceChanged, this, &SidebarFooter::refresh);
     refresh();
 }
@@ -68,6 +69,7 @@ SidebarFooterState SidebarFooter::state() const
     s.now = clock_.now();
     s.punchIn = today.punchIn;
     s.frontName = tracker.frontName();
+    s.notice = tracker.saveProblem();
     return s;
 }
 
@@ -162,6 +164,11 @@ void SidebarFooter::paintPanel(QPainter& painter) const
     const QString subtitle
         = QFontMetricsF(subtitleFont()).elidedText(layout.subtitle, Qt::ElideRight, layout.subtitleBox.width());
     painter.drawText(layout.subtitleBox, Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+
+    if (!layout.notice.isEmpty()) {
+        painter.setPen(Theme::color(ThemeColor::alert));
+        painter.drawText(layout.noticeBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, layout.notice);
+    }
 }
 
 void SidebarFooter::mousePressEvent(QMouseEvent* event)

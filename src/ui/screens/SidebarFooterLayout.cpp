@@ -49,8 +49,10 @@ SidebarFooterLayout layoutSidebarFooter(
     L layout;
     const qreal inner = width - 2 * L::margin - 2 * L::padding;
     const qreal statusRow = std::max({ L::dotSide, L::buttonSide, metrics.statusLine });
+    const bool hasNotice = state.notice && !state.notice->isEmpty();
+    const qreal noticeHeight = hasNotice ? L::spacing + L::noticeLines * metrics.subtitleLine : 0;
     const qreal panelHeight = L::padding + statusRow + L::spacing + metrics.totalLine + L::spacing + L::barHeight
-        + L::spacing + metrics.subtitleLine + L::padding;
+        + L::spacing + metrics.subtitleLine + noticeHeight + L::padding;
     layout.height = panelHeight + L::margin;
     layout.panel = QRectF(L::margin, 0, width - 2 * L::margin, panelHeight);
 
@@ -78,5 +80,10 @@ SidebarFooterLayout layoutSidebarFooter(
 
     layout.subtitle = subtitle(state);
     layout.subtitleBox = QRectF(left, top, inner, metrics.subtitleLine);
+    if (hasNotice) {
+        top += metrics.subtitleLine + L::spacing;
+        layout.notice = *state.notice;
+        layout.noticeBox = QRectF(left, top, inner, L::noticeLines * metrics.subtitleLine);
+    }
     return layout;
 }

@@ -15,6 +15,9 @@ struct SidebarFooterState {
     double now = 0;
     std::optional<double> punchIn;
     std::optional<QString> frontName;
+    // A problem the user must know of (the store refusing recorded time),
+    // shown under the subtitle while set.
+    std::optional<QString> notice;
 };
 
 // The heights of the footer's three text lines, from its fonts.
@@ -49,6 +52,10 @@ struct SidebarFooterLayout {
     QString subtitle;
     QRectF subtitleBox;
 
+    // Empty, with an empty box, when the state has no notice.
+    QString notice;
+    QRectF noticeBox;
+
     static constexpr qreal margin = 10; // left, right and below the panel
     static constexpr qreal padding = 12;
     static constexpr qreal spacing = 10;
@@ -56,6 +63,8 @@ struct SidebarFooterLayout {
     static constexpr qreal dotSide = 14;
     static constexpr qreal buttonSide = 24;
     static constexpr qreal barHeight = 4;
+    // A notice wraps onto at most this many subtitle lines.
+    static constexpr int noticeLines = 2;
 };
 
 SidebarFooterLayout layoutSidebarFooter(

@@ -17,6 +17,7 @@ class FloatingTipHost;
 class PunchChip;
 class QAbstractButton;
 class QMenu;
+class QLabel;
 
 // The tray panel: today at a glance (date, total, punch-in and punch-out,
 // the day strip), the day's five longest items, today's AI coding, a live
@@ -55,6 +56,8 @@ public:
     QMenu* menu() const { return menu_; }
     QAction* printAction() const { return print_; }
     FloatingTipHost* tipHost() const { return tips_; }
+    // The problem line over the footer; hidden while there is none.
+    QLabel* notice() const { return notice_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +78,7 @@ private:
     QElapsedTimer closed_;
 
     QWidget* header_;
+    QLabel* notice_;
     PunchChip* in_;
     PunchChip* out_;
     DayStrip* strip_;

@@ -299,3 +299,23 @@ TEST_F(StartFixture, PrintTodayIsOfferedOnceOnboardedWithAPrintableMinute)
 }
 
 } // namespace
+
+// A store that refuses every write is said once, with the reason, however
+// long it lasts.
+TEST_F(StartFixture, RefusingStoreIsSaidOnce)
+{
+    ASSERT_EQ(
+        db->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'no room'); END"), 0);
+    model->start(launch);
+    EXPECT_EQ(model->tracker().saveProblem(), "Quorlane can't save: no room");
+    for (int i = 0; i < 30; ++i) {
+        desk.clock.advance(ActivityTracker::tickInterval);
+        desk.idle.input();
+        model->tracker().tick();
+    }
+    EXPECT_EQ(log.filter("shown cant-save-").size(), 1) << log.join('\n').toStdString();
+    ASSERT_EQ(db->exec("DROP TRIGGER temp.refuse"), 0);
+    desk.clock.advance(ActivityTracker::tickInterval);
+    model->tracker().tick();
+    EXPECT_EQ(model->tracker().saveProblem(), std::nullopt);
+}
