@@ -34,6 +34,7 @@ void AppModel::start(const Launch& launch)
     // A store that refuses the first session must be able to say so.
     if (launch_.notifications)
         notifier_.setSink(launch_.notifications);
+    tellSettingsReset();
     // Said once per stretch of refused writes; the footer and the tray panel
     // show it for as long as it lasts.
     connect(tracker_.get(), &ActivityTracker::saveProblemChanged, this, [this] {

@@ -102,6 +102,8 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     services.machine = &d->machine;
     services.notifier = &d->notifier;
     d->model = std::make_unique<AppModel>(services);
+    if (const std::optional<QString> kept = d->settings.setAsidePath())
+        d->model->settingsWereReset(*kept);
 
     if (appearance) {
         auto fixed = std::make_unique<FakeDesktopAppearance>();
