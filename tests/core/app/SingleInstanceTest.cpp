@@ -167,6 +167,7 @@ TEST(SingleInstance, ALockFileThatCannotBeMadeIsNotAnotherInstance)
     SingleInstance first(home.path());
     ASSERT_TRUE(first.acquire());
     EXPECT_EQ(first.failure(), std::nullopt);
+    EXPECT_EQ(QFileInfo(first.lockPath()).permissions() & 0x0077, 0) << "the lock is private to the user";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
