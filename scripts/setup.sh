@@ -6,7 +6,8 @@
 #   scripts/setup.sh run    build and start Quorlane (extra arguments go to the app)
 #   scripts/setup.sh test   build, run every test with ctest and check the formatting
 #   scripts/setup.sh build  build only
-#   scripts/setup.sh sanitize  the core tests under ASan and UBSan (build-sanitize)
+#   scripts/setup.sh sanitize  the core and view tests and an end-to-end start of
+#                              the app under ASan and UBSan (build-sanitize)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -58,16 +59,28 @@ case "$mode" in
     exit $status
     ;;
   sanitize)
-    # The core and its tests once more under AddressSanitizer and
-    # UndefinedBehaviorSanitizer: a malformed history file or a stale
-    # reference shows up here even when the release build passes by luck.
+    # The core, the views and the whole app once more under
+    # AddressSanitizer and UndefinedBehaviorSanitizer: a malformed history
+    # file or a stale reference shows up here even when the release build
+    # passes by luck.
     san_dir=${QUORLANE_SANITIZE_BUILD_DIR:-$root/build-sanitize}
     cmake -S "$root" -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON \
       -DQUORLANE_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$san_dir" -j "$jobs" --target quorlane_core_tests
+    cmake --build "$san_dir" -j "$jobs" --target quorlane_core_tests quorlane_ui_tests quorlane_platform_tests
+    # Qt and the font libraries keep what they allocate until exit; a leak
+    # report would be about them, not us. The app started by the end-to-end
+    # test inherits these.
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    status=0
     echo "Core tests under AddressSanitizer and UndefinedBehaviorSanitizer:"
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "$san_dir/tests/quorlane_core_tests" --gtest_brief=1
+    "$san_dir/tests/quorlane_core_tests" --gtest_brief=1 || status=1
+    echo "View tests under AddressSanitizer and UndefinedBehaviorSanitizer:"
+    QT_QPA_PLATFORM=offscreen "$san_dir/tests/quorlane_ui_tests" --gtest_brief=1 || status=1
+    echo "The app end to end (every screen, a print, quit) under both sanitizers:"
+    "$san_dir/tests/quorlane_platform_tests" --gtest_brief=1 \
+      --gtest_filter='AppOnDesktopTest.EveryScreenAPrintAndAQuitOnALivedInHome' || status=1
+    exit $status
     ;;
   build)
     ;;

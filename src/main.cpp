@@ -13,6 +13,7 @@
 #include "ui/kit/AppIcons.h"
 #include "ui/kit/QuorlaneStyle.h"
 #include "ui/shell/QuorlaneApp.h"
+#include "ui/shell/StartFailure.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -94,6 +95,9 @@ int runWindowedApp(int argc, char** argv)
     SingleInstance instance(dataFolder());
     const int waitMs = takeRelaunchMarker() ? 15000 : 0;
     if (!instance.acquire(waitMs)) {
+        // No other copy holds the lock: it could not be made at all.
+        if (const std::optional<QString> failure = instance.failure())
+            return reportStartFailure(*failure);
         if (instance.askRunningToShow())
             writeDiagnosticLine("Quorlane is already running; its window was brought forward.");
         else

@@ -7,6 +7,7 @@
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/Clock.h"
+#include "core/seams/Diagnostics.h"
 #include "core/seams/MachineInfo.h"
 #include "core/seams/Settings.h"
 
@@ -172,6 +173,31 @@ double AppModel::installedAt() const
         settings_.set(SettingKeys::installedAt, stored);
     }
     return dayStart(stored);
+}
+
+void AppModel::settingsWereReset(const QString& keptAt)
+{
+    settingsKeptAt_ = keptAt;
+    writeDiagnosticLine("Quorlane's settings file could not be read; it was kept as " + keptAt.toUtf8()
+        + " and the settings start afresh.");
+    if (const std::optional<double> first = db_.firstStart()) {
+        settings_.set(SettingKeys::installedAt, *first);
+        setOnboarded(true);
+    }
+    if (started_)
+        tellSettingsReset();
+}
+
+void AppModel::tellSettingsReset()
+{
+    if (!settingsKeptAt_)
+        return;
+    notifier_.post(QStringLiteral("settings-reset-") + *settingsKeptAt_,
+        QStringLiteral("Quorlane's settings were reset"),
+        QStringLiteral("The settings file could not be read, so the settings are back to their defaults. The old file "
+                       "is kept at ")
+            + *settingsKeptAt_);
+    settingsKeptAt_.reset();
 }
 
 bool AppModel::launchAtLogin() const

@@ -217,6 +217,13 @@ public:
     // behind the card being printed) and never stored.
     void printTest();
 
+    // The settings file did not read and was kept aside at `keptAt`, so the
+    // settings start from their defaults. A store that already holds
+    // recorded time belongs to someone past the first run: they are not sent
+    // through it again, and the install day is the first recorded day. The
+    // user is told once, when the model starts.
+    void settingsWereReset(const QString& keptAt);
+
     // Erases every recorded session, item, card and limit. When the rows are
     // gone, recording starts afresh from now; on failure nothing changed.
     EraseResult deleteAll();
@@ -253,6 +260,7 @@ private:
     DaySummary build(
         const QString& key, double day, const QList<Session>& sessions, qint64 number, int streak, double now) const;
     void reloadCards();
+    void tellSettingsReset();
     void warmIconsFrom(std::shared_ptr<const QList<QString>> keys, qsizetype next);
     bool qualifies(double day, const QString& key) const;
 
@@ -262,6 +270,7 @@ private:
     Desktop desktop_;
     const MachineInfo* machine_;
     Notifier& notifier_;
+    std::optional<QString> settingsKeptAt_;
     std::unique_ptr<ActivityTracker> tracker_;
     CardPrinter* printer_ = nullptr;
     Launch launch_;

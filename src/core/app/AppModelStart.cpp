@@ -6,6 +6,7 @@
 #include "core/app/Notifier.h"
 #include "core/app/Updater.h"
 #include "core/recording/ActivityTracker.h"
+#include "core/seams/Clock.h"
 #include "core/seams/TaskbarEntry.h"
 #include "core/seams/Timers.h"
 
@@ -29,6 +30,18 @@ void AppModel::start(const Launch& launch)
     tracker_->setOnChange([self] {
         if (self)
             self->refresh();
+    });
+    // A store that refuses the first session must be able to say so.
+    if (launch_.notifications)
+        notifier_.setSink(launch_.notifications);
+    tellSettingsReset();
+    // Said once per stretch of refused writes; the footer and the tray panel
+    // show it for as long as it lasts.
+    connect(tracker_.get(), &ActivityTracker::saveProblemChanged, this, [this] {
+        if (const std::optional<QString> problem = tracker_->saveProblem()) {
+            notifier_.post(QStringLiteral("cant-save-") + QString::number(qint64(clock_.now())), *problem,
+                QStringLiteral("What is recorded meanwhile is kept and saved as soon as the store takes it."));
+        }
     });
     tracker_->start();
     if (launch_.writeLauncher)

@@ -92,6 +92,9 @@ bool SingleInstance::acquire(int waitMs)
                                                        : QStringLiteral(": the file system refused it."));
         return false;
     }
+    // The lock names this process; like everything in the data folder, it
+    // is the user's alone.
+    QFile::setPermissions(lockPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // Only the lock holder gets here, so whatever is at the pipe's path was
     // left by an earlier process.

@@ -3,12 +3,14 @@
 #include "core/recording/BrowserHostProbe.h"
 #include "core/recording/Database.h"
 #include "core/seams/Clock.h"
+#include "core/seams/Diagnostics.h"
 #include "core/seams/Settings.h"
 
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 ActivityTracker::ActivityTracker(
     Database& db, const Desktop& desktop, Settings& settings, const Clock& clock, QObject* parent)
@@ -94,15 +96,21 @@ void ActivityTracker::forgetSessions()
     current_.reset();
     lastClosed_.reset();
     lastKeptEnd_.reset();
+    // Time held back from the store was recorded before the erase too.
+    held_.clear();
+    currentHeld_ = false;
+    noteSaving();
 }
 
 void ActivityTracker::tick()
 {
     // A probe that never answered must not keep new probes from starting.
     expireProbe();
+    const double now = clock_.now();
+    // Time the store refused is offered again at every tick, paused or not.
+    saveHeld(now);
     if (paused_ || asleep_)
         return;
-    const double now = clock_.now();
     const double idle = idleSeconds();
 
     if (idle >= idleThreshold_ && !mediaKeepsAwake()) {
@@ -121,7 +129,7 @@ void ActivityTracker::tick()
         trackAgain = true;
     } else {
         // Nothing open while the user is here (an ignored application, no
-        // front window, a failed insert): try again.
+        // front window): try again.
         trackAgain = !current_;
     }
     if (trackAgain) {
@@ -146,24 +154,116 @@ void ActivityTracker::moveStartBack(double lastInput)
     // at or after the new start.
     if (!(start < current_->start))
         return;
-    // The open row in memory follows the store: a refused update leaves both
-    // as they were.
-    if (!db_.setStart(current_->id, start))
-        return;
     current_->start = start;
     current_->end = start;
+    // A refused update is held with the open session and written with it.
+    if (!currentHeld_ && !stored(db_.setStart(current_->id, start))) {
+        currentHeld_ = true;
+        noteSaving();
+    }
 }
 
 void ActivityTracker::flushIfDue(double now)
 {
-    if (!current_ || now - lastFlush_ < flushInterval)
-        return;
-    // A refused update is tried again at the next tick.
-    if (!db_.setEnd(current_->id, now))
+    // A held open session is written at every tick by saveHeld.
+    if (!current_ || currentHeld_ || now - lastFlush_ < flushInterval)
         return;
     current_->end = now;
     lastFlush_ = now;
+    if (!stored(db_.setEnd(current_->id, now))) {
+        currentHeld_ = true;
+        noteSaving();
+        return;
+    }
     changed();
+}
+
+void ActivityTracker::saveHeld(double now)
+{
+    if (held_.empty() && !currentHeld_)
+        return;
+    bool wrote = writeHeldRows();
+    if (held_.empty() && currentHeld_ && current_) {
+        Held whole { *current_, Held::Write::Whole };
+        whole.row.end = std::max(now, whole.row.start);
+        if (write(whole)) {
+            current_ = whole.row;
+            currentHeld_ = false;
+            lastFlush_ = now;
+            wrote = true;
+        }
+    }
+    noteSaving();
+    if (wrote)
+        changed();
+}
+
+bool ActivityTracker::writeHeldRows()
+{
+    bool wrote = false;
+    while (!held_.empty()) {
+        Held& next = held_.front();
+        const Open before = next.row;
+        if (!write(next))
+            break;
+        // The last closed session may come back; it must come back as the
+        // row just written, never to be inserted twice.
+        if (lastClosed_ && *lastClosed_ == before)
+            lastClosed_ = next.row;
+        held_.erase(held_.begin());
+        wrote = true;
+    }
+    return wrote;
+}
+
+bool ActivityTracker::write(Held& held)
+{
+    return stored(writeOnce(held));
+}
+
+bool ActivityTracker::writeOnce(Held& held)
+{
+    Open& row = held.row;
+    switch (held.write) {
+    case Held::Write::Remove:
+        return db_.deleteSession(row.id);
+    case Held::Write::End:
+        return db_.setEnd(row.id, row.end);
+    case Held::Write::Whole:
+        if (row.id == 0) {
+            const std::optional<qint64> id = db_.insertSession(row.bundleID, row.domain, row.start, row.end);
+            if (!id)
+                return false;
+            row.id = *id;
+            return true;
+        }
+        // Each update is whole in itself, so a retry after a partial
+        // success writes the same values again.
+        return db_.setStart(row.id, row.start) && db_.setDomain(row.id, row.domain) && db_.setEnd(row.id, row.end);
+    }
+    return false;
+}
+
+bool ActivityTracker::stored(bool ok)
+{
+    refusing_ = !ok;
+    return ok;
+}
+
+void ActivityTracker::noteSaving()
+{
+    std::optional<QString> problem;
+    // A session held and then dropped (under a second) leaves nothing
+    // held, but the problem lasts until a write goes through.
+    if (!held_.empty() || currentHeld_ || refusing_) {
+        // Keep the reason already shown while the refusals go on.
+        problem = saveProblem_ ? saveProblem_ : QStringLiteral("Quorlane can't save: ") + db_.lastFailureReason();
+    }
+    if (problem == saveProblem_)
+        return;
+    saveProblem_ = problem;
+    writeDiagnosticLine(problem ? problem->toUtf8() : QByteArray("Quorlane saved the time it was holding"));
+    Q_EMIT saveProblemChanged();
 }
 
 void ActivityTracker::onSleep()
@@ -192,6 +292,18 @@ void ActivityTracker::setAsleep(bool value)
 void ActivityTracker::onTerminate()
 {
     close(clock_.now());
+    if (saveProblem_)
+        writeDiagnosticLine("Quorlane quits with unsaved time: " + QByteArray::number(heldSeconds(), 'f', 0) + " s");
+}
+
+double ActivityTracker::heldSeconds() const
+{
+    double seconds = 0;
+    for (const Held& held : held_) {
+        if (held.write != Held::Write::Remove)
+            seconds += held.row.end - held.row.start;
+    }
+    return seconds;
 }
 
 bool ActivityTracker::mediaKeepsAwake() const
@@ -217,16 +329,24 @@ void ActivityTracker::close(double at)
         return;
     Open session = *current_;
     current_.reset();
+    const bool wasHeld = std::exchange(currentHeld_, false);
     const double end = std::max(at, session.start);
     if (end - session.start < minimumRow) {
-        db_.deleteSession(session.id);
-        return;
+        // A session never written leaves nothing to delete.
+        if (session.id != 0)
+            held_.push_back({ session, Held::Write::Remove });
+    } else {
+        session.end = end;
+        held_.push_back({ session, wasHeld ? Held::Write::Whole : Held::Write::End });
+        lastClosed_ = session;
+        lastKeptEnd_ = lastKeptEnd_ ? std::max(*lastKeptEnd_, end) : end;
     }
-    db_.setEnd(session.id, end);
-    session.end = end;
-    lastClosed_ = session;
-    lastKeptEnd_ = lastKeptEnd_ ? std::max(*lastKeptEnd_, end) : end;
-    changed();
+    // Written in the order the sessions closed: at once when the store takes
+    // them, else at a later tick.
+    writeHeldRows();
+    noteSaving();
+    if (end - session.start >= minimumRow)
+        changed();
 }
 
 bool ActivityTracker::open(const QString& bundleID, const std::optional<QString>& domain, double at)
@@ -235,15 +355,28 @@ bool ActivityTracker::open(const QString& bundleID, const std::optional<QString>
         && at - lastClosed_->end < continuationWindow) {
         current_ = lastClosed_;
         lastClosed_.reset();
+        // A close the store has not taken yet goes on as the open session,
+        // written whole once the store takes writes again.
+        const auto heldClose = std::find_if(held_.begin(), held_.end(),
+            [this](const Held& h) { return h.write != Held::Write::Remove && h.row == *current_; });
+        if (heldClose != held_.end()) {
+            held_.erase(heldClose);
+            currentHeld_ = true;
+        }
         return true;
     }
-    // A failed insert leaves nothing open; the next tick or activation
-    // tries again, and no later update can reach another row.
-    const std::optional<qint64> id = db_.insertSession(bundleID, domain, at, at);
-    if (!id)
-        return false;
-    current_ = Open { *id, bundleID, domain, at, at };
+    // While earlier sessions wait, or when the store refuses the insert, the
+    // session is held without a row (id 0) and inserted after them, so rows
+    // land in the order they were recorded and no update reaches another row.
+    std::optional<qint64> id;
+    if (held_.empty()) {
+        id = db_.insertSession(bundleID, domain, at, at);
+        stored(id.has_value());
+    }
+    current_ = Open { id.value_or(0), bundleID, domain, at, at };
+    currentHeld_ = !id;
     lastFlush_ = at;
+    noteSaving();
     return false;
 }
 
@@ -289,10 +422,12 @@ void ActivityTracker::applyHost(const std::optional<QString>& host, const QStrin
         return;
     const double now = clock_.now();
     if (now - current_->start < hostRelabelWindow) {
-        // A refused relabel keeps the old host, so the next probe tries again.
-        if (!db_.setDomain(current_->id, host))
-            return;
         current_->domain = host;
+        // A refused relabel is held with the open session.
+        if (!currentHeld_ && !stored(db_.setDomain(current_->id, host))) {
+            currentHeld_ = true;
+            noteSaving();
+        }
     } else {
         close(now);
         open(bundleID, host, now);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BrowserHostProbe;
 class Clock;
@@ -27,6 +28,8 @@ class ActivityTracker : public QObject {
     // Asleep, locked or switched away: the user is not at this session.
     Q_PROPERTY(bool asleep READ asleep NOTIFY asleepChanged)
     Q_PROPERTY(std::optional<QString> frontName READ frontName NOTIFY frontNameChanged)
+    // Set while recorded time waits in memory because the store refuses it.
+    Q_PROPERTY(std::optional<QString> saveProblem READ saveProblem NOTIFY saveProblemChanged)
 
 public:
     // A session as the tracker holds it while it may still change.
@@ -64,6 +67,9 @@ public:
     // The name of the application last made the recorded one; none whenever
     // the last track recorded nothing.
     std::optional<QString> frontName() const { return frontName_; }
+    // "Quorlane can't save: <reason>" while the store refuses the time
+    // recorded; none once everything held has been written.
+    std::optional<QString> saveProblem() const { return saveProblem_; }
 
     // Called after every change the owner may want to show (a kept close,
     // going idle, sleep, pause, a flush, a host change).
@@ -81,6 +87,13 @@ public:
     // After the owner has deleted every row: forgets the open and the last
     // closed session without writing anything.
     void forgetSessions();
+
+    // Sessions the store has refused so far, oldest first, and whether the
+    // open one still waits to be written whole.
+    qsizetype heldRows() const { return held_.size(); }
+    bool currentHeld() const { return currentHeld_; }
+    // The length of the closed sessions held.
+    double heldSeconds() const;
 
     // The 5-second step; the timer calls it, tests call it directly.
     void tick();
@@ -102,9 +115,30 @@ Q_SIGNALS:
     void isIdleChanged();
     void asleepChanged();
     void frontNameChanged();
+    void saveProblemChanged();
 
 private:
+    // A closed session the store has not taken yet: its end alone, the whole
+    // row (inserted when it has no id yet), or its removal.
+    struct Held {
+        enum class Write { End, Whole, Remove };
+        Open row;
+        Write write = Write::End;
+    };
+
     void close(double at);
+    // Writes the held sessions in the order they closed, then the open one
+    // when it waits to be written whole; stops at the first refusal.
+    void saveHeld(double now);
+    // The held closed sessions, oldest first, up to the first refusal; true
+    // when any went through.
+    bool writeHeldRows();
+    bool write(Held& held);
+    bool writeOnce(Held& held);
+    // Notes whether the store took the latest write; passes `ok` on.
+    bool stored(bool ok);
+    // After writes: sets or clears saveProblem.
+    void noteSaving();
     // Opens (or continues) a session; true when it continued lastClosed.
     bool open(const QString& bundleID, const std::optional<QString>& domain, double at);
     void flushIfDue(double now);
@@ -129,6 +163,13 @@ private:
     double idleThreshold_ = idleThreshold;
     bool isIdle_ = false;
     std::optional<QString> frontName_;
+    std::optional<QString> saveProblem_;
+    std::vector<Held> held_;
+    // The open session differs from its row (no row yet, or a start, host
+    // or end the store refused).
+    bool currentHeld_ = false;
+    // The latest write was refused.
+    bool refusing_ = false;
     std::optional<Open> current_;
     std::optional<Open> lastClosed_;
     // The end of the last row closed and kept; a back-dated start never

@@ -178,9 +178,13 @@ Database::~Database()
 
 void Database::noteFailure() const
 {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    // A full disk (or a file at its size limit) is the one failure a user
+    // can mend, so it is said plainly.
+    lastFailure_ = (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_FULL ? QStringLiteral("the disk is full") : message;
     // The first failure is the cause; later ones mostly follow from it.
     if (!failure_)
-        failure_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        failure_ = message;
 }
 
 std::optional<QString> Database::checkReadable() const

@@ -205,6 +205,9 @@ public:
     // Forgets earlier failures and makes one small read of the file; the
     // failure when even that does not succeed.
     std::optional<QString> checkReadable() const;
+    // Why the latest statement that failed did, in words for the user: "the
+    // disk is full" when the file could not grow, else SQLite's message.
+    QString lastFailureReason() const { return lastFailure_; }
 
     // --- Session reads. A window is [from, to): a row belongs to it when
     // end > from and start < to, and comes back clipped to it.
@@ -348,5 +351,6 @@ private:
 
     sqlite3* db_ = nullptr;
     mutable std::optional<QString> failure_;
+    mutable QString lastFailure_;
     bool cardWatch_ = false;
 };

@@ -30,8 +30,9 @@ namespace SettingKeys {
 // The hour at which a logical day ends and the next begins.
 inline constexpr SettingKey<int> dayEndsAt { QLatin1String("dayEndsAt"), 0, 0, 23 };
 // Minutes after the calendar midnight of the logical day at which the day's
-// card prints; more than a week is no print time at all.
-inline constexpr SettingKey<int> printMinutes { QLatin1String("printMinutes"), 1080, 0, 7 * 24 * 60 };
+// card prints: a time of day, as the print-time pickers set it; anything
+// else would show as a clock that does not exist ("99:00").
+inline constexpr SettingKey<int> printMinutes { QLatin1String("printMinutes"), 1080, 0, 24 * 60 - 1 };
 // The card paper: "classic", anything else is carbon.
 inline const SettingKey<QString> paper { QLatin1String("paper"), QStringLiteral("carbon") };
 inline constexpr SettingKey<bool> showInDock { QLatin1String("showInDock"), true };

@@ -3,6 +3,7 @@
 #include "core/seams/DataFolder.h"
 #include "core/seams/RegularFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,19 +18,58 @@
 
 namespace {
 
-bool readJson(QIODevice& device, QSettings::SettingsMap& map)
+// Settings come to a few kilobytes (the longest entry is a list of 400
+// notification identifiers); a file far larger is not settings, and reading
+// it would only cost time and memory.
+constexpr qint64 largestSettingsFile = 1024 * 1024;
+
+// A settings document: empty, or one JSON object.
+bool parseSettings(const QByteArray& bytes, QSettings::SettingsMap* map)
 {
-    const QByteArray bytes = device.readAll();
     if (bytes.trimmed().isEmpty())
         return true;
     QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return false;
-    const QJsonObject object = doc.object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        map.insert(it.key(), it.value().toVariant());
+    if (map) {
+        const QJsonObject object = doc.object();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            map->insert(it.key(), it.value().toVariant());
+    }
     return true;
+}
+
+bool readJson(QIODevice& device, QSettings::SettingsMap& map)
+{
+    if (device.size() > largestSettingsFile)
+        return false;
+    return parseSettings(device.readAll(), &map);
+}
+
+// Whether the file at the path reads as settings; a missing file does.
+bool readableSettings(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (file.size() > largestSettingsFile || !file.open(QIODevice::ReadOnly))
+        return false;
+    return parseSettings(file.readAll(), nullptr);
+}
+
+// Moves an unreadable settings file aside, beside the new one; the path it
+// now has, or none when it could not be moved.
+std::optional<QString> setAside(const QString& path)
+{
+    const QString stem = path + QStringLiteral(".unreadable-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString target = stem;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = stem + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, target))
+        return std::nullopt;
+    return target;
 }
 
 bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
@@ -160,11 +200,25 @@ struct FileSettings::Impl {
     // left as it is.
     QVariantMap memory;
 
+    // Where an unreadable file found at the start was moved.
+    std::optional<QString> setAsidePath;
+
     explicit Impl(const QString& p)
         : path(p)
     {
-        if (isRegularFileOrAbsent(path))
-            store = std::make_unique<QSettings>(path, jsonFormat());
+        if (!isRegularFileOrAbsent(path))
+            return;
+        // Writing the defaults over a file that did not read would lose the
+        // user's settings for good; it is kept under a name of its own.
+        if (!readableSettings(path)) {
+            setAsidePath = setAside(path);
+            // A file that cannot even be moved is left alone: this run keeps
+            // its settings in memory.
+            if (!setAsidePath)
+                return;
+            createPrivateFile(path);
+        }
+        store = std::make_unique<QSettings>(path, jsonFormat());
     }
 
     // The file's store, checked at every use: what is at the path may change
@@ -238,6 +292,11 @@ void FileSettings::sync()
 QString FileSettings::path() const
 {
     return d->path;
+}
+
+std::optional<QString> FileSettings::setAsidePath() const
+{
+    return d->setAsidePath;
 }
 
 QString FileSettings::defaultPath()

@@ -65,6 +65,11 @@ public:
 
     QString path() const;
     static QString defaultPath();
+    // A file at the path that did not read as settings (damaged, not one
+    // JSON object, or far too large) is moved aside, to the path followed by
+    // ".unreadable-<date>", and the settings start afresh; this is where it
+    // went.
+    std::optional<QString> setAsidePath() const;
 
 private:
     struct Impl;

@@ -55,9 +55,13 @@ double AppsRow::seconds(AppsRange range) const
 
 bool appsKeyIsWebsite(const QString& key, bool installed)
 {
-    if (installed)
+    if (installed || key.isEmpty())
         return false;
-    return std::none_of(key.begin(), key.end(), [](QChar c) { return c.isUpper(); });
+    // A host name: lower-case letters, digits, dots and hyphens. A window
+    // class such as "<unknown>", "/opt/tool" or "my tool" is an application.
+    return std::all_of(key.begin(), key.end(), [](QChar c) {
+        return (c.isLetterOrNumber() && !c.isUpper()) || c == QLatin1Char('.') || c == QLatin1Char('-');
+    });
 }
 
 QList<double> logicalDayBounds(const QDate& first, int count, int dayEndsAt)

@@ -51,7 +51,8 @@ struct AppsRow {
 };
 
 // A key is a website when it does not resolve to an installed application
-// and has no upper-case letter.
+// and reads as a host name (no upper-case letter, nothing but letters,
+// digits, dots and hyphens).
 bool appsKeyIsWebsite(const QString& key, bool installed);
 
 struct AppsData {

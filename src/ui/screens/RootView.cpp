@@ -1,6 +1,7 @@
 #include "ui/screens/RootView.h"
 
 #include "core/app/AppModel.h"
+#include "core/recording/ActivityTracker.h"
 #include "ui/ask/AskToolbarButton.h"
 #include "ui/kit/BrandMarks.h"
 #include "ui/kit/FloatingTip.h"
@@ -54,6 +55,11 @@ RootView::RootView(const ScreenServices& services, QWidget* parent)
         update();
     });
     connect(&model_, &AppModel::onboardedChanged, this, [this] {
+        relayout();
+        update();
+    });
+    // A notice in the footer makes it taller.
+    connect(&model_.tracker(), &ActivityTracker::saveProblemChanged, this, [this] {
         relayout();
         update();
     });

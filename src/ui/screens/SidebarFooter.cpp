@@ -74,6 +74,7 @@ SidebarFooter::SidebarFooter(const ScreenServices& services, QWidget* parent)
         updateGeometry();
         refresh();
     });
+    connect(&tracker, &ActivityTracker::saveProblemChanged, this, &SidebarFooter::refresh);
     connect(&Theme::notifier(), &AppearanceNotifier::appearanceChanged, this, &SidebarFooter::refresh);
     refresh();
 }
@@ -91,6 +92,7 @@ SidebarFooterState SidebarFooter::state() const
     s.punchIn = today.punchIn;
     s.frontName = tracker.frontName();
     s.blindness = model_.blindness();
+    s.notice = tracker.saveProblem();
     return s;
 }
 
@@ -207,6 +209,11 @@ void SidebarFooter::paintPanel(QPainter& painter) const
     const QString subtitle
         = QFontMetricsF(subtitleFont()).elidedText(layout.subtitle, Qt::ElideRight, layout.subtitleBox.width());
     painter.drawText(layout.subtitleBox, Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+
+    if (!layout.notice.isEmpty()) {
+        painter.setPen(Theme::color(ThemeColor::alert));
+        painter.drawText(layout.noticeBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, layout.notice);
+    }
 }
 
 void SidebarFooter::mousePressEvent(QMouseEvent* event)

@@ -46,7 +46,9 @@ SidebarFooterLayout layoutSidebarFooter(
     L layout;
     const qreal inner = width - 2 * L::margin - 2 * L::padding;
     const qreal statusRow = std::max({ L::dotSide, L::buttonSide, metrics.statusLine });
-    const qreal lastLine = blind(state) ? metrics.noticeHeight : metrics.subtitleLine;
+    const bool hasNotice = !blind(state) && state.notice && !state.notice->isEmpty();
+    const qreal noticeHeight = hasNotice ? L::spacing + L::noticeLines * metrics.subtitleLine : 0;
+    const qreal lastLine = blind(state) ? metrics.noticeHeight : metrics.subtitleLine + noticeHeight;
     const qreal panelHeight = L::padding + statusRow + L::spacing + metrics.totalLine + L::spacing + L::barHeight
         + L::spacing + lastLine + L::padding;
     layout.height = panelHeight + L::margin;
@@ -81,5 +83,10 @@ SidebarFooterLayout layoutSidebarFooter(
     }
     layout.subtitle = subtitle(state);
     layout.subtitleBox = QRectF(left, top, inner, metrics.subtitleLine);
+    if (hasNotice) {
+        top += metrics.subtitleLine + L::spacing;
+        layout.notice = *state.notice;
+        layout.noticeBox = QRectF(left, top, inner, L::noticeLines * metrics.subtitleLine);
+    }
     return layout;
 }

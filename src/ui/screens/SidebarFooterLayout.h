@@ -17,6 +17,9 @@ struct SidebarFooterState {
     std::optional<QString> frontName;
     // Why the front window cannot be seen and what to do; none while it can.
     std::optional<QString> blindness;
+    // A problem the user must know of (the store refusing recorded time),
+    // shown under the subtitle while set.
+    std::optional<QString> notice;
 };
 
 // The heights of the footer's three text lines, from its fonts.
@@ -56,7 +59,9 @@ struct SidebarFooterLayout {
     QString subtitle;
     QRectF subtitleBox;
 
-    QString notice; // the blindness text, wrapped in noticeBox; empty: none
+    // The blindness text, or else the state's notice, wrapped in noticeBox;
+    // empty, with an empty box, when there is neither.
+    QString notice;
     QRectF noticeBox;
 
     static constexpr qreal margin = 10; // left, right and below the panel
@@ -66,6 +71,8 @@ struct SidebarFooterLayout {
     static constexpr qreal dotSide = 14;
     static constexpr qreal buttonSide = 24;
     static constexpr qreal barHeight = 4;
+    // A notice wraps onto at most this many subtitle lines.
+    static constexpr int noticeLines = 2;
 };
 
 SidebarFooterLayout layoutSidebarFooter(

@@ -28,6 +28,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -449,6 +450,17 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     column->addWidget(card_);
     column->addWidget(new Divider(0, this));
 
+    // A problem the user must know of, over the footer while it lasts.
+    notice_ = new QLabel(this);
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setWordWrap(true);
+    notice_->setFont(systemFont(12, QFont::Medium));
+    notice_->hide();
+    auto* noticeRow = new QHBoxLayout();
+    noticeRow->setContentsMargins(12, 10, 12, 0);
+    noticeRow->addWidget(notice_);
+    column->addLayout(noticeRow);
+
     // Footer.
     auto* footer = new QHBoxLayout();
     footer->setContentsMargins(12, 12, 12, 12);
@@ -493,6 +505,7 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     connect(&model_, &AppModel::paperChanged, this, whileOpen);
     connect(&model_.tracker(), &ActivityTracker::pausedChanged, this, &MenuBarView::refreshPause);
     connect(&model_, &AppModel::blindnessChanged, this, &MenuBarView::refreshBlindness);
+    connect(&model_.tracker(), &ActivityTracker::saveProblemChanged, this, whileOpen);
     if (ai_) {
         connect(ai_, &AIUsageStore::sessionsChanged, this, whileOpen);
         connect(ai_, &AIUsageStore::limitsChanged, this, whileOpen);
@@ -539,6 +552,12 @@ void MenuBarView::refresh()
         static_cast<AITodayRow*>(aiRow_)->set(*figures_.ai);
     static_cast<CardPreview*>(card_)->setCard(today, model_.paper());
     print_->setEnabled(figures_.canPrint);
+    const std::optional<QString> problem = model_.tracker().saveProblem();
+    notice_->setText(problem.value_or(QString()));
+    QPalette palette = notice_->palette();
+    palette.setColor(QPalette::WindowText, Theme::color(ThemeColor::alert));
+    notice_->setPalette(palette);
+    notice_->setVisible(problem.has_value());
     // Exactly as wide as the panel, as tall as what it holds at that width.
     layout()->activate();
     const int height

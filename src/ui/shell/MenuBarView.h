@@ -18,6 +18,7 @@ class NoticeBox;
 class PunchChip;
 class QAbstractButton;
 class QMenu;
+class QLabel;
 
 // The tray panel: today at a glance (date, total, punch-in and punch-out,
 // the day strip), the day's five longest items, today's AI coding, a live
@@ -58,6 +59,8 @@ public:
     FloatingTipHost* tipHost() const { return tips_; }
     // Shown while the desktop cannot show us the front window.
     NoticeBox* blindNotice() const { return blind_; }
+    // The problem line over the footer; hidden while there is none.
+    QLabel* notice() const { return notice_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +83,7 @@ private:
 
     QWidget* header_;
     NoticeBox* blind_;
+    QLabel* notice_;
     PunchChip* in_;
     PunchChip* out_;
     DayStrip* strip_;

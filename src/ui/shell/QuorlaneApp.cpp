@@ -122,6 +122,8 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     // the user to count as away.
     if (const double idleAfter = qEnvironmentVariable("QUORLANE_IDLE_THRESHOLD").toDouble(); idleAfter > 0)
         d->model->tracker().setIdleThreshold(idleAfter);
+    if (const std::optional<QString> kept = d->settings.setAsidePath())
+        d->model->settingsWereReset(*kept);
 
     if (appearance) {
         auto fixed = std::make_unique<FakeDesktopAppearance>();

@@ -299,3 +299,47 @@ TEST_F(StartFixture, PrintTodayIsOfferedOnceOnboardedWithAPrintableMinute)
 }
 
 } // namespace
+
+// Settings that did not read start afresh; someone with recorded time is past
+// the first run, and learns once where the old file went.
+TEST_F(StartFixture, SettingsResetKeepsSomeoneWithRecordedTimePastTheFirstRun)
+{
+    for (const bool hasSessions : { true, false }) {
+        SCOPED_TRACE(hasSessions ? "store holds sessions" : "empty store");
+        settings.remove(SettingKeys::onboarded.name);
+        settings.remove(SettingKeys::installedAt.name);
+        ASSERT_EQ(db->exec("DELETE FROM session"), 0);
+        const double firstDay = model->dayStart(now()) - 30 * 86400;
+        if (hasSessions)
+            record("org.example.Editor", firstDay + 9 * 3600, 600);
+        const QString kept = home.configHome() + "/Quorlane/settings.json.unreadable-2026-03-10-120000";
+        model->settingsWereReset(kept);
+        EXPECT_EQ(model->onboarded(), hasSessions);
+        EXPECT_EQ(model->installedAt(), hasSessions ? firstDay : model->dayStart(now()));
+    }
+    log.clear();
+    model->start(launch);
+    const QString shown
+        = "shown settings-reset-" + home.configHome() + "/Quorlane/settings.json.unreadable-2026-03-10-120000";
+    EXPECT_EQ(log.count(shown), 1) << log.join('\n').toStdString();
+}
+
+// A store that refuses every write is said once, with the reason, however
+// long it lasts.
+TEST_F(StartFixture, RefusingStoreIsSaidOnce)
+{
+    ASSERT_EQ(
+        db->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'no room'); END"), 0);
+    model->start(launch);
+    EXPECT_EQ(model->tracker().saveProblem(), "Quorlane can't save: no room");
+    for (int i = 0; i < 30; ++i) {
+        desk.clock.advance(ActivityTracker::tickInterval);
+        desk.idle.input();
+        model->tracker().tick();
+    }
+    EXPECT_EQ(log.filter("shown cant-save-").size(), 1) << log.join('\n').toStdString();
+    ASSERT_EQ(db->exec("DROP TRIGGER temp.refuse"), 0);
+    desk.clock.advance(ActivityTracker::tickInterval);
+    model->tracker().tick();
+    EXPECT_EQ(model->tracker().saveProblem(), std::nullopt);
+}

@@ -26,6 +26,18 @@ TEST_F(Model, SettingsReadTheirDefaultsWhenAbsentOrMistyped)
         EXPECT_EQ(model->dayEndsAt(), c.hour) << c.stored.toString().toStdString();
     }
 
+    // A print time is a time of day, as its pickers set it; anything else
+    // (a stored 5,940 would show as "99:00") is the default.
+    const struct {
+        QVariant stored;
+        int minutes;
+    } printTimes[]
+        = { { 0, 0 }, { 1439, 1439 }, { 450, 450 }, { 1440, 1080 }, { 5940, 1080 }, { -1, 1080 }, { 1170.5, 1080 } };
+    for (const auto& c : printTimes) {
+        settings.setValue("printMinutes", c.stored);
+        EXPECT_EQ(model->printMinutes(), c.minutes) << c.stored.toString().toStdString();
+    }
+
     const struct {
         QVariant stored;
         Paper paper;

@@ -167,6 +167,7 @@ TEST(SingleInstance, ALockFileThatCannotBeMadeIsNotAnotherInstance)
     SingleInstance first(home.path());
     ASSERT_TRUE(first.acquire());
     EXPECT_EQ(first.failure(), std::nullopt);
+    EXPECT_EQ(QFileInfo(first.lockPath()).permissions() & 0x0077, 0) << "the lock is private to the user";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -176,4 +177,38 @@ TEST(SingleInstance, ALockFileThatCannotBeMadeIsNotAnotherInstance)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A data folder that cannot be made (its parent is a plain file, which stops
+// root too) is no other instance: the windowed start says why on standard
+// error and keeps its window up for the user instead of leaving quietly.
+TEST(SingleInstance, UnwritableDataFolderIsSaidAndNotTakenForAnotherInstance)
+{
+    TemporaryHome home;
+    const QString blocker = home.path() + "/not-a-folder";
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QProcess app;
+    QProcessEnvironment env = childEnvironment(home);
+    env.insert("XDG_DATA_HOME", blocker);
+    app.setProcessEnvironment(env);
+    app.start(QUORLANE_BINARY, {});
+    ASSERT_TRUE(app.waitForStarted());
+    QByteArray err;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            err += app.readAllStandardError();
+            return err.contains("lock file") || app.state() != QProcess::Running;
+        },
+        30000));
+    EXPECT_TRUE(err.contains("Quorlane cannot create its lock file " + QFile::encodeName(blocker)
+        + "/Quorlane/quorlane.lock: the file system refused it.\n"))
+        << err.constData();
+    // The reason waits in its window for the user.
+    EXPECT_EQ(app.state(), QProcess::Running);
+    EXPECT_FALSE(app.readAllStandardOutput().contains("already running"));
+    app.kill();
+    app.waitForFinished(30000);
 }

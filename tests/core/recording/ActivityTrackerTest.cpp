@@ -360,30 +360,35 @@ TEST_F(Tracker, ContinuedRowKeepsItsStartWhenTheTickStartsAgain)
     EXPECT_EQ(row(alphaID)->start, t0);
 }
 
-// A failed insert leaves nothing open, so no later update reaches the row
-// before it; the next tick tries again, and the new row's back-dated start
-// stops at the end of the last kept row.
-TEST_F(Tracker, FailedInsertIsRetriedAndRowsNeverOverlap)
+// A refused insert holds the new session in memory with no row, so no later
+// update reaches the row before it; the next tick that the store takes
+// writes it whole, from the moment it began.
+TEST_F(Tracker, RefusedInsertIsHeldAndWrittenWhole)
 {
     desk.workspace.setFront(alpha);
     tracker->start();
     const qint64 alphaID = tracker->current()->id;
     run(50, true);
     run(10, false);
-    ASSERT_EQ(db.exec("CREATE TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'full'); END"), 0);
+    ASSERT_EQ(db.exec("CREATE TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'no room'); END"), 0);
     desk.workspace.activate(beta);
-    EXPECT_FALSE(tracker->current());
+    ASSERT_TRUE(tracker->current());
+    EXPECT_EQ(tracker->current()->id, 0);
     EXPECT_EQ(tracker->frontName(), QStringLiteral("Beta"));
+    EXPECT_EQ(tracker->saveProblem(), QStringLiteral("Quorlane can't save: no room"));
     run(5, false);
-    EXPECT_FALSE(tracker->current());
+    EXPECT_EQ(rows().size(), 1);
     EXPECT_EQ(row(alphaID)->end, t0 + 60);
 
     ASSERT_EQ(db.exec("DROP TRIGGER refuse"), 0);
-    run(5, false); // last input at t0 + 50, before alpha's end
+    run(5, false);
+    EXPECT_EQ(tracker->saveProblem(), std::nullopt);
     ASSERT_TRUE(tracker->current());
-    EXPECT_EQ(tracker->current()->bundleID, beta.bundleID);
-    EXPECT_EQ(tracker->current()->start, t0 + 60);
-    EXPECT_EQ(row(tracker->current()->id)->start, t0 + 60);
+    const std::optional<StoredRow> betaRow = row(tracker->current()->id);
+    ASSERT_TRUE(betaRow);
+    EXPECT_EQ(betaRow->bundleID, beta.bundleID);
+    EXPECT_EQ(betaRow->start, t0 + 60);
+    EXPECT_EQ(betaRow->end, t0 + 70);
     EXPECT_EQ(row(alphaID)->end, t0 + 60);
     EXPECT_EQ(rows().size(), 2);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -109,4 +110,49 @@ TEST(Settings, DamagedFileReadsAsEmpty)
     ASSERT_TRUE(writeTextFile(FileSettings::defaultPath(), "{not json"));
     FileSettings settings(FileSettings::defaultPath());
     EXPECT_FALSE(settings.contains("paused"));
+}
+
+// A settings file that does not read as settings is kept aside under a name
+// of its own, never written over, and the settings start from their defaults.
+TEST(Settings, UnreadableFileIsKeptAsideAndTheSettingsStartAfresh)
+{
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool keptAside;
+    } cases[] = {
+        { "garbage", QByteArray("\x89PNG\r\n\x1a\n{\"onboarded\": tr", 20), true },
+        { "cut short", R"({"onboarded": true, "printMinutes": 11)", true },
+        { "a list", R"([{"onboarded": true}])", true },
+        { "a bare number", "42", true },
+        // Far larger than settings come: refused before it is read.
+        { "huge", "{\"x\": \"" + QByteArray(2 * 1024 * 1024, 'a') + "\"}", true },
+        { "empty", "", false },
+        { "settings", R"({"onboarded": true})", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryHome home;
+        const QString path = FileSettings::defaultPath();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+
+        FileSettings settings(path);
+        const std::optional<QString> kept = settings.setAsidePath();
+        ASSERT_EQ(kept.has_value(), c.keptAside);
+        if (!c.keptAside)
+            continue;
+        EXPECT_TRUE(kept->startsWith(path + ".unreadable-")) << kept->toStdString();
+        QFile old(*kept);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), c.content);
+        EXPECT_FALSE(settings.contains("onboarded"));
+        settings.setValue("paused", true);
+        FileSettings again(path);
+        EXPECT_EQ(again.boolValue("paused"), true);
+        EXPECT_EQ(again.setAsidePath(), std::nullopt);
+    }
 }

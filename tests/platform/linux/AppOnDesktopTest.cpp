@@ -153,6 +153,48 @@ protected:
         return r;
     }
 
+    // Once the card has fed (a few seconds), clicks Close: it sits right of
+    // the bar's centre, on the row 20 below the bar's top, 14 under the
+    // card; the card's height and the menu bar's follow from the panel's.
+    // True once the panel has gone.
+    bool fileThePrintedCard(const QRect& frame)
+    {
+        QTest::qWait(4000);
+        const double menuBarH = 24;
+        const double cardHeight = (frame.height() - menuBarH - 80) / 1.4;
+        const int row = frame.top() + int(menuBarH + 6 + cardHeight + 14 + 20);
+        for (int dx = 200; dx > 0 && printerPanel() != 0; dx -= 10) {
+            xdotool({ "mousemove", QString::number(frame.center().x() + dx), QString::number(row), "click", "1" });
+            QTest::qWait(100);
+        }
+        return QTest::qWaitFor([&] { return printerPanel() == 0; }, 5000);
+    }
+
+    // A home as a user of some weeks has it: sessions of several
+    // applications over the last days (yesterday's card not yet printed)
+    // and the first run done.
+    void seedHome()
+    {
+        const QDate today = QDate::currentDate();
+        const QString folder = home.dataHome() + QStringLiteral("/Quorlane");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        Database db(folder + QStringLiteral("/quorlane.sqlite"));
+        const char* apps[] = { "com.microsoft.VSCode", "com.tinyspeck.slackmacgap", "org.mozilla.firefox" };
+        for (int day = -20; day <= 0; ++day) {
+            const double morning = QDateTime(today.addDays(day), QTime(8, 0)).toSecsSinceEpoch();
+            for (int i = 0; i < 12; ++i) {
+                const double start = morning + i * 1200;
+                if (start + 900 < wallClock())
+                    ASSERT_TRUE(db.insertSession(QString::fromLatin1(apps[i % 3]), std::nullopt, start, start + 900));
+            }
+        }
+        ASSERT_TRUE(writeTextFile(home.configHome() + QStringLiteral("/Quorlane/settings.json"),
+            QStringLiteral(R"({"onboarded": true, "installedAt": %1, "printSound": false})")
+                .arg(QDateTime(today.addDays(-20), QTime(8, 0)).toSecsSinceEpoch())
+                .toUtf8()));
+    }
+
     unsigned long activeWindow() const { return xdotool({ "getactivewindow" }).toULong(); }
 
     bool activate(unsigned long window)
@@ -309,18 +351,7 @@ TEST_F(AppOnDesktopTest, YesterdaysCardFeedsOutAtTheTopCentreAndIsFiledAway)
     EXPECT_NEAR(frame.center().x(), 800, 1) << "centred";
     EXPECT_GT(frame.height(), frame.width());
 
-    // Once fed (a few seconds), Close sits right of the bar's centre, on
-    // the row 20 below the bar's top, 14 under the card; the card's height
-    // and the menu bar's follow from the panel's.
-    QTest::qWait(4000);
-    const double menuBarH = 24;
-    const double cardHeight = (frame.height() - menuBarH - 80) / 1.4;
-    const int row = frame.top() + int(menuBarH + 6 + cardHeight + 14 + 20);
-    for (int dx = 200; dx > 0 && printerPanel() != 0; dx -= 10) {
-        xdotool({ "mousemove", QString::number(frame.center().x() + dx), QString::number(row), "click", "1" });
-        QTest::qWait(100);
-    }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return printerPanel() == 0; }, 5000)) << "Close filed the card";
+    EXPECT_TRUE(fileThePrintedCard(frame)) << "Close filed the card";
 
     Database db(home.dataHome() + QStringLiteral("/Quorlane/quorlane.sqlite"));
     const std::optional<CardRecord> card = db.card(yesterday);
@@ -328,6 +359,41 @@ TEST_F(AppOnDesktopTest, YesterdaysCardFeedsOutAtTheTopCentreAndIsFiledAway)
     EXPECT_TRUE(card->printedAt.has_value());
     EXPECT_EQ(card->summary.total, 1800);
     EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// The whole app once over on a lived-in home: every screen in turn, the
+// missed card printed and filed, and an orderly quit (run under the
+// sanitizers as well, where any fault ends the app with a report).
+TEST_F(AppOnDesktopTest, EveryScreenAPrintAndAQuitOnALivedInHome)
+{
+    seedHome();
+    launch(first);
+    const unsigned long main = waitForMainWindow();
+    ASSERT_NE(main, 0u) << first.readAll().toStdString() << windowReport();
+    ASSERT_TRUE(activate(main));
+    const char* titles[] = { "Today", "Week", "Apps & Sites", "AI", "Quorlanes", "Settings" };
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(titles[n - 1]);
+        xdotool({ "key", "--clearmodifiers", QStringLiteral("ctrl+%1").arg(n) });
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return xdotool({ "getwindowname", QString::number(main) }) == titles[n - 1];
+            },
+            20000))
+            << xdotool({ "getwindowname", QString::number(main) }).constData();
+    }
+
+    unsigned long panel = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = printerPanel()) != 0; }, 60000)) << "no printer panel appeared\n"
+                                                                                       << first.readAll().toStdString();
+    EXPECT_TRUE(fileThePrintedCard(geometryOf(panel)));
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(60000));
+    const QByteArray output = first.readAll();
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0) << output.constData();
+    EXPECT_FALSE(output.contains("runtime error:")) << output.constData();
 }
 
 } // namespace

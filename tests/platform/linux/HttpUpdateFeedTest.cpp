@@ -98,4 +98,45 @@ TEST(HttpUpdateFeedTest, AFeedOnLoopbackEndsTheCheckInItsOutcome)
     }
 }
 
+// A feed that sends the check to another host is not followed: the other
+// host is never asked, and the check says where it was sent.
+TEST(HttpUpdateFeedTest, RedirectElsewhereIsNotFollowed)
+{
+    LoopbackFeed other(http("200 OK", R"({"version": "9.9.9", "page": "https://example.net/not-ours"})"));
+    // "localhost" names the same machine but is another host than the feed's.
+    const QString elsewhere = other.url().replace("127.0.0.1", "localhost");
+    const struct {
+        const char* name;
+        QString target;
+    } cases[] = {
+        { "another host", elsewhere },
+        // The feed's own host, but not over https.
+        { "plain http", other.url() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackFeed server("HTTP/1.1 302 Found\r\nLocation: " + c.target.toUtf8()
+            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        MemorySettings settings;
+        settings.setValue(SettingKeys::updateFeed.name, server.url());
+        HttpUpdateFeed feed;
+        Updater updater(feed, settings, "0.2.0");
+        updater.start();
+        QSignalSpy checked(&updater, &Updater::checked);
+        updater.checkForUpdates();
+        ASSERT_TRUE(checked.wait(10000));
+        EXPECT_EQ(updater.state(), Updater::State::failed);
+        EXPECT_EQ(updater.message(),
+            "The update check failed. The update feed sent the check on to " + c.target
+                + ", which is not the feed's own host over https, so it was not followed.");
+        EXPECT_TRUE(updater.releasePage().isEmpty());
+        EXPECT_TRUE(other.request().isEmpty()) << "the other host is never asked";
+    }
+
+    const QUrl feedUrl("https://updates.example.org/quorlane.json");
+    EXPECT_TRUE(HttpUpdateFeed::followsRedirect(feedUrl, QUrl("https://UPDATES.example.org/v2/quorlane.json")));
+    EXPECT_FALSE(HttpUpdateFeed::followsRedirect(feedUrl, QUrl("http://updates.example.org/quorlane.json")));
+    EXPECT_FALSE(HttpUpdateFeed::followsRedirect(feedUrl, QUrl("https://updates.example.org.evil.test/q.json")));
+}
+
 } // namespace

@@ -103,6 +103,11 @@ TEST_F(AppsRowsTest, AWebsiteIsAKeyNoInstalledAppAnswersTo)
     EXPECT_FALSE(row(load(), "org.example.Editor").website);
     EXPECT_TRUE(appsKeyIsWebsite("org.example.tool", false));
     EXPECT_FALSE(appsKeyIsWebsite("org.example.tool", true));
+    // Window classes that are no host name stay applications.
+    for (const char* key : { "<unknown>", "/opt/tool/bin/tool", "my tool", "tool:1", "" })
+        EXPECT_FALSE(appsKeyIsWebsite(key, false)) << key;
+    for (const char* key : { "news.example", "xn--bcher-kva.example", "localhost", "b\u00fccher.example" })
+        EXPECT_TRUE(appsKeyIsWebsite(QString::fromUtf8(key), false)) << key;
 }
 
 TEST_F(AppsRowsTest, TheDayEndHourMovesEarlyHoursToTheDayBefore)

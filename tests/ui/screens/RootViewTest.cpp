@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 class RootViewTest : public AppModelFixture {
@@ -32,10 +34,15 @@ protected:
 
     void click(Screen screen)
     {
+        // The click lays the view out anew, which replaces its rows: find
+        // the point first, click after.
+        std::optional<QPoint> at;
         for (const RootLayout::Row& row : view.rootLayout().rows) {
             if (row.screen == screen)
-                QTest::mouseClick(&view, Qt::LeftButton, {}, row.rect.center().toPoint());
+                at = row.rect.center().toPoint();
         }
+        ASSERT_TRUE(at);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, *at);
     }
     Screen shown() const
     {

@@ -79,4 +79,26 @@ TEST_F(SidebarFooterTest, ItSaysWhenTheFrontWindowCannotBeSeen)
     EXPECT_TRUE(footer.footerLayout().notice.isEmpty());
 }
 
+// While the store refuses the recorded time the footer says so under the
+// subtitle, growing to hold it, and drops the line once the time is saved.
+TEST_F(SidebarFooterTest, ANoticeShowsWhileTheStoreRefusesTheRecordedTime)
+{
+    const int plain = footer.heightForWidth(220);
+    EXPECT_TRUE(footer.footerLayout().notice.isEmpty());
+    ASSERT_EQ(
+        db->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'no room'); END"), 0);
+    desk.workspace.activate(RunningApplication { "org.example.Chat", QString("Chat"), 4200 });
+    const SidebarFooterLayout full = footer.footerLayout();
+    EXPECT_EQ(full.notice, "Quorlane can't save: no room");
+    EXPECT_GE(full.noticeBox.top(), full.subtitleBox.bottom());
+    EXPECT_LE(full.noticeBox.bottom(), full.panel.bottom());
+    EXPECT_GT(footer.heightForWidth(220), plain);
+
+    ASSERT_EQ(db->exec("DROP TRIGGER temp.refuse"), 0);
+    desk.clock.advance(ActivityTracker::tickInterval);
+    model->tracker().tick();
+    EXPECT_TRUE(footer.footerLayout().notice.isEmpty());
+    EXPECT_EQ(footer.heightForWidth(220), plain);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -304,6 +305,29 @@ TEST_F(MenuBarViewTest, PauseButtonTurnsRecordingOffAndOn)
     panel.pauseButton()->click();
     EXPECT_FALSE(model->tracker().paused());
     EXPECT_EQ(panel.pauseButton()->text(), "Pause");
+}
+
+TEST_F(MenuBarViewTest, SaysWhileTheStoreRefusesTheRecordedTime)
+{
+    desk.workspace.setFront(RunningApplication { "org.example.Editor", QString("Editor"), 4100 });
+    model->tracker().start();
+    panel.openAt(QRect());
+    EXPECT_FALSE(panel.notice()->isVisibleTo(&panel));
+    const int plain = panel.height();
+
+    ASSERT_EQ(
+        db->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'no room'); END"), 0);
+    desk.workspace.activate(RunningApplication { "org.example.Chat", QString("Chat"), 4200 });
+    EXPECT_TRUE(panel.notice()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.notice()->text(), "Quorlane can't save: no room");
+    EXPECT_EQ(panel.notice()->textFormat(), Qt::PlainText);
+    EXPECT_GT(panel.height(), plain);
+
+    ASSERT_EQ(db->exec("DROP TRIGGER temp.refuse"), 0);
+    desk.clock.advance(ActivityTracker::tickInterval);
+    model->tracker().tick();
+    EXPECT_FALSE(panel.notice()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.height(), plain);
 }
 
 TEST_F(MenuBarViewTest, EachWayToTheWindowPicksItsScreenOrKeepsTheCurrentOne)
