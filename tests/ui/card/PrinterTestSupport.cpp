@@ -1,6 +1,8 @@
 #include "PrinterTestSupport.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
 
 namespace {
 
@@ -42,6 +44,11 @@ SoundVoiceMaker SoundLog::maker()
         }
         return std::make_unique<LoggedVoice>(*this, ++voicesMade, wav.size());
     };
+}
+
+PrinterWorld::~PrinterWorld()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void PrinterWorld::advance(double seconds)

@@ -44,6 +44,10 @@ struct PrinterWorld {
     SoundLog log;
     PrintSounds sounds { log.maker() };
 
+    // Panels a printer closed are deleted later, by the event loop a test
+    // may never run again: they go here, while the driver they read lives.
+    ~PrinterWorld();
+
     // Moves time on, running what falls due and a frame of the driver.
     void advance(double seconds);
     // A printer's services in this world; the picture, refresh, screen and
