@@ -1,6 +1,10 @@
 #include "DesktopServers.h"
 
+#include "core/recording/Database.h"
+#include "core/seams/Clock.h"
+
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
@@ -21,6 +25,24 @@ QByteArray firstLine(QProcess& process)
 }
 
 } // namespace
+
+QList<RecordedRow> recordedRows(const QString& dataHome)
+{
+    QList<RecordedRow> rows;
+    const QString path = dataHome + QStringLiteral("/Quorlane/quorlane.sqlite");
+    if (!QFile::exists(path))
+        return rows;
+    Database db(path);
+    Statement st = db.prepare("SELECT bundle_id, start, end FROM session ORDER BY start");
+    while (st.next())
+        rows.append(RecordedRow { st.text(0), st.real(1), st.real(2) });
+    return rows;
+}
+
+double wallClock()
+{
+    return SystemClock().now();
+}
 
 void endProcess(QProcess& process)
 {

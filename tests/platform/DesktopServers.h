@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -17,6 +18,20 @@
 
 // Ends a process the test started: SIGTERM, then SIGKILL after 5 s.
 void endProcess(QProcess& process);
+
+// A session row the built app wrote, as the end-to-end tests read it back.
+struct RecordedRow {
+    QString bundleID;
+    double start = 0;
+    double end = 0;
+};
+
+// Every session row in the app's store under the data home `dataHome`, by
+// start; none while the store does not exist.
+QList<RecordedRow> recordedRows(const QString& dataHome);
+
+// The wall clock in Unix seconds, the clock the built app records by.
+double wallClock();
 
 // An Xvfb display of its own (the display number is chosen by the server).
 class XvfbServer {

@@ -24,16 +24,7 @@
 
 namespace {
 
-double wallClock()
-{
-    return SystemClock().now();
-}
-
-struct Row {
-    QString bundleID;
-    double start = 0;
-    double end = 0;
-};
+using Row = RecordedRow;
 
 class AppOnDesktopTest : public ::testing::Test {
 protected:
@@ -217,15 +208,7 @@ protected:
         return window;
     }
 
-    QList<Row> sessions() const
-    {
-        QList<Row> rows;
-        Database db(home.dataHome() + QStringLiteral("/Quorlane/quorlane.sqlite"));
-        Statement st = db.prepare("SELECT bundle_id, start, end FROM session ORDER BY start");
-        while (st.next())
-            rows.append(Row { st.text(0), st.real(1), st.real(2) });
-        return rows;
-    }
+    QList<Row> sessions() const { return recordedRows(home.dataHome()); }
 
     // Lets real time pass: the recorder keeps only stretches of at least a
     // second, and it reads the wall clock.

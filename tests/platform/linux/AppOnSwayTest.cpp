@@ -24,16 +24,7 @@
 
 namespace {
 
-double wallClock()
-{
-    return SystemClock().now();
-}
-
-struct Row {
-    QString bundleID;
-    double start = 0;
-    double end = 0;
-};
+using Row = RecordedRow;
 
 class AppOnSwayTest : public ::testing::Test {
 protected:
@@ -90,18 +81,7 @@ protected:
         lastInput = wallClock();
     }
 
-    QList<Row> sessions() const
-    {
-        QList<Row> rows;
-        const QString path = home.dataHome() + QStringLiteral("/Quorlane/quorlane.sqlite");
-        if (!QFile::exists(path))
-            return rows;
-        Database db(path);
-        Statement st = db.prepare("SELECT bundle_id, start, end FROM session ORDER BY start");
-        while (st.next())
-            rows.append(Row { st.text(0), st.real(1), st.real(2) });
-        return rows;
-    }
+    QList<Row> sessions() const { return recordedRows(home.dataHome()); }
 
     static void passRealTime(double seconds)
     {

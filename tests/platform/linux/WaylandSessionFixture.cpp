@@ -138,15 +138,7 @@ QList<double> WaylandSessionFixture::expectRows(
 
 QList<WaylandSessionFixture::Row> WaylandSessionFixture::sessions() const
 {
-    QList<Row> rows;
-    const QString path = home.dataHome() + QStringLiteral("/Quorlane/quorlane.sqlite");
-    if (!QFile::exists(path))
-        return rows;
-    Database db(path);
-    Statement st = db.prepare("SELECT bundle_id, start, end FROM session ORDER BY start");
-    while (st.next())
-        rows.append(Row { st.text(0), st.real(1), st.real(2) });
-    return rows;
+    return recordedRows(home.dataHome());
 }
 
 std::optional<WaylandSessionFixture::Row> WaylandSessionFixture::lastRowOf(const char* bundleID) const
@@ -157,11 +149,6 @@ std::optional<WaylandSessionFixture::Row> WaylandSessionFixture::lastRowOf(const
             found = row;
     }
     return found;
-}
-
-double WaylandSessionFixture::wallClock()
-{
-    return SystemClock().now();
 }
 
 void WaylandSessionFixture::passRealTime(double seconds)

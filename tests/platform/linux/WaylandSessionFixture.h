@@ -22,11 +22,7 @@
 // on that desktop, and the session rows it wrote.
 class WaylandSessionFixture : public ::testing::Test {
 public:
-    struct Row {
-        QString bundleID;
-        double start = 0;
-        double end = 0;
-    };
+    using Row = RecordedRow;
 
 protected:
     static constexpr char nativeId[] = "org.example.Native";
@@ -72,7 +68,6 @@ protected:
 
     QList<Row> sessions() const;
     std::optional<Row> lastRowOf(const char* bundleID) const;
-    static double wallClock();
     static void passRealTime(double seconds);
 
     const QString waylandDisplay = QStringLiteral("quorlane-wl");
