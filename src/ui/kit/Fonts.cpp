@@ -1,9 +1,12 @@
 #include "ui/kit/Fonts.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 void setLogicalPixelSize(QFont& font, qreal pixels)
@@ -29,6 +32,74 @@ QFont monoDigitFont(qreal size, QFont::Weight weight)
     font.setWeight(weight);
     setLogicalPixelSize(font, size);
     return font;
+}
+
+namespace {
+
+double digitCell(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    double widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(digit)));
+    return widest;
+}
+
+// Runs of digits and of everything else, in order.
+template <typename Visit> void forEachRun(const QString& text, Visit visit)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const bool digits = text[start].isDigit();
+        qsizetype end = start + 1;
+        while (end < text.size() && text[end].isDigit() == digits)
+            ++end;
+        visit(QStringView(text).mid(start, end - start), digits);
+        start = end;
+    }
+}
+
+} // namespace
+
+qreal tabularTextWidth(const QFont& font, const QString& text)
+{
+    const QFontMetricsF metrics(font);
+    const double cell = digitCell(font);
+    double width = 0;
+    forEachRun(text, [&](QStringView run, bool digits) {
+        width += digits ? cell * double(run.size()) : metrics.horizontalAdvance(run.toString());
+    });
+    return width;
+}
+
+void drawTabularText(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QFont& font, const QString& text)
+{
+    const QFontMetricsF metrics(font);
+    const double cell = digitCell(font);
+    const double width = tabularTextWidth(font, text);
+    double x = rect.left();
+    if (align & Qt::AlignRight)
+        x = rect.right() - width;
+    else if (align & Qt::AlignHCenter)
+        x = rect.center().x() - width / 2;
+    painter.save();
+    painter.setFont(font);
+    forEachRun(text, [&](QStringView run, bool digits) {
+        if (!digits) {
+            const QString piece = run.toString();
+            const double advance = metrics.horizontalAdvance(piece);
+            painter.drawText(
+                QRectF(x, rect.top(), advance + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, piece);
+            x += advance;
+            return;
+        }
+        for (QChar digit : run) {
+            painter.drawText(
+                QRectF(x, rect.top(), cell, rect.height()), Qt::AlignHCenter | Qt::AlignVCenter, QString(digit));
+            x += cell;
+        }
+    });
+    painter.restore();
 }
 
 QFont trackedFont(QFont font, qreal tracking)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QFont>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
+
+class QPainter;
 
 // The app's type. Sizes are points of the design, used as logical pixels:
 // every font here gets a pixel size, never a point size that the screen's
@@ -22,6 +25,16 @@ void setLogicalPixelSize(QFont& font, qreal pixels);
 QFont systemFont(qreal size, QFont::Weight weight = QFont::Normal);
 // The monospaced design with monospaced digits, at a size and weight.
 QFont monoDigitFont(qreal size, QFont::Weight weight = QFont::Normal);
+
+// Text in the system font with monospaced digits: each digit is set in a
+// cell as wide as the font's widest digit, so a figure that counts keeps
+// its width and its digits stand in columns (the font's own tabular
+// figures are out of reach of this Qt).
+qreal tabularTextWidth(const QFont& font, const QString& text);
+// Draws such text in a rectangle, placed by the horizontal part of `align`
+// and centred vertically.
+void drawTabularText(
+    QPainter& painter, const QRectF& rect, Qt::Alignment align, const QFont& font, const QString& text);
 
 // The font with letters set apart by `tracking` points (negative: closer).
 QFont trackedFont(QFont font, qreal tracking);

@@ -13,6 +13,7 @@
 #include "ui/kit/RangePicker.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Sparkline.h"
+#include "ui/kit/Spinner.h"
 #include "ui/kit/SurfaceWidgets.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/AITiles.h"
@@ -109,53 +110,6 @@ QWidget* inPanel(QWidget* content, QWidget* parent, qreal radius = 20, int paddi
 
 } // namespace
 
-// --- Spinner ------------------------------------------------------------------
-
-AISpinner::AISpinner(AnimationDriver& driver, qreal side, QWidget* parent)
-    : QWidget(parent)
-    , driver_(driver)
-    , turn_(new QTimer(this))
-{
-    setFixedSize(int(side), int(side));
-    turn_->setInterval(83);
-    connect(turn_, &QTimer::timeout, this, [this] {
-        if (driver_.reduceMotion())
-            return;
-        step_ = (step_ + 1) % 12;
-        update();
-    });
-}
-
-void AISpinner::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    turn_->start();
-}
-
-void AISpinner::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    turn_->stop();
-}
-
-void AISpinner::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal r = width() / 2.0;
-    p.translate(r, r);
-    const QColor colour = Theme::color(ThemeColor::muted);
-    for (int i = 0; i < 12; ++i) {
-        QColor c = colour;
-        c.setAlphaF(0.15 + 0.85 * (((i - step_ + 12) % 12) / 11.0));
-        p.save();
-        p.rotate(i * 30);
-        p.setPen(QPen(c, std::max(1.5, r / 5), Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(0, -r * 0.45), QPointF(0, -r * 0.85));
-        p.restore();
-    }
-}
-
 // --- Screen -------------------------------------------------------------------
 
 AIScreen::AIScreen(const ScreenServices& services, QWidget* parent)
@@ -196,7 +150,7 @@ AIScreen::AIScreen(const ScreenServices& services, QWidget* parent)
     auto* controls = new QHBoxLayout(header->controls());
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(10);
-    spinner_ = new AISpinner(services_.animation, 16, header->controls());
+    spinner_ = new Spinner(services_.animation, 16, header->controls());
     controls->addWidget(spinner_, 0, Qt::AlignVCenter);
     bar_ = new DateFilterBar(rangePickerSource(services_.model), header->controls(), &services_.animation);
     controls->addWidget(bar_, 0, Qt::AlignVCenter);
@@ -364,7 +318,7 @@ void AIScreen::rebuild()
         auto* column = new QVBoxLayout(note);
         column->setContentsMargins(0, 80, 0, 80);
         column->setSpacing(12);
-        column->addWidget(new AISpinner(services_.animation, 20, note), 0, Qt::AlignHCenter);
+        column->addWidget(new Spinner(services_.animation, 20, note), 0, Qt::AlignHCenter);
         auto* title = new ThemedText(
             QStringLiteral("Reading your AI history\u2026"), Theme::headingFont(), ThemeColor::ink, note);
         column->addWidget(title, 0, Qt::AlignHCenter);

@@ -13,25 +13,8 @@ class AskPanel;
 class DateFilterBar;
 class QTimer;
 class QVBoxLayout;
+class Spinner;
 class ThemedText;
-
-// A small turning spinner while the store reads; it stands still with
-// motion reduced.
-class AISpinner : public QWidget {
-    Q_OBJECT
-public:
-    AISpinner(AnimationDriver& driver, qreal side, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    AnimationDriver& driver_;
-    QTimer* turn_;
-    int step_ = 0;
-};
 
 // What the user's AI coding tools did in a chosen period, read from the
 // shared AI usage store, with Ask docked at the side. The report is worked
@@ -90,7 +73,7 @@ private:
 
     QVBoxLayout* stack_;
     ThemedText* subtitle_;
-    AISpinner* spinner_;
+    Spinner* spinner_;
     DateFilterBar* bar_;
     QPointer<QWidget> body_;
     AskPanel* ask_ = nullptr;

@@ -19,14 +19,17 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -109,13 +112,24 @@ PaperPanel* panel(qreal radius, int padding, int spacing, QWidget* parent)
 }
 
 // A capsule tag: the category with its swatch, or the kind in an outline.
-AppsPainted* tag(const QString& label, std::optional<ThemeColor> swatch, QWidget* parent)
+// Its label and swatch are read when painted; `tagWidth` sizes it.
+const QFont& tagFont()
 {
-    const QFont font = systemFont(11, QFont::Medium);
-    const int width = 16 + (swatch ? 12 : 0) + textWidth(font, label);
+    static const QFont font = systemFont(11, QFont::Medium);
+    return font;
+}
+
+int tagWidth(const QString& label, bool swatch)
+{
+    return 16 + (swatch ? 12 : 0) + textWidth(tagFont(), label);
+}
+
+AppsPainted* tag(std::function<std::pair<QString, std::optional<ThemeColor>>()> look, QWidget* parent)
+{
     return new AppsPainted(
-        QSize(width, 22),
-        [label, swatch, font](QPainter& p, const QRectF& r) {
+        QSize(0, 22),
+        [look](QPainter& p, const QRectF& r) {
+            const auto [label, swatch] = look();
             p.setPen(Qt::NoPen);
             double x = r.left() + 8;
             if (swatch) {
@@ -129,11 +143,28 @@ AppsPainted* tag(const QString& label, std::optional<ThemeColor> swatch, QWidget
                 const QPainterPath outer = capsulePath(r);
                 p.drawPath(outer.subtracted(capsulePath(r.adjusted(1, 1, -1, -1))));
             }
-            p.setFont(font);
+            p.setFont(tagFont());
             p.setPen(Theme::color(swatch ? ThemeColor::ink : ThemeColor::muted));
             p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
         },
         parent);
+}
+
+void setWrappedText(ThemedText* note, const QString& value, int width)
+{
+    note->setText(value);
+    note->setFixedHeight(note->heightForWidth(width));
+}
+
+const QFont& limitMenuFont()
+{
+    static const QFont font = systemFont(12, QFont::Medium);
+    return font;
+}
+
+QString limitLabel(std::optional<qint64> limit)
+{
+    return limit ? formatDuration(double(*limit) * 60) : QStringLiteral("Off");
 }
 
 } // namespace
@@ -226,16 +257,27 @@ AppsInspector::AppsInspector(AppModel& model, AnimationDriver* animation, QWidge
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &AppsInspector::closeRequested);
-    connect(&model_, &AppModel::budgetsChanged, this, &AppsInspector::rebuild);
+    connect(&model_, &AppModel::budgetsChanged, this, &AppsInspector::refreshLimit);
 }
 
-void AppsInspector::setRow(const AppsRow& row, double now)
+void AppsInspector::setRow(const AppsRow& row, double now, bool reopened)
 {
-    const bool newKey = row.key != row_.key || history_.isEmpty();
+    const bool newPage = reopened || row.key != row_.key || !page_;
     row_ = row;
-    if (newKey)
+    if (newPage) {
         history_ = loadItemHistory(model_, row_.key, now);
-    rebuild();
+        rebuild();
+    } else {
+        refresh();
+    }
+}
+
+QStringList AppsInspector::figures() const
+{
+    QStringList out;
+    for (const ThemedText* figure : figures_)
+        out.append(figure->text());
+    return out;
 }
 
 void AppsInspector::paintEvent(QPaintEvent*)
@@ -255,6 +297,8 @@ void AppsInspector::rebuild()
         page_->deleteLater();
         scroll_->takeWidget();
     }
+    figures_.clear();
+    categoryCells_.clear();
     auto* page = new InspectorPage(row_);
     page->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(page);
@@ -268,7 +312,60 @@ void AppsInspector::rebuild()
     column->addWidget(buildHide(page));
     column->addStretch(1);
     page_ = page;
+    refresh();
     scroll_->setWidget(page);
+    // A new item starts at its top.
+    scroll_->verticalScrollBar()->setValue(0);
+}
+
+void AppsInspector::refresh()
+{
+    if (!page_)
+        return;
+    name_->setText(row_.name);
+    categoryTag_->setFixedWidth(tagWidth(row_.category.displayName(), true));
+    categoryTag_->update();
+    const QString kind = row_.website ? QStringLiteral("Website") : QStringLiteral("App");
+    kindTag_->setFixedWidth(tagWidth(kind, false));
+    kindTag_->update();
+    const QStringList values = {
+        formatDuration(row_.today),
+        formatDuration(row_.week),
+        formatDuration(row_.all),
+        QLocale().toString(row_.visits(AppsRange::all)),
+    };
+    for (int i = 0; i < figures_.size(); ++i)
+        figures_[i]->setText(values[i]);
+    for (AppsButton* cell : categoryCells_)
+        cell->update();
+    setWrappedText(blurb_, categoryBlurb(row_.category), panelContentWidth);
+    hideIcon_->update();
+    if (hideSwitch_->isChecked() != row_.hidden) {
+        // The store already holds it: showing it writes nothing back.
+        const QSignalBlocker quiet(hideSwitch_);
+        hideSwitch_->setChecked(row_.hidden);
+    }
+    refreshLimit();
+}
+
+void AppsInspector::refreshLimit()
+{
+    if (!page_)
+        return;
+    limit_.reset();
+    if (const auto found = model_.budgets().constFind(row_.key); found != model_.budgets().cend())
+        limit_ = *found;
+    limitMenu_->setFixedWidth(textWidth(limitMenuFont(), limitLabel(limit_)) + 18);
+    limitMenu_->update();
+    limitHint_->setVisible(!limit_);
+    limitBar_->setVisible(limit_.has_value());
+    limitStatus_->setVisible(limit_.has_value());
+    if (!limit_)
+        return;
+    status_ = itemLimitStatus(*limit_, row_.today);
+    limitBar_->update();
+    limitStatus_->setText(status_.text);
+    limitStatus_->setColor(status_.textColor);
 }
 
 QWidget* AppsInspector::buildHeader(QWidget* parent)
@@ -300,25 +397,33 @@ QWidget* AppsInspector::buildHeader(QWidget* parent)
 
     auto* words = new QVBoxLayout;
     words->setSpacing(4);
-    words->addWidget(text(row_.name, trackedFont(systemFont(19, QFont::Bold), -0.3), ThemeColor::ink, header));
+    name_ = text(row_.name, trackedFont(systemFont(19, QFont::Bold), -0.3), ThemeColor::ink, header);
+    words->addWidget(name_);
     auto* tags = new QHBoxLayout;
     tags->setSpacing(6);
-    tags->addWidget(tag(row_.category.displayName(), categoryThemeColor(row_.category), header));
-    tags->addWidget(tag(row_.website ? QStringLiteral("Website") : QStringLiteral("App"), std::nullopt, header));
+    categoryTag_ = tag(
+        [this]() -> std::pair<QString, std::optional<ThemeColor>> {
+            return { row_.category.displayName(), categoryThemeColor(row_.category) };
+        },
+        header);
+    tags->addWidget(categoryTag_);
+    kindTag_ = tag(
+        [this]() -> std::pair<QString, std::optional<ThemeColor>> {
+            return { row_.website ? QStringLiteral("Website") : QStringLiteral("App"), std::nullopt };
+        },
+        header);
+    tags->addWidget(kindTag_);
     tags->addStretch(1);
     words->addLayout(tags);
-    auto* key = new QLabel(header);
-    key->setTextFormat(Qt::PlainText);
-    key->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    const QFont keyFont = monoDigitFont(10);
-    key->setFont(keyFont);
-    key->setText(QFontMetricsF(keyFont).elidedText(row_.key, Qt::ElideMiddle, contentWidth));
-    key->setToolTip(row_.key.toHtmlEscaped());
-    QPalette palette = key->palette();
+    key_ = new ElidedSelectableText(header);
+    key_->setFont(monoDigitFont(10));
+    key_->setFullText(row_.key, contentWidth);
+    key_->setToolTip(row_.key.toHtmlEscaped());
+    QPalette palette = key_->palette();
     palette.setColor(QPalette::WindowText, Theme::color(ThemeColor::muted, 0.8));
-    key->setPalette(palette);
-    key->setContentsMargins(0, 2, 0, 0);
-    words->addWidget(key);
+    key_->setPalette(palette);
+    key_->setContentsMargins(0, 2, 0, 0);
+    words->addWidget(key_);
     column->addLayout(words);
     return header;
 }
@@ -329,18 +434,15 @@ QWidget* AppsInspector::buildFigures(QWidget* parent)
     auto* grid = new QGridLayout(figures);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(8);
-    const QList<std::pair<QString, QString>> tiles = {
-        { QStringLiteral("Today"), formatDuration(row_.today) },
-        { QStringLiteral("This week"), formatDuration(row_.week) },
-        { QStringLiteral("All time"), formatDuration(row_.all) },
-        { QStringLiteral("Visits"), QLocale().toString(row_.visits(AppsRange::all)) },
-    };
-    for (int i = 0; i < tiles.size(); ++i) {
+    const QStringList labels = { QStringLiteral("Today"), QStringLiteral("This week"), QStringLiteral("All time"),
+        QStringLiteral("Visits") };
+    for (int i = 0; i < labels.size(); ++i) {
         PaperPanel* tile = panel(12, 12, 6, figures);
-        tile->contentLayout()->addWidget(text(
-            tiles[i].first.toUpper(), trackedFont(systemFont(10.5, QFont::DemiBold), 0.4), ThemeColor::muted, tile));
         tile->contentLayout()->addWidget(
-            text(tiles[i].second, trackedFont(monoDigitFont(18, QFont::DemiBold), -0.5), ThemeColor::ink, tile));
+            text(labels[i].toUpper(), trackedFont(systemFont(10.5, QFont::DemiBold), 0.4), ThemeColor::muted, tile));
+        auto* value = text(QString(), trackedFont(monoDigitFont(18, QFont::DemiBold), -0.5), ThemeColor::ink, tile);
+        figures_.append(value);
+        tile->contentLayout()->addWidget(value);
         grid->addWidget(tile, i / 2, i % 2);
     }
     return figures;
@@ -378,10 +480,10 @@ QWidget* AppsInspector::buildCategory(QWidget* parent)
     const int cellWidth = (contentWidth - 2 * 14 - 6) / 2;
     for (int i = 0; i < int(ItemCategory::allCases.size()); ++i) {
         const ItemCategory category = ItemCategory::allCases[i];
-        const bool selected = category == row_.category;
         auto* cell = new AppsButton(
             QSize(cellWidth, 34),
-            [category, selected](QPainter& p, const QRectF& r, bool) {
+            [this, category](QPainter& p, const QRectF& r, bool) {
+                const bool selected = category == row_.category;
                 const QPainterPath shape = continuousRoundedRect(r, 9);
                 p.fillPath(
                     shape, selected ? Theme::color(ThemeColor::accent, 0.14) : Theme::color(ThemeColor::track, 0.5));
@@ -406,19 +508,18 @@ QWidget* AppsInspector::buildCategory(QWidget* parent)
             card);
         cell->setAccessibleName(category.displayName());
         connect(cell, &QAbstractButton::clicked, this, [this, category] { setCategory(category); });
+        categoryCells_.append(cell);
         grid->addWidget(cell, i / 2, i % 2);
     }
     card->contentLayout()->addLayout(grid);
-    card->contentLayout()->addWidget(wrapped(categoryBlurb(row_.category), panelContentWidth, card));
+    blurb_ = wrapped(QString(), panelContentWidth, card);
+    card->contentLayout()->addWidget(blurb_);
     return card;
 }
 
 QWidget* AppsInspector::buildLimit(QWidget* parent)
 {
     PaperPanel* card = panel(14, 14, 10, parent);
-    std::optional<qint64> limit;
-    if (const auto found = model_.budgets().constFind(row_.key); found != model_.budgets().cend())
-        limit = *found;
     auto* header = new QHBoxLayout;
     header->addWidget(new AppsPainted(
         QSize(14, 16),
@@ -428,57 +529,52 @@ QWidget* AppsInspector::buildLimit(QWidget* parent)
         card));
     header->addWidget(text(QStringLiteral("Daily limit"), systemFont(12.5, QFont::DemiBold), ThemeColor::ink, card));
     header->addStretch(1);
-    const QString label = limit ? formatDuration(double(*limit) * 60) : QStringLiteral("Off");
-    const QFont menuFont = systemFont(12, QFont::Medium);
-    auto* menuButton = new AppsButton(
-        QSize(textWidth(menuFont, label) + 18, 22),
-        [label, menuFont](QPainter& p, const QRectF& r, bool hover) {
+    limitMenu_ = new AppsButton(
+        QSize(18, 22),
+        [this](QPainter& p, const QRectF& r, bool hover) {
             if (hover)
                 p.fillPath(capsulePath(r), Theme::color(ThemeColor::track));
-            p.setFont(menuFont);
+            p.setFont(limitMenuFont());
             p.setPen(Theme::color(ThemeColor::accentText));
-            p.drawText(r.adjusted(0, 0, -10, 0), Qt::AlignCenter, label);
+            p.drawText(r.adjusted(0, 0, -10, 0), Qt::AlignCenter, limitLabel(limit_));
             drawSymbol(p, QRectF(r.right() - 13, r.center().y() - 4, 8, 8), u"chevron.down", 7,
                 Theme::color(ThemeColor::accentText));
         },
         card);
-    menuButton->setAccessibleName(QStringLiteral("Daily limit"));
-    connect(menuButton, &QAbstractButton::clicked, this, [this, menuButton] {
-        // Not a child of the button: choosing rebuilds the panel the button
-        // lives in.
+    limitMenu_->setAccessibleName(QStringLiteral("Daily limit"));
+    connect(limitMenu_, &QAbstractButton::clicked, this, [this] {
+        // Not a child of the button: a new item's page replaces the button.
         QMenu menu;
         menu.setPalette(Theme::palette(Theme::appearance()));
         menu.addAction(QStringLiteral("Off"), this, &AppsInspector::clearLimit);
         menu.addSeparator();
         for (int minutes : itemLimitChoices)
             menu.addAction(formatDuration(minutes * 60.0), this, [this, minutes] { setLimit(minutes); });
-        menu.exec(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+        menu.exec(limitMenu_->mapToGlobal(QPoint(0, limitMenu_->height())));
     });
-    header->addWidget(menuButton);
+    header->addWidget(limitMenu_);
     card->contentLayout()->addLayout(header);
 
-    if (!limit) {
-        card->contentLayout()->addWidget(wrapped(
-            QStringLiteral("A notification at 80%, and another when today's time runs out."), panelContentWidth, card));
-        return card;
-    }
-    const ItemLimitStatus status = itemLimitStatus(*limit, row_.today);
-    auto* bar = new AppsPainted(
+    limitHint_ = wrapped(
+        QStringLiteral("A notification at 80%, and another when today's time runs out."), panelContentWidth, card);
+    card->contentLayout()->addWidget(limitHint_);
+    limitBar_ = new AppsPainted(
         QSize(contentWidth - 28, 6),
-        [status](QPainter& p, const QRectF& r) {
+        [this](QPainter& p, const QRectF& r) {
             p.setPen(Qt::NoPen);
             p.setBrush(Theme::color(ThemeColor::track));
             p.drawPath(capsulePath(r));
-            const QRectF fill(r.left(), r.top(), r.width() * status.fraction, r.height());
+            const QRectF fill(r.left(), r.top(), r.width() * status_.fraction, r.height());
             if (fill.width() > 0) {
-                p.setBrush(colourGradient(Theme::color(status.level), fill.topLeft(), fill.bottomLeft()));
+                p.setBrush(colourGradient(Theme::color(status_.level), fill.topLeft(), fill.bottomLeft()));
                 p.drawPath(capsulePath(fill));
             }
         },
         card);
-    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    card->contentLayout()->addWidget(bar);
-    card->contentLayout()->addWidget(text(status.text, systemFont(11), status.textColor, card));
+    limitBar_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    card->contentLayout()->addWidget(limitBar_);
+    limitStatus_ = text(QString(), systemFont(11), ThemeColor::muted, card);
+    card->contentLayout()->addWidget(limitStatus_);
     return card;
 }
 
@@ -487,27 +583,26 @@ QWidget* AppsInspector::buildHide(QWidget* parent)
     PaperPanel* card = panel(14, 14, 0, parent);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    const bool hidden = row_.hidden;
-    row->addWidget(new AppsPainted(
-                       QSize(28, 28),
-                       [hidden](QPainter& p, const QRectF& r) {
-                           p.fillPath(continuousRoundedRect(r, 8), Theme::color(ThemeColor::accentSoft));
-                           drawSymbol(p, r, hidden ? u"eye.slash.fill" : u"eye.fill", 12,
-                               Theme::color(ThemeColor::accentText), QFont::DemiBold);
-                       },
-                       card),
-        0, Qt::AlignTop);
+    hideIcon_ = new AppsPainted(
+        QSize(28, 28),
+        [this](QPainter& p, const QRectF& r) {
+            p.fillPath(continuousRoundedRect(r, 8), Theme::color(ThemeColor::accentSoft));
+            drawSymbol(p, r, row_.hidden ? u"eye.slash.fill" : u"eye.fill", 12, Theme::color(ThemeColor::accentText),
+                QFont::DemiBold);
+        },
+        card);
+    row->addWidget(hideIcon_, 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
     words->addWidget(text(QStringLiteral("Hide from cards"), systemFont(12.5, QFont::DemiBold), ThemeColor::ink, card));
-    auto* toggle = new Switch(card, animation_);
+    hideSwitch_ = new Switch(card, animation_);
     words->addWidget(wrapped(QStringLiteral("Still counted in totals; folds into \u201C+ N more\u201D on the card."),
-        panelContentWidth - 28 - 2 * 12 - toggle->sizeHint().width(), card));
+        panelContentWidth - 28 - 2 * 12 - hideSwitch_->sizeHint().width(), card));
     row->addLayout(words, 1);
-    toggle->setChecked(hidden);
-    toggle->setAccessibleName(QStringLiteral("Hide from cards"));
-    connect(toggle, &QAbstractButton::toggled, this, [this](bool on) { setHidden(on); });
-    row->addWidget(toggle, 0, Qt::AlignTop);
+    hideSwitch_->setChecked(row_.hidden);
+    hideSwitch_->setAccessibleName(QStringLiteral("Hide from cards"));
+    connect(hideSwitch_, &QAbstractButton::toggled, this, [this](bool on) { setHidden(on); });
+    row->addWidget(hideSwitch_, 0, Qt::AlignTop);
     card->contentLayout()->addLayout(row);
     return card;
 }

@@ -7,9 +7,13 @@
 
 class AnimationDriver;
 class AppModel;
+class AppsButton;
+class AppsPainted;
+class ElidedSelectableText;
 class QScrollArea;
 class QVBoxLayout;
 class Switch;
+class ThemedText;
 
 // The item's last 30 days as bars, with a hover card for the day under the
 // pointer.
@@ -39,17 +43,25 @@ private:
 // The side column for the selected row: the item's header with a close
 // button, four figures, the last 30 days, and the three edits (category,
 // daily limit, hiding). Its history is read when it is shown and when the
-// inspected key changes, never on a reload of the same item.
+// inspected key changes, never on a reload of the same item: a reload puts
+// the new figures into the page on screen, which keeps its scroll place,
+// the pointer's hover and the chart's tip.
 class AppsInspector : public QWidget {
     Q_OBJECT
 public:
     explicit AppsInspector(AppModel& model, AnimationDriver* animation = nullptr, QWidget* parent = nullptr);
 
-    // The inspected row; a new key reads its history anew.
-    void setRow(const AppsRow& row, double now);
+    // The inspected row. A new key, or `reopened` (the panel opens again
+    // on the item it last showed), reads the history anew on a new page;
+    // the same key updates the page in place.
+    void setRow(const AppsRow& row, double now, bool reopened = false);
     const AppsRow& row() const { return row_; }
     const QList<ItemHistoryDay>& history() const { return history_; }
     ItemHistoryChart* chart() const { return chart_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    ElidedSelectableText* keyText() const { return key_; }
+    // The figure tiles' values: today, this week, all time, visits.
+    QStringList figures() const;
 
     // The edits; each tells `changed` once the store and the model have it.
     void setCategory(ItemCategory category);
@@ -68,6 +80,9 @@ protected:
 
 private:
     void rebuild();
+    // Puts the row's and the limit's current values into the page.
+    void refresh();
+    void refreshLimit();
     QWidget* buildHeader(QWidget* parent);
     QWidget* buildFigures(QWidget* parent);
     QWidget* buildHistory(QWidget* parent);
@@ -82,4 +97,20 @@ private:
     QScrollArea* scroll_;
     QPointer<QWidget> page_;
     ItemHistoryChart* chart_ = nullptr;
+    // The parts of the page that a reload of the same item updates.
+    ThemedText* name_ = nullptr;
+    AppsPainted* categoryTag_ = nullptr;
+    AppsPainted* kindTag_ = nullptr;
+    ElidedSelectableText* key_ = nullptr;
+    QList<ThemedText*> figures_;
+    QList<AppsButton*> categoryCells_;
+    ThemedText* blurb_ = nullptr;
+    AppsButton* limitMenu_ = nullptr;
+    ThemedText* limitHint_ = nullptr;
+    AppsPainted* limitBar_ = nullptr;
+    ThemedText* limitStatus_ = nullptr;
+    AppsPainted* hideIcon_ = nullptr;
+    Switch* hideSwitch_ = nullptr;
+    std::optional<qint64> limit_;
+    ItemLimitStatus status_;
 };

@@ -3,10 +3,8 @@
 #include "core/app/AppModel.h"
 #include "core/ask/AISorter.h"
 #include "core/base/Formatters.h"
-#include "core/base/LinuxWording.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Desktop.h"
-#include "ui/ask/AskMark.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
@@ -23,6 +21,7 @@
 #include "ui/screens/ScreenColumn.h"
 #include "ui/screens/SettingsParts.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -54,8 +53,8 @@ protected:
 };
 
 // The place of the item panel beside the list: it opens by growing from
-// the trailing edge to the panel's width (the panel sliding in with it) and
-// closes the same way back, on the selection's spring.
+// the trailing edge to the panel's width, the panel sliding in with it and
+// fading in, and closes the same way back, on the selection's spring.
 class InspectorSlot : public QWidget {
 public:
     InspectorSlot(QWidget* divider, QWidget* panel, AnimationDriver& driver, QWidget* parent)
@@ -63,15 +62,21 @@ public:
         , divider_(divider)
         , panel_(panel)
         , driver_(driver)
+        , fadeEffect_(new QGraphicsOpacityEffect(panel))
     {
         divider_->setParent(this);
         panel_->setParent(this);
+        // Drawn through the effect only while it fades: at rest the panel
+        // paints straight to the window.
+        fadeEffect_->setEnabled(false);
+        panel_->setGraphicsEffect(fadeEffect_);
         setFixedWidth(0);
         hide();
         connect(&driver_, &AnimationDriver::frame, this, &InspectorSlot::follow);
     }
 
     bool open() const { return open_; }
+    double opacity() const { return std::clamp(fade_.value(), 0.0, 1.0); }
     void setOpen(bool open)
     {
         if (open == open_)
@@ -79,7 +84,9 @@ public:
         open_ = open;
         if (open_)
             show();
-        driver_.animate(width_, open_ ? fullWidth() : 0, Animation::springy(0.5, 0.85));
+        const Animation spring = Animation::springy(0.5, 0.85);
+        driver_.animate(width_, open_ ? fullWidth() : 0, spring);
+        driver_.animate(fade_, open_ ? 1 : 0, spring);
         follow();
     }
 
@@ -94,7 +101,10 @@ private:
         if (w != width())
             setFixedWidth(w);
         place();
-        if (!open_ && !width_.isAnimating())
+        const bool fading = fade_.isAnimating() && opacity() < 1;
+        fadeEffect_->setOpacity(opacity());
+        fadeEffect_->setEnabled(fading);
+        if (!open_ && !width_.isAnimating() && !fade_.isAnimating())
             hide();
     }
     void place()
@@ -107,7 +117,9 @@ private:
     QWidget* divider_;
     QWidget* panel_;
     AnimationDriver& driver_;
+    QGraphicsOpacityEffect* fadeEffect_;
     AnimatedValue width_ { 0 };
+    AnimatedValue fade_ { 0 };
     bool open_ = false;
 };
 
@@ -138,27 +150,6 @@ protected:
 private:
     AppsRange range_;
 };
-
-AppsButton* pillButton(const QString& label, const QFont& font, ThemeColor color, bool mark, QWidget* parent)
-{
-    const int width = 24 + textWidth(font, label) + (mark ? 18 : 0);
-    return new AppsButton(
-        QSize(width, 30),
-        [label, font, color, mark](QPainter& p, const QRectF& r, bool) {
-            paintGlassBackground(p, capsulePath(r));
-            double x = r.left() + 12;
-            if (mark) {
-                const double side = 12;
-                const double h = AskMarkShape::heightFor(side);
-                AskMarkShape::paint(p, QRectF(x, r.center().y() - h / 2, side, h), Theme::color(color));
-                x += side + 6;
-            }
-            p.setFont(font);
-            p.setPen(Theme::color(color));
-            p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
-        },
-        parent);
-}
 
 } // namespace
 
@@ -247,6 +238,20 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     treemap_ = new AppsTreemapView(&services.animation, column);
     connect(treemap_, &AppsTreemapView::tileClicked, this, &AppsScreen::toggleSelection);
     column_->addWidget(treemap_);
+    // The chip row lives as long as the screen: a refresh puts new figures
+    // into its chips and the sorter's progress into its bar.
+    chipRow_ = new QWidget(column);
+    auto* chipLine = new QHBoxLayout(chipRow_);
+    chipLine->setContentsMargins(0, 0, 0, 0);
+    chipLine->setSpacing(8);
+    chipBox_ = new QHBoxLayout;
+    chipBox_->setSpacing(8);
+    chipLine->addLayout(chipBox_);
+    chipLine->addStretch(1);
+    sortBar_ = new AppsSortBarView(services.animation, chipRow_);
+    connect(sortBar_, &AppsSortBarView::sortRequested, this, &AppsScreen::sortWithAI);
+    chipLine->addWidget(sortBar_);
+    column_->addWidget(chipRow_);
     column_->addStretch(1);
 
     connect(&model_, &AppModel::revisionChanged, this, &AppsScreen::load);
@@ -310,6 +315,11 @@ void AppsScreen::clearSelection()
 bool AppsScreen::inspectorOpen() const
 {
     return static_cast<InspectorSlot*>(slot_)->open();
+}
+
+double AppsScreen::inspectorOpacity() const
+{
+    return static_cast<InspectorSlot*>(slot_)->opacity();
 }
 
 std::optional<AppsRow> AppsScreen::selectedRow() const
@@ -380,9 +390,12 @@ void AppsScreen::applyFilters()
 void AppsScreen::updateInspector()
 {
     const std::optional<AppsRow> row = selectedRow();
+    auto* slot = static_cast<InspectorSlot*>(slot_);
+    // A panel that opens (again) reads its item's history afresh; one that
+    // stays open on the same item keeps its page.
     if (row)
-        inspector_->setRow(*row, services_.clock.now());
-    static_cast<InspectorSlot*>(slot_)->setOpen(row.has_value());
+        inspector_->setRow(*row, services_.clock.now(), !slot->open());
+    slot->setOpen(row.has_value());
 }
 
 void AppsScreen::rebuildBody()
@@ -407,37 +420,52 @@ void AppsScreen::rebuildBody()
     if (empty)
         return;
     list_ = buildList(column);
-    column_->insertWidget(column_->indexOf(treemap_) + 2, list_);
+    column_->insertWidget(column_->indexOf(chipRow_) + 1, list_);
 }
 
 void AppsScreen::rebuildControls()
 {
-    if (chips_) {
-        chips_->hide();
-        chips_->deleteLater();
-    }
+    chipRow_->setVisible(!showsEmptyState());
     if (showsEmptyState())
         return;
-    QWidget* column = column_->parentWidget();
-    chips_ = buildChipRow(column);
-    column_->insertWidget(column_->indexOf(treemap_) + 1, chips_);
+    updateChips();
+    sortBar_->setBar(sortBar());
 }
 
-QWidget* AppsScreen::buildChipRow(QWidget* parent)
+void AppsScreen::updateChips()
 {
-    auto* host = new QWidget(parent);
-    auto* row = new QHBoxLayout(host);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    const QList<AppsChip> chips = appsChips(filtered_.inRange, filter_);
     const QFont nameFont = systemFont(12, QFont::DemiBold);
     const QFont figureFont = monoDigitFont(11);
-    for (const AppsChip& chip : appsChips(filtered_.inRange, filter_)) {
-        const QString figure = formatDuration(chip.seconds);
-        const int width
-            = 24 + (chip.category ? 16 : 0) + textWidth(nameFont, chip.name) + 7 + textWidth(figureFont, figure);
+    const auto chipWidth = [&](const AppsChip& chip) {
+        return 24 + (chip.category ? 16 : 0) + textWidth(nameFont, chip.name) + 7
+            + textWidth(figureFont, formatDuration(chip.seconds));
+    };
+    bool same = chips.size() == chips_.size();
+    for (qsizetype i = 0; same && i < chips.size(); ++i)
+        same = chips[i].category == chips_[i].category;
+    chips_ = chips;
+    if (same) {
+        for (qsizetype i = 0; i < chips_.size(); ++i) {
+            chipButtons_[i]->setFixedWidth(chipWidth(chips_[i]));
+            chipButtons_[i]->update();
+        }
+        return;
+    }
+    // The old buttons may hold the click that led here.
+    for (AppsButton* button : std::as_const(chipButtons_)) {
+        button->hide();
+        button->deleteLater();
+    }
+    chipButtons_.clear();
+    for (qsizetype i = 0; i < chips_.size(); ++i) {
+        const AppsChip& chip = chips_[i];
         auto* button = new AppsButton(
-            QSize(width, 30),
-            [chip, figure, nameFont, figureFont](QPainter& p, const QRectF& r, bool) {
+            QSize(chipWidth(chip), 30),
+            [this, i, nameFont, figureFont](QPainter& p, const QRectF& r, bool) {
+                if (i >= chips_.size())
+                    return;
+                const AppsChip& chip = chips_[i];
                 const QPainterPath shape = capsulePath(r);
                 if (chip.selected)
                     p.fillPath(shape, Theme::color(ThemeColor::track));
@@ -459,58 +487,17 @@ QWidget* AppsScreen::buildChipRow(QWidget* parent)
                 faded.setAlphaF(0.7);
                 p.setFont(figureFont);
                 p.setPen(faded);
-                p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, figure);
+                p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    formatDuration(chip.seconds));
             },
-            host);
+            chipRow_);
         button->setToolTip(chip.tooltip);
         button->setAccessibleName(chip.name);
         KeyboardFocus::joinGroup(button);
         connect(button, &QAbstractButton::clicked, this, [this, category = chip.category] { setFilter(category); });
-        row->addWidget(button);
+        chipBox_->addWidget(button);
+        chipButtons_.append(button);
     }
-    row->addStretch(1);
-    if (QWidget* bar = buildSortBar(host))
-        row->addWidget(bar);
-    return host;
-}
-
-QWidget* AppsScreen::buildSortBar(QWidget* parent)
-{
-    const AppsSortBar bar = sortBar();
-    const QFont font = systemFont(12, QFont::Medium);
-    switch (bar.state) {
-    case AppsSortBar::State::empty:
-        return nullptr;
-    case AppsSortBar::State::sorting: {
-        auto* pill = pillButton(bar.text, monoDigitFont(12, QFont::Medium), ThemeColor::muted, false, parent);
-        pill->setEnabled(false);
-        return pill;
-    }
-    case AppsSortBar::State::result: {
-        const QString text = bar.text;
-        const int width = 24 + textWidth(font, text) + 16;
-        auto* pill = new AppsPainted(
-            QSize(width, 30),
-            [text, font](QPainter& p, const QRectF& r) {
-                paintGlassBackground(p, capsulePath(r));
-                const QColor color = Theme::color(ThemeColor::accentText);
-                drawSymbol(p, QRectF(r.left() + 12, r.center().y() - 6, 12, 12), u"checkmark", 12, color);
-                p.setFont(font);
-                p.setPen(color);
-                p.drawText(r.adjusted(28, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
-            },
-            parent);
-        pill->setFixedWidth(width);
-        return pill;
-    }
-    case AppsSortBar::State::ready:
-        break;
-    }
-    auto* button = pillButton(bar.text, systemFont(12, QFont::DemiBold), ThemeColor::accentText, true, parent);
-    button->setToolTip(linuxWording(QStringLiteral(
-        "File apps and sites still in Other, using Apple Intelligence on this Mac. You can re-file any of them.")));
-    connect(button, &QAbstractButton::clicked, this, &AppsScreen::sortWithAI);
-    return button;
 }
 
 QWidget* AppsScreen::buildList(QWidget* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/screens/AppsRows.h"
+#include "ui/screens/AppsSortBarView.h"
 #include "ui/screens/ScreenServices.h"
 
 #include <QPointer>
@@ -8,23 +9,16 @@
 
 #include <optional>
 
+class AppsButton;
 class AppsInspector;
 class AppsListRow;
 struct AppsListRowInput;
 class AppsTreemapView;
+class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 class ThemedText;
-
-// The sorting bar's state: a run under way, its result, the button, or
-// nothing.
-struct AppsSortBar {
-    enum class State { sorting, result, ready, empty };
-    State state = State::empty;
-    QString text; // "Sorting 3 of 12…", the result, or "Sort 12 with AI"
-    int candidates = 0;
-};
 
 // Every app and site with recorded time: a treemap and a ranked list over
 // today, the last seven logical days or all time, narrowed by category chips
@@ -61,17 +55,23 @@ public:
     AppsInspector* inspector() const { return inspector_; }
     // Whether the item panel is open (or opening); it slides out when not.
     bool inspectorOpen() const;
+    // The item panel's opacity: it fades in as it slides in, and out.
+    double inspectorOpacity() const;
     AppsTreemapView* treemap() const { return treemap_; }
     QLineEdit* searchField() const { return search_; }
     QList<AppsListRow*> listRows() const;
+    AppsSortBarView* sortBarView() const { return sortBar_; }
+    // The chip buttons, "All" first.
+    QList<AppsButton*> chipButtons() const { return chipButtons_; }
 
 private:
     void applyFilters();
     void rebuildBody();
     void rebuildControls();
     void updateInspector();
-    QWidget* buildChipRow(QWidget* parent);
-    QWidget* buildSortBar(QWidget* parent);
+    // Puts the chips' figures into the buttons on screen when the same
+    // chips show, else builds the buttons anew.
+    void updateChips();
     QWidget* buildList(QWidget* parent);
     // The figures of the list's row at an index of the visible rows.
     AppsListRowInput listRowInput(int index) const;
@@ -95,7 +95,11 @@ private:
     QLineEdit* search_;
     AppsTreemapView* treemap_;
     QPointer<QWidget> body_;
-    QPointer<QWidget> chips_;
+    QWidget* chipRow_;
+    QHBoxLayout* chipBox_;
+    QList<AppsChip> chips_;
+    QList<AppsButton*> chipButtons_;
+    AppsSortBarView* sortBar_;
     QPointer<QWidget> list_;
     // The range the list on screen was built for (its column title).
     AppsRange listRange_ = AppsRange::today;

@@ -16,6 +16,7 @@
 #include <QRadialGradient>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -50,7 +51,20 @@ AppsTreemapView::AppsTreemapView(AnimationDriver* driver, QWidget* parent)
 {
     if (driver_)
         connect(driver_, &AnimationDriver::frame, this, [this] {
-            if (morph_.isAnimating() || !from_.isEmpty())
+            bool lifting = false;
+            for (auto lift = lift_.begin(); lift != lift_.end();) {
+                if (lift->isAnimating()) {
+                    lifting = true;
+                    ++lift;
+                } else if (lift->value() == 0) {
+                    lift = lift_.erase(lift);
+                } else {
+                    ++lift;
+                }
+            }
+            // One more frame after the lifts stop: their end state.
+            const bool wasLifting = std::exchange(lifting_, lifting);
+            if (lifting || wasLifting || morph_.isAnimating() || !from_.isEmpty())
                 update();
             if (!morph_.isAnimating())
                 from_.clear();
@@ -68,6 +82,7 @@ QSize AppsTreemapView::sizeHint() const
 void AppsTreemapView::setRows(
     const QList<AppsRow>& visible, AppsRange range, const std::optional<QString>& selection, bool animate)
 {
+    const QString hovered = hoveredKey();
     QHash<QString, QRectF> from;
     if (animate && driver_ && isVisible()) {
         for (const TreemapCell& cell : cells_)
@@ -84,8 +99,11 @@ void AppsTreemapView::setRows(
         QStringLiteral("Treemap: ")
             + (tiles.isEmpty() ? QStringLiteral("nothing recorded") : spokenColumns(tiles, false)));
     selection_ = selection;
-    hover_.reset();
+    // The tile under the pointer stays hovered through a refresh; its lift
+    // follows its item.
     relayout();
+    hover_ = pointer_ ? cellAt(*pointer_) : std::nullopt;
+    moveLift(hovered, hoveredKey());
     publishTip();
     from_ = from;
     if (!from_.isEmpty()) {
@@ -136,11 +154,42 @@ std::optional<int> AppsTreemapView::cellAt(QPointF point) const
     return std::nullopt;
 }
 
+double AppsTreemapView::lift(const QString& key) const
+{
+    const auto found = lift_.constFind(key);
+    return found == lift_.cend() ? 0 : std::max(found->value(), 0.0);
+}
+
+QString AppsTreemapView::hoveredKey() const
+{
+    if (!hover_ || *hover_ >= cells_.size() || cells_[*hover_].more)
+        return {};
+    return section_.tiles[cells_[*hover_].index].key;
+}
+
+void AppsTreemapView::moveLift(const QString& from, const QString& to)
+{
+    if (from == to)
+        return;
+    const Animation spring = Animation::springy(0.3, 0.75);
+    for (const auto& [key, target] : { std::pair { from, 0.0 }, std::pair { to, 1.0 } }) {
+        if (key.isEmpty())
+            continue;
+        AnimatedValue& value = lift_[key];
+        if (driver_)
+            driver_->animate(value, target, spring);
+        else
+            value.set(target);
+    }
+}
+
 void AppsTreemapView::setHover(std::optional<int> hover)
 {
     if (hover == hover_)
         return;
+    const QString before = hoveredKey();
     hover_ = hover;
+    moveLift(before, hoveredKey());
     update();
     publishTip();
 }
@@ -168,11 +217,13 @@ void AppsTreemapView::publishTip()
 
 void AppsTreemapView::mouseMoveEvent(QMouseEvent* event)
 {
+    pointer_ = event->position();
     setHover(cellAt(event->position()));
 }
 
 void AppsTreemapView::leaveEvent(QEvent*)
 {
+    pointer_.reset();
     setHover(std::nullopt);
 }
 
@@ -207,21 +258,22 @@ void AppsTreemapView::paintTile(QPainter& p, const TreemapCell& cell) const
     const QRectF frame = cell.frame;
     const double w = frame.width();
     const double h = frame.height();
-    const bool hover = hover_ == cell.index;
+    // 0 at rest, 1 hovered; a little past 1 as the spring overshoots.
+    const double lift = this->lift(row.key);
     const bool selected = selection_ == row.key;
     const double seconds = row.seconds(range_);
     const double share = seconds / section_.denominator;
     const QColor tint = ItemIcon::tint(row.key).current();
     const QPainterPath shape = continuousRoundedRect(frame, radius);
 
-    if (hover)
-        paintShadow(p, shape, withAlpha(tint, 0.3), 16, QPointF(0, 6));
+    if (lift > 0.001)
+        paintShadow(p, shape, withAlpha(tint, std::min(0.3 * lift, 1.0)), 16, QPointF(0, 6));
 
     p.save();
     p.setClipPath(shape);
     p.fillPath(shape, Theme::color(ThemeColor::treemapFill));
     QRadialGradient glow(frame.topLeft(), 1.1 * std::max(w, h));
-    glow.setColorAt(0, withAlpha(tint, hover ? 0.5 : 0.38));
+    glow.setColorAt(0, withAlpha(tint, std::min(0.38 + 0.12 * lift, 1.0)));
     glow.setColorAt(0.5, withAlpha(tint, 0.06));
     glow.setColorAt(1, Qt::transparent);
     p.fillPath(shape, glow);
@@ -324,7 +376,7 @@ void AppsTreemapView::paintTile(QPainter& p, const TreemapCell& cell) const
         fillInsideEdgeBand(p, frame, radius, 2);
     } else {
         QLinearGradient edge(frame.topLeft(), frame.bottomRight());
-        edge.setColorAt(0, QColor(255, 255, 255, int(255 * (hover ? 0.28 : 0.16))));
+        edge.setColorAt(0, QColor(255, 255, 255, int(std::lround(255 * std::min(0.16 + 0.12 * lift, 1.0)))));
         edge.setColorAt(0.5, withAlpha(tint, 0.12));
         edge.setColorAt(1, QColor(255, 255, 255, int(255 * 0.03)));
         p.setPen(Qt::NoPen);

@@ -26,6 +26,9 @@ public:
     const TreemapSection& section() const { return section_; }
     const QList<TreemapCell>& cells() const { return cells_; }
     std::optional<int> hovered() const { return hover_; }
+    // How far an item's tile has risen toward its hover look (its shadow,
+    // glow and edge): 0 at rest, 1 hovered, on a spring between.
+    double lift(const QString& key) const;
     // The cell under a point; none between tiles.
     std::optional<int> cellAt(QPointF point) const;
     // Where a cell is drawn now: on its way from its old place while the
@@ -47,6 +50,10 @@ protected:
 private:
     void relayout();
     void setHover(std::optional<int> hover);
+    QString hoveredKey() const;
+    // The tile that loses the pointer settles back, the one that gains it
+    // rises, each on the hover spring.
+    void moveLift(const QString& from, const QString& to);
     void publishTip();
     void paintTile(QPainter& painter, const TreemapCell& cell) const;
     void paintMore(QPainter& painter, const TreemapCell& cell) const;
@@ -57,6 +64,11 @@ private:
     std::optional<QString> selection_;
     QList<TreemapCell> cells_;
     std::optional<int> hover_;
+    // Where the pointer is over the band, so a refresh finds the tile
+    // under it again.
+    std::optional<QPointF> pointer_;
+    QHash<QString, AnimatedValue> lift_;
+    bool lifting_ = false;
     AnimationDriver* driver_;
     // 0 at the old places, 1 at the new.
     AnimatedValue morph_ { 1 };

@@ -111,3 +111,11 @@ TEST(Fonts, MonospacedTextKeepsEveryCharacterApart)
     }
     EXPECT_TRUE(QFontInfo(font).fixedPitch());
 }
+
+TEST(Fonts, TabularDigitsKeepAFiguresWidth)
+{
+    const QFont font = systemFont(12, QFont::Medium);
+    EXPECT_EQ(tabularTextWidth(font, "Sorting 11 of 12\u2026"), tabularTextWidth(font, "Sorting 40 of 80\u2026"));
+    EXPECT_EQ(tabularTextWidth(font, "of"), QFontMetricsF(font).horizontalAdvance("of"));
+    EXPECT_EQ(tabularTextWidth(font, QString()), 0);
+}

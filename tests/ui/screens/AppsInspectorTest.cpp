@@ -5,6 +5,7 @@
 #include "core/recording/Database.h"
 #include "platform/fake/FakeNotifications.h"
 #include "ui/kit/ChartTooltip.h"
+#include "ui/screens/AppsParts.h"
 
 namespace {
 
@@ -215,6 +216,33 @@ TEST_F(AppsInspectorTest, TheWidgetEditsAndReloadsHistoryOnlyForANewKey)
     EXPECT_EQ(db->items().value("org.example.Chat").category, ItemCategory::talk);
     EXPECT_TRUE(db->items().value("org.example.Chat").hidden);
     EXPECT_EQ(db->budgets().value("org.example.Chat"), 45);
+}
+
+TEST(ElidedSelection, CopiesWhatTheSelectionStandsForInTheWholeText)
+{
+    const QString full = "org.example.LongName.Helper";
+    const QString elided = "org.ex\u2026.Helper";
+    struct Case {
+        const char* name;
+        qsizetype start;
+        qsizetype length;
+        QString copied;
+    };
+    const Case cases[] = {
+        { "everything", 0, elided.size(), full },
+        { "before the ellipsis", 0, 3, "org" },
+        { "after the ellipsis", 8, 6, "Helper" },
+        { "the ellipsis alone", 6, 1, "ample.LongName" },
+        { "across the ellipsis", 4, 6, "example.LongName.He" },
+        { "nothing", 3, 0, "" },
+        { "past the end", 10, 40, "lper" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(elidedSelectionSource(full, elided, c.start, c.length), c.copied) << c.name;
+    // A text that fits is copied as it is.
+    EXPECT_EQ(elidedSelectionSource("news.example", "news.example", 5, 7), "example");
+    // A text with an ellipsis of its own that was not cut.
+    EXPECT_EQ(elidedSelectionSource("wait\u2026", "wait\u2026", 0, 5), "wait\u2026");
 }
 
 } // namespace

@@ -6,14 +6,22 @@
 #include "core/seams/Timers.h"
 #include "core/theme/Animation.h"
 #include "platform/fake/FakeLanguageModel.h"
+#include "ui/kit/FloatingTip.h"
+#include "ui/kit/Spinner.h"
 #include "ui/screens/AppsInspector.h"
 #include "ui/screens/AppsListRow.h"
+#include "ui/screens/AppsParts.h"
 #include "ui/screens/AppsTreemapView.h"
 #include "ui/screens/ScreenViews.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGraphicsEffect>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -162,23 +170,125 @@ TEST_F(AppsScreenTest, TheItemPanelSlidesInAndOut)
     const int partWay = screen->inspector()->parentWidget()->width();
     EXPECT_GT(partWay, 0);
     EXPECT_LT(partWay, 321);
+    // It fades in as it slides.
+    EXPECT_GT(screen->inspectorOpacity(), 0);
+    EXPECT_LT(screen->inspectorOpacity(), 1);
     desk.clock.advance(5);
     animation.tick();
     EXPECT_EQ(screen->inspector()->parentWidget()->width(), 321);
+    EXPECT_EQ(screen->inspectorOpacity(), 1);
+    EXPECT_FALSE(screen->inspector()->graphicsEffect()->isEnabled());
     QApplication::processEvents();
     EXPECT_LT(screen->treemap()->width(), listWidth);
 
     screen->clearSelection();
     EXPECT_TRUE(screen->inspector()->isVisible());
+    desk.clock.advance(0.1);
+    animation.tick();
+    EXPECT_LT(screen->inspectorOpacity(), 1);
     desk.clock.advance(5);
     animation.tick();
     EXPECT_FALSE(screen->inspector()->isVisible());
+    EXPECT_EQ(screen->inspectorOpacity(), 0);
+
+    // With motion reduced it is there, whole, at once.
+    animation.setReduceMotion(true);
+    screen->toggleSelection("news.example");
+    EXPECT_EQ(screen->inspector()->parentWidget()->width(), 321);
+    EXPECT_EQ(screen->inspectorOpacity(), 1);
+}
+
+TEST_F(AppsScreenTest, TheItemPanelKeepsItsPlaceAndTipThroughARefresh)
+{
+    auto screen = open();
+    // Short enough that the panel scrolls.
+    screen->resize(1400, 420);
+    FloatingTipHost tips(screen.get(), &animation);
+    screen->setRange(AppsRange::all);
+    screen->toggleSelection("org.example.Editor");
+    desk.clock.advance(5);
+    animation.tick();
+    QApplication::processEvents();
+    AppsInspector* inspector = screen->inspector();
+    QScrollBar* bar = inspector->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int place = bar->value();
+    ItemHistoryChart* chart = inspector->chart();
+    chart->setHoverAt(chart->width() - 1.0);
+    ASSERT_EQ(chart->hoverBar(), 29);
+    desk.clock.advance(1);
+    animation.tick();
+    ASSERT_EQ(tips.placedTips().size(), 1);
+    EXPECT_EQ(tips.placedTips()[0].publisher, chart);
+    EXPECT_EQ(inspector->figures()[2], "2h 00m");
+
+    // The 30-second refresh brings the same item with new figures.
+    record("org.example.Editor", localTime(2026, 12, 13, 9), 600);
+    model->refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(inspector->figures()[2], "2h 10m");
+    EXPECT_EQ(inspector->chart(), chart);
+    EXPECT_EQ(bar->value(), place);
+    EXPECT_EQ(chart->hoverBar(), 29);
+    ASSERT_EQ(tips.placedTips().size(), 1);
+    EXPECT_EQ(tips.placedTips()[0].publisher, chart);
+    EXPECT_EQ(tips.placedTips()[0].opacity, 1);
+
+    // So do a search keystroke and an edit of the item.
+    screen->setSearch("e");
+    inspector->setCategory(ItemCategory::talk);
+    QApplication::processEvents();
+    EXPECT_EQ(inspector->row().category, ItemCategory::talk);
+    EXPECT_EQ(inspector->chart(), chart);
+    EXPECT_EQ(bar->value(), place);
+    EXPECT_EQ(tips.placedTips().size(), 1);
+
+    // Another item is a new page from its top.
+    screen->toggleSelection("news.example");
+    EXPECT_NE(inspector->chart(), chart);
+    EXPECT_EQ(inspector->row().key, "news.example");
+    EXPECT_EQ(inspector->scrollArea()->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(AppsScreenTest, ReopeningAnItemReadsItsHistoryAgain)
+{
+    record("org.example.Editor", localTime(2026, 12, 14, 9), 600);
+    model->refresh();
+    auto screen = open();
+    screen->toggleSelection("org.example.Editor");
+    EXPECT_EQ(screen->inspector()->history().last().seconds, 600);
+
+    // Recorded while the panel stays open: the history waits for a reopen.
+    record("org.example.Editor", localTime(2026, 12, 14, 9, 30), 600);
+    model->refresh();
+    EXPECT_EQ(screen->inspector()->history().last().seconds, 600);
+    screen->toggleSelection("org.example.Editor");
+    screen->toggleSelection("org.example.Editor");
+    EXPECT_EQ(screen->inspector()->history().last().seconds, 1200);
+}
+
+TEST_F(AppsScreenTest, CopyingTheItemsKeyCopiesTheWholeKey)
+{
+    const QString key = "org.example.AVeryLongApplicationIdentifierThatCannotFitInTheNarrowPanelColumn.Helper";
+    record(key, localTime(2026, 12, 13, 9), 60);
+    model->refresh();
+    auto screen = open();
+    screen->toggleSelection(key);
+    ElidedSelectableText* label = screen->inspector()->keyText();
+    ASSERT_NE(label->text(), key);
+    EXPECT_TRUE(label->text().contains(QChar(0x2026)));
+    label->setFocus();
+    label->setSelection(0, int(label->text().size()));
+    QTest::keySequence(label, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), key);
 }
 
 TEST_F(AppsScreenTest, TheSorterFilesOtherItemsAndTheBarShowsItsRun)
 {
     services.sorter = &sorter;
     auto screen = open();
+    screen->setRange(AppsRange::all);
     const QStringList others = [&] {
         QStringList out;
         for (const AppsRow& row : screen->rows())
@@ -191,8 +301,14 @@ TEST_F(AppsScreenTest, TheSorterFilesOtherItemsAndTheBarShowsItsRun)
     EXPECT_EQ(bar.state, AppsSortBar::State::ready);
     EXPECT_EQ(bar.text, QStringLiteral("Sort %1 with AI").arg(others.size()));
 
-    screen->sortWithAI();
+    AppsSortBarView* view = screen->sortBarView();
+    EXPECT_EQ(view->shown().state, AppsSortBar::State::ready);
+    QTest::mouseClick(view->sortButton(), Qt::LeftButton);
     EXPECT_EQ(screen->sortBar().text, QStringLiteral("Sorting 0 of %1\u2026").arg(others.size()));
+    // The pill on screen turns its spinner beside the count.
+    EXPECT_EQ(view->shown(), screen->sortBar());
+    EXPECT_TRUE(view->spinner()->isVisible());
+    EXPECT_FALSE(view->sortButton()->isVisible());
     for (qsizetype i = 0; i < others.size(); ++i) {
         language.last()->sayObject({ { "whatItIs", "a tool" }, { "category", "productivity" } });
         language.last()->finish();
@@ -203,8 +319,28 @@ TEST_F(AppsScreenTest, TheSorterFilesOtherItemsAndTheBarShowsItsRun)
     EXPECT_EQ(bar.text, QStringLiteral("Filed %1").arg(others.size()));
     for (const AppsRow& row : screen->rows())
         EXPECT_NE(row.category, ItemCategory::other) << row.key.toStdString();
+    // The result fades in ...
+    EXPECT_EQ(view->shown(), bar);
+    EXPECT_FALSE(view->spinner()->isVisible());
+    EXPECT_EQ(view->resultOpacity(), 0);
+    desk.clock.advance(0.1);
+    animation.tick();
+    EXPECT_GT(view->resultOpacity(), 0);
+    EXPECT_LT(view->resultOpacity(), 1);
+    desk.clock.advance(5);
+    animation.tick();
+    EXPECT_EQ(view->resultOpacity(), 1);
+    // ... and out, before the bar empties.
     timers.advance(6);
     EXPECT_EQ(screen->sortBar().state, AppsSortBar::State::empty);
+    EXPECT_EQ(view->shown().state, AppsSortBar::State::result);
+    desk.clock.advance(0.1);
+    animation.tick();
+    EXPECT_LT(view->resultOpacity(), 1);
+    desk.clock.advance(5);
+    animation.tick();
+    EXPECT_EQ(view->shown().state, AppsSortBar::State::empty);
+    EXPECT_FALSE(view->isVisible());
 
     language.setAvailability(ModelAvailability::unreachable);
     file("org.example.Tool", "Tool", ItemCategory::other);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -226,6 +227,50 @@ TEST(AppsTreemapView, TilesMoveToTheirNewPlacesOnASpring)
     driver.setReduceMotion(true);
     view.setRows(rowsOf({ 300, 100 }), AppsRange::today, std::nullopt, true);
     EXPECT_EQ(view.drawnFrame(view.cells()[0]), after);
+}
+
+TEST(AppsTreemapView, AHoveredTileRisesOnASpringAndKeepsItsHoverThroughARefresh)
+{
+    FakeClock clock(1000);
+    AnimationDriver driver(clock);
+    AppsTreemapView view(&driver);
+    view.resize(800, 260);
+    view.show();
+    view.setRows(rowsOf({ 300, 100 }), AppsRange::today, std::nullopt);
+    const QPoint first = view.cells()[0].frame.center().toPoint();
+    const QPoint second = view.cells()[1].frame.center().toPoint();
+
+    QTest::mouseMove(&view, first);
+    ASSERT_EQ(view.hovered(), 0);
+    EXPECT_EQ(view.lift("k0"), 0);
+    clock.advance(0.05);
+    const double partWay = view.lift("k0");
+    EXPECT_GT(partWay, 0);
+    EXPECT_LT(partWay, 1);
+    // The spring ends at its target, whatever it overshot on the way.
+    clock.advance(5);
+    EXPECT_EQ(view.lift("k0"), 1);
+
+    // A refresh with new figures keeps the tile under the pointer raised.
+    view.setRows(rowsOf({ 320, 100 }), AppsRange::today, std::nullopt);
+    EXPECT_EQ(view.hovered(), 0);
+    EXPECT_EQ(view.lift("k0"), 1);
+    EXPECT_FALSE(driver.isRunning());
+
+    // Moving to the next tile: one settles as the other rises.
+    QTest::mouseMove(&view, second);
+    clock.advance(0.05);
+    EXPECT_LT(view.lift("k0"), 1);
+    EXPECT_GT(view.lift("k1"), 0);
+    clock.advance(5);
+    EXPECT_EQ(view.lift("k0"), 0);
+    EXPECT_EQ(view.lift("k1"), 1);
+
+    // Nothing moves with motion reduced.
+    driver.setReduceMotion(true);
+    QTest::mouseMove(&view, first);
+    EXPECT_EQ(view.lift("k0"), 1);
+    EXPECT_EQ(view.lift("k1"), 0);
 }
 
 TEST(AppsTreemapView, PaintsTheSelectedTilesBorderAndTheDashedMoreTile)
