@@ -330,12 +330,15 @@ TEST_F(AppsScreenTest, TheSorterFilesOtherItemsAndTheBarShowsItsRun)
     desk.clock.advance(5);
     animation.tick();
     EXPECT_EQ(view->resultOpacity(), 1);
-    // ... and out, before the bar empties.
-    timers.advance(6);
+    // ... and out, before the bar empties: the result goes 6 s after it
+    // came.
+    timers.advance(1);
     EXPECT_EQ(screen->sortBar().state, AppsSortBar::State::empty);
     EXPECT_EQ(view->shown().state, AppsSortBar::State::result);
-    desk.clock.advance(0.1);
+    desk.clock.advance(0.05);
     animation.tick();
+    EXPECT_EQ(view->shown().state, AppsSortBar::State::result);
+    EXPECT_GT(view->resultOpacity(), 0);
     EXPECT_LT(view->resultOpacity(), 1);
     desk.clock.advance(5);
     animation.tick();
