@@ -9,8 +9,8 @@
 #include "core/seams/DataFolder.h"
 #include "core/seams/Diagnostics.h"
 #include "core/seams/Settings.h"
+#include "core/seams/StartMarks.h"
 #include "platform/linux/DesktopChannels.h"
-#include "ui/kit/AppIcons.h"
 #include "ui/kit/QuorlaneStyle.h"
 #include "ui/shell/QuorlaneApp.h"
 #include "ui/shell/StartFailure.h"
@@ -78,14 +78,15 @@ std::optional<Appearance> appearanceArgument(int argc, char** argv)
 
 int runWindowedApp(int argc, char** argv)
 {
+    markStart("main");
     chooseOwnWindowsPlatform();
     QApplication app(argc, argv);
+    markStart("application");
     QApplication::setStyle(new QuorlaneStyle);
     QApplication::setApplicationName(QStringLiteral("Quorlane"));
     QApplication::setApplicationVersion(QStringLiteral(QUORLANE_VERSION));
     // The desktop finds our entry, icon and window class by the one id.
     QApplication::setDesktopFileName(QString::fromLatin1(applicationId));
-    QApplication::setWindowIcon(AppIcons::windowIcon());
     // Closing the window leaves the recorder running in the tray; the app
     // ends from its Quit command or on SIGTERM and SIGINT.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -105,6 +106,7 @@ int runWindowedApp(int argc, char** argv)
         return 0;
     }
 
+    markStart("single-instance");
     QuorlaneApp quorlane(appearanceArgument(argc, argv));
     QObject::connect(&instance, &SingleInstance::showRequested, &quorlane, &QuorlaneApp::showMainWindow);
     quorlane.start();

@@ -1,7 +1,13 @@
 // The MCP answer texts over the generated year of screen time and a heavy
 // year of AI sessions, built in-process (no protocol): each answer for the
-// last 30 days and for a 366-day range.
+// last 30 days and for a 366-day range. `AgentHoursWalk` is the agents'
+// hours found by walking every span of the period hour by hour, as the
+// paragraph did before it read them from per-day totals (`AgentHoursTable`);
+// `AgentsCard` is the agents' card alone (the period's sessions read from
+// the store and laid against the agents' spans).
 
+#include "core/aiusage/AgentHours.h"
+#include "core/aiusage/AgentQuorlane.h"
 #include "core/mcp/MCPAnswers.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Settings.h"
@@ -21,6 +27,8 @@ struct Fixture {
     MCPScreenAnswers answers { *year.db, clock, settings, [this] { return sessions; },
         [](double) { return AIUsageReader::PlansAndLimits {}; } };
     QString app;
+
+    int dayEndsAt() const { return settings.get(SettingKeys::dayEndsAt); }
 
     Fixture()
     {
@@ -70,11 +78,35 @@ void AIUsage(benchmark::State& state)
         benchmark::DoNotOptimize(fixture().answers.aiUsage(period, "the period", std::nullopt));
 }
 
-void AgentHours(benchmark::State& state)
+void AgentHoursParagraph(benchmark::State& state)
 {
     const Period period = periodOf(static_cast<int>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(fixture().answers.agentHours(fixture().sessions, period));
+}
+
+void AgentHoursWalk(benchmark::State& state)
+{
+    const Period period = periodOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(::AgentHours::walk(
+            fixture().sessions, period.start, period.end(fixture().dayEndsAt()), fixture().dayEndsAt()));
+}
+
+void AgentHoursTable(benchmark::State& state)
+{
+    const Period period = periodOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(::AgentHours::of(fixture().sessions, fixture().dayEndsAt())
+                                     ->time(period.start, period.end(fixture().dayEndsAt())));
+}
+
+void AgentsCard(benchmark::State& state)
+{
+    const Period period = periodOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            AgentQuorlane::compute(fixture().sessions, period, fixture().dayEndsAt(), *fixture().year.db));
 }
 
 } // namespace
@@ -83,7 +115,10 @@ BENCHMARK(ScreenTime)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppTime)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
 BENCHMARK(Hours)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
 BENCHMARK(AIUsage)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
-BENCHMARK(AgentHours)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
+BENCHMARK(AgentHoursParagraph)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
+BENCHMARK(AgentHoursWalk)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
+BENCHMARK(AgentHoursTable)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
+BENCHMARK(AgentsCard)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -8,6 +8,12 @@
 //
 // Each figure starts the program afresh; the idle figures take a minute
 // each.
+//
+// The start-up figures run the program with QUORLANE_START_TIMES set, so it
+// writes the moment of each step of its start (the first paint among them)
+// on the monotonic clock this program reads too. QUORLANE_BEFORE_BINARY
+// names another build of the program to measure beside this one in the same
+// run (argument 1 of the start and relaunch figures; skipped when unset).
 
 #include "data/BenchMain.h"
 #include "data/YearData.h"
@@ -36,7 +42,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -194,6 +202,62 @@ struct Home {
     }
 };
 
+// The monotonic clock in milliseconds, as the program's start marks give it.
+double monotonicMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// The program measured: 0 this build, 1 the build named by
+// QUORLANE_BEFORE_BINARY (empty when unset).
+QString binary(int which)
+{
+    if (which == 0)
+        return QStringLiteral(QUORLANE_BINARY);
+    return qEnvironmentVariable("QUORLANE_BEFORE_BINARY");
+}
+
+// A program started with its start marks written to a file of its own.
+struct MarkedRun {
+    QTemporaryDir dir;
+    QString marks = dir.path() + "/marks";
+
+    // The monotonic milliseconds of a step once it is written; waits up to
+    // 30 s.
+    std::optional<double> await(const QByteArray& step) const
+    {
+        const QByteArray prefix = "start " + step + ' ';
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 30000) {
+            QFile file(marks);
+            if (file.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : file.readAll().split('\n')) {
+                    if (line.startsWith(prefix))
+                        return line.mid(prefix.size()).toDouble();
+                }
+            }
+            QThread::usleep(1000);
+        }
+        return std::nullopt;
+    }
+};
+
+// Starts a program with its start marks on; the monotonic milliseconds of
+// the start.
+double startMarked(QProcess& app, const QString& program, QProcessEnvironment env, const MarkedRun& run)
+{
+    env.insert("QUORLANE_START_TIMES", "1");
+    app.setProcessEnvironment(env);
+    app.setStandardOutputFile(QProcess::nullDevice());
+    app.setStandardErrorFile(run.marks);
+    const double at = monotonicMs();
+    app.start(program, {});
+    return at;
+}
+
 // Starts the app and waits for its main window; the seconds it took, or a
 // negative number when no window came.
 double launch(QProcess& app, const Home& home, Window* window = nullptr)
@@ -265,6 +329,91 @@ void StartToMainWindowShown(benchmark::State& state)
     }
 }
 BENCHMARK(StartToMainWindowShown)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// From the start of the program to its first paint, the window's whole
+// content drawn and handed to the display. Args: the program (0 this build,
+// 1 the one before), the home (0 fresh, 1 a year of data).
+void StartToFirstPaint(benchmark::State& state)
+{
+    const QString program = binary(int(state.range(0)));
+    if (program.isEmpty()) {
+        state.SkipWithError("QUORLANE_BEFORE_BINARY is not set");
+        return;
+    }
+    Desktop& desktop = Desktop::shared();
+    const Home home(state.range(1) == 1);
+    double mapped = 0;
+    for (auto _ : state) {
+        QProcess app;
+        MarkedRun run;
+        const double started = startMarked(app, program, home.environment(), run);
+        const std::optional<double> painted = run.await("first-paint");
+        if (!painted) {
+            state.SkipWithError("no first paint");
+            break;
+        }
+        state.SetIterationTime((*painted - started) / 1000.0);
+        QElapsedTimer timer;
+        timer.start();
+        while (!desktop.mainWindow(app.processId()) && timer.elapsed() < 10000)
+            QThread::usleep(1000);
+        mapped += monotonicMs() - started;
+        end(app);
+    }
+    state.counters["mapped_ms"] = benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(StartToFirstPaint)
+    ->ArgsProduct({ { 0, 1 }, { 0, 1 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// "Quit & Reopen" on a year of data: the running program starts its
+// successor, marked as a relaunch, and quits (here on SIGTERM, the same
+// orderly quit as the command's). The time from that moment to the new
+// program's first paint; "old_quit_ms" is how long the old one took to end.
+// Arg: the program (0 this build, 1 the one before).
+void RelaunchToFirstPaint(benchmark::State& state)
+{
+    const QString program = binary(int(state.range(0)));
+    if (program.isEmpty()) {
+        state.SkipWithError("QUORLANE_BEFORE_BINARY is not set");
+        return;
+    }
+    Desktop::shared();
+    const Home home(true);
+    double quitting = 0;
+    for (auto _ : state) {
+        QProcess old;
+        MarkedRun oldRun;
+        startMarked(old, program, home.environment(), oldRun);
+        // Running as a person leaves it: its first refresh, the AI read
+        // and the delayed jobs done.
+        if (!oldRun.await("model-started")) {
+            state.SkipWithError("the first program did not start");
+            break;
+        }
+        settle(3000);
+        QProcess successor;
+        MarkedRun run;
+        QProcessEnvironment env = home.environment();
+        env.insert("QUORLANE_RELAUNCHED", "1");
+        const double asked = startMarked(successor, program, env, run);
+        ::kill(pid_t(old.processId()), SIGTERM);
+        old.waitForFinished(30000);
+        quitting += monotonicMs() - asked;
+        const std::optional<double> painted = run.await("first-paint");
+        if (!painted) {
+            state.SkipWithError("no first paint after the relaunch");
+            end(successor);
+            break;
+        }
+        state.SetIterationTime((*painted - asked) / 1000.0);
+        end(successor);
+    }
+    state.counters["old_quit_ms"] = benchmark::Counter(quitting, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(RelaunchToFirstPaint)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Arg 0: the main window open; 1: closed (the recorder and the timers only).
 void IdleProcessorOverAMinute(benchmark::State& state)

@@ -4,6 +4,7 @@
 #include "core/aiusage/AIHistory.h"
 #include "core/aiusage/AIStats.h"
 #include "core/aiusage/AIUsageReader.h"
+#include "core/aiusage/AgentHours.h"
 #include "core/aiusage/Plans.h"
 #include "core/ask/AnswerParts.h"
 #include "core/ask/ScreenFacts.h"
@@ -168,107 +169,6 @@ QString MCPScreenAnswers::hours(const Period& period, const QString& label)
 
 namespace {
 
-// The clock hour around an instant, remembered by the hour since 1970 it
-// falls in: a year of spans meets the same few thousand hours again and
-// again, and working each out from the calendar is the costly part. An entry
-// is used only when it really holds the instant, so zones whose hours do not
-// start on the hour of UTC stay right.
-class ClockHours {
-public:
-    struct Hour {
-        double start = 0;
-        double end = 0;
-        int hour = 0;
-        double day = 0; // the logical day start, the same all through the hour
-    };
-
-    explicit ClockHours(int dayEndsAt)
-        : dayEndsAt_(dayEndsAt)
-    {
-    }
-
-    // None when the local clock cannot place the instant.
-    std::optional<Hour> at(double cursor)
-    {
-        const qint64 slot = static_cast<qint64>(std::floor(cursor / 3600.0));
-        const auto known = known_.constFind(slot);
-        if (known != known_.constEnd() && known->start <= cursor && cursor < known->end)
-            return *known;
-        // The hour began as long ago as the local clock shows past the full
-        // hour; asking for "02:00" instead would name the wrong instant on
-        // the night the clocks go back, when 02:00 comes twice.
-        const qint64 ms = static_cast<qint64>(std::floor(cursor * 1000.0));
-        const QTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).time();
-        const double start
-            = static_cast<double>(ms - (local.minute() * 60 + local.second()) * 1000 - local.msec()) / 1000.0;
-        const Hour found { start, start + 3600, local.hour(), LogicalDay::startOf(cursor, dayEndsAt_) };
-        if (!(found.end > cursor))
-            return std::nullopt;
-        if (found.start <= cursor)
-            known_.insert(slot, found);
-        return found;
-    }
-
-private:
-    int dayEndsAt_;
-    QHash<qint64, Hour> known_;
-};
-
-// Agent time in a period by clock hour, by tool and hour, and by logical day.
-struct AgentTime {
-    QHash<int, double> byHour;
-    std::map<AITool, QHash<int, double>> byTool;
-    QList<std::pair<double, double>> byDay; // (day start, seconds), in order of first use
-    QList<int> hourOrder; // clock hours in order of first use
-};
-
-AgentTime agentTime(const QList<AISession>& sessions, double periodStart, double periodEnd, int dayEndsAt)
-{
-    AgentTime time;
-    QHash<double, qsizetype> dayIndex;
-    const auto addDay = [&time, &dayIndex](double day, double seconds) {
-        const auto found = dayIndex.constFind(day);
-        if (found != dayIndex.constEnd()) {
-            time.byDay[*found].second += seconds;
-            return;
-        }
-        dayIndex.insert(day, time.byDay.size());
-        time.byDay.append({ day, seconds });
-    };
-    ClockHours clockHours(dayEndsAt);
-    const std::shared_ptr<const AIHistory> history = AIHistory::of(sessions, dayEndsAt);
-    for (qsizetype i = 0; i < sessions.size(); ++i) {
-        if (!history->spansReach(i, periodStart, periodEnd))
-            continue;
-        const AISession& session = sessions[i];
-        for (const AISpan& span : session.spans) {
-            if (!(span.end > periodStart && span.start < periodEnd))
-                continue;
-            const double s = std::max(span.start, periodStart);
-            const double e = std::min(span.end, periodEnd);
-            if (!(e > s))
-                continue;
-            double cursor = s;
-            while (e > cursor) {
-                const std::optional<ClockHours::Hour> clockHour = clockHours.at(cursor);
-                if (!clockHour) {
-                    cursor += 60;
-                    continue;
-                }
-                const double piece = std::min(clockHour->end, e) - cursor;
-                const int hour = clockHour->hour;
-                if (!time.byHour.contains(hour))
-                    time.hourOrder << hour;
-                time.byHour[hour] += piece;
-                time.byTool[session.tool][hour] += piece;
-                addDay(clockHour->day, piece);
-                cursor = std::min(clockHour->end, e);
-            }
-        }
-    }
-    return time;
-}
-
 // "Claude Code 10:00 (1h 05m), Codex …": each tool's busiest hour of at
 // least a minute; empty when none has one.
 QStringList peakHoursByTool(const AgentTime& time)
@@ -299,7 +199,7 @@ QStringList peakHoursByTool(const AgentTime& time)
 QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Period& period) const
 {
     const int h = dayEndsAt();
-    const AgentTime time = agentTime(sessions, period.start, period.end(h), h);
+    const AgentTime time = AgentHours::of(sessions, h)->time(period.start, period.end(h));
     HourTotals hours;
     for (const int hour : time.hourOrder) {
         if (time.byHour.value(hour) >= 60)

@@ -17,6 +17,7 @@
 #include "core/seams/DataFolder.h"
 #include "core/seams/Diagnostics.h"
 #include "core/seams/Settings.h"
+#include "core/seams/StartMarks.h"
 #include "core/seams/Timers.h"
 #include "core/theme/Animation.h"
 #include "platform/fake/FakeDesktopAppearance.h"
@@ -37,6 +38,7 @@
 #include "ui/card/NotchPrinter.h"
 #include "ui/card/PrintSounds.h"
 #include "ui/card/ShareComposer.h"
+#include "ui/kit/AppIcons.h"
 #include "ui/kit/AppearanceFollower.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
@@ -199,6 +201,43 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });
     X11TaskbarEntry* taskbar = d->taskbar.get();
     window->setBeforeMap([taskbar] { taskbar->apply(); });
+    d->watcher = std::make_unique<MainWindowWatcher>(*d->model);
+    qApp->installEventFilter(d->watcher.get());
+    markStart("built");
+}
+
+QuorlaneApp::~QuorlaneApp() = default;
+
+void QuorlaneApp::start()
+{
+    // The window comes first, so it is on screen while the model makes its
+    // first (and slowest) refresh: the model starts once the window has
+    // painted, or after a second when nothing paints (no display).
+    d->taskbar->setShown(false); // as the start will: no entry before the window is open
+    d->window->root()->installEventFilter(this);
+    showMainWindow();
+    markStart("shown");
+    QTimer::singleShot(1000, this, &QuorlaneApp::startModel);
+}
+
+bool QuorlaneApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == d->window->root()) {
+        watched->removeEventFilter(this);
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, [this] {
+            markStart("first-paint");
+            startModel();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QuorlaneApp::buildTray()
+{
+    // Looking the icon up in the desktop's icon theme reads the theme's
+    // folders, and drawing it at every size takes as long again.
+    QApplication::setWindowIcon(AppIcons::windowIcon());
     d->panel = std::make_unique<MenuBarView>(*d->model, &d->aiUsage, *d->actions);
     // The tray item: served by the app where a StatusNotifierItem host
     // shows it, the toolkit's XEmbed icon elsewhere.
@@ -221,37 +260,13 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     }
     d->tray = std::make_unique<TrayItem>(*d->model, *d->actions, trayServices);
     d->tray->setPanel(d->panel.get());
-    d->watcher = std::make_unique<MainWindowWatcher>(*d->model);
-    qApp->installEventFilter(d->watcher.get());
-}
-
-QuorlaneApp::~QuorlaneApp() = default;
-
-void QuorlaneApp::start()
-{
-    // The window comes first, so it is on screen while the model makes its
-    // first (and slowest) refresh: the model starts once the window has
-    // painted, or after a second when nothing paints (no display).
-    d->taskbar->setShown(false); // as the start will: no entry before the window is open
-    d->window->root()->installEventFilter(this);
-    showMainWindow();
-    QTimer::singleShot(1000, this, &QuorlaneApp::startModel);
-}
-
-bool QuorlaneApp::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Paint && watched == d->window->root()) {
-        watched->removeEventFilter(this);
-        // After this paint has reached the screen.
-        QTimer::singleShot(0, this, &QuorlaneApp::startModel);
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void QuorlaneApp::startModel()
 {
     if (d->model->started())
         return;
+    buildTray();
     AppModel::Launch launch;
     launch.timers = &d->timers;
     launch.taskbar = d->taskbar.get();
@@ -270,6 +285,7 @@ void QuorlaneApp::startModel()
     };
     launch.warmIcon = [](const QString& key) { ItemIcon::tint(key); };
     d->model->start(launch);
+    markStart("model-started");
 }
 
 void QuorlaneApp::showMainWindow()

@@ -33,6 +33,7 @@ public:
 
     AppModel& model() const;
     MainWindow& mainWindow() const;
+    // Made after the window's first paint (see start).
     TrayItem& trayItem() const;
     MenuBarView& trayPanel() const;
 
@@ -40,6 +41,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the first paint does not need: the tray item, its panel and the
+    // window icon; made once the window has painted, before the model starts.
+    void buildTray();
     void startModel();
 
     struct Parts;
