@@ -30,7 +30,8 @@ public:
         const auto context = [this] { return AskContext { db, settings, {}, 4, clock.now(), {}, {}, {} }; };
         talking = std::make_unique<AskChat>(AskChat::Dependencies { model, { context, nullptr, timers }, clock, {} });
         unset = std::make_unique<AskChat>(AskChat::Dependencies { noModel, { context, nullptr, timers }, clock, {} });
-        noModel.setAvailability(ModelAvailability::notSet);
+        // The longest reason the card gives, whole.
+        noModel.setCallsTools(false);
         briefs = std::make_unique<Briefs>(model);
 
         auto* row = new QHBoxLayout(this);
@@ -45,7 +46,8 @@ public:
             "You were on screen for **6h 12m** today. Most of it went to *Code*, then `github.com`.\n"
             "Your longest focused stretch ran from 9:40 to 11:15. More in [the docs](https://example.com)."));
         model.last()->finish();
-        talking->send(QStringLiteral("And yesterday?"));
+        // A long word (a path) wraps inside its bubble.
+        talking->send(QStringLiteral("Why was /home/sam/projects/quorlane/src/ui/ask/AskPanel.cpp open so long?"));
         conversation->setDraft(QStringLiteral("How much YouTube this week?"));
 
         auto* unavailable = new AskPanel(*unset, driver, askSuggestions(Screen::today), this);

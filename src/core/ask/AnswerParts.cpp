@@ -3,6 +3,7 @@
 #include "core/aiusage/AIFormat.h"
 #include "core/aiusage/AgentQuorlane.h"
 #include "core/aiusage/PlanValue.h"
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/daymodel/Period.h"
 #include "core/recording/Database.h"
@@ -147,8 +148,8 @@ QString aiToolLine(AITool tool, const AIStats& stats, const QString& label)
         return tool.displayName() + QStringLiteral(" as an AI coding tool: not used ") + label + QLatin1Char('.');
     const AIToolStats& figures = found->second;
     QString line = tool.displayName() + QStringLiteral(" as an AI coding tool ") + label + QStringLiteral(": ")
-        + formatDuration(figures.active) + QStringLiteral(" over ") + QString::number(figures.sessions)
-        + QStringLiteral(" sessions");
+        + formatDuration(figures.active) + QStringLiteral(" over ")
+        + formatCount(figures.sessions, QStringLiteral("session"));
     if (figures.tokens >= 1)
         line += QStringLiteral(", ") + formatTokens(figures.tokens) + QStringLiteral(" tokens.");
     else
@@ -161,15 +162,16 @@ QString usageLine(AITool tool, const AIToolStats& stats)
     QString line = tool.displayName() + QLatin1Char(' ') + formatDuration(stats.active);
     if (stats.tokens >= 1)
         line += QStringLiteral(" and ") + formatTokens(stats.tokens) + QStringLiteral(" tokens");
-    return line + QStringLiteral(" over ") + QString::number(stats.sessions) + QStringLiteral(" sessions");
+    return line + QStringLiteral(" over ") + formatCount(stats.sessions, QStringLiteral("session"));
 }
 
 QString aiTotalsLine(const AIStats& stats, const QString& label)
 {
     return QStringLiteral("AI coding ") + label + QStringLiteral(": ") + formatTokens(stats.tokens)
         + QStringLiteral(" tokens, ") + formatDuration(stats.active) + QStringLiteral(" with AI over ")
-        + QString::number(stats.sessionCount) + QStringLiteral(" sessions, worth ") + formatUSD(stats.cost)
-        + QStringLiteral(" at API prices. Streak ") + QString::number(stats.streak) + QStringLiteral(" days.");
+        + formatCount(stats.sessionCount, QStringLiteral("session")) + QStringLiteral(", worth ")
+        + formatUSD(stats.cost) + QStringLiteral(" at API prices. Streak ")
+        + formatCount(stats.streak, QStringLiteral("day")) + QLatin1Char('.');
 }
 
 std::optional<QString> planValueLine(

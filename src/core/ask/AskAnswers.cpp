@@ -3,6 +3,7 @@
 #include "core/aiusage/AIStats.h"
 #include "core/ask/AnswerParts.h"
 #include "core/ask/ScreenFacts.h"
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/daymodel/RangeData.h"
@@ -95,8 +96,9 @@ Answer answer(const QString& app, const QString& word, const AskContext& context
         for (int i = 0; i < matches.size() && i < 3; ++i)
             names << matches[i].name;
         return { names.join(QStringLiteral(", ")) + QStringLiteral(" on screen ") + word + QStringLiteral(": ")
-                + formatDuration(time.total) + QStringLiteral(" over ") + QString::number(time.visits)
-                + QStringLiteral(" visits. Most used around ") + topHours(time.byHour) + QLatin1Char('.'),
+                + formatDuration(time.total) + QStringLiteral(" over ")
+                + formatCount(time.visits, QStringLiteral("visit")) + QStringLiteral(". Most used around ")
+                + topHours(time.byHour) + QLatin1Char('.'),
             true };
     }
     return { matches.first().name + QStringLiteral(" wasn't used ") + word + QLatin1Char('.'), false };

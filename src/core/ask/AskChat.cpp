@@ -42,7 +42,10 @@ std::optional<QString> AskChat::unavailableReason(ModelAvailability availability
     case ModelAvailability::loading:
         return QStringLiteral("The local model is still loading. Try again in a little while.");
     case ModelAvailability::lowMemory:
-        return failureText({ ModelError::Kind::lowMemory, {} });
+        // The server is there and pauses only while memory is short: the
+        // reply that met it says so, and the conversation stays in view
+        // while the server is checked again in the background.
+        return std::nullopt;
     case ModelAvailability::unreachable:
         break;
     }

@@ -1,12 +1,12 @@
 #include "core/ask/ScreenFacts.h"
 
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/daymodel/Period.h"
 #include "core/daymodel/RangeData.h"
 #include "core/recording/Database.h"
 
-#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -95,7 +95,7 @@ std::optional<QString> forPeriod(
     for (int i = 0; i < s.lines.size() && i < 8; ++i) {
         const Line& line = s.lines[i];
         top << displayName(line, facts->items) + QLatin1Char(' ') + formatDuration(line.seconds) + QStringLiteral(" (")
-                + QString::number(line.qty) + QStringLiteral(" visits)");
+                + formatCount(line.qty, QStringLiteral("visit")) + QLatin1Char(')');
     }
     lines << QStringLiteral("Top: ") + top.join(QStringLiteral("; "));
 
@@ -112,7 +112,7 @@ std::optional<QString> forPeriod(
     if (period.days >= 2) {
         const int active = facts->range.activeDays();
         lines << QStringLiteral("Daily average ") + formatDuration(active > 0 ? s.total / active : 0.0)
-                + QStringLiteral(" over ") + QString::number(active) + QStringLiteral(" active days.");
+                + QStringLiteral(" over ") + formatCount(active, QStringLiteral("active day")) + QLatin1Char('.');
         if (const auto* day = busiestDay(facts->range))
             lines << QStringLiteral("Busiest day ") + longDay(day->first, dayEndsAt) + QStringLiteral(" with ")
                     + formatDuration(day->second.total) + QLatin1Char('.');
@@ -135,7 +135,7 @@ std::optional<QString> brief(const Period& period, const QString& label, const D
     lines << QStringLiteral("You were on screen for ") + formatDuration(s.total) + QLatin1Char(' ') + label
             + QLatin1Char('.');
     if (!top.isEmpty())
-        lines << QStringLiteral("Most of it went to ") + QLocale().createSeparatedList(top) + QLatin1Char('.');
+        lines << QStringLiteral("Most of it went to ") + formatList(top) + QLatin1Char('.');
     if (period.days == 1) {
         if (s.longestRun >= 900)
             lines << QStringLiteral("Your longest focused stretch was ") + formatDuration(s.longestRun)
@@ -156,7 +156,7 @@ std::optional<QString> brief(const Period& period, const QString& label, const D
     const double entertainment = s.categories.value(ItemCategory::scroll, 0.0);
     if (entertainment >= 60)
         lines << QStringLiteral("Entertainment took ") + formatDuration(entertainment) + QLatin1Char('.');
-    lines << QStringLiteral("You switched apps ") + QString::number(s.switches) + QStringLiteral(" times.");
+    lines << QStringLiteral("You switched apps ") + formatCount(s.switches, QStringLiteral("time")) + QLatin1Char('.');
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -1,4 +1,5 @@
 #include "core/mcp/MCPAnswers.h"
+#include "core/base/Counts.h"
 
 #include "core/aiusage/AIFormat.h"
 #include "core/aiusage/AIHistory.h"
@@ -116,8 +117,9 @@ QString MCPScreenAnswers::appTime(const QString& query, const Period& period, co
             for (int i = 0; i < matches.size() && i < 3; ++i)
                 names << matches[i].name;
             text = names.join(QStringLiteral(", ")) + QStringLiteral(" on screen ") + label + QStringLiteral(": ")
-                + formatDuration(time.total) + QStringLiteral(" over ") + QString::number(time.visits)
-                + QStringLiteral(" visits. Most used around ") + topHours(time.byHour) + QLatin1Char('.');
+                + formatDuration(time.total) + QStringLiteral(" over ")
+                + formatCount(time.visits, QStringLiteral("visit")) + QStringLiteral(". Most used around ")
+                + topHours(time.byHour) + QLatin1Char('.');
             used = true;
         } else {
             text = matches.first().name + QStringLiteral(" wasn't used ") + label

@@ -20,10 +20,22 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
+
+// The unavailable card's reason wraps within this width.
+constexpr int reasonWidth = 260;
+// Between the room kept free and a question's bubble, and the bubble's
+// padding on each side.
+constexpr int bubbleGap = 8;
+constexpr int bubblePadding = 13;
 
 QBrush accentBrush(const QRectF& box)
 {
@@ -77,6 +89,56 @@ protected:
 
 private:
     Look look_;
+};
+
+// A question's text in its bubble: as wide as its longest line up to the
+// width it is given, wrapping at words and, for a word longer than a line (a
+// path, an address), anywhere inside it; selectable and copied whole.
+class BubbleText : public QTextEdit {
+public:
+    BubbleText(const QString& text, QWidget* parent)
+        : QTextEdit(parent)
+    {
+        setObjectName(QStringLiteral("question"));
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::NoFocus);
+        viewport()->setAutoFillBackground(false);
+        viewport()->setCursor(Qt::IBeamCursor);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::Text, Theme::color(ThemeColor::white));
+        setPalette(palette);
+        setFont(systemFont(13));
+        document()->setDefaultFont(systemFont(13));
+        document()->setDocumentMargin(0);
+        document()->setUndoRedoEnabled(false);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+        setPlainText(text);
+        fit(QWIDGETSIZE_MAX);
+    }
+
+    // At most `width` wide; as tall as its lines.
+    void fit(int width)
+    {
+        document()->setTextWidth(-1);
+        // One point over the ideal width: rounding never pushes the last
+        // word onto a line of its own.
+        const int natural = int(std::ceil(document()->idealWidth())) + 1;
+        const int wide = std::clamp(natural, 1, std::max(1, width));
+        setLineWrapColumnOrWidth(wide);
+        document()->setTextWidth(wide);
+        setFixedSize(wide, int(std::ceil(document()->size().height())));
+    }
+
+protected:
+    // The list scrolls under the wheel, not the bubble.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };
 
 // A suggestion: the whole chip is the button.
@@ -185,7 +247,9 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     cardColumn->addWidget(cardTitle, 0, Qt::AlignHCenter);
     reason_ = textLabel(QString(), Theme::bodyFont(), ThemeColor::muted, card_);
     reason_->setAlignment(Qt::AlignHCenter);
-    reason_->setFixedWidth(260);
+    // Its height is set with its text: a label placed with an alignment is
+    // given the height of its size hint, which would cut a long reason.
+    reason_->setFixedWidth(reasonWidth);
     cardColumn->addWidget(reason_, 0, Qt::AlignHCenter);
     cardColumn->addStretch();
     column->addWidget(card_, 1);
@@ -203,7 +267,23 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     rows_->setContentsMargins(18, 18, 18, 18);
     rows_->setSpacing(14);
     scroll_->setWidget(content);
+    scroll_->viewport()->installEventFilter(this);
     column->addWidget(scroll_, 1);
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    // The user's own scroll (wheel, keys, drag) stops following.
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar] {
+        following_ = false;
+        scrollY_.set(bar->sliderPosition());
+    });
+    // Text laid out after the follow set out makes the list longer: the
+    // spring takes the new end as its target.
+    connect(bar, &QAbstractSlider::rangeChanged, this, [this](int, int maximum) {
+        if (following_ && scroll_->isVisible())
+            springTo(maximum);
+    });
+    repaintWhileMoving(
+        driver_, this, [this] { return scrollY_.isAnimating(); },
+        [this, bar] { bar->setValue(qRound(scrollY_.value())); });
 
     // The input row.
     inputRow_ = new QWidget(this);
@@ -242,7 +322,7 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
         if (chat_.messages().size() == shownCount_ && lastReply_)
             return updateLastMessage();
         rebuildMessages();
-        scrollToEnd();
+        followNewest(true);
         updateControls();
     });
     connect(&chat_, &AskChat::respondingChanged, this, [this] {
@@ -263,6 +343,7 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     rebuildMessages();
     fitInput();
     refresh();
+    followNewest(false);
 }
 
 QString AskPanel::draft() const
@@ -298,9 +379,16 @@ void AskPanel::refresh()
 {
     const std::optional<QString> reason = chat_.unavailableReason();
     reason_->setText(reason.value_or(QString()));
+    reason_->setFixedHeight(std::max(0, reason_->heightForWidth(reasonWidth)));
     card_->setVisible(reason.has_value());
     scroll_->setVisible(!reason);
     inputRow_->setVisible(!reason);
+    // A list that comes back shows the newest message, wherever it was
+    // while the card stood in for it.
+    const bool listShown = !reason;
+    if (listShown && !listShown_)
+        followNewest(false);
+    listShown_ = listShown;
     if (reason && isVisible()) {
         if (!recheck_->isActive())
             recheck_->start();
@@ -358,13 +446,68 @@ void AskPanel::fitInput()
     input_->setFixedHeight(int(std::ceil(lines * metrics.lineSpacing() + margin)));
 }
 
-void AskPanel::scrollToEnd()
+void AskPanel::followNewest(bool animated)
 {
     if (chat_.messages().isEmpty())
         return;
-    // After the layout has placed the new text.
-    QTimer::singleShot(
-        0, this, [this] { scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum()); });
+    following_ = true;
+    if (!animated) {
+        // Wherever the list was: the jump needs no spring.
+        scrollY_.set(scroll_->verticalScrollBar()->maximum());
+        scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum());
+    }
+    // After the layout has placed the new text; later growth arrives as a
+    // change of the scroll range.
+    QTimer::singleShot(0, this, [this, animated] {
+        if (!following_)
+            return;
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        if (animated) {
+            springTo(bar->maximum());
+        } else {
+            scrollY_.set(bar->maximum());
+            bar->setValue(bar->maximum());
+        }
+    });
+}
+
+void AskPanel::springTo(int target)
+{
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (!scrollY_.isAnimating()) {
+        if (bar->value() == target)
+            return scrollY_.set(target);
+        // Sets out from where the list is now.
+        scrollY_.set(bar->value());
+    } else if (scrollY_.target() == target) {
+        return;
+    }
+    driver_.animate(scrollY_, target, Animation::springy(followResponse, followDamping));
+    // With motion reduced the spring is at its end at once.
+    bar->setValue(qRound(scrollY_.value()));
+}
+
+QList<QTextEdit*> AskPanel::questionTexts() const
+{
+    QList<QTextEdit*> texts;
+    for (QTextEdit* text : scroll_->widget()->findChildren<QTextEdit*>(QStringLiteral("question")))
+        texts.append(text);
+    return texts;
+}
+
+void AskPanel::fitBubbles()
+{
+    const QMargins margins = rows_->contentsMargins();
+    // The row's width less the room kept free beside the bubble, the row's
+    // spacing and the bubble's own padding.
+    const int row = scroll_->viewport()->width() - margins.left() - margins.right();
+    const int widest = row - bubbleInset - bubbleGap - 2 * bubblePadding;
+    // A list not laid out yet has no width to fit to: it is fitted once it
+    // has.
+    if (widest < bubbleInset)
+        return;
+    for (QTextEdit* text : questionTexts())
+        static_cast<BubbleText*>(text)->fit(widest);
 }
 
 void AskPanel::rebuildMessages()
@@ -406,14 +549,13 @@ void AskPanel::rebuildMessages()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         if (message.role == AskMessage::Role::user) {
-            line->addSpacing(40);
+            line->setSpacing(bubbleGap);
+            line->addSpacing(bubbleInset);
             line->addStretch();
             auto* bubble = new Plate(Plate::Look::bubble, row);
             auto* bubbleLine = new QHBoxLayout(bubble);
-            bubbleLine->setContentsMargins(13, 9, 13, 9);
-            QLabel* text = textLabel(message.text, systemFont(13), ThemeColor::white, bubble);
-            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            bubbleLine->addWidget(text);
+            bubbleLine->setContentsMargins(bubblePadding, 9, bubblePadding, 9);
+            bubbleLine->addWidget(new BubbleText(message.text, bubble));
             line->addWidget(bubble);
         } else {
             line->setSpacing(10);
@@ -429,7 +571,7 @@ void AskPanel::rebuildMessages()
                 = textLabel(QStringLiteral("Checking your quorlane\u2026"), systemFont(13), ThemeColor::muted, row);
             column->addWidget(lastPending_);
             lastReply_ = new ReplyView(row);
-            connect(lastReply_, &ReplyView::laidOut, this, &AskPanel::scrollToEnd);
+            connect(lastReply_, &ReplyView::laidOut, this, [this] { followNewest(true); });
             column->addWidget(lastReply_);
             lastCutShort_ = textLabel(QStringLiteral("Cut short: the reply reached its length limit."), systemFont(11),
                 ThemeColor::muted, row);
@@ -441,6 +583,7 @@ void AskPanel::rebuildMessages()
         rows_->addWidget(row);
     }
     rows_->addStretch();
+    fitBubbles();
 }
 
 void AskPanel::updateLastMessage()
@@ -462,6 +605,8 @@ void AskPanel::showReply(const AskMessage& message, bool now)
 
 bool AskPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        fitBubbles();
     if (watched == input_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -482,6 +627,9 @@ void AskPanel::showEvent(QShowEvent* event)
     // asked, and its answer then arrives as availabilityChanged.
     refresh();
     QWidget::showEvent(event);
+    // The conversation may have grown elsewhere while the panel was away.
+    if (following_)
+        followNewest(false);
 }
 
 void AskPanel::hideEvent(QHideEvent* event)

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "core/theme/Animation.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
 
-class AnimationDriver;
 class AskChat;
 struct AskMessage;
 class AskMark;
 class QLabel;
 class QPlainTextEdit;
+class QTextEdit;
 class QTimer;
 class QScrollArea;
 class QVBoxLayout;
@@ -48,12 +50,21 @@ public:
     bool showsNewConversation() const;
     QPlainTextEdit* input() const { return input_; }
     QWidget* conversation() const;
+    // The scroll view of the conversation.
+    QScrollArea* conversationScroll() const { return scroll_; }
+    // The questions' texts, oldest first.
+    QList<QTextEdit*> questionTexts() const;
     QString unavailableText() const;
     // Whether the panel is asking the model again on a timer, as it does
     // while it shows the card.
     bool rechecksAvailability() const;
 
     static constexpr int maxInputLines = 4;
+    // Room kept free beside a question's bubble, so it reads as the user's.
+    static constexpr int bubbleInset = 40;
+    // How the list follows a reply that grows.
+    static constexpr double followResponse = 0.5;
+    static constexpr double followDamping = 0.85;
     // How often a shown card asks again; the model layer checks a server it
     // found missing or loading at most this often anyway.
     static constexpr int recheckIntervalMs = 15'000;
@@ -72,7 +83,12 @@ private:
     void showReply(const AskMessage& message, bool now);
     void updateControls();
     void fitInput();
-    void scrollToEnd();
+    // Brings the newest message into view: with a spring while the
+    // conversation grows, at once when the list comes back into view.
+    void followNewest(bool animated);
+    void springTo(int target);
+    // Sizes every question's bubble to its text within the list's width.
+    void fitBubbles();
 
     AskChat& chat_;
     AnimationDriver& driver_;
@@ -93,4 +109,9 @@ private:
     ReplyView* lastReply_ = nullptr;
     QLabel* lastCutShort_ = nullptr;
     qsizetype shownCount_ = -1;
+    // Where the list is scrolling to, and whether it still follows the
+    // newest message (until the user scrolls it).
+    AnimatedValue scrollY_;
+    bool following_ = false;
+    bool listShown_ = false;
 };

@@ -8,18 +8,86 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/WidgetFade.h"
 
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Draws a widget moved up by a distance and faded: the card's entrance and
+// exit.
+class ArrivalEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    void set(double opacity, double rise)
+    {
+        opacity_ = opacity;
+        rise_ = rise;
+        update();
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->save();
+        // It comes down from its own top edge: nothing is drawn over what
+        // lies above it.
+        painter->setClipRect(QRectF(offset, pixmap.deviceIndependentSize()), Qt::IntersectClip);
+        painter->setOpacity(opacity_);
+        painter->drawPixmap(QPointF(offset) - QPointF(0, rise_), pixmap);
+        painter->restore();
+    }
+
+private:
+    double opacity_ = 1;
+    double rise_ = 0;
+};
+
+// The text before the current one, fading out over it.
+class FadingText : public QWidget {
+public:
+    FadingText(const QPixmap& picture, QWidget* parent)
+        : QWidget(parent)
+        , picture_(picture)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setOpacity(double opacity)
+    {
+        opacity_ = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(opacity_);
+        painter.drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+    double opacity_ = 1;
+};
+
+} // namespace
 
 BriefCard::BriefCard(Briefs& briefs, AskChat& chat, AnimationDriver& driver, QWidget* parent)
     : QWidget(parent)
     , briefs_(briefs)
     , chat_(chat)
+    , driver_(driver)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
@@ -71,6 +139,9 @@ BriefCard::BriefCard(Briefs& briefs, AskChat& chat, AnimationDriver& driver, QWi
     // A model that becomes available writes the brief; one that goes away
     // hides the card.
     connect(&chat_, &AskChat::availabilityChanged, this, &BriefCard::refresh);
+    repaintWhileMoving(
+        driver_, this, [this] { return presence_.isAnimating() || textIn_.isAnimating(); }, [this] { applyMotion(); });
+    QWidget::setVisible(false);
     showEntry(QString());
 }
 
@@ -147,18 +218,89 @@ void BriefCard::showEntry(const QString& key)
     if (!key.isEmpty() && key != inputs_.base)
         return;
     const std::optional<QString> shown = shownText();
-    setVisible(shown.has_value());
+    setPresent(shown.has_value());
     if (!shown)
         return;
     const auto entry = briefs_.entries().constFind(inputs_.base);
     const bool hasText = entry != briefs_.entries().constEnd() && !entry->text.isEmpty();
-    text_->setText(*shown);
+    setText(*shown);
     QPalette palette = text_->palette();
     palette.setColor(QPalette::WindowText, Theme::color(hasText ? ThemeColor::ink : ThemeColor::muted));
     text_->setPalette(palette);
     mark_->setThinking(thinking());
     again_->setEnabled(canWriteAgain());
     QWidget::update();
+}
+
+void BriefCard::setPresent(bool present)
+{
+    const double wanted = present ? 1 : 0;
+    if (presence_.target() == wanted) {
+        // Absent and at rest: hidden, whoever showed it.
+        if (!present && !presence_.isAnimating())
+            QWidget::setVisible(false);
+        return;
+    }
+    if (present)
+        QWidget::setVisible(true);
+    driver_.animate(presence_, wanted, Animation::easeInOut(transitionSeconds));
+    applyMotion();
+}
+
+void BriefCard::setText(const QString& text)
+{
+    const QString before = text_->text();
+    if (text == before)
+        return;
+    // A brief that grows as it streams in keeps what it has; a text that
+    // replaces another (the placeholder, a brief written again, another
+    // day's) fades in over it. The writer closes each sentence with a full
+    // stop as it streams, so growth keeps the text before less its last one.
+    QStringView kept(before);
+    if (kept.endsWith(QLatin1Char('.')))
+        kept.chop(1);
+    const bool replaces = !before.isEmpty() && !text.startsWith(kept) && presence_.target() == 1 && isVisible();
+    if (replaces) {
+        // The picture of the text as it was, where it was.
+        previousText_ = text_->grab();
+        delete fadingOut_;
+        fadingOut_ = new FadingText(previousText_, this);
+        fadingOut_->setGeometry(text_->geometry());
+        fadingOut_->show();
+        textIn_.set(0);
+        driver_.animate(textIn_, 1, Animation::easeInOut(transitionSeconds));
+    }
+    text_->setText(text);
+    applyMotion();
+}
+
+void BriefCard::applyMotion()
+{
+    const double shown = std::clamp(presence_.value(), 0.0, 1.0);
+    if (shown >= 1) {
+        setGraphicsEffect(nullptr);
+    } else {
+        auto* effect = dynamic_cast<ArrivalEffect*>(graphicsEffect());
+        if (!effect) {
+            effect = new ArrivalEffect(this);
+            setGraphicsEffect(effect);
+        }
+        effect->set(shown, (1 - shown) * height());
+    }
+    if (shown <= 0 && presence_.target() == 0)
+        QWidget::setVisible(false);
+
+    const double in = std::clamp(textIn_.value(), 0.0, 1.0);
+    fadeWidget(text_, in);
+    if (fadingOut_) {
+        if (in >= 1) {
+            fadingOut_->deleteLater();
+            fadingOut_ = nullptr;
+            previousText_ = QPixmap();
+        } else {
+            static_cast<FadingText*>(fadingOut_)->setOpacity(1 - in);
+        }
+    }
 }
 
 void BriefCard::paintEvent(QPaintEvent*)

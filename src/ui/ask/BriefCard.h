@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/theme/Animation.h"
+
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class AnimationDriver;
 class AskChat;
 class AskMark;
 class Briefs;
@@ -49,6 +51,14 @@ public:
     bool canWriteAgain() const;
     void writeAgain();
 
+    // Its motion, 0 to 1: how far the card has come in (it moves down from
+    // above its place as it fades in, and back as it leaves), and how far
+    // the text shown now has faded in over the text before it.
+    double presence() const { return presence_.value(); }
+    double textOpacity() const { return textIn_.value(); }
+    // How long either takes.
+    static constexpr double transitionSeconds = 0.35;
+
     static constexpr const char* placeholder = "Reading your day\u2026";
 
 protected:
@@ -57,13 +67,26 @@ protected:
 private:
     void startWriting();
     void showEntry(const QString& key);
+    // Comes in or leaves with its transition.
+    void setPresent(bool present);
+    // Shows a new text, fading it in over the one before.
+    void setText(const QString& text);
+    // One frame of the motion.
+    void applyMotion();
 
     Briefs& briefs_;
     AskChat& chat_;
+    AnimationDriver& driver_;
     Inputs inputs_;
     QString identity_;
     AskMark* mark_ = nullptr;
     QLabel* text_ = nullptr;
     SymbolButton* followUp_ = nullptr;
     SymbolButton* again_ = nullptr;
+    // The card's transition, and the text before the current one while it
+    // fades out.
+    AnimatedValue presence_;
+    AnimatedValue textIn_ { 1 };
+    QWidget* fadingOut_ = nullptr;
+    QPixmap previousText_;
 };

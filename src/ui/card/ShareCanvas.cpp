@@ -1,5 +1,6 @@
 #include "ui/card/ShareCanvas.h"
 
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "ui/card/CardContent.h"
 #include "ui/card/CardLayout.h"
@@ -115,7 +116,7 @@ ShareCanvasLayout layoutShareCanvas(const DaySummary& s, const ShareStyle& style
         l.topLine = story ? shareTopLine(s) : std::nullopt;
         if (l.topLine) {
             l.topText = text(QStringLiteral("mostly ") + l.topLine->name + QStringLiteral(" \u00b7 ")
-                    + QString::number(s.switches) + QStringLiteral(" app switches"),
+                    + formatCount(s.switches, QStringLiteral("app switch"), QStringLiteral("app switches")),
                 cardFont(7.5, QFont::Medium), 0.7);
             headlineHeight += 2 + 4 + std::max<qreal>(12, l.topText->rect.height());
         }

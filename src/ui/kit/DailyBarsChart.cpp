@@ -1,5 +1,6 @@
 #include "ui/kit/DailyBarsChart.h"
 
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/theme/SpokenTexts.h"
@@ -76,7 +77,7 @@ void DailyBarsChart::describe()
     } else {
         const auto busiest = std::max_element(
             columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-        spoken = QStringLiteral("%1 days").arg(columns.size());
+        spoken = formatCount(columns.size(), QStringLiteral("day"));
         if (busiest != columns.end() && busiest->second >= 60)
             spoken
                 += QStringLiteral("; busiest ") + busiest->first + QLatin1Char(' ') + formatDuration(busiest->second);

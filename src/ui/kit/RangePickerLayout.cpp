@@ -1,5 +1,6 @@
 #include "ui/kit/RangePickerLayout.h"
 
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 
@@ -162,7 +163,7 @@ QString RangeSelection::secondLine() const
     if (start && !end)
         return QStringLiteral("Now pick an end day");
     const int n = count();
-    return QString::number(n) + (n == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
+    return formatCount(n, QStringLiteral("day"));
 }
 
 std::optional<Period> RangeSelection::applied() const

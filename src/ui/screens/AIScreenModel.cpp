@@ -1,6 +1,7 @@
 #include "ui/screens/AIScreenModel.h"
 
 #include "core/aiusage/AIFormat.h"
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/base/LinuxWording.h"
 #include "core/daymodel/LogicalDay.h"
@@ -21,11 +22,6 @@ long long rounded(double x)
     if (!std::isfinite(x))
         return 0;
     return static_cast<long long>(std::round(std::clamp(x, -1e15, 1e15)));
-}
-
-QString plural(long long n, const QString& word)
-{
-    return QString::number(n) + QLatin1Char(' ') + word + (n == 1 ? QString() : QStringLiteral("s"));
 }
 
 QString percentText(double share)
@@ -148,7 +144,7 @@ QString aiSubtitle(const Period& period, int installedCount)
     const QString when = period.days == 1 ? formatLongDay(period.firstDate()) : period.label();
     if (installedCount >= 1)
         return when + separator
-            + linuxWording(plural(installedCount, QStringLiteral("tool")) + QStringLiteral(" found on this Mac"));
+            + linuxWording(formatCount(installedCount, QStringLiteral("tool")) + QStringLiteral(" found on this Mac"));
     return when + separator + linuxWording(QStringLiteral("your AI coding tools, from this Mac"));
 }
 
@@ -186,7 +182,9 @@ QString aiApiValueHelp(const PlanValue& value, int days)
         = QStringLiteral("What the same work would cost on the API at list prices, worked out request by request. ");
     if (value.planUSD)
         help += QStringLiteral("Your ") + value.planNames + QStringLiteral(" costs ") + formatUSD(*value.planUSD)
-            + QStringLiteral(" for these ") + QString::number(days) + QStringLiteral(" days. ");
+            + (days == 1
+                    ? QStringLiteral(" for this day. ")
+                    : QStringLiteral(" for these ") + formatCount(days, QStringLiteral("day")) + QStringLiteral(". "));
     return help + QStringLiteral("Set what you actually pay in Settings \u203A AI.");
 }
 
@@ -209,7 +207,7 @@ QList<AIHeadlineTile> aiHeadlineTiles(const AIReport& report)
     return {
         { QStringLiteral("Tokens"), formatTokens(s.tokens), aiTokensNote(s.tokens, s.previousTokens),
             QStringLiteral("circle.hexagongrid.fill"), QString() },
-        { QStringLiteral("With AI"), formatDuration(s.active), plural(s.sessionCount, QStringLiteral("session")),
+        { QStringLiteral("With AI"), formatDuration(s.active), formatCount(s.sessionCount, QStringLiteral("session")),
             QStringLiteral("clock.fill"), QString() },
         { QStringLiteral("API value"), formatUSD(s.cost), aiApiValueNote(report.value),
             QStringLiteral("dollarsign.circle.fill"), aiApiValueHelp(report.value, report.period.days) },
@@ -246,8 +244,8 @@ QList<AISourceChip> aiSourceChips(const AIStats& stats, const std::set<AITool>& 
         else if (!chip.used)
             chip.note = QStringLiteral("Nothing in range");
         else if (it->second.tokens < 1)
-            chip.note
-                = formatDuration(it->second.active) + separator + plural(it->second.sessions, QStringLiteral("chat"));
+            chip.note = formatDuration(it->second.active) + separator
+                + formatCount(it->second.sessions, QStringLiteral("chat"));
         else
             chip.note = formatDuration(it->second.active) + separator + formatTokens(it->second.tokens);
         chip.help = chip.installed

@@ -1,6 +1,7 @@
 #include "ui/screens/AppsInspectorData.h"
 
 #include "core/app/AppModel.h"
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/Database.h"
@@ -46,7 +47,8 @@ ItemHistorySummary summarizeHistory(const QList<ItemHistoryDay>& history)
 
 QString historySummaryLine(const ItemHistorySummary& summary)
 {
-    return QString::number(summary.activeDays) + QStringLiteral(" days \u00B7 avg ") + formatDuration(summary.average);
+    return formatCount(summary.activeDays, QStringLiteral("day")) + QStringLiteral(" \u00B7 avg ")
+        + formatDuration(summary.average);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "ui/screens/AppsRows.h"
 
 #include "core/app/AppModel.h"
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/Database.h"
@@ -186,7 +187,7 @@ QString appsCountLine(const QList<AppsRow>& visible, AppsRange range)
     double total = 0;
     for (const AppsRow& row : visible)
         total += row.seconds(range);
-    return QString::number(visible.size()) + QStringLiteral(" items \u00B7 ") + formatDuration(total);
+    return formatCount(visible.size(), QStringLiteral("item")) + QStringLiteral(" \u00B7 ") + formatDuration(total);
 }
 
 QList<AppsChip> appsChips(const QList<AppsRow>& inRange, const AppsFilter& filter)

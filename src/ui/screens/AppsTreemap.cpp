@@ -1,5 +1,6 @@
 #include "ui/screens/AppsTreemap.h"
 
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "ui/kit/Theme.h"
 
@@ -172,8 +173,8 @@ ChartTooltip treemapTileTip(const AppsRow& row, double seconds, double denominat
     tip.title = row.category.displayName();
     tip.value = formatDuration(seconds);
     tip.caption = row.name + QStringLiteral(" \u00B7 ") + QString::number(treemapPercent(seconds, denominator))
-        + QStringLiteral("% \u00B7 ") + QString::number(row.visits(AppsRange::all))
-        + QStringLiteral(" visits all time");
+        + QStringLiteral("% \u00B7 ") + formatCount(row.visits(AppsRange::all), QStringLiteral("visit"))
+        + QStringLiteral(" all time");
     tip.accent = tint;
     return tip;
 }

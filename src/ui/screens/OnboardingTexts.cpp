@@ -1,5 +1,6 @@
 #include "ui/screens/OnboardingTexts.h"
 
+#include "core/base/Counts.h"
 #include "core/base/LinuxWording.h"
 
 OnboardingPageText onboardingPageText(OnboardingStep step)
@@ -82,7 +83,7 @@ QString onboardingHistoryResult(const std::optional<ScreenTimeImporter::Result>&
         return QString();
     switch (result->kind) {
     case ScreenTimeImporter::Result::imported:
-        return QString::number(daysImported) + QStringLiteral(" days imported");
+        return formatCount(daysImported, QStringLiteral("day")) + QStringLiteral(" imported");
     case ScreenTimeImporter::Result::unavailable:
         return linuxWording(QStringLiteral("No Screen Time history on this Mac. Today starts the record."));
     case ScreenTimeImporter::Result::needsFullDiskAccess:

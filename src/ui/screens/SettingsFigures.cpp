@@ -1,5 +1,6 @@
 #include "ui/screens/SettingsFigures.h"
 
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/base/LinuxWording.h"
 #include "core/daymodel/LogicalDay.h"
@@ -102,7 +103,7 @@ QString historySubtitle(qint64 importedRows)
 {
     if (importedRows < 1)
         return linuxWording(QStringLiteral("About four weeks macOS already kept."));
-    return formatPattern("%lld sessions brought in.", importedRows);
+    return formatCount(importedRows, QStringLiteral("session")) + QStringLiteral(" brought in.");
 }
 
 QString importButtonTitle(qint64 importedRows)

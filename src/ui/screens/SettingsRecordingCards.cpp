@@ -2,6 +2,7 @@
 #include "ui/screens/SettingsCards.h"
 
 #include "core/app/AppModel.h"
+#include "core/base/Counts.h"
 #include "core/base/LinuxWording.h"
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/FrontWindowAccess.h"
@@ -322,7 +323,7 @@ QString HistoryCard::resultText() const
         return QString();
     switch (result_->kind) {
     case ScreenTimeImporter::Result::imported:
-        return QStringLiteral("\u2713 Imported %1 sessions").arg(result_->count);
+        return QStringLiteral("\u2713 Imported ") + formatCount(result_->count, QStringLiteral("session"));
     case ScreenTimeImporter::Result::unavailable:
         return linuxWording(QStringLiteral("No Screen Time history on this version of macOS."));
     case ScreenTimeImporter::Result::needsFullDiskAccess:

@@ -1,5 +1,6 @@
 #include "ui/screens/TodayFigures.h"
 
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/Database.h"
@@ -73,7 +74,7 @@ QString todayTitle(const TodayPlace& place, int dayEndsAt)
         return QStringLiteral("Last 30 days");
     if (preset == DatePreset::week && place.choice.offset == 0)
         return QStringLiteral("Last 7 days");
-    return QString::number(period.days) + QStringLiteral(" days");
+    return formatCount(period.days, QStringLiteral("day"));
 }
 
 QString todaySubtitle(const TodayPlace& place, double now, int dayEndsAt)
@@ -106,6 +107,9 @@ QString todayBriefLabel(const TodayPlace& place, const QString& title)
     }
     if (place.isToday)
         return QStringLiteral("today");
+    // "You were on screen for 2h yesterday", not "on Yesterday".
+    if (title == QLatin1String("Yesterday"))
+        return QStringLiteral("yesterday");
     return QStringLiteral("on ") + title;
 }
 
@@ -292,7 +296,7 @@ TopAppsSlice sliceTopApps(const QList<Line>& lines, double total)
 
 QString heroSubtitle(const Line& line)
 {
-    return formatPattern("%lld visits \u00b7 ", qlonglong(line.qty)) + line.category.displayName();
+    return formatCount(line.qty, QStringLiteral("visit")) + QStringLiteral(" \u00b7 ") + line.category.displayName();
 }
 
 QString printScheduleText(int printMinutes)

@@ -26,12 +26,12 @@
 #include "ui/kit/Sparkline.h"
 #include "ui/kit/SurfaceWidgets.h"
 #include "ui/kit/Surfaces.h"
+#include "ui/kit/WidgetFade.h"
 #include "ui/screens/LiveDot.h"
 #include "ui/screens/ScreenColumn.h"
 #include "ui/screens/SettingsParts.h"
 #include "ui/screens/TodayParts.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -166,22 +166,6 @@ private:
     int narrowSpacing_;
     QBoxLayout* box_;
 };
-
-// Draws a widget at an opacity. The fade goes through an offscreen layer,
-// so it is there only while the widget is partly faded.
-void fadeWidget(QWidget* widget, double opacity)
-{
-    if (opacity < 1) {
-        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-        if (!fade) {
-            fade = new QGraphicsOpacityEffect(widget);
-            widget->setGraphicsEffect(fade);
-        }
-        fade->setOpacity(opacity);
-    } else if (widget->graphicsEffect()) {
-        widget->setGraphicsEffect(nullptr);
-    }
-}
 
 // The divider and the live card column. It is as wide as the column has
 // slid in, so the scroll column gives way as the card comes; the column

@@ -2,6 +2,7 @@
 
 #include "core/app/AppModel.h"
 #include "core/ask/ScreenFacts.h"
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/Database.h"
@@ -195,7 +196,7 @@ QList<FigureText> figureTiles(const WeekData& data)
     const qsizetype active = activeDays(data.days).size();
     return {
         { QStringLiteral("Daily average"), formatDuration(dailyAverage(data)),
-            QString::number(active) + QStringLiteral(" days on the clock") },
+            formatCount(active, QStringLiteral("day")) + QStringLiteral(" on the clock") },
         { QStringLiteral("Deep work"), formatDuration(data.deepWork), QStringLiteral("Runs of 25m+") },
     };
 }

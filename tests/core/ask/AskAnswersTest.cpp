@@ -92,11 +92,10 @@ TEST_F(AskAnswersTest, AppTime)
         QString text;
         bool used;
     } cases[] = {
-        { "Visual Studio Code", "Visual Studio Code on screen today: 1m over 1 visits. Most used around 09:00 1m.",
+        { "Visual Studio Code", "Visual Studio Code on screen today: 1m over 1 visit. Most used around 09:00 1m.",
             true },
-        { "code", "Visual Studio Code on screen today: 1m over 1 visits. Most used around 09:00 1m.", true },
-        { "com.visualstudio", "Visual Studio Code on screen today: 1m over 1 visits. Most used around 09:00 1m.",
-            true },
+        { "code", "Visual Studio Code on screen today: 1m over 1 visit. Most used around 09:00 1m.", true },
+        { "com.visualstudio", "Visual Studio Code on screen today: 1m over 1 visit. Most used around 09:00 1m.", true },
         { "example chat", "Example Chat wasn't used today.", false },
         { "Nope", "No app or website matching Nope has been recorded.", false },
         { "", "No app or website matching  has been recorded.", false },
@@ -131,7 +130,7 @@ TEST_F(AskAnswersTest, AIToolNamedAsAnApp)
 
     sessions = { aiSession("claude-1", AITool::claude, at(10, 0), 3900, 0) };
     EXPECT_EQ(AppTimeTool::aiToolLine(AITool::claude, "today", context()),
-        "Claude Code as an AI coding tool today: 1h 05m over 1 sessions.");
+        "Claude Code as an AI coding tool today: 1h 05m over 1 session.");
     EXPECT_EQ(
         AppTimeTool::aiToolLine(AITool::codex, "today", context()), "Codex as an AI coding tool: not used today.");
 }
@@ -213,9 +212,9 @@ TEST(AnswerPartsTest, UsageAndLimitLines)
     stats.active = 3900;
     stats.sessions = 1;
     stats.cost = 12;
-    EXPECT_EQ(usageLine(AITool::gemini, stats), "Gemini CLI 1h 05m over 1 sessions");
+    EXPECT_EQ(usageLine(AITool::gemini, stats), "Gemini CLI 1h 05m over 1 session");
     stats.tokens = 1200000;
-    EXPECT_EQ(usageLine(AITool::gemini, stats), "Gemini CLI 1h 05m and 1.2M tokens over 1 sessions");
+    EXPECT_EQ(usageLine(AITool::gemini, stats), "Gemini CLI 1h 05m and 1.2M tokens over 1 session");
 
     const double now = 1'000'000;
     const QStringList lines
@@ -254,7 +253,7 @@ TEST_F(AskAnswersTest, AIUsageCostAndPlan)
     const QStringList lines = AIUsageTool::answer("today", context()).split('\n');
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0].toStdString(),
-        "AI coding today: 100 tokens, 10m with AI over 1 sessions, worth $100 at API prices. Streak 1 days.");
+        "AI coding today: 100 tokens, 10m with AI over 1 session, worth $100 at API prices. Streak 1 day.");
     EXPECT_TRUE(
         lines[1].startsWith("That is ") && lines[1].contains(" times what the Max plan costs for the period ($"))
         << lines[1].toStdString();

@@ -203,8 +203,8 @@ TEST(AskChatAvailabilityTest, EachStateHasItsText)
         { ModelAvailability::notSet, "Turn on the local model in Settings to ask Quorlane questions." },
         { ModelAvailability::unreachable, "The local model isn't available right now." },
         { ModelAvailability::loading, "The local model is still loading. Try again in a little while." },
-        { ModelAvailability::lowMemory,
-            "The local model is paused while your computer is low on memory. Try again in a moment." },
+        // A pause, not an absence: the reply that met it says so.
+        { ModelAvailability::lowMemory, std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ(AskChat::unavailableReason(c.state), c.text);

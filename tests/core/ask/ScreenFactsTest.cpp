@@ -69,7 +69,7 @@ TEST_F(ScreenFactsTest, OneDay)
     EXPECT_TRUE(lines[1].startsWith("Deep work: "));
     EXPECT_TRUE(lines[2].startsWith("App switches: "));
     EXPECT_EQ(lines[3], "Categories: Productivity 1h 06m, Entertainment 30m");
-    EXPECT_EQ(lines[4], "Top: Kate 1h 06m (2 visits); example.org 30m (1 visits); Konsole <1m (1 visits)");
+    EXPECT_EQ(lines[4], "Top: Kate 1h 06m (2 visits); example.org 30m (1 visit); Konsole <1m (1 visit)");
     EXPECT_EQ(lines[5], "Punched in 09:00, last activity 11:00.");
     EXPECT_EQ(lines[6], "Longest focused run 1h 05m.");
     EXPECT_EQ(lines[7], "Busiest hour 09:00 with 1h 00m.");
@@ -82,6 +82,15 @@ TEST_F(ScreenFactsTest, OneDay)
     EXPECT_EQ(short_[0], "You were on screen for 1h 36m on Monday.");
     EXPECT_EQ(
         short_[1].toStdString(), std::string("Most of it went to Kate (1h 06m), example.org (30m) and Konsole (<1m)."));
+    // The facts are English under every language the user may have set.
+    {
+        const QLocale saved;
+        for (const QLocale& locale : { QLocale::c(), QLocale(QLocale::German, QLocale::Germany) }) {
+            QLocale::setDefault(locale);
+            EXPECT_EQ(linesOf(brief(day(), "on Monday")).value(1), short_[1]) << locale.name().toStdString();
+        }
+        QLocale::setDefault(saved);
+    }
     EXPECT_EQ(short_[2], "Your longest focused stretch was 1h 05m.");
     EXPECT_EQ(short_[3], "Your busiest hour started at 09:00.");
     EXPECT_EQ(short_[4], "You punched in at 09:00.");
@@ -105,8 +114,19 @@ TEST_F(ScreenFactsTest, ItemNamesComeFromTheItemTable)
     db.ensureItem("org.kde.kate", "Ignored: the row exists");
     const QStringList lines = linesOf(facts(day()));
     ASSERT_GE(lines.size(), 5);
-    EXPECT_EQ(lines[4], "Top: Kate 30m (1 visits)");
+    EXPECT_EQ(lines[4], "Top: Kate 30m (1 visit)");
     EXPECT_EQ(lines[2], "App switches: 0.");
+}
+
+TEST_F(ScreenFactsTest, ACountOfOneTakesTheSingular)
+{
+    use("org.kde.kate", "Kate", at(9, 0), at(9, 30));
+    use("org.kde.konsole", "Konsole", at(9, 30), at(9, 45));
+    const QStringList lines = linesOf(facts(day()));
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[2], "App switches: 1.");
+    EXPECT_EQ(lines[4], "Top: Kate 30m (1 visit); Konsole 15m (1 visit)");
+    EXPECT_EQ(linesOf(brief(day(), "today")).last(), "You switched apps 1 time.");
 }
 
 TEST_F(ScreenFactsTest, TopListsEightAndBriefThree)
@@ -117,9 +137,9 @@ TEST_F(ScreenFactsTest, TopListsEightAndBriefThree)
     }
     const QStringList lines = linesOf(facts(day()));
     ASSERT_GE(lines.size(), 5);
-    EXPECT_EQ(lines[4].count("visits)"), 8);
-    EXPECT_TRUE(lines[4].startsWith("Top: App 0 50m (1 visits); App 1 49m (1 visits)"));
-    EXPECT_TRUE(lines[4].endsWith("App 7 43m (1 visits)"));
+    EXPECT_EQ(lines[4].count("visit)"), 8);
+    EXPECT_TRUE(lines[4].startsWith("Top: App 0 50m (1 visit); App 1 49m (1 visit)"));
+    EXPECT_TRUE(lines[4].endsWith("App 7 43m (1 visit)"));
     const QStringList short_ = linesOf(brief(day()));
     EXPECT_EQ(short_[1].toStdString(), std::string("Most of it went to App 0 (50m), App 1 (49m) and App 2 (48m)."));
 }

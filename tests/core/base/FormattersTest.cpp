@@ -1,4 +1,5 @@
 #include "core/base/Formatters.h"
+#include "core/base/Counts.h"
 
 #include "TestSupport.h"
 
@@ -119,5 +120,46 @@ TEST(Formatters, DayTextsFollowTheUserLanguageInAFixedOrder)
     EXPECT_EQ(formatLongDay(date), "Freitag 7 März");
     EXPECT_EQ(formatMonthYear(date), "März 2025");
     EXPECT_EQ(formatCardDate(date), "Fri 07 Mar 2025");
+    QLocale::setDefault(saved);
+}
+
+// English counts and lists read the same under every language the user may
+// have set: the words around them are English.
+TEST(Formatters, CountsAgreeWithTheirNounAndListsJoinTheEnglishWay)
+{
+    const QLocale saved;
+    for (const QLocale& locale : { QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+             QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Arabic, QLocale::Egypt) }) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        const struct {
+            long long count;
+            const char* noun;
+            const char* plural;
+            const char* text;
+        } counts[] = {
+            { 0, "item", "", "0 items" },
+            { 1, "item", "", "1 item" },
+            { 2, "item", "", "2 items" },
+            { 1, "app switch", "app switches", "1 app switch" },
+            { 12345, "app switch", "app switches", "12345 app switches" },
+            { -1, "day", "", "-1 days" },
+        };
+        for (const auto& c : counts)
+            EXPECT_EQ(formatCount(c.count, c.noun, c.plural), c.text);
+
+        const struct {
+            QStringList names;
+            const char* text;
+        } lists[] = {
+            { {}, "" },
+            { { "Figma (2h 10m)" }, "Figma (2h 10m)" },
+            { { "A", "B" }, "A and B" },
+            { { "A", "B", "C" }, "A, B and C" },
+            { { "A", "B", "C", "D" }, "A, B, C and D" },
+        };
+        for (const auto& l : lists)
+            EXPECT_EQ(formatList(l.names), l.text);
+    }
     QLocale::setDefault(saved);
 }

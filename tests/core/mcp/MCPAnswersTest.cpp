@@ -103,7 +103,7 @@ TEST_F(MCPAnswersTest, AppTime)
             "Slack wasn't used today. Reason: no session in that period reached a minute.\n"
             "Slack daily limit: <1m of 30m today, 29m left." },
         // By key, and a hidden item.
-        { "chat.example", "Example Chat on screen today: 1m over 1 visits. Most used around 12:00 1m." },
+        { "chat.example", "Example Chat on screen today: 1m over 1 visit. Most used around 12:00 1m." },
         { "Nothing Like It",
             "No app or website matching Nothing Like It has been recorded. "
             "Reason: Quorlane has never seen that name." },
@@ -132,16 +132,16 @@ TEST_F(MCPAnswersTest, AppTimeNamingAnAITool)
     sessions = { aiSession("claude-1", AITool::claude, "quorlane", at(10, 0), 1800, 1200000) };
     // No app matches: only the tool's line.
     EXPECT_EQ(answers.appTime("claude", today(), "today"),
-        "Claude Code as an AI coding tool today: 30m over 1 sessions, 1.2M tokens.");
+        "Claude Code as an AI coding tool today: 30m over 1 session, 1.2M tokens.");
     EXPECT_EQ(answers.appTime("gemini cli", today(), "today"), "Gemini CLI as an AI coding tool: not used today.");
     // "code" means Claude Code; an app used gets both.
     use("com.visualstudio.code", "Visual Studio Code", at(9, 0), at(9, 30));
     EXPECT_EQ(answers.appTime("code", today(), "today"),
-        "Visual Studio Code on screen today: 30m over 1 visits. Most used around 09:00 30m.\n"
-        "Claude Code as an AI coding tool today: 30m over 1 sessions, 1.2M tokens.");
+        "Visual Studio Code on screen today: 30m over 1 visit. Most used around 09:00 30m.\n"
+        "Claude Code as an AI coding tool today: 30m over 1 session, 1.2M tokens.");
     // Two letters name no tool.
     EXPECT_EQ(answers.appTime("co", today(), "today"),
-        "Visual Studio Code on screen today: 30m over 1 visits. Most used around 09:00 30m.");
+        "Visual Studio Code on screen today: 30m over 1 visit. Most used around 09:00 30m.");
 }
 
 TEST_F(MCPAnswersTest, Hours)
@@ -185,13 +185,13 @@ TEST_F(MCPAnswersTest, AIUsage)
     ASSERT_EQ(lines.size(), 10) << lines.join('\n').toStdString();
     EXPECT_EQ(lines[0],
         "AI coding today: 1.2M tokens, 1h 30m with AI over 2 sessions, worth $100 at API prices. "
-        "Streak 1 days.");
+        "Streak 1 day.");
     EXPECT_TRUE(lines[1].startsWith("That is ")) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains(" times what the Max plan costs for the period ($"));
     // Codex has less tokens but more time.
     EXPECT_EQ(lines[2],
-        "By tool: Codex 1h 00m and 500 tokens over 1 sessions; "
-        "Claude Code 30m and 1.2M tokens over 1 sessions");
+        "By tool: Codex 1h 00m and 500 tokens over 1 session; "
+        "Claude Code 30m and 1.2M tokens over 1 session");
     EXPECT_EQ(lines[3], "Not used in this period: Cursor, opencode, Gemini CLI.");
     EXPECT_EQ(lines[4], "Projects by time: website 1h 00m, quorlane 30m");
     EXPECT_EQ(lines[5], "Models: Opus 4.1 1.2M, GPT-5 500");

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
@@ -73,6 +74,8 @@ QStringList rowTexts(const AskPanel& panel)
     }
     for (const ReplyView* reply : panel.conversation()->findChildren<ReplyView*>())
         texts.append(reply->shownMarkup());
+    for (const QTextEdit* question : panel.questionTexts())
+        texts.append(question->toPlainText());
     return texts;
 }
 

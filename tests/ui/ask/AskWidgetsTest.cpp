@@ -16,14 +16,22 @@
 #include "ui/kit/Symbols.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -149,6 +157,153 @@ TEST_F(AskWidgetsTest, AShownCardKeepsAskingTheModelAndAHiddenOneDoesNot)
     EXPECT_FALSE(panel.rechecksAvailability());
 }
 
+// Lets the layouts and the list's follow run.
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The widths of a text's lines as laid out in its widget.
+QList<qreal> lineWidths(const QTextEdit* text)
+{
+    QList<qreal> widths;
+    for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            widths.append(block.layout()->lineAt(i).naturalTextWidth());
+    }
+    return widths;
+}
+
+TEST_F(AskWidgetsTest, QuestionBubblesHugTheirTextAndWrapLongWordsAnywhere)
+{
+    AskPanel panel(chat, driver, {});
+    panel.resize(380, 560);
+    panel.show();
+    const QString path = "/home/someone/projects/quorlane/src/ui/ask/a-very-long-file-name-with-no-spaces-at-all.cpp";
+    for (const QString& question : { QString("How long was I on screen?"), "Why is " + path + " open so much?" }) {
+        chat.send(question);
+        model.last()->sayText("Reply.");
+        model.last()->finish();
+    }
+    settle();
+    const QList<QTextEdit*> texts = panel.questionTexts();
+    ASSERT_EQ(texts.size(), 2);
+    for (const int width : { 380, 360 }) {
+        SCOPED_TRACE(width);
+        panel.resize(width, 560);
+        settle();
+        const int row = panel.conversationScroll()->viewport()->width() - 36;
+        // A short question is one line, only as wide as its words.
+        const QList<qreal> shortLines = lineWidths(texts[0]);
+        ASSERT_EQ(shortLines.size(), 1);
+        EXPECT_LE(texts[0]->width(), std::ceil(shortLines[0]) + 2);
+        // A long one takes the whole width it may, and its long word wraps
+        // inside the bubble rather than running past it.
+        const QList<qreal> longLines = lineWidths(texts[1]);
+        EXPECT_GE(longLines.size(), 3);
+        for (const qreal line : longLines)
+            EXPECT_LE(line, texts[1]->width());
+        EXPECT_EQ(texts[1]->height(), int(std::ceil(texts[1]->document()->size().height())));
+        EXPECT_EQ(texts[1]->width() + 13 * 2 + 8 + AskPanel::bubbleInset, row);
+        for (const QTextEdit* text : texts) {
+            // Each bubble sits at the right edge and leaves its room free on
+            // the left.
+            const QWidget* bubble = text->parentWidget();
+            const QPoint left = bubble->mapTo(panel.conversation(), QPoint(0, 0));
+            EXPECT_EQ(left.x() + bubble->width(), 18 + row);
+            EXPECT_GE(left.x(), 18 + AskPanel::bubbleInset);
+        }
+    }
+    // The whole question is there to copy.
+    EXPECT_EQ(texts[1]->toPlainText(), "Why is " + path + " open so much?");
+}
+
+TEST_F(AskWidgetsTest, TheUnavailableCardShowsItsWholeReason)
+{
+    model.setCallsTools(false);
+    AskPanel panel(chat, driver, askSuggestions(Screen::ai));
+    panel.resize(360, 560);
+    panel.show();
+    settle();
+    ASSERT_TRUE(panel.showsUnavailableCard());
+    const QLabel* reason = nullptr;
+    for (const QLabel* label : panel.findChildren<QLabel*>()) {
+        if (label->text() == AskChat::noToolsText())
+            reason = label;
+    }
+    ASSERT_NE(reason, nullptr);
+    EXPECT_LE(reason->width(), 260);
+    EXPECT_GE(reason->height(), reason->heightForWidth(reason->width()));
+}
+
+TEST_F(AskWidgetsTest, ALowMemoryReplyShowsInTheConversation)
+{
+    AskPanel panel(chat, driver, {});
+    panel.resize(380, 560);
+    panel.show();
+    chat.send("Where did today go?");
+    // The server's answer, and what the model layer then knows of it.
+    model.last()->finish(ModelError { ModelError::Kind::lowMemory, "the model server answered 500: out of memory" });
+    model.setAvailability(ModelAvailability::lowMemory);
+    settle();
+    EXPECT_FALSE(panel.showsUnavailableCard());
+    EXPECT_TRUE(panel.conversation()->isVisible());
+    EXPECT_TRUE(panel.input()->isVisible());
+    const QList<ReplyView*> replies = panel.conversation()->findChildren<ReplyView*>();
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_EQ(replies.first()->toPlainText(),
+        "The local model is paused while your computer is low on memory. Try again in a moment.");
+    EXPECT_TRUE(replies.first()->isVisible());
+}
+
+TEST_F(AskWidgetsTest, TheListFollowsTheNewestMessageWithASpring)
+{
+    AskPanel panel(chat, driver, {});
+    panel.resize(380, 560);
+    panel.show();
+    QScrollBar* bar = panel.conversationScroll()->verticalScrollBar();
+    QString reply;
+    for (int line = 0; line < 40; ++line)
+        reply += QString("Line %1 of a long reply.\n").arg(line);
+    chat.send("Tell me everything.");
+    model.last()->sayText(reply.trimmed());
+    model.last()->finish();
+    settle();
+    ASSERT_GT(bar->maximum(), 0);
+    // The list sets out from where it was and springs to the end.
+    EXPECT_LT(bar->value(), bar->maximum());
+    clock.advance(0.15);
+    driver.tick();
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_LT(bar->value(), bar->maximum());
+    clock.advance(3);
+    driver.tick();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // The card standing in for the list a while brings it back at the end.
+    bar->setValue(0);
+    model.setAvailability(ModelAvailability::unreachable);
+    settle();
+    EXPECT_TRUE(panel.showsUnavailableCard());
+    model.setAvailability(ModelAvailability::available);
+    settle();
+    EXPECT_FALSE(panel.showsUnavailableCard());
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // With motion reduced nothing moves: the list is at the end at once.
+    driver.setReduceMotion(true);
+    const int before = bar->maximum();
+    chat.send("And then?");
+    model.last()->sayText(reply.trimmed());
+    model.last()->finish();
+    settle();
+    EXPECT_GT(bar->maximum(), before);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
 TEST(AskSuggestions, EveryScreenHasFourDistinctQuestionsWithDrawableSymbols)
 {
     for (Screen screen : Screens::all()) {
@@ -228,6 +383,65 @@ TEST_F(AskWidgetsTest, TheBriefCardShowsItsEntryAndPlaceholder)
     card.setInputs({ "day-2", "0", [] { return std::optional<QString>(); } });
     EXPECT_EQ(model.sessions().size(), 2);
     EXPECT_FALSE(card.shownText());
+}
+
+TEST_F(AskWidgetsTest, TheBriefCardComesAndGoesWithItsTransitionAndFadesItsText)
+{
+    Briefs briefs(model, [](const QString&) {});
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    BriefCard* card = new BriefCard(briefs, chat, driver, &host);
+    column->addWidget(card);
+    host.resize(600, 200);
+    host.show();
+    const auto facts = []() -> std::optional<QString> { return QString("You were on screen for 6h today."); };
+
+    // It comes in: visible at once, moving and fading in, then at rest.
+    card->setInputs({ "day-1", "12", facts });
+    settle();
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->presence(), 0);
+    EXPECT_NE(card->graphicsEffect(), nullptr);
+    // Half the transition on it is on its way; a whole one on, at its end.
+    const auto transition = [&](double end) {
+        clock.advance(BriefCard::transitionSeconds / 2);
+        driver.tick();
+        EXPECT_GT(card->presence(), 0);
+        EXPECT_LT(card->presence(), 1);
+        clock.advance(BriefCard::transitionSeconds);
+        driver.tick();
+        EXPECT_EQ(card->presence(), end);
+    };
+    transition(1);
+    EXPECT_EQ(card->graphicsEffect(), nullptr);
+
+    // The first words replace the placeholder with a fade; the brief then
+    // grows as it streams without fading again.
+    model.last()->sayObject({ { "headline", "You were on screen" } });
+    EXPECT_EQ(card->textOpacity(), 0);
+    clock.advance(BriefCard::transitionSeconds);
+    driver.tick();
+    EXPECT_EQ(card->textOpacity(), 1);
+    model.last()->sayObject({ { "headline", "You were on screen for 6h today" } });
+    EXPECT_EQ(card->textOpacity(), 1);
+    model.last()->finish();
+    EXPECT_EQ(card->shownText(), "You were on screen for 6h today.");
+
+    // It leaves the same way, and is gone once it has.
+    model.setAvailability(ModelAvailability::notSet);
+    EXPECT_TRUE(card->isVisible());
+    transition(0);
+    EXPECT_TRUE(card->isHidden());
+
+    // With motion reduced nothing moves.
+    driver.setReduceMotion(true);
+    model.setAvailability(ModelAvailability::available);
+    EXPECT_EQ(card->presence(), 1);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->graphicsEffect(), nullptr);
+    card->writeAgain();
+    model.last()->sayObject({ { "headline", "Another day entirely" } });
+    EXPECT_EQ(card->textOpacity(), 1);
 }
 
 TEST_F(AskWidgetsTest, WithoutAModelTheBriefCardDrawsNothingAndStartsNothing)

@@ -322,7 +322,7 @@ TEST_F(OnboardingFlowTest, TheTextsAreWordedForThisDesktop)
     EXPECT_FALSE(onboardingWebsitesNote().contains(QLatin1String("asks"))) << "nothing is asked on Linux";
     EXPECT_TRUE(onboardingHistoryResult(std::nullopt, 5).isEmpty());
     EXPECT_EQ(
-        onboardingHistoryResult(ScreenTimeImporter::Result::importedRows(400), 1), QStringLiteral("1 days imported"))
+        onboardingHistoryResult(ScreenTimeImporter::Result::importedRows(400), 1), QStringLiteral("1 day imported"))
         << "the rows written are not shown, and there is no singular";
 }
 

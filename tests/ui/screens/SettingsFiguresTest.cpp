@@ -138,7 +138,7 @@ TEST(SettingsFigures, HistoryTexts)
 {
     EXPECT_EQ(SettingsFigures::historySubtitle(0), "About four weeks the system already kept.");
     EXPECT_EQ(SettingsFigures::importButtonTitle(0), "Import");
-    EXPECT_EQ(SettingsFigures::historySubtitle(1), "1 sessions brought in.");
+    EXPECT_EQ(SettingsFigures::historySubtitle(1), "1 session brought in.");
     EXPECT_EQ(SettingsFigures::importButtonTitle(1), "Import again");
 }
 

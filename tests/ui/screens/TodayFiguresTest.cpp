@@ -55,7 +55,7 @@ TEST_F(TodayFiguresTest, BriefKeysAndLabelsNameTheShownPeriod)
     } cases[] = {
         { pick(DatePreset::today), "day-" + start + "-1", "today" },
         { pick(DatePreset::today, -1), "day-" + QString::number(qint64(localTime(2026, 12, 13))) + ".0-1",
-            "on Yesterday" },
+            "yesterday" },
         { pick(DatePreset::today, -2), "day-" + QString::number(qint64(localTime(2026, 12, 12))) + ".0-1",
             "on " + formatLongDay(QDate(2026, 12, 12)) },
         { pick(DatePreset::week), "range-" + QString::number(qint64(localTime(2026, 12, 8))) + ".0-7",
@@ -297,7 +297,7 @@ TEST(TodayDayFigures, TopAppsSplitIntoHeroesAndTheNextSix)
             EXPECT_EQ(slice.listScale, 1000);
         }
     }
-    EXPECT_EQ(heroSubtitle(lines(1).first()), "1 visits \u00b7 Productivity");
+    EXPECT_EQ(heroSubtitle(lines(1).first()), "1 visit \u00b7 Productivity");
 }
 
 TEST(TodayDayFigures, ScheduleAndLiveStatus)

@@ -217,7 +217,7 @@ TEST_F(WeekDataTest, ActiveDaysAndTheDailyAverageCountTheWholeWeekOverDaysOnTheC
     EXPECT_EQ(Week::dailyAverage(data), 10860);
     EXPECT_EQ(Week::figureTiles(data),
         (QList<Week::FigureText> {
-            { "Daily average", "3h 01m", "1 days on the clock" }, { "Deep work", "0m", "Runs of 25m+" } }));
+            { "Daily average", "3h 01m", "1 day on the clock" }, { "Deep work", "0m", "Runs of 25m+" } }));
 
     WeekData idle;
     idle.days = { day(QDate(2026, 12, 14), 59) };
