@@ -298,6 +298,10 @@ void AskPanel::refresh()
 {
     const std::optional<QString> reason = chat_.unavailableReason();
     reason_->setText(reason.value_or(QString()));
+    // A layout that centres the label gives it its size hint, which is
+    // worked out for some other width: ask for the height the reason takes
+    // on its own lines, so it wraps whole.
+    reason_->setMinimumHeight(reason ? std::max(0, reason_->heightForWidth(reason_->width())) : 0);
     card_->setVisible(reason.has_value());
     scroll_->setVisible(!reason);
     inputRow_->setVisible(!reason);
