@@ -598,9 +598,11 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
     // Hour by hour.
     auto* hours = new PaperPanel(20, 22, host);
     hours->contentLayout()->setSpacing(16);
-    auto* headingRow = new QHBoxLayout;
-    headingRow->addWidget(heading(QStringLiteral("Hour by hour"), hours));
-    headingRow->addStretch(1);
+    // The legend stands beside the heading while both fit, else under it.
+    auto* legendBox = new QWidget(hours);
+    auto* legend = new QHBoxLayout(legendBox);
+    legend->setContentsMargins(0, 0, 0, 0);
+    legend->setSpacing(0);
     for (const BreakdownFigure& row : breakdownFigures(day.categories)) {
         auto* entry = new QHBoxLayout;
         entry->setSpacing(5);
@@ -610,10 +612,17 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
         label->setToolTip(row.subtitle);
         entry->addWidget(swatch);
         entry->addWidget(label);
-        headingRow->addLayout(entry);
-        headingRow->addSpacing(9);
+        legend->addLayout(entry);
+        legend->addSpacing(9);
     }
-    hours->contentLayout()->addLayout(headingRow);
+    ThemedText* hoursTitle = heading(QStringLiteral("Hour by hour"), hours);
+    auto* headingRow = new FitRow(hoursTitle->sizeHint().width() + 16 + legendBox->sizeHint().width(), 0, 8, hours);
+    hoursTitle->setParent(headingRow);
+    legendBox->setParent(headingRow);
+    headingRow->box()->addWidget(hoursTitle);
+    headingRow->box()->addStretch(1);
+    headingRow->box()->addWidget(legendBox, 0, Qt::AlignLeft);
+    hours->contentLayout()->addWidget(headingRow);
     auto* chart = new HourlyChart(hours, &services_.animation);
     chart->setBuckets(day.hourly());
     chart->setDayStart(day.dayStart);

@@ -221,27 +221,6 @@ const struct {
         "the window is next resized (the page does not take its new height for its width)" },
 };
 
-// Views known not to fit at one width yet: their faults are notes too.
-const struct {
-    const char* view;
-    int width;
-    const char* why;
-} knownMisfits[] = {
-    { "screen 1", 1100,
-        "Today at the window's minimum with a day on screen: the dial panel holds the column 72 points wider than "
-        "the room beside the live card column" },
-};
-
-bool knownMisfit(const QString& view, int width)
-{
-    for (const auto& k : knownMisfits)
-        if (view == QString::fromUtf8(k.view) && width == k.width) {
-            std::printf("known misfit: %s at %d (%s)\n", k.view, width, k.why);
-            return true;
-        }
-    return false;
-}
-
 bool known(const QString& fault)
 {
     for (const auto& k : knownFaults)
@@ -447,9 +426,8 @@ protected:
     void check(QWidget& top, const QString& what)
     {
         SCOPED_TRACE(what.toStdString());
-        const bool misfit = knownMisfit(what, GetParam().size.width());
         for (const QString& fault : faultsOf(top))
-            if (!misfit && !known(fault))
+            if (!known(fault))
                 ADD_FAILURE() << fault.toStdString();
         const QString folder = qEnvironmentVariable("QUORLANE_LAYOUT_PICTURES");
         if (!folder.isEmpty()) {
