@@ -172,6 +172,33 @@ const QFont& numberFont()
 
 } // namespace Theme
 
+QFont fontToFit(const QFont& font, const QString& text, qreal width, qreal smallest)
+{
+    QFont fitted = font;
+    for (int pixels = font.pixelSize(); pixels > 0 && pixels >= smallest; --pixels) {
+        fitted.setPixelSize(pixels);
+        if (QFontMetricsF(fitted).horizontalAdvance(text) <= width)
+            return fitted;
+    }
+    if (font.pixelSize() > 0)
+        fitted.setPixelSize(std::max(1, std::min(font.pixelSize(), int(std::ceil(smallest)))));
+    return fitted;
+}
+
+QString elidedAtWord(const QFont& font, const QString& text, qreal width)
+{
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    for (qsizetype space = text.lastIndexOf(u' '); space > 0; space = text.lastIndexOf(u' ', space - 1)) {
+        const QString shown = text.left(space).trimmed() + ellipsis;
+        if (metrics.horizontalAdvance(shown) <= width && !text.left(space).trimmed().isEmpty())
+            return shown;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, std::max<qreal>(0, width));
+}
+
 QStringList wrapTextLines(const QFont& font, const QString& text, qreal width)
 {
     QTextLayout layout(text, font);

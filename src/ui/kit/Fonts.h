@@ -39,6 +39,16 @@ void drawTabularText(
 // The font with letters set apart by `tracking` points (negative: closer).
 QFont trackedFont(QFont font, qreal tracking);
 
+// The font a figure is drawn in to fit a width: its own size when the text
+// fits, else the largest whole pixel size that fits, but never under
+// `smallest` pixels (the text may then still need eliding).
+QFont fontToFit(const QFont& font, const QString& text, qreal width, qreal smallest);
+
+// A one-line text cut to a width at the end of a word, with an ellipsis;
+// inside a word only when its first word alone is too wide. The text as
+// it is when it fits.
+QString elidedAtWord(const QFont& font, const QString& text, qreal width);
+
 // The lines a text wraps into at a width: at word boundaries, inside a word
 // only when one word is wider than the line; a line separator breaks too.
 // Each line without the spaces around it.

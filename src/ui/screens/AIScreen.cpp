@@ -17,6 +17,7 @@
 #include "ui/kit/SurfaceWidgets.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/AITiles.h"
+#include "ui/screens/FitRows.h"
 #include "ui/screens/ScreenColumn.h"
 #include "ui/screens/SettingsParts.h"
 
@@ -24,9 +25,11 @@
 #include <QHideEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -97,6 +100,31 @@ protected:
         const int lines = heightForWidth(width());
         if (minimumHeight() != lines)
             setMinimumHeight(lines);
+    }
+};
+
+// The sources strip: its chips scroll sideways when they do not fit. Most
+// wheels turn only up and down, so that turn moves the strip too, until
+// its end, where the page takes the wheel again.
+class SidewaysStrip : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        QScrollBar* bar = horizontalScrollBar();
+        const QPoint angle = event->angleDelta();
+        if (angle.x() != 0 || angle.y() == 0 || bar->maximum() <= 0)
+            return QScrollArea::wheelEvent(event);
+        const int pixels = event->pixelDelta().y();
+        const int step = pixels != 0 ? pixels : int(std::lround(angle.y() / 120.0 * 48));
+        const int before = bar->value();
+        bar->setValue(before - step);
+        if (bar->value() == before)
+            event->ignore();
+        else
+            event->accept();
     }
 };
 
@@ -353,7 +381,9 @@ QWidget* AIScreen::buildReport()
     column->setSpacing(18);
 
     // The chips scroll sideways when they do not fit, without a bar.
-    auto* strip = new QScrollArea(host);
+    auto* strip = new SidewaysStrip(host);
+    strip->setObjectName(QStringLiteral("sourcesStrip"));
+    strip->setProperty("scrollsSideways", true);
     strip->setFrameShape(QFrame::NoFrame);
     strip->setFocusPolicy(Qt::NoFocus);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -368,8 +398,7 @@ QWidget* AIScreen::buildReport()
     if (!store.limits().isEmpty())
         column->addWidget(new AILimitsRow(store.limits(), services_.clock, services_.animation, host));
 
-    auto* tiles = new QHBoxLayout;
-    tiles->setSpacing(14);
+    QList<QWidget*> tiles;
     const QList<AIHeadlineTile> headline = aiHeadlineTiles(r);
     for (int i = 0; i < headline.size(); ++i) {
         QWidget* accessory = nullptr;
@@ -384,9 +413,11 @@ QWidget* AIScreen::buildReport()
             spark->setFixedSize(64, 22);
             accessory = spark;
         }
-        tiles->addWidget(new AIStatTile(headline[i], accessory, host), 1);
+        tiles << new AIStatTile(headline[i], accessory, host);
     }
-    column->addLayout(tiles);
+    // Four across while each tile holds its figure beside the sparkline,
+    // else two by two.
+    column->addWidget(new TileRow(tiles, host, aiStatTileWideWidth));
 
     if (aiShowsAgentsCard(r.agents))
         column->addWidget(new AIAgentsCard(*r.agents, r.period, host));
@@ -398,11 +429,16 @@ QWidget* AIScreen::buildReport()
         services_.animation);
     column->addWidget(inPanel(chart, host));
 
-    auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(14);
-    bottom->addWidget(new AIProjectsTile(aiProjects(r.stats), host), 1, Qt::AlignTop);
-    bottom->addWidget(new AIModelsTile(aiModels(r.stats), host), 0, Qt::AlignTop);
-    column->addLayout(bottom);
+    // Projects beside the models while both fit, else the models under them.
+    auto* projects = new AIProjectsTile(aiProjects(r.stats), host);
+    auto* models = new AIModelsTile(aiModels(r.stats), host);
+    auto* bottom
+        = new FitRow(projects->minimumSizeHint().width() + 14 + models->minimumSizeHint().width(), 14, 14, host);
+    projects->setParent(bottom);
+    models->setParent(bottom);
+    bottom->box()->addWidget(projects, 1, Qt::AlignTop);
+    bottom->box()->addWidget(models, 0, Qt::AlignTop);
+    column->addWidget(bottom);
 
     column->addWidget(new AISessionsTile(r.stats.recent, services_.clock, host));
 

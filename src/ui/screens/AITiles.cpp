@@ -492,8 +492,10 @@ void AIStatTile::paintEvent(QPaintEvent*)
         tile_.label.toUpper());
     const qreal valueTop = statPadding + 26 + 10;
     const qreal accessoryWidth = accessory_ ? accessory_->width() + 8 : 0;
-    drawLine(p, QRectF(statPadding, valueTop, inner - accessoryWidth, lineHeight(statValueFont())), statValueFont(),
-        Theme::color(ThemeColor::ink), tile_.value);
+    // A figure shrinks before it is cut.
+    const qreal valueWidth = inner - accessoryWidth;
+    drawLine(p, QRectF(statPadding, valueTop, valueWidth, lineHeight(statValueFont())),
+        fontToFit(statValueFont(), tile_.value, valueWidth, 18), Theme::color(ThemeColor::ink), tile_.value);
     const qreal noteTop = valueTop + lineHeight(statValueFont()) + 10;
     drawLine(p, QRectF(statPadding, noteTop, inner, lineHeight(smallNoteFont())), smallNoteFont(),
         Theme::color(ThemeColor::muted), tile_.note);
@@ -529,7 +531,9 @@ AITokensChart::AITokensChart(AIChart tokens, AIChart time, Settings& settings, A
     , grown_(0.02)
 {
     setMouseTracking(true);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     repaintWhileMoving(
         driver_, this, [this] { return grown_.isAnimating() || switching_.isAnimating(); },
         [this] {
@@ -562,17 +566,57 @@ const AIChart& AITokensChart::chart() const
 
 QSize AITokensChart::sizeHint() const
 {
-    return { 600, int(std::ceil(chartHeaderHeight + chartGap + barHeight + chartGap + lineHeight(axisFont()))) };
+    return { 600, heightForWidth(600) };
 }
 
 QSize AITokensChart::minimumSizeHint() const
 {
-    return { 240, sizeHint().height() };
+    return { 240, heightForWidth(240) };
+}
+
+int AITokensChart::heightForWidth(int width) const
+{
+    return int(std::ceil(headerHeight(width) + chartGap + barHeight + chartGap + lineHeight(axisFont())));
+}
+
+qreal AITokensChart::legendWidth(const AIChart& of)
+{
+    qreal w = 0;
+    for (const AITool& tool : of.shownTools)
+        w += 9 + 6 + std::ceil(textWidth(smallNoteFont(), tool.displayName())) + 14;
+    return w;
+}
+
+bool AITokensChart::legendOnItsOwnRow(int width) const
+{
+    // The title keeps its words: when it, the legend and the toggle do not
+    // fit on one line, the legend goes to a line of its own. Both measures
+    // are measured, so switching them never moves the bars.
+    const qreal toggle = textWidth(toggleFont(), aiMetricRawValue(AIMetric::tokens))
+        + textWidth(toggleFont(), aiMetricRawValue(AIMetric::time)) + 2 * 18 + 2 + 4;
+    const qreal title = std::max(textWidth(headingFont(), tokens_.title), textWidth(headingFont(), time_.title));
+    const qreal legend = std::max(legendWidth(tokens_), legendWidth(time_));
+    return std::ceil(title) + 14 + legend + toggle > width;
+}
+
+qreal AITokensChart::headerHeight(int width) const
+{
+    return legendOnItsOwnRow(width) ? 2 * chartHeaderHeight : chartHeaderHeight;
 }
 
 QRectF AITokensChart::barArea() const
 {
-    return QRectF(0, chartHeaderHeight + chartGap, width(), barHeight);
+    return QRectF(0, headerHeight(width()) + chartGap, width(), barHeight);
+}
+
+void AITokensChart::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool ownRow = legendOnItsOwnRow(width());
+    if (ownRow != legendRow_) {
+        legendRow_ = ownRow;
+        updateGeometry();
+    }
 }
 
 QRectF AITokensChart::toggleRect(AIMetric which) const
@@ -640,7 +684,9 @@ void AITokensChart::paintEvent(QPaintEvent*)
         }
         drawLine(p, r, toggleFont(), m == c.metric ? ink : muted, aiMetricRawValue(m), Qt::AlignCenter);
     }
-    qreal x = toggle.left() - 14;
+    const bool ownRow = legendOnItsOwnRow(width());
+    const qreal legendTop = ownRow ? chartHeaderHeight : 0;
+    qreal x = ownRow ? width() - 2 : toggle.left() - 14;
     for (qsizetype i = c.shownTools.size() - 1; i >= 0; --i) {
         const AITool tool = c.shownTools[i];
         const QString name = tool.displayName();
@@ -648,11 +694,11 @@ void AITokensChart::paintEvent(QPaintEvent*)
         x -= w;
         p.setPen(Qt::NoPen);
         p.setBrush(toolColour(tool));
-        p.drawPath(continuousRoundedRect(QRectF(x, chartHeaderHeight / 2 - 4.5, 9, 9), 2));
-        drawLine(p, QRectF(x + 15, 0, w - 15, chartHeaderHeight), smallNoteFont(), muted, name);
+        p.drawPath(continuousRoundedRect(QRectF(x, legendTop + chartHeaderHeight / 2 - 4.5, 9, 9), 2));
+        drawLine(p, QRectF(x + 15, legendTop, w - 15, chartHeaderHeight), smallNoteFont(), muted, name);
         x -= 14;
     }
-    const QRectF titleBox(0, 0, std::max<qreal>(0, x), chartHeaderHeight);
+    const QRectF titleBox(0, 0, std::max<qreal>(0, ownRow ? toggle.left() - 14 : x), chartHeaderHeight);
     const double shownTitle = std::clamp(switching_.value(), 0.0, 1.0);
     if (shownTitle < 1)
         drawLine(p, titleBox, headingFont(), withOpacity(ink, 1 - shownTitle),

@@ -97,6 +97,10 @@ private:
     QList<AILimitCard*> cards_;
 };
 
+// The width from which a headline tile shows a large figure whole beside
+// its sparkline: four stand in one row while each gets this much.
+inline constexpr int aiStatTileWideWidth = 220;
+
 // A headline figure: the label and a symbol badge, the value with an
 // optional accessory beside it, and a one-line note.
 class AIStatTile : public QWidget {
@@ -141,10 +145,15 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // Whether the legend stands on a line under the title at that width.
+    bool legendOnItsOwnRow(int width) const;
 
     static constexpr double barHeight = 150;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -156,6 +165,8 @@ private:
     void placeTip();
     QList<AIChartColumnGeometry> columns(const AIChart& of) const;
     void paintBars(QPainter& p, const AIChart& of, double fade) const;
+    static qreal legendWidth(const AIChart& of);
+    qreal headerHeight(int width) const;
 
     AIChart tokens_;
     AIChart time_;
@@ -166,6 +177,7 @@ private:
     // How far a new measure has faded in over the old one.
     AnimatedValue switching_ { 1 };
     bool shown_ = false;
+    bool legendRow_ = false;
     TipViewPtr tipView_;
 };
 

@@ -11,6 +11,7 @@
 #include "ui/screens/SettingsFigures.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
@@ -288,6 +289,23 @@ SettingField::SettingField(const QString& placeholder, int width, QWidget* paren
     clear.setColor(QPalette::Base, Qt::transparent);
     setPalette(clear);
     setFixedSize(sizeHint());
+    // An address or a model name longer than the field reads from its start
+    // ("http://…"), not from wherever the cursor was left: on every text set
+    // from outside, and again when the user leaves the field.
+    // Typing marks the text modified; a text set from outside does not.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!hasFocus() && !isModified())
+            setCursorPosition(0);
+    });
+}
+
+void SettingField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // A completer's list takes the focus for a moment; the user is still
+    // in the field then.
+    if (event->reason() != Qt::PopupFocusReason)
+        setCursorPosition(0);
 }
 
 QSize SettingField::sizeHint() const

@@ -202,6 +202,9 @@ QSize StatTile::accessorySize() const
 
 void StatTile::resizeEvent(QResizeEvent*)
 {
+    // A note cut to the tile's width keeps its whole text in the tip.
+    const bool cut = elidedAtWord(systemFont(11.5), note_, width() - 32) != note_;
+    setToolTip(cut ? note_.toHtmlEscaped() : QString());
     if (!accessory_)
         return;
     const QSize size = accessorySize();
@@ -222,7 +225,8 @@ void StatTile::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(16, 16, inner - accessoryWidth, 16), Qt::AlignLeft | Qt::AlignTop,
         elided(labelFont, label_.toUpper(), inner - accessoryWidth));
 
-    const QFont valueFont = tracked(monoDigitFont(24, QFont::Medium), -0.6);
+    // A figure shrinks before it is cut.
+    const QFont valueFont = fontToFit(tracked(monoDigitFont(24, QFont::Medium), -0.6), value_, inner, 16);
     painter.setFont(valueFont);
     painter.setPen(Theme::color(ThemeColor::ink));
     painter.drawText(QRectF(16, 16 + 36 + 10, inner, 30), Qt::AlignLeft | Qt::AlignVCenter, value_);
@@ -231,7 +235,7 @@ void StatTile::paintEvent(QPaintEvent*)
     painter.setFont(noteFont);
     painter.setPen(Theme::color(ThemeColor::muted));
     painter.drawText(QRectF(16, 16 + 36 + 10 + 30 + 10, inner, 16), Qt::AlignLeft | Qt::AlignVCenter,
-        elided(noteFont, note_, inner));
+        elidedAtWord(noteFont, note_, inner));
 }
 
 AppHeroTile::AppHeroTile(const Line& line, int rank, double total, AnimationDriver* driver, QWidget* parent)
@@ -260,7 +264,9 @@ QSize AppHeroTile::sizeHint() const
 
 QSize AppHeroTile::minimumSizeHint() const
 {
-    return QSize(140, sizeHint().height());
+    // Three stand side by side in the narrowest Today column (417 inside
+    // its margins).
+    return QSize(120, sizeHint().height());
 }
 
 void AppHeroTile::enterEvent(QEnterEvent*)
@@ -316,7 +322,7 @@ void AppHeroTile::paintEvent(QPaintEvent*)
     painter.setFont(systemFont(11));
     painter.setPen(Theme::color(ThemeColor::muted));
     painter.drawText(QRectF(left, y + 22, inner, 14), Qt::AlignLeft | Qt::AlignVCenter,
-        elided(systemFont(11), heroSubtitle(line_), inner));
+        elidedAtWord(systemFont(11), heroSubtitle(line_), inner));
 
     y += 36 + 14;
     painter.setFont(tracked(monoDigitFont(22, QFont::Medium), -0.6));

@@ -27,6 +27,7 @@
 #include "ui/kit/SurfaceWidgets.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/WidgetFade.h"
+#include "ui/screens/FitRows.h"
 #include "ui/screens/LiveDot.h"
 #include "ui/screens/ScreenColumn.h"
 #include "ui/screens/SettingsParts.h"
@@ -80,92 +81,6 @@ PaperPanel* emptyPanel(const QString& symbol, const QString& title, const QStrin
     return panel;
 }
 
-// Tiles in one row while four fit at 190, else two by two.
-class TileRow : public QWidget {
-public:
-    TileRow(const QList<QWidget*>& tiles, QWidget* parent)
-        : QWidget(parent)
-        , tiles_(tiles)
-    {
-        for (QWidget* tile : tiles_)
-            tile->setParent(this);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    bool wide() const { return width() >= 4 * 190 + 3 * 14; }
-    QSize sizeHint() const override { return QSize(4 * 190 + 3 * 14, tileHeight()); }
-    QSize minimumSizeHint() const override { return QSize(2 * 120 + 14, 2 * tileHeight() + 14); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return width >= 4 * 190 + 3 * 14 ? tileHeight() : 2 * tileHeight() + 14;
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        const int h = tileHeight();
-        if (wide()) {
-            const double w = (width() - 3 * 14) / 4.0;
-            for (int i = 0; i < tiles_.size(); ++i)
-                tiles_[i]->setGeometry(int(i * (w + 14)), 0, int(w), h);
-            return;
-        }
-        const double w = (width() - 14) / 2.0;
-        for (int i = 0; i < tiles_.size(); ++i)
-            tiles_[i]->setGeometry(int((i % 2) * (w + 14)), (i / 2) * (h + 14), int(w), h);
-    }
-
-private:
-    int tileHeight() const { return tiles_.isEmpty() ? 0 : tiles_.first()->sizeHint().height(); }
-    QList<QWidget*> tiles_;
-};
-
-// A row that stands its parts one above the other when the width it gets
-// is under what they need side by side.
-class FitRow : public QWidget {
-public:
-    FitRow(int wideWidth, int spacing, int narrowSpacing, QWidget* parent)
-        : QWidget(parent)
-        , wideWidth_(wideWidth)
-        , spacing_(spacing)
-        , narrowSpacing_(narrowSpacing)
-        , box_(new QBoxLayout(QBoxLayout::LeftToRight, this))
-    {
-        box_->setContentsMargins(0, 0, 0, 0);
-        box_->setSpacing(spacing);
-        // Its own width decides the direction, so the side-by-side minimum
-        // must not hold it wide.
-        box_->setSizeConstraint(QLayout::SetNoConstraint);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    }
-    QBoxLayout* box() const { return box_; }
-    // Called when the row turns from side by side to stacked, or back.
-    void onTurn(std::function<void(bool wide)> turned) { turned_ = std::move(turned); }
-    QSize minimumSizeHint() const override { return QSize(0, box_->minimumSize().height()); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        const bool wide = width() >= wideWidth_;
-        const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (box_->direction() != direction) {
-            box_->setDirection(direction);
-            box_->setSpacing(wide ? spacing_ : narrowSpacing_);
-            if (turned_)
-                turned_(wide);
-            // Stacked, the row needs another height: tell the layout above.
-            updateGeometry();
-        }
-        QWidget::resizeEvent(event);
-    }
-
-private:
-    std::function<void(bool)> turned_;
-    int wideWidth_;
-    int spacing_;
-    int narrowSpacing_;
-    QBoxLayout* box_;
-};
 
 // The divider and the live card column. It is as wide as the column has
 // slid in, so the scroll column gives way as the card comes; the column
@@ -333,7 +248,11 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     const ScreenColumn content
         = makeScreenColumn(this, { columnMaximum, QMargins(32, 6, 32, 40), 20, ScreenColumnBackground::bloom });
     scroll_ = content.scroll;
-    scroll_->setMinimumWidth(520);
+    // At the window's smallest size the column and the live card column
+    // (385) share what the sidebar leaves (880, or 840 with the sidebar at
+    // its widest); a minimum of 520 would push the card column over the
+    // sections. Every section fits 440: they stack below 760.
+    scroll_->setMinimumWidth(440);
     auto* column = content.column;
     stack_ = content.stack;
     row->addWidget(scroll_, 1);
@@ -664,9 +583,11 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
     // Hour by hour.
     auto* hours = new PaperPanel(20, 22, host);
     hours->contentLayout()->setSpacing(16);
-    auto* headingRow = new QHBoxLayout;
-    headingRow->addWidget(heading(QStringLiteral("Hour by hour"), hours));
-    headingRow->addStretch(1);
+    // The legend stands beside the heading while both fit, else under it.
+    auto* legendBox = new QWidget(hours);
+    auto* legend = new QHBoxLayout(legendBox);
+    legend->setContentsMargins(0, 0, 0, 0);
+    legend->setSpacing(0);
     for (const BreakdownFigure& row : breakdownFigures(day.categories)) {
         auto* entry = new QHBoxLayout;
         entry->setSpacing(5);
@@ -676,10 +597,17 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
         label->setToolTip(row.subtitle);
         entry->addWidget(swatch);
         entry->addWidget(label);
-        headingRow->addLayout(entry);
-        headingRow->addSpacing(9);
+        legend->addLayout(entry);
+        legend->addSpacing(9);
     }
-    hours->contentLayout()->addLayout(headingRow);
+    ThemedText* hoursTitle = heading(QStringLiteral("Hour by hour"), hours);
+    auto* headingRow = new FitRow(hoursTitle->sizeHint().width() + 16 + legendBox->sizeHint().width(), 0, 8, hours);
+    hoursTitle->setParent(headingRow);
+    legendBox->setParent(headingRow);
+    headingRow->box()->addWidget(hoursTitle);
+    headingRow->box()->addStretch(1);
+    headingRow->box()->addWidget(legendBox, 0, Qt::AlignLeft);
+    hours->contentLayout()->addWidget(headingRow);
     auto* chart = new HourlyChart(hours, &services_.animation);
     chart->setBuckets(day.hourly());
     chart->setDayStart(day.dayStart);

@@ -119,3 +119,49 @@ TEST(Fonts, TabularDigitsKeepAFiguresWidth)
     EXPECT_EQ(tabularTextWidth(font, "of"), QFontMetricsF(font).horizontalAdvance("of"));
     EXPECT_EQ(tabularTextWidth(font, QString()), 0);
 }
+
+// A figure keeps its size while it fits, shrinks a pixel at a time until it
+// does, and stops at the smallest size it may take.
+TEST(Fonts, AFigureShrinksToFitButNotBelowItsSmallest)
+{
+    const QFont font = monoDigitFont(26, QFont::Medium);
+    const auto wide = [&](const QFont& f, const QString& text) { return QFontMetricsF(f).horizontalAdvance(text); };
+    const QString figure = QStringLiteral("$1234.56");
+    const qreal natural = wide(font, figure);
+
+    EXPECT_EQ(fontToFit(font, figure, natural + 1, 18).pixelSize(), 26);
+    const QFont smaller = fontToFit(font, figure, natural * 0.8, 18);
+    EXPECT_LT(smaller.pixelSize(), 26);
+    EXPECT_GE(smaller.pixelSize(), 18);
+    EXPECT_LE(wide(smaller, figure), natural * 0.8);
+    EXPECT_EQ(fontToFit(font, figure, 10, 18).pixelSize(), 18) << "never below the smallest";
+}
+
+// A note cut to a width ends at a word with an ellipsis; a first word too
+// long for the width is cut inside; a text that fits is left whole.
+TEST(Fonts, ANoteIsCutAtAWord)
+{
+    const QFont font = systemFont(11.5);
+    const QFontMetricsF metrics(font);
+    const QString note = QStringLiteral("Runs of 25m+ in Productivity apps");
+    const struct {
+        const char* name;
+        QString text;
+        qreal width;
+        QString expected;
+    } rows[] = {
+        { "fits", note, metrics.horizontalAdvance(note) + 1, note },
+        { "cut after a word", note, metrics.horizontalAdvance(QStringLiteral("Runs of 25m+ in Productivity ap\u2026")),
+            QStringLiteral("Runs of 25m+ in Productivity\u2026") },
+        { "one long word", QStringLiteral("Supercalifragilistic"),
+            metrics.horizontalAdvance(QStringLiteral("Super\u2026")),
+            metrics.elidedText(QStringLiteral("Supercalifragilistic"), Qt::ElideRight,
+                metrics.horizontalAdvance(QStringLiteral("Super\u2026"))) },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString shown = elidedAtWord(font, row.text, row.width);
+        EXPECT_EQ(shown, row.expected);
+        EXPECT_LE(metrics.horizontalAdvance(shown), row.width);
+    }
+}

@@ -14,9 +14,12 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <limits>
@@ -286,6 +289,40 @@ TEST_F(AIScreenTest, TheControlsGoUnderTheTitleWhenTheyDoNotFit)
     screen->resize(1500, 1400);
     QTest::qWait(20);
     EXPECT_EQ(barTop(), wide);
+}
+
+} // namespace
+
+namespace {
+
+// At the window's default size the chart's title keeps its words (the
+// legend takes a line of its own when the three do not fit), and a
+// vertical wheel over the sources strip moves chips that do not fit.
+TEST_F(AIScreenTest, TheReportFitsTheColumnItGets)
+{
+    auto screen = std::make_unique<AIScreen>(services);
+    screen->resize(1000, 800);
+    screen->show();
+    waitForRead();
+    ASSERT_EQ(screen->body(), AIBody::report);
+
+    auto* chart = part<AITokensChart>(*screen);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_FALSE(chart->legendOnItsOwnRow(900));
+    EXPECT_TRUE(chart->legendOnItsOwnRow(200));
+    EXPECT_GT(chart->heightForWidth(200), chart->heightForWidth(900)) << "the legend's line adds to the height";
+
+    auto* strip = screen->findChild<QScrollArea*>(QStringLiteral("sourcesStrip"));
+    ASSERT_NE(strip, nullptr);
+    strip->resize(300, strip->height());
+    QCoreApplication::processEvents();
+    ASSERT_GT(strip->horizontalScrollBar()->maximum(), 0);
+    const QPointF at(20, 10);
+    QWheelEvent down(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(strip->viewport(), &down);
+    EXPECT_GT(strip->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(down.isAccepted());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -445,3 +446,28 @@ TEST_F(SettingsScreenTest, TheColumnIsAtMostAThousandPointsAndCentred)
 }
 
 } // namespace
+
+// An address longer than its field reads from its start, whether it was
+// set from outside or the user has just left the field.
+TEST(SettingFieldTest, ALongTextShowsItsStart)
+{
+    QWidget window;
+    SettingField field(QStringLiteral("127.0.0.1:8080"), 120, &window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.show();
+    const QString address = QStringLiteral("http://127.0.0.1:8080/a/long/path/to/the/model/server");
+    field.setText(address);
+    EXPECT_EQ(field.cursorPosition(), 0);
+
+    field.setFocus(Qt::TabFocusReason);
+    field.setCursorPosition(int(address.size()));
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&field, &out);
+    EXPECT_EQ(field.cursorPosition(), 0);
+
+    field.setCursorPosition(int(address.size()));
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(&field, &popup);
+    EXPECT_EQ(field.cursorPosition(), int(address.size())) << "a completer's list leaves the user in the field";
+}
