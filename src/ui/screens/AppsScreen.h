@@ -15,6 +15,7 @@ class AppsTreemapView;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
+class RollingFigure;
 class ThemedText;
 
 // The sorting bar's state: a run under way, its result, the button, or
@@ -90,7 +91,7 @@ private:
 
     QScrollArea* scroll_;
     QVBoxLayout* column_;
-    ThemedText* countLine_;
+    RollingFigure* countLine_;
     QWidget* segments_;
     QLineEdit* search_;
     AppsTreemapView* treemap_;
