@@ -24,6 +24,21 @@ QString spokenDial(const DaySummary& summary)
     return text;
 }
 
+QString spokenHours(const HourProfile& buckets, double dayStart)
+{
+    QList<std::pair<QString, double>> hours;
+    for (int h = 0; h < int(buckets.size()); ++h) {
+        double seconds = 0;
+        for (auto it = buckets[h].cbegin(); it != buckets[h].cend(); ++it)
+            seconds += it.value();
+        if (seconds >= 60)
+            hours.append({ formatClock(dayStart + h * 3600.0), seconds });
+    }
+    if (hours.isEmpty())
+        return QStringLiteral("No time recorded");
+    return spokenColumns(hours);
+}
+
 QString spokenColumns(const QList<std::pair<QString, double>>& columns, bool namesPeak)
 {
     QStringList parts;

@@ -17,6 +17,10 @@ QString spokenCategories(const CategorySeconds& categories);
 // A day's dial: "On the clock 6h 12m; Productivity 3h 40m, Social 1h 02m".
 QString spokenDial(const DaySummary& summary);
 
+// The hours of a day that hold a minute or more, each by its start:
+// "09:00 30m, 10:00 1h 05m; busiest 10:00"; "No time recorded" when none.
+QString spokenHours(const HourProfile& buckets, double dayStart);
+
 // Columns of a chart, each a label and its time: "Mon 3h 10m, Tue 2h 05m,
 // Wed 0m"; with `namesPeak`, the busiest column is named at the end
 // ("; busiest Mon"), when any has time.

@@ -83,6 +83,13 @@ AppRow::AppRow(const Line& line, double maxSeconds, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void AppRow::setLine(const Line& line, double maxSeconds)
+{
+    line_ = line;
+    maxSeconds_ = maxSeconds;
+    update();
+}
+
 QSize AppRow::sizeHint() const
 {
     return { static_cast<int>(std::ceil(fixedWidth)) + 160, static_cast<int>(appRowHeight) };

@@ -42,6 +42,8 @@ public:
     AppRow(const Line& line, double maxSeconds, QWidget* parent = nullptr);
 
     const Line& line() const { return line_; }
+    // Fresh figures in the same place of a list: the hover stays.
+    void setLine(const Line& line, double maxSeconds);
     void setSelected(bool selected);
     bool selected() const { return selected_; }
     void setHidden(bool hidden);

@@ -87,10 +87,18 @@ void DailyBarsChart::describe()
 
 void DailyBarsChart::setDays(const QList<DailyBarsDay>& days)
 {
+    const auto dates = [](const QList<DailyBarsDay>& list) {
+        QList<double> out;
+        for (const DailyBarsDay& day : list)
+            out << day.first;
+        return out;
+    };
+    // A new range: the pointed index may name another day, or none. Fresh
+    // figures of the same days keep the pointed day and its card.
+    if (dates(days) != dates(days_))
+        hover_.reset();
     days_ = days;
     describe();
-    // A new range: the pointed index may name another day, or none.
-    hover_.reset();
     publishTip();
     update();
 }

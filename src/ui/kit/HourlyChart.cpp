@@ -1,5 +1,7 @@
 #include "ui/kit/HourlyChart.h"
 
+#include "core/theme/SpokenTexts.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/Fonts.h"
@@ -21,6 +23,7 @@ HourlyChart::HourlyChart(QWidget* parent, AnimationDriver* driver)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintWhileMoving(
         driver_, this, [this] { return grown_.isAnimating() || shade_.isAnimating(); }, [this] { update(); });
+    changed();
 }
 
 QSize HourlyChart::sizeHint() const
@@ -67,6 +70,13 @@ void HourlyChart::setColumnHeight(double height)
 
 void HourlyChart::changed()
 {
+    // A screen reader hears the hours that hold time.
+    Accessible::describe(this, QAccessible::Chart,
+        (averaged_ ? QStringLiteral("Average per hour: ") : QStringLiteral("Hour by hour: "))
+            + spokenHours(buckets_, dayStart_));
+    // Fresh figures under the pointer: its card follows them.
+    if (hover_)
+        publishTip();
     update();
 }
 

@@ -9,6 +9,7 @@
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
+#include "ui/kit/RollingFigure.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/SurfaceWidgets.h"
 #include "ui/kit/Surfaces.h"
@@ -192,7 +193,7 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     titleBlock->setSpacing(3);
     titleBlock->addWidget(
         new ThemedText(QStringLiteral("Apps & Sites"), trackedFont(Theme::titleFont(), -0.3), ThemeColor::ink, column));
-    countLine_ = new ThemedText(QString(), Theme::bodyFont(), ThemeColor::muted, column);
+    countLine_ = new RollingFigure(services.animation, Theme::bodyFont(), ThemeColor::muted, column);
     titleBlock->addWidget(countLine_);
     header->addLayout(titleBlock);
     header->addStretch(1);

@@ -18,6 +18,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
+class RollingFigure;
 class ThemedText;
 
 // Every app and site with recorded time: a treemap and a ranked list over
@@ -90,7 +91,7 @@ private:
 
     QScrollArea* scroll_;
     QVBoxLayout* column_;
-    ThemedText* countLine_;
+    RollingFigure* countLine_;
     QWidget* segments_;
     QLineEdit* search_;
     AppsTreemapView* treemap_;

@@ -5,12 +5,14 @@
 #include "ui/ask/AskToolbarButton.h"
 #include "ui/kit/BrandMarks.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/OnboardingView.h"
 #include "ui/screens/ScreenServices.h"
+#include "ui/screens/ScreenToolbarItem.h"
 #include "ui/screens/ScreenViews.h"
 #include "ui/screens/SidebarFooter.h"
 #include "ui/screens/SidebarList.h"
@@ -95,6 +97,7 @@ void RootView::relayout()
     askSlot_->setVisible(layout_.askButton.has_value());
     if (layout_.askButton)
         askSlot_->setGeometry(layout_.askButton->toAlignedRect());
+    placeToolbarItem();
     if (layout_.minimumSize != minimum)
         setMinimumSize(layout_.minimumSize.toSize());
     showScreen();
@@ -132,6 +135,27 @@ void RootView::showScreen()
     detail_->setGeometry(layout_.content.toAlignedRect());
     detail_->show();
     askSlot_->raise();
+    placeToolbarItem();
+}
+
+void RootView::placeToolbarItem()
+{
+    const auto* owner = dynamic_cast<ScreenToolbarItem*>(detail_);
+    QWidget* item = owner ? owner->toolbarItem() : nullptr;
+    if (!item)
+        return;
+    // Before Ask's button, or where it would stand on a screen without it.
+    const QSize size = item->sizeHint();
+    const qreal end = layout_.askButton ? layout_.askButton->left() - 8 : layout_.toolbar.right() - 16;
+    if (item->parentWidget() != this) {
+        item->setParent(this);
+        // Tab reaches it where it stands: after the footer, before Ask.
+        QWidget::setTabOrder(footer_->pauseButton(), item);
+    }
+    item->setGeometry(
+        int(end) - size.width(), int((RootLayout::toolbarHeight - size.height()) / 2), size.width(), size.height());
+    item->show();
+    item->raise();
 }
 
 void RootView::resizeEvent(QResizeEvent*)

@@ -54,6 +54,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The shown screen's own toolbar control, before Ask's button.
+    void placeToolbarItem();
     void relayout();
     void showScreen();
     void paintSidebar(QPainter& painter, const QRect& exposed);

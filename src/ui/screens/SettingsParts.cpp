@@ -147,10 +147,27 @@ TextButton::TextButton(
     KeyboardFocus::install(this, KeyboardFocus::Arrows::passOn, KeyboardFocus::Ring::rectangle, 4);
 }
 
+void TextButton::setSymbolAfter(qreal symbolSize, qreal gap)
+{
+    after_ = After { symbolSize, gap };
+    updateGeometry();
+    update();
+}
+
+qreal TextButton::symbolSize() const
+{
+    return after_ ? after_->size : font_.pixelSize();
+}
+
+qreal TextButton::symbolGap() const
+{
+    return after_ ? after_->gap : textButtonGap;
+}
+
 QSize TextButton::sizeHint() const
 {
     const QSize text = textSize(font_, this->text());
-    const int symbol = symbol_.isEmpty() ? 0 : int(std::ceil(symbolBoxSide(font_.pixelSize()) + textButtonGap));
+    const int symbol = symbol_.isEmpty() ? 0 : int(std::ceil(symbolBoxSide(symbolSize()) + symbolGap()));
     return QSize(text.width() + symbol + 2, std::max(text.height(), 24));
 }
 
@@ -166,10 +183,16 @@ void TextButton::paintEvent(QPaintEvent*)
         color.setAlphaF(0.6);
     qreal x = 0;
     if (!symbol_.isEmpty()) {
-        const qreal side = symbolBoxSide(font_.pixelSize());
-        drawSymbol(painter, QRectF(0, (height() - side) / 2, side, side), symbol_, font_.pixelSize(), color,
-            font_.weight() >= QFont::Medium ? QFont::DemiBold : QFont::Normal);
-        x = side + textButtonGap;
+        const qreal side = symbolBoxSide(symbolSize());
+        // A symbol after the text (a chevron) follows its words; one before
+        // it leads them.
+        const qreal left = after_ ? QFontMetricsF(font_).horizontalAdvance(text()) + symbolGap() : 0;
+        drawSymbol(painter, QRectF(left, (height() - side) / 2, side, side), symbol_, symbolSize(), color,
+            after_                                ? QFont::Bold
+                : font_.weight() >= QFont::Medium ? QFont::DemiBold
+                                                  : QFont::Normal);
+        if (!after_)
+            x = side + symbolGap();
     }
     QFont font = font_;
     font.setUnderline(hovered_ && isEnabled() && symbol_.isEmpty());

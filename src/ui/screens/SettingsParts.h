@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class Settings;
 
 // Small pieces of the Settings cards.
@@ -66,6 +68,9 @@ class TextButton : public QAbstractButton {
 public:
     TextButton(
         const QString& title, const QString& symbol, const QFont& font, ThemeColor color, QWidget* parent = nullptr);
+    // Draws the symbol after the text ("Show all" and a chevron), bold at
+    // its own size, `gap` points after the words.
+    void setSymbolAfter(qreal symbolSize, qreal gap);
     QSize sizeHint() const override;
 
 protected:
@@ -74,10 +79,18 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    qreal symbolSize() const;
+    qreal symbolGap() const;
+
     QString symbol_;
     QFont font_;
     ThemeColor color_;
     bool hovered_ = false;
+    struct After {
+        qreal size;
+        qreal gap;
+    };
+    std::optional<After> after_;
 };
 
 // "$ [   ] / mo": what the user pays a month for one AI tool's plan. It

@@ -6,6 +6,7 @@
 #include "ui/kit/Accessible.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/RollingFigure.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
@@ -58,6 +59,7 @@ SidebarFooter::SidebarFooter(const ScreenServices& services, QWidget* parent)
 {
     setMouseTracking(true);
     dot_ = new LiveDot(services.animation, this);
+    total_ = new RollingFigure(services.animation, totalFont(), ThemeColor::ink, this);
     pause_ = new PaintedButton(this);
     connect(pause_, &QAbstractButton::clicked, this, [this] {
         ActivityTracker& tracker = model_.tracker();
@@ -132,6 +134,8 @@ void SidebarFooter::refresh()
     const SidebarFooterLayout layout = footerLayout();
     dot_->setActive(layout.dotActive);
     dot_->setGeometry(layout.dot.toAlignedRect());
+    total_->setText(layout.total);
+    total_->setGeometry(layout.totalBox.toAlignedRect());
     const QRect buttonBox = layout.button.toAlignedRect();
     pause_->setGeometry(buttonBox);
     QPainterPath face;
@@ -182,10 +186,6 @@ void SidebarFooter::paintPanel(QPainter& painter) const
     circle.addEllipse(layout.button);
     paintGlassBackground(painter, circle);
     drawSymbol(painter, layout.button, layout.buttonSymbol, 9, ink, QFont::Bold);
-
-    painter.setFont(totalFont());
-    painter.setPen(ink);
-    painter.drawText(layout.totalBox, Qt::AlignLeft | Qt::AlignVCenter, layout.total);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::color(ThemeColor::track));

@@ -9,6 +9,7 @@ class AppModel;
 class Clock;
 class LiveDot;
 class PaintedButton;
+class RollingFigure;
 struct ScreenServices;
 
 // The status panel pinned at the foot of the sidebar: whether the recorder
@@ -26,6 +27,8 @@ public:
     // the panel's inner width for a footer of this width.
     static SidebarFooterMetrics metrics(const SidebarFooterState& state, qreal width);
     LiveDot* dot() const { return dot_; }
+    // Today's total, rolling its digits when it changes.
+    RollingFigure* totalFigure() const { return total_; }
     // The pause and resume button, for the keyboard and screen readers.
     PaintedButton* pauseButton() const { return pause_; }
 
@@ -48,6 +51,7 @@ private:
     const Clock& clock_;
     LiveDot* dot_ = nullptr;
     PaintedButton* pause_ = nullptr;
+    RollingFigure* total_ = nullptr;
     // The panel as last drawn: the live dot pulses over it many times a
     // second, and each of its frames repaints what lies beneath.
     QPixmap picture_;

@@ -1,15 +1,21 @@
 #include "ui/screens/TodayParts.h"
 
 #include "core/base/Formatters.h"
+#include "ui/kit/Accessible.h"
+#include "ui/kit/Blur.h"
 #include "ui/kit/DayStripLayout.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
+#include "ui/kit/RollingFigure.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
 #include "ui/screens/TodayFigures.h"
 
+#include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -87,6 +93,15 @@ BreakdownRow::BreakdownRow(const QString& title, const std::optional<QString>& s
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintWhileMoving(
         driver_, this, [this] { return grown_.isAnimating(); }, [this] { update(); });
+}
+
+void BreakdownRow::setFigures(double seconds, double of)
+{
+    if (seconds == seconds_ && of == of_)
+        return;
+    seconds_ = seconds;
+    of_ = of;
+    update();
 }
 
 double BreakdownRow::share() const
@@ -171,16 +186,43 @@ void BreakdownRow::paintEvent(QPaintEvent*)
     painter.restore();
 }
 
-StatTile::StatTile(const QString& label, const QString& value, const QString& note, QWidget* accessory, QWidget* parent)
+StatTile::StatTile(const QString& label, const QString& value, const QString& note, QWidget* accessory,
+    AnimationDriver* driver, QWidget* parent)
     : QWidget(parent)
     , label_(label)
-    , value_(value)
+    , value_(new RollingFigure(driver ? *driver : AnimationDriver::shared(),
+          tracked(monoDigitFont(24, QFont::Medium), -0.6), ThemeColor::ink, this))
     , note_(note)
     , accessory_(accessory)
 {
+    value_->setText(value);
+    // A figure shrinks before it is cut.
+    value_->setSmallestPixelSize(16);
     if (accessory_)
         accessory_->setParent(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    describe();
+}
+
+const QString& StatTile::value() const
+{
+    return value_->text();
+}
+
+void StatTile::setFigures(const QString& value, const QString& note)
+{
+    value_->setText(value);
+    if (note != note_) {
+        note_ = note;
+        update();
+    }
+    describe();
+}
+
+void StatTile::describe()
+{
+    // Read as one figure: "Deep work 1h 30m", then its note.
+    Accessible::describe(this, QAccessible::StaticText, label_ + QStringLiteral(" ") + value_->text(), note_);
 }
 
 QSize StatTile::sizeHint() const
@@ -202,6 +244,7 @@ QSize StatTile::accessorySize() const
 
 void StatTile::resizeEvent(QResizeEvent*)
 {
+    value_->setGeometry(16, 16 + 36 + 10, std::max(0, width() - 32), 30);
     // A note cut to the tile's width keeps its whole text in the tip.
     const bool cut = elidedAtWord(systemFont(11.5), note_, width() - 32) != note_;
     setToolTip(cut ? note_.toHtmlEscaped() : QString());
@@ -225,12 +268,6 @@ void StatTile::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(16, 16, inner - accessoryWidth, 16), Qt::AlignLeft | Qt::AlignTop,
         elided(labelFont, label_.toUpper(), inner - accessoryWidth));
 
-    // A figure shrinks before it is cut.
-    const QFont valueFont = fontToFit(tracked(monoDigitFont(24, QFont::Medium), -0.6), value_, inner, 16);
-    painter.setFont(valueFont);
-    painter.setPen(Theme::color(ThemeColor::ink));
-    painter.drawText(QRectF(16, 16 + 36 + 10, inner, 30), Qt::AlignLeft | Qt::AlignVCenter, value_);
-
     const QFont noteFont = systemFont(11.5);
     painter.setFont(noteFont);
     painter.setPen(Theme::color(ThemeColor::muted));
@@ -247,31 +284,65 @@ AppHeroTile::AppHeroTile(const Line& line, int rank, double total, AnimationDriv
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    // Lit while the pointer is over the tile itself, not its shadow's room.
+    setMouseTracking(true);
     repaintWhileMoving(
         driver_, this, [this] { return hover_.isAnimating(); }, [this] { update(); });
 }
 
+void AppHeroTile::setLine(const Line& line, double total)
+{
+    if (line.key != line_.key)
+        shadows_ = {};
+    line_ = line;
+    total_ = total;
+    update();
+}
+
+QMargins AppHeroTile::shadowRoom()
+{
+    // The hover shadow falls 8 pt down and spreads 18 pt: room for it in
+    // the gaps beside the tile (a neighbour stands over the rest) and below
+    // it down to what follows the row; the row above is left alone.
+    return { 14, 0, 14, 14 };
+}
+
+QRectF AppHeroTile::tileRect() const
+{
+    return QRectF(rect().marginsRemoved(shadowRoom()));
+}
+
 void AppHeroTile::setHover(bool hover)
 {
+    if (hover_.target() == (hover ? 1 : 0))
+        return;
     driver_.animate(hover_, hover ? 1 : 0, Animation::springy(0.35, 0.75));
     update();
 }
 
 QSize AppHeroTile::sizeHint() const
 {
-    return QSize(220, 18 + 54 + 14 + 36 + 14 + 28 + 14 + 5 + 18);
+    const QMargins room = shadowRoom();
+    return QSize(
+        220 + room.left() + room.right(), 18 + 54 + 14 + 36 + 14 + 28 + 14 + 5 + 18 + room.top() + room.bottom());
 }
 
 QSize AppHeroTile::minimumSizeHint() const
 {
     // Three stand side by side in the narrowest Today column (417 inside
-    // its margins).
-    return QSize(120, sizeHint().height());
+    // its margins); the shadow's room lies in the gaps between them.
+    const QMargins room = shadowRoom();
+    return QSize(120 + room.left() + room.right(), sizeHint().height());
 }
 
-void AppHeroTile::enterEvent(QEnterEvent*)
+void AppHeroTile::enterEvent(QEnterEvent* event)
 {
-    setHover(true);
+    setHover(tileRect().contains(event->position()));
+}
+
+void AppHeroTile::mouseMoveEvent(QMouseEvent* event)
+{
+    setHover(tileRect().contains(event->position()));
 }
 
 void AppHeroTile::leaveEvent(QEvent*)
@@ -279,12 +350,68 @@ void AppHeroTile::leaveEvent(QEvent*)
     setHover(false);
 }
 
+void AppHeroTile::paintShadows(QPainter& painter, const QRectF& tile, const QColor& tint)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QString key = line_.key + QString::number(tint.rgba()) + QString::number(tile.width())
+        + QString::number(tile.height()) + QString::number(ratio);
+    if (shadows_.key != key) {
+        // Both shadows are blurred once per size and tint, not every frame
+        // of the hover spring.
+        shadows_.key = key;
+        shadows_.tile = QImage((size() * ratio), QImage::Format_ARGB32_Premultiplied);
+        shadows_.tile.setDevicePixelRatio(ratio);
+        shadows_.tile.fill(Qt::transparent);
+        {
+            QPainter p(&shadows_.tile);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(tile, 18, 18);
+            QColor shade = tint;
+            shade.setAlphaF(0.25);
+            paintShadow(p, shape, shade, 18, QPointF(0, 8));
+        }
+        const QRectF icon(tile.left() + 18, tile.top() + 18, 44, 44);
+        const QRectF reach = icon.adjusted(-12, -12, 12, 16);
+        shadows_.icon = QImage((reach.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        shadows_.icon.setDevicePixelRatio(ratio);
+        shadows_.icon.fill(Qt::transparent);
+        shadows_.iconAt = reach.topLeft();
+        {
+            QPainter p(&shadows_.icon);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-reach.topLeft());
+            // The icon's own outline in black, 3 pt down, softened.
+            paintBlurred(p, reach, 6, [&](QPainter& q) {
+                QImage mark((QSizeF(44, 44) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                mark.setDevicePixelRatio(ratio);
+                mark.fill(Qt::transparent);
+                {
+                    QPainter m(&mark);
+                    m.setRenderHint(QPainter::Antialiasing);
+                    ItemIcon(line_.key, line_.name, 44).paint(m, QPointF(0, 0));
+                    m.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                    m.fillRect(QRectF(0, 0, 44, 44), QColor(0, 0, 0, 64));
+                }
+                q.drawImage(icon.topLeft() + QPointF(0, 3), mark);
+            });
+        }
+    }
+    if (hover_.value() > 0.001) {
+        painter.save();
+        painter.setOpacity(std::clamp(hover_.value(), 0.0, 1.0));
+        painter.drawImage(QPointF(0, 0), shadows_.tile);
+        painter.restore();
+    }
+}
+
 void AppHeroTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor tint = ItemIcon::tint(line_.key).current();
-    const QRectF tile = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF tile = tileRect().adjusted(0.5, 0.5, -0.5, -0.5);
+    paintShadows(painter, tile, tint);
     paintPaperPanel(painter, tile, 18);
 
     // The tint's glow in from the top-left corner.
@@ -297,8 +424,9 @@ void AppHeroTile::paintEvent(QPaintEvent*)
     wash.setColorAt(1, Qt::transparent);
     painter.fillPath(shape, wash);
 
+    painter.translate(tileRect().topLeft());
     const double left = 18;
-    const double inner = width() - 36;
+    const double inner = tileRect().width() - 36;
     QRadialGradient glow(QPointF(left + 22, 18 + 22), 27 + 22);
     QColor glowTint = tint;
     glowTint.setAlphaF(std::clamp(0.55 + 0.3 * hover_.value(), 0.0, 1.0));
@@ -308,6 +436,7 @@ void AppHeroTile::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(glow);
     painter.drawEllipse(QPointF(left + 22, 18 + 22), 49, 49);
+    painter.drawImage(shadows_.iconAt - tileRect().topLeft(), shadows_.icon);
     ItemIcon(line_.key, line_.name, 44).paint(painter, QPointF(left, 18));
 
     painter.setFont(monoDigitFont(11, QFont::DemiBold));
@@ -351,6 +480,16 @@ ComparisonChipView::ComparisonChipView(const QString& text, bool up, QWidget* pa
     , up_(up)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ComparisonChipView::setComparison(const QString& text, bool up)
+{
+    if (text == text_ && up == up_)
+        return;
+    text_ = text;
+    up_ = up;
+    updateGeometry();
+    update();
 }
 
 QSize ComparisonChipView::sizeHint() const

@@ -5,6 +5,8 @@
 #include "ui/kit/ChartTooltip.h"
 #include "ui/kit/Theme.h"
 
+#include <QImage>
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +14,7 @@
 #include <optional>
 
 class QPainter;
+class RollingFigure;
 struct DayTiles;
 
 // The Today screen's small painted pieces: the share rows of a breakdown,
@@ -38,6 +41,9 @@ public:
     double share() const;
     QString percent() const;
     const QString& title() const { return title_; }
+    double seconds() const { return seconds_; }
+    // Fresh figures of the same row: the bar keeps its growth.
+    void setFigures(double seconds, double of);
     // The bar's fill width in a track of `width`: at least a 4 pt stub.
     double barWidth(double width) const;
 
@@ -64,11 +70,16 @@ private:
 class StatTile : public QWidget {
     Q_OBJECT
 public:
-    StatTile(
-        const QString& label, const QString& value, const QString& note, QWidget* accessory, QWidget* parent = nullptr);
+    StatTile(const QString& label, const QString& value, const QString& note, QWidget* accessory,
+        AnimationDriver* driver = nullptr, QWidget* parent = nullptr);
 
-    const QString& value() const { return value_; }
+    const QString& label() const { return label_; }
+    // The figure the value shows, or rolls to.
+    const QString& value() const;
     const QString& note() const { return note_; }
+    RollingFigure* valueFigure() const { return value_; }
+    // Fresh figures: a changed value rolls its digits up.
+    void setFigures(const QString& value, const QString& note);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -79,9 +90,10 @@ protected:
 
 private:
     QSize accessorySize() const;
+    void describe();
 
     QString label_;
-    QString value_;
+    RollingFigure* value_;
     QString note_;
     QWidget* accessory_;
 };
@@ -95,6 +107,13 @@ public:
 
     const Line& line() const { return line_; }
     double share() const { return line_.seconds / total_; }
+    // Fresh figures in the same place of the list: the hover stays.
+    void setLine(const Line& line, double total);
+    // Room around the tile for its hover shadow, inside the widget: the
+    // row that holds the tiles lets them reach into its gaps.
+    static QMargins shadowRoom();
+    // The tile itself, inside the widget.
+    QRectF tileRect() const;
     // How lit the tile is by the pointer, 0 to 1: the glow behind the icon
     // brightens with it.
     double hover() const { return hover_.value(); }
@@ -105,16 +124,25 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     void setHover(bool hover);
+    void paintShadows(QPainter& painter, const QRectF& tile, const QColor& tint);
 
     Line line_;
     int rank_;
     double total_;
     AnimationDriver& driver_;
     AnimatedValue hover_;
+    // The hover shadow in the tint and the icon's drop shadow, blurred.
+    struct Shadows {
+        QString key;
+        QImage tile;
+        QImage icon;
+        QPointF iconAt;
+    } shadows_;
 };
 
 // An arrow and a short comparison in an accent capsule.
@@ -124,6 +152,7 @@ public:
     ComparisonChipView(const QString& text, bool up, QWidget* parent = nullptr);
 
     const QString& text() const { return text_; }
+    void setComparison(const QString& text, bool up);
     bool up() const { return up_; }
     QSize sizeHint() const override;
 

@@ -22,6 +22,7 @@
 #include "ui/kit/HourlyChart.h"
 #include "ui/kit/HoverTip.h"
 #include "ui/kit/RangePicker.h"
+#include "ui/kit/RollingFigure.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Sparkline.h"
 #include "ui/kit/SurfaceWidgets.h"
@@ -37,6 +38,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,12 +68,15 @@ ThemedText* note(const QString& text, QWidget* parent, qreal size = 11.5)
     return new ThemedText(text, systemFont(size), ThemeColor::muted, parent);
 }
 
-QVBoxLayout* headed(const QString& title, const QString& line, QWidget* parent)
+QVBoxLayout* headed(const QString& title, const QString& line, QWidget* parent, ThemedText** lineText = nullptr)
 {
     auto* block = new QVBoxLayout;
     block->setSpacing(2);
     block->addWidget(heading(title, parent));
-    block->addWidget(note(line, parent));
+    ThemedText* text = note(line, parent);
+    block->addWidget(text);
+    if (lineText)
+        *lineText = text;
     return block;
 }
 
@@ -81,6 +87,19 @@ PaperPanel* emptyPanel(const QString& symbol, const QString& title, const QStrin
     return panel;
 }
 
+// The live status pill's glass capsule.
+class GlassCapsule : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintGlassBackground(painter, capsulePath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)));
+    }
+};
 
 // The divider and the live card column. It is as wide as the column has
 // slid in, so the scroll column gives way as the card comes; the column
@@ -134,13 +153,21 @@ public:
     RingFigure(double progress, const QString& figure, qreal textSize)
         : figure_(figure)
         , textSize_(textSize)
+        , ring_(new ProgressRing(this))
     {
         setFixedSize(36, 36);
-        auto* ring = new ProgressRing(this);
-        ring->setProgress(progress);
-        ring->setColor(ThemeColor::accent);
-        ring->setLineWidth(5);
-        ring->setGeometry(rect());
+        ring_->setProgress(progress);
+        ring_->setColor(ThemeColor::accent);
+        ring_->setLineWidth(5);
+        ring_->setGeometry(rect());
+    }
+    void set(double progress, const QString& figure)
+    {
+        ring_->setProgress(progress);
+        if (figure != figure_) {
+            figure_ = figure;
+            update();
+        }
     }
 
 protected:
@@ -155,9 +182,70 @@ protected:
 private:
     QString figure_;
     qreal textSize_;
+    ProgressRing* ring_;
+};
+
+// The top three apps and sites side by side, 14 pt apart. Each tile's
+// widget reaches past its tile for its hover shadow, into the gaps and
+// below the row, so a shadow is not cut at its neighbour's edge.
+class HeroRow : public QWidget {
+public:
+    HeroRow(const QList<AppHeroTile*>& tiles, QWidget* parent)
+        : QWidget(parent)
+        , tiles_(tiles)
+    {
+        for (AppHeroTile* tile : tiles_)
+            tile->setParent(this);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return QSize(3 * 220 + 2 * 14, rowHeight(tiles_)); }
+    QSize minimumSizeHint() const override { return QSize(3 * 120 + 2 * 14, rowHeight(tiles_)); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const QMargins room = AppHeroTile::shadowRoom();
+        const int n = int(tiles_.size());
+        if (n == 0)
+            return;
+        const double w = (width() - (n - 1) * 14.0) / n;
+        for (int i = 0; i < n; ++i) {
+            const QRect tile(int(std::round(i * (w + 14))), 0, int(std::round(w)), height() - room.bottom());
+            tiles_[i]->setGeometry(tile.marginsAdded(room));
+        }
+        // Later tiles stand over their neighbours' shadows.
+        for (AppHeroTile* tile : tiles_)
+            tile->raise();
+    }
+
+private:
+    static int rowHeight(const QList<AppHeroTile*>& tiles)
+    {
+        if (tiles.isEmpty())
+            return 0;
+        return tiles.first()->sizeHint().height() - AppHeroTile::shadowRoom().top();
+    }
+    QList<AppHeroTile*> tiles_;
 };
 
 } // namespace
+
+struct TodayScreen::Parts {
+    QString shape;
+    DayDial* dial = nullptr;
+    ComparisonChipView* chip = nullptr;
+    ThemedText* shareLine = nullptr;
+    QList<BreakdownRow*> rows;
+    QList<StatTile*> tiles;
+    RingFigure* ring = nullptr;
+    Sparkline* spark = nullptr;
+    HourlyChart* hours = nullptr;
+    RollingFigure* total = nullptr;
+    DailyBarsChart* bars = nullptr;
+    ThemedText* typicalNote = nullptr;
+    QList<AppHeroTile*> heroes;
+    QList<AppRow*> list;
+};
 
 LiveCardColumn::LiveCardColumn(AppModel& model, const Clock& clock, QWidget* parent)
     : QWidget(parent)
@@ -272,7 +360,7 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     titleRow->setSpacing(10);
     title_ = new ThemedText(QString(), tracked(Theme::titleFont(), -0.3), ThemeColor::ink, column);
     titleRow->addWidget(title_);
-    livePill_ = new QWidget(column);
+    livePill_ = new GlassCapsule(column);
     auto* pill = new QHBoxLayout(livePill_);
     pill->setContentsMargins(8, 0, 8, 0);
     pill->setSpacing(6);
@@ -283,10 +371,11 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     livePill_->setFixedHeight(22);
     titleRow->addWidget(livePill_);
     titleRow->addStretch(1);
-    // The window has no toolbar: the live card button ends the title row.
-    liveButton_ = new AdaptiveButton(QStringLiteral("Live card"), false, column);
-    titleRow->addWidget(liveButton_, 0, Qt::AlignVCenter);
     titleBlock->addLayout(titleRow);
+    // The live card button stands in the window's toolbar strip, beside
+    // Ask; until the window takes it there it stays out of sight.
+    liveButton_ = new AdaptiveButton(QStringLiteral("Live card"), false, this);
+    liveButton_->hide();
     subtitle_ = new ThemedText(QString(), Theme::bodyFont(), ThemeColor::muted, column);
     titleBlock->addWidget(subtitle_);
     header->addLayout(titleBlock, 1);
@@ -325,6 +414,22 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     // The screen opens with the column in place; later changes slide it.
     liveShown_.set(liveShown_.target());
     placeLive();
+}
+
+TodayScreen::~TodayScreen()
+{
+    // The window holds the button in its toolbar; it goes with the screen.
+    delete liveButton_;
+}
+
+AdaptiveButton* TodayScreen::liveCardButton() const
+{
+    return liveButton_;
+}
+
+QWidget* TodayScreen::toolbarItem() const
+{
+    return liveButton_;
 }
 
 TodayPlace TodayScreen::place() const
@@ -433,12 +538,66 @@ void TodayScreen::todayChanged()
 
 void TodayScreen::refreshSections()
 {
-    // Fresh figures of the view already shown: the sections come back as
-    // they stood, without making their entrance again every refresh.
+    if (sections_ && parts_ && parts_->shape == sectionsShape()) {
+        // The same parts with fresh figures: updated where they stand.
+        updateHeader();
+        const TodayPlace now = place();
+        if (now.isRange)
+            updateRange(*range_);
+        else
+            updateDay(summary(), now.isToday);
+        return;
+    }
+    // Other parts for the same view: they come back as they stood, without
+    // making their entrance again.
     const AnimationDriver::Settled settled(services_.animation);
+    const int scrolled = scroll_->verticalScrollBar()->value();
     rebuild();
     if (sections_ && isVisible())
         sections_->show();
+    // The column takes its new height when its layout runs: the place is
+    // kept now and again once it has.
+    scroll_->verticalScrollBar()->setValue(scrolled);
+    QTimer::singleShot(0, this, [this, scrolled] { scroll_->verticalScrollBar()->setValue(scrolled); });
+}
+
+namespace {
+
+QString categoriesShape(const CategorySeconds& categories)
+{
+    QString out;
+    for (const BreakdownFigure& row : breakdownFigures(categories))
+        out += row.category.rawValue() + QLatin1Char(',');
+    return out;
+}
+
+QString topAppsShape(const QList<Line>& lines, double total)
+{
+    const TopAppsSlice slice = sliceTopApps(lines, total);
+    return QString::number(slice.heroes.size()) + QLatin1Char('+') + QString::number(slice.list.size());
+}
+
+} // namespace
+
+QString TodayScreen::sectionsShape() const
+{
+    const TodayPlace now = place();
+    if (now.isRange) {
+        if (!range_)
+            return QStringLiteral("loading");
+        const DaySummary& s = range_->summary;
+        if (s.total < shownMinimum)
+            return QStringLiteral("range empty");
+        return QStringLiteral("range|") + (rangeComparison(*range_) ? QStringLiteral("chip|") : QString())
+            + categoriesShape(s.categories) + QLatin1Char('|') + topAppsShape(s.lines, s.total);
+    }
+    const DaySummary& day = summary();
+    if (day.total < shownMinimum)
+        return QStringLiteral("day empty");
+    const bool away = day.onClock - day.total >= shownMinimum;
+    return QStringLiteral("day|") + (comparison_ ? QStringLiteral("chip|") : QString())
+        + categoriesShape(day.categories) + (away ? QStringLiteral("away|") : QStringLiteral("|"))
+        + topAppsShape(day.lines, day.total);
 }
 
 void TodayScreen::updateLivePill()
@@ -484,9 +643,16 @@ void TodayScreen::placeBrief(QVBoxLayout* column, std::optional<double> total)
         return;
     }
     column->addWidget(brief_);
+    setBriefInputs(*total);
+}
+
+void TodayScreen::setBriefInputs(double total)
+{
+    if (!brief_)
+        return;
     // The facts read the store: the card builds them only when its key or
     // stamp is new, for the period shown when it does.
-    brief_->setInputs({ todayBriefBase(place()), BriefCard::stampFor(*total), [this]() -> std::optional<QString> {
+    brief_->setInputs({ todayBriefBase(place()), BriefCard::stampFor(total), [this]() -> std::optional<QString> {
                            const TodayPlace at = place();
                            return ScreenFacts::brief(at.period, todayBriefLabel(at, todayTitle(at, model_.dayEndsAt())),
                                model_.db(), model_.dayEndsAt(), services_.clock.now());
@@ -501,6 +667,8 @@ void TodayScreen::rebuild()
     placeBrief(nullptr, std::nullopt);
     if (sections_)
         delete sections_;
+    parts_ = std::make_unique<Parts>();
+    parts_->shape = sectionsShape();
     const TodayPlace now = place();
     QWidget* parent = stack_->parentWidget();
     if (now.isRange) {
@@ -537,6 +705,7 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
     auto* fit = new FitRow(int(wideDial) + 32 + 280, 32, 24, dialPanel);
     QBoxLayout* dialRow = fit->box();
     auto* dial = new DayDial(fit, &services_.animation);
+    parts_->dial = dial;
     dial->setSummary(day);
     dial->setPrintMinutes(model_.printMinutes());
     dial->setToday(isToday);
@@ -545,18 +714,25 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
     dialRow->addWidget(dial, 0, Qt::AlignCenter);
     auto* details = new QVBoxLayout;
     details->setSpacing(16);
-    if (comparison_)
-        details->addWidget(new ComparisonChipView(comparison_->text, comparison_->up, dialPanel), 0, Qt::AlignLeft);
-    details->addLayout(headed(QStringLiteral("Where your time went"), dayShareLine(day), dialPanel));
+    if (comparison_) {
+        parts_->chip = new ComparisonChipView(comparison_->text, comparison_->up, dialPanel);
+        details->addWidget(parts_->chip, 0, Qt::AlignLeft);
+    }
+    details->addLayout(
+        headed(QStringLiteral("Where your time went"), dayShareLine(day), dialPanel, &parts_->shareLine));
     const double clock = std::max(day.onClock, day.total);
-    for (const BreakdownFigure& row : breakdownFigures(day.categories))
-        details->addWidget(new BreakdownRow(row.title, row.subtitle, row.seconds, clock, false,
-            colourSwatch(categoryThemeColor(row.category)), &services_.animation, dialPanel));
+    for (const BreakdownFigure& row : breakdownFigures(day.categories)) {
+        parts_->rows << new BreakdownRow(row.title, row.subtitle, row.seconds, clock, false,
+            colourSwatch(categoryThemeColor(row.category)), &services_.animation, dialPanel);
+        details->addWidget(parts_->rows.last());
+    }
     const double away = day.onClock - day.total;
-    if (away >= shownMinimum)
-        details->addWidget(new BreakdownRow(QStringLiteral("Away"),
+    if (away >= shownMinimum) {
+        parts_->rows << new BreakdownRow(QStringLiteral("Away"),
             linuxWording(QStringLiteral("No input for 3+ minutes, or the Mac was asleep")), std::max(away, 0.0), clock,
-            true, hatchSwatch(), &services_.animation, dialPanel));
+            true, hatchSwatch(), &services_.animation, dialPanel);
+        details->addWidget(parts_->rows.last());
+    }
     details->addStretch(1);
     auto* detailsHost = new QWidget(fit);
     detailsHost->setLayout(details);
@@ -568,17 +744,23 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
     // The four tiles.
     const DayTiles t = dayTiles(day, isToday, services_.clock.now());
     auto* ring = new RingFigure(t.deepShare, t.deepPercent, 9);
-    new HoverTip(ring, false, [t] { return makeTipView(stampProgressTip(t)); });
-    column->addWidget(new TileRow(
-        {
-            new StatTile(t.clock.label, t.clock.value, t.clock.note,
-                sparkline(t.sparkValues, t.sparkLabels.isEmpty() ? std::nullopt : std::optional(t.sparkLabels))),
-            new StatTile(t.deepWork.label, t.deepWork.value, t.deepWork.note, ring),
-            new StatTile(t.switches.label, t.switches.value, t.switches.note,
-                new SymbolBadge(QStringLiteral("arrow.left.arrow.right"))),
-            new StatTile(t.away.label, t.away.value, t.away.note, new SymbolBadge(QString())),
-        },
-        host));
+    parts_->ring = ring;
+    // The card reads the figures shown when it opens, so it follows a
+    // refresh of the day.
+    new HoverTip(ring, false, [this] {
+        const TodayPlace now = place();
+        return makeTipView(stampProgressTip(dayTiles(summary(), now.isToday, services_.clock.now())));
+    });
+    parts_->spark = sparkline(t.sparkValues, t.sparkLabels.isEmpty() ? std::nullopt : std::optional(t.sparkLabels));
+    AnimationDriver* driver = &services_.animation;
+    parts_->tiles = {
+        new StatTile(t.clock.label, t.clock.value, t.clock.note, parts_->spark, driver),
+        new StatTile(t.deepWork.label, t.deepWork.value, t.deepWork.note, ring, driver),
+        new StatTile(t.switches.label, t.switches.value, t.switches.note,
+            new SymbolBadge(QStringLiteral("arrow.left.arrow.right")), driver),
+        new StatTile(t.away.label, t.away.value, t.away.note, new SymbolBadge(QString()), driver),
+    };
+    column->addWidget(new TileRow({ parts_->tiles.begin(), parts_->tiles.end() }, host));
 
     // Hour by hour.
     auto* hours = new PaperPanel(20, 22, host);
@@ -594,7 +776,9 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
         auto* swatch = new SwatchView(colourSwatch(categoryThemeColor(row.category)), hours);
         swatch->setFixedSize(8, 8);
         auto* label = note(row.title, hours, 11);
+        // The help shows over the swatch as well as over the word.
         label->setToolTip(row.subtitle);
+        swatch->setToolTip(row.subtitle);
         entry->addWidget(swatch);
         entry->addWidget(label);
         legend->addLayout(entry);
@@ -609,6 +793,7 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
     headingRow->box()->addWidget(legendBox, 0, Qt::AlignLeft);
     hours->contentLayout()->addWidget(headingRow);
     auto* chart = new HourlyChart(hours, &services_.animation);
+    parts_->hours = chart;
     chart->setBuckets(day.hourly());
     chart->setDayStart(day.dayStart);
     chart->setToday(isToday);
@@ -645,14 +830,19 @@ QWidget* TodayScreen::buildRange(const RangeData& range)
     figure->setSpacing(8);
     figure->addWidget(
         new ThemedText(QStringLiteral("SCREEN TIME"), tracked(Theme::labelFont(), 0.66), ThemeColor::muted, total));
-    figure->addWidget(new ThemedText(
-        formatDuration(summary.total), tracked(monoDigitFont(46, QFont::Medium), -1.6), ThemeColor::ink, total));
+    parts_->total = new RollingFigure(
+        services_.animation, tracked(monoDigitFont(46, QFont::Medium), -1.6), ThemeColor::ink, total);
+    parts_->total->setText(formatDuration(summary.total));
+    figure->addWidget(parts_->total);
     headline->addLayout(figure);
     headline->addStretch(1);
-    if (const auto chip = rangeComparison(range))
-        headline->addWidget(new ComparisonChipView(chip->text, chip->up, total), 0, Qt::AlignBottom);
+    if (const auto chip = rangeComparison(range)) {
+        parts_->chip = new ComparisonChipView(chip->text, chip->up, total);
+        headline->addWidget(parts_->chip, 0, Qt::AlignBottom);
+    }
     total->contentLayout()->addLayout(headline);
     auto* bars = new DailyBarsChart(total, &services_.animation);
+    parts_->bars = bars;
     bars->setDays(range.days);
     bars->setAverage(figures.average);
     bars->setPlotHeight(190);
@@ -661,36 +851,43 @@ QWidget* TodayScreen::buildRange(const RangeData& range)
     column->addWidget(total);
 
     const RangeTiles t = rangeTiles(range);
-    column->addWidget(new TileRow(
-        {
-            new StatTile(t.average.label, t.average.value, t.average.note, sparkline(t.sparkValues, t.sparkLabels)),
-            new StatTile(t.deepWork.label, t.deepWork.value, t.deepWork.note,
-                new RingFigure(t.deepProgress, QString::number(figures.deepDays), 10)),
-            new StatTile(
-                t.busiest.label, t.busiest.value, t.busiest.note, new SymbolBadge(QStringLiteral("flame.fill"))),
-            new StatTile(t.switches.label, t.switches.value, t.switches.note,
-                new SymbolBadge(QStringLiteral("arrow.left.arrow.right"))),
-        },
-        host));
+    AnimationDriver* driver = &services_.animation;
+    parts_->spark = sparkline(t.sparkValues, t.sparkLabels);
+    parts_->ring = new RingFigure(t.deepProgress, QString::number(figures.deepDays), 10);
+    parts_->tiles = {
+        new StatTile(t.average.label, t.average.value, t.average.note, parts_->spark, driver),
+        new StatTile(t.deepWork.label, t.deepWork.value, t.deepWork.note, parts_->ring, driver),
+        new StatTile(
+            t.busiest.label, t.busiest.value, t.busiest.note, new SymbolBadge(QStringLiteral("flame.fill")), driver),
+        new StatTile(t.switches.label, t.switches.value, t.switches.note,
+            new SymbolBadge(QStringLiteral("arrow.left.arrow.right")), driver),
+    };
+    column->addWidget(new TileRow({ parts_->tiles.begin(), parts_->tiles.end() }, host));
 
     auto* panels = new QHBoxLayout;
     panels->setSpacing(16);
     auto* where = new PaperPanel(20, 22, host);
     where->contentLayout()->setSpacing(16);
     where->contentLayout()->addLayout(headed(QStringLiteral("Where your time went"),
-        QStringLiteral("Share of ") + formatDuration(summary.total) + QStringLiteral(" of screen time"), where));
+        QStringLiteral("Share of ") + formatDuration(summary.total) + QStringLiteral(" of screen time"), where,
+        &parts_->shareLine));
+    // The rows stand 14 pt apart, as in the day's breakdown.
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(14);
     for (const BreakdownFigure& row : breakdownFigures(summary.categories)) {
-        where->contentLayout()->addWidget(new BreakdownRow(row.title, row.subtitle, row.seconds, summary.total, false,
-            colourSwatch(categoryThemeColor(row.category)), &services_.animation, where));
-        where->contentLayout()->addSpacing(14);
+        parts_->rows << new BreakdownRow(row.title, row.subtitle, row.seconds, summary.total, false,
+            colourSwatch(categoryThemeColor(row.category)), &services_.animation, where);
+        rows->addWidget(parts_->rows.last());
     }
+    where->contentLayout()->addLayout(rows);
     where->contentLayout()->addStretch(1);
     panels->addWidget(where, 1);
     auto* typical = new PaperPanel(20, 22, host);
     typical->contentLayout()->setSpacing(16);
     typical->contentLayout()->addLayout(
-        headed(QStringLiteral("A typical day"), typicalDayNote(figures.activeDays), typical));
+        headed(QStringLiteral("A typical day"), typicalDayNote(figures.activeDays), typical, &parts_->typicalNote));
     auto* chart = new HourlyChart(typical, &services_.animation);
+    parts_->hours = chart;
     chart->setBuckets(range.hourProfile);
     chart->setDayStart(model_.dayStart(services_.clock.now()));
     chart->setToday(false);
@@ -716,25 +913,108 @@ QWidget* TodayScreen::buildTopApps(const QList<Line>& lines, const QSet<QString>
     header->addStretch(1);
     auto* all = new TextButton(QStringLiteral("Show all"), QStringLiteral("chevron.right"),
         systemFont(12, QFont::Medium), ThemeColor::accentText, host);
+    all->setSymbolAfter(9, 4);
     connect(all, &QAbstractButton::clicked, this, &TodayScreen::showAll);
     header->addWidget(all);
     column->addLayout(header);
 
     const TopAppsSlice slice = sliceTopApps(lines, total);
-    auto* heroes = new QHBoxLayout;
-    heroes->setSpacing(14);
     for (int i = 0; i < slice.heroes.size(); ++i)
-        heroes->addWidget(new AppHeroTile(slice.heroes[i], i + 1, slice.total, &services_.animation, host), 1);
-    column->addLayout(heroes);
+        parts_->heroes << new AppHeroTile(slice.heroes[i], i + 1, slice.total, &services_.animation);
+    // The row ends with its tiles' shadow room, which stands for the gap
+    // to the list.
+    auto* lower = new QVBoxLayout;
+    lower->setSpacing(0);
+    lower->addWidget(new HeroRow(parts_->heroes, host));
+    column->addLayout(lower);
     if (!slice.list.isEmpty()) {
+        lower->addSpacing(std::max(0, 14 - AppHeroTile::shadowRoom().bottom()));
         auto* list = new PaperPanel(16, 8, host);
         list->contentLayout()->setSpacing(2);
         for (const Line& line : slice.list) {
             auto* row = new AppRow(line, slice.listScale, list);
             row->setHidden(hidden.contains(line.key));
+            parts_->list << row;
             list->contentLayout()->addWidget(row);
         }
-        column->addWidget(list);
+        lower->addWidget(list);
     }
     return host;
+}
+
+void TodayScreen::updateDay(const DaySummary& day, bool isToday)
+{
+    Parts& p = *parts_;
+    if (day.total < shownMinimum)
+        return;
+    setBriefInputs(day.total);
+    p.dial->setSummary(day);
+    p.dial->setPrintMinutes(model_.printMinutes());
+    p.dial->setToday(isToday);
+    if (p.chip && comparison_)
+        p.chip->setComparison(comparison_->text, comparison_->up);
+    p.shareLine->setText(dayShareLine(day));
+    const double clock = std::max(day.onClock, day.total);
+    const QList<BreakdownFigure> rows = breakdownFigures(day.categories);
+    for (int i = 0; i < rows.size() && i < p.rows.size(); ++i)
+        p.rows[i]->setFigures(rows[i].seconds, clock);
+    if (p.rows.size() > rows.size())
+        p.rows.last()->setFigures(std::max(day.onClock - day.total, 0.0), clock);
+
+    const DayTiles t = dayTiles(day, isToday, services_.clock.now());
+    p.ring->set(t.deepShare, t.deepPercent);
+    p.spark->setValues(t.sparkValues);
+    p.spark->setLabels(t.sparkLabels.isEmpty() ? std::nullopt : std::optional(t.sparkLabels));
+    const std::array figures { t.clock, t.deepWork, t.switches, t.away };
+    for (int i = 0; i < p.tiles.size(); ++i)
+        p.tiles[i]->setFigures(figures[i].value, figures[i].note);
+
+    p.hours->setBuckets(day.hourly());
+    p.hours->setDayStart(day.dayStart);
+    p.hours->setToday(isToday);
+    updateTopApps(day.lines, day.hiddenKeys, day.total);
+}
+
+void TodayScreen::updateRange(const RangeData& range)
+{
+    Parts& p = *parts_;
+    const DaySummary& summary = range.summary;
+    if (summary.total < shownMinimum)
+        return;
+    setBriefInputs(summary.total);
+    const RangeFigures figures = rangeFigures(range);
+    p.total->setText(formatDuration(summary.total));
+    if (const auto chip = rangeComparison(range); chip && p.chip)
+        p.chip->setComparison(chip->text, chip->up);
+    p.bars->setDays(range.days);
+    p.bars->setAverage(figures.average);
+
+    const RangeTiles t = rangeTiles(range);
+    p.spark->setValues(t.sparkValues);
+    p.spark->setLabels(t.sparkLabels);
+    p.ring->set(t.deepProgress, QString::number(figures.deepDays));
+    const std::array tiles { t.average, t.deepWork, t.busiest, t.switches };
+    for (int i = 0; i < p.tiles.size(); ++i)
+        p.tiles[i]->setFigures(tiles[i].value, tiles[i].note);
+
+    p.shareLine->setText(
+        QStringLiteral("Share of ") + formatDuration(summary.total) + QStringLiteral(" of screen time"));
+    const QList<BreakdownFigure> rows = breakdownFigures(summary.categories);
+    for (int i = 0; i < rows.size() && i < p.rows.size(); ++i)
+        p.rows[i]->setFigures(rows[i].seconds, summary.total);
+    p.typicalNote->setText(typicalDayNote(figures.activeDays));
+    p.hours->setBuckets(range.hourProfile);
+    p.hours->setDayStart(model_.dayStart(services_.clock.now()));
+    updateTopApps(summary.lines, summary.hiddenKeys, summary.total);
+}
+
+void TodayScreen::updateTopApps(const QList<Line>& lines, const QSet<QString>& hidden, double total)
+{
+    const TopAppsSlice slice = sliceTopApps(lines, total);
+    for (int i = 0; i < slice.heroes.size() && i < parts_->heroes.size(); ++i)
+        parts_->heroes[i]->setLine(slice.heroes[i], slice.total);
+    for (int i = 0; i < slice.list.size() && i < parts_->list.size(); ++i) {
+        parts_->list[i]->setLine(slice.list[i], slice.listScale);
+        parts_->list[i]->setHidden(hidden.contains(slice.list[i].key));
+    }
 }

@@ -4,11 +4,13 @@
 #include "core/daymodel/RangeData.h"
 #include "core/theme/Animation.h"
 #include "ui/screens/ScreenServices.h"
+#include "ui/screens/ScreenToolbarItem.h"
 #include "ui/screens/TodayFigures.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class CardView;
@@ -56,10 +58,11 @@ private:
 // several days, chosen with the filter bar in its header. It reads the
 // shared model and writes only the live card setting and, through "Show
 // all", the model's current screen.
-class TodayScreen : public QWidget {
+class TodayScreen : public QWidget, public ScreenToolbarItem {
     Q_OBJECT
 public:
     explicit TodayScreen(const ScreenServices& services, QWidget* parent = nullptr);
+    ~TodayScreen() override;
 
     static constexpr const char* liveCardKey = "showLiveCard";
 
@@ -95,15 +98,26 @@ public:
     // writer of briefs.
     BriefCard* brief() const { return brief_; }
     DateFilterBar* filterBar() const { return bar_; }
-    AdaptiveButton* liveCardButton() const { return liveButton_; }
-    // The section column as built now (rebuilt on each change).
+    AdaptiveButton* liveCardButton() const;
+    // The live card button goes in the window's toolbar strip.
+    QWidget* toolbarItem() const override;
+    // The section column as built now: built anew for another period or
+    // when the parts change, updated in place by a refresh of the same view.
     QWidget* sections() const { return sections_; }
+    QScrollArea* scrollArea() const { return scroll_; }
 
 private:
     void reload();
     void rebuild();
-    // The same view with fresh figures.
+    // The same view with fresh figures: the sections on screen take them
+    // where they can (the same parts), so the place, the hover and the tips
+    // stay; otherwise they are built anew, settled.
     void refreshSections();
+    // What the sections for the data now would be built of.
+    QString sectionsShape() const;
+    void updateDay(const DaySummary& day, bool isToday);
+    void updateRange(const RangeData& range);
+    void updateTopApps(const QList<Line>& lines, const QSet<QString>& hidden, double total);
     void updateHeader();
     void updateLivePill();
     void modelRefreshed();
@@ -113,6 +127,7 @@ private:
     // Puts the brief card first in `column` for a shown total, or parks it
     // when nothing is briefed (no total, or under a minute).
     void placeBrief(QVBoxLayout* column, std::optional<double> total);
+    void setBriefInputs(double total);
     QWidget* buildDay(const DaySummary& day, bool isToday);
     QWidget* buildRange(const RangeData& range);
     QWidget* buildTopApps(const QList<Line>& lines, const QSet<QString>& hidden, double total);
@@ -132,8 +147,12 @@ private:
     LiveDot* liveDot_;
     ThemedText* liveText_;
     DateFilterBar* bar_;
-    AdaptiveButton* liveButton_;
+    QPointer<AdaptiveButton> liveButton_;
     QPointer<QWidget> sections_;
+    // Handles on the parts of the sections as built, and what they were
+    // built of.
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
     QWidget* liveSlot_;
     LiveCardColumn* live_;
     AnimatedValue liveShown_;

@@ -229,6 +229,13 @@ WeekItemCard::WeekItemCard(const WeekItem& item, int index, double firstSeconds,
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void WeekItemCard::setItem(const WeekItem& item, double firstSeconds)
+{
+    item_ = item;
+    firstSeconds_ = firstSeconds;
+    update();
+}
+
 QString WeekItemCard::rankText() const
 {
     return QString::number(index_ + 1);
@@ -318,9 +325,9 @@ WeekFigureCard::WeekFigureCard(const Week::FigureText& text, const QString& symb
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(8);
-    auto* figure = new StatFigure(text.title, text.figure, text.caption, this);
-    figure->setLook({ trackedFont(monoDigitFont(22, QFont::Medium), -0.5), systemFont(11), 8 });
-    row->addWidget(figure, 1, Qt::AlignTop);
+    figure_ = new StatFigure(text.title, text.figure, text.caption, this);
+    figure_->setLook({ trackedFont(monoDigitFont(22, QFont::Medium), -0.5), systemFont(11), 8 });
+    row->addWidget(figure_, 1, Qt::AlignTop);
     if (symbol.isEmpty()) {
         // A tile beside the week total: 170 pt of content.
         setFixedWidth(170 + 32);
@@ -331,6 +338,13 @@ WeekFigureCard::WeekFigureCard(const Week::FigureText& text, const QString& symb
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void WeekFigureCard::setText(const Week::FigureText& text)
+{
+    text_ = text;
+    figure_->setValue(text.figure);
+    figure_->setNote(text.caption);
+}
+
 void WeekFigureCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -338,42 +352,7 @@ void WeekFigureCard::paintEvent(QPaintEvent*)
     paintPaperPanel(p, QRectF(rect()), 16);
 }
 
-namespace {
-
-QFont heroFont()
+QFont weekTotalFont()
 {
     return trackedFont(Theme::heroFigureFont(), -1.68);
-}
-
-} // namespace
-
-WeekTotalFigure::WeekTotalFigure(double from, double to, AnimationDriver& driver, QWidget* parent)
-    : QWidget(parent)
-    , shown_(nonNegative(from))
-{
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    repaintWhileMoving(
-        driver, this, [this] { return shown_.isAnimating(); }, [this] { update(); });
-    driver.animate(shown_, nonNegative(to), Animation::springy(0.5, 0.85));
-}
-
-QString WeekTotalFigure::text() const
-{
-    return formatDuration(shown_.value());
-}
-
-QSize WeekTotalFigure::sizeHint() const
-{
-    // As wide as the final figure, so the row does not move while it counts.
-    const QFontMetricsF metrics(heroFont());
-    return { int(std::ceil(metrics.horizontalAdvance(formatDuration(shown_.target())) + 2)),
-        int(std::ceil(metrics.height())) };
-}
-
-void WeekTotalFigure::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setFont(heroFont());
-    p.setPen(Theme::color(ThemeColor::ink));
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
 }

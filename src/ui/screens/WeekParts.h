@@ -5,12 +5,15 @@
 #include "ui/screens/WeekData.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QRectF>
 #include <QWidget>
 
 #include <array>
 
 #include <optional>
+
+class StatFigure;
 
 // The Week screen's small painted pieces: the pager in its header, the
 // cards of the most used apps and sites, and the cards that hold a figure
@@ -89,6 +92,8 @@ public:
     WeekItemCard(const WeekItem& item, int index, double firstSeconds, QWidget* parent = nullptr);
 
     const WeekItem& item() const { return item_; }
+    // Fresh figures in the same place of the row.
+    void setItem(const WeekItem& item, double firstSeconds);
     QString rankText() const;
     // Where the pieces go at the card's size.
     struct Parts {
@@ -122,30 +127,15 @@ public:
     WeekFigureCard(const Week::FigureText& text, const QString& symbol, QWidget* parent = nullptr);
 
     const Week::FigureText& text() const { return text_; }
+    void setText(const Week::FigureText& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Week::FigureText text_;
+    StatFigure* figure_;
 };
 
-// The week's total in the hero figure type. A new week's total counts from
-// the figure shown before it to its own.
-class WeekTotalFigure : public QWidget {
-    Q_OBJECT
-public:
-    WeekTotalFigure(double from, double to, AnimationDriver& driver, QWidget* parent = nullptr);
-
-    // The figure as it reads now.
-    QString text() const;
-    double target() const { return shown_.target(); }
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    AnimatedValue shown_;
-};
+// The type of the week's total.
+QFont weekTotalFont();

@@ -1,12 +1,14 @@
 #include "ui/screens/WeekScreen.h"
 
 #include "core/app/AppModel.h"
+#include "core/base/Formatters.h"
 #include "core/seams/Clock.h"
 #include "core/theme/StretchTexts.h"
 #include "ui/ask/BriefCard.h"
 #include "ui/kit/Accessible.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/RollingFigure.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/SurfaceWidgets.h"
 #include "ui/kit/Surfaces.h"
@@ -99,7 +101,11 @@ WeekScreen::WeekScreen(const ScreenServices& services, QWidget* parent, std::opt
     if (services.briefs && services.ask) {
         brief_ = new BriefCard(*services.briefs, *services.ask, services.animation, briefHost_);
         briefRow->addWidget(brief_);
+        // The card shows and hides itself (no model, nothing written yet);
+        // its host follows, so no empty gap stands under the header.
+        brief_->installEventFilter(this);
     }
+    briefHost_->hide();
     stack_->addWidget(briefHost_);
 
     // The chart panel stays for the life of the screen: its hover and its
@@ -218,14 +224,51 @@ void WeekScreen::rebuild()
                                    shown, offset, start, model_.db(), model_.dayEndsAt(), services_.clock.now());
                            } });
     }
-    briefHost_->setVisible(data.total >= Week::activeMinimum);
+    placeBrief();
 
-    place(totals_, buildTotals(), totalsIndex);
     chart_->setDays(data.days, Week::dailyAverage(data));
     updateLegend();
     chartPanel_->show();
+    if (updateSections())
+        return;
+    place(totals_, buildTotals(), totalsIndex);
     place(mostUsed_, buildMostUsed(), mostUsedIndex);
     place(awards_, buildAwards(), awardsIndex);
+}
+
+bool WeekScreen::updateSections()
+{
+    const WeekData& data = *data_;
+    const auto chip = Week::comparison(data.total, data.lastTotal);
+    const QList<Week::FigureText> tiles = Week::figureTiles(data);
+    const QList<Week::AwardText> awards = Week::awardTexts(Week::awardsPick(data.days));
+    if (!totals_ || !mostUsed_ || !awards_ || bool(chip) != bool(chip_) || itemCards_.size() != data.top.size()
+        || figureCards_.size() != tiles.size() || awardCards_.size() != awards.size())
+        return false;
+    totalTitle_->setText(Week::totalTitle(offset_).toUpper());
+    total_->setText(formatDuration(data.total));
+    if (chip)
+        chip_->setComparison(chip->text, chip->up);
+    for (int i = 0; i < tiles.size(); ++i)
+        figureCards_[i]->setText(tiles[i]);
+    const double first = data.top.isEmpty() ? 0 : data.top.first().seconds;
+    for (int i = 0; i < data.top.size(); ++i)
+        itemCards_[i]->setItem(data.top[i], first);
+    for (int i = 0; i < awards.size(); ++i)
+        awardCards_[i]->setText(awards[i].text);
+    return true;
+}
+
+void WeekScreen::placeBrief()
+{
+    briefHost_->setVisible(data_ && data_->total >= Week::activeMinimum && brief_ && !brief_->isHidden());
+}
+
+bool WeekScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == brief_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        placeBrief();
+    return QWidget::eventFilter(watched, event);
 }
 
 void WeekScreen::place(QPointer<QWidget>& slot, QWidget* section, int index)
@@ -259,20 +302,32 @@ QWidget* WeekScreen::buildTotals()
 
     auto* total = new QVBoxLayout;
     total->setSpacing(10);
-    total->addWidget(capsLabel(Week::totalTitle(offset_), host));
-    // The first week shows its figure at once; later ones count to theirs.
-    total->addWidget(new WeekTotalFigure(grown_ ? shownTotal_ : data.total, data.total, services_.animation, host));
-    shownTotal_ = data.total;
-    if (const auto chip = Week::comparison(data.total, data.lastTotal))
-        total->addWidget(new ComparisonChipView(chip->text, chip->up, host), 0, Qt::AlignLeft);
+    totalTitle_ = capsLabel(Week::totalTitle(offset_), host);
+    total->addWidget(totalTitle_);
+    // The first week shows its figure at once; a new figure rolls in from
+    // the one shown before it.
+    const QString shown = total_ ? total_->text() : QString();
+    total_ = new RollingFigure(services_.animation, weekTotalFont(), ThemeColor::ink, host);
+    if (!shown.isEmpty())
+        total_->setText(shown);
+    total_->setText(formatDuration(data.total));
+    total->addWidget(total_);
+    chip_ = nullptr;
+    if (const auto chip = Week::comparison(data.total, data.lastTotal)) {
+        chip_ = new ComparisonChipView(chip->text, chip->up, host);
+        total->addWidget(chip_, 0, Qt::AlignLeft);
+    }
     row->addLayout(total);
     row->addSpacing(24);
     row->addStretch(1);
 
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
-    for (const Week::FigureText& tile : Week::figureTiles(data))
-        tiles->addWidget(new WeekFigureCard(tile, QString(), host));
+    figureCards_.clear();
+    for (const Week::FigureText& tile : Week::figureTiles(data)) {
+        figureCards_ << new WeekFigureCard(tile, QString(), host);
+        tiles->addWidget(figureCards_.last());
+    }
     row->addLayout(tiles);
     row->setAlignment(tiles, Qt::AlignBottom);
     row->setAlignment(total, Qt::AlignBottom);
@@ -291,8 +346,11 @@ QWidget* WeekScreen::buildMostUsed()
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     const double first = data.top.isEmpty() ? 0 : data.top.first().seconds;
-    for (int i = 0; i < data.top.size(); ++i)
-        row->addWidget(new WeekItemCard(data.top[i], i, first, host), 1);
+    itemCards_.clear();
+    for (int i = 0; i < data.top.size(); ++i) {
+        itemCards_ << new WeekItemCard(data.top[i], i, first, host);
+        row->addWidget(itemCards_.last(), 1);
+    }
     column->addLayout(row);
     return host;
 }
@@ -303,7 +361,10 @@ QWidget* WeekScreen::buildAwards()
     auto* row = new QHBoxLayout(host);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    for (const Week::AwardText& award : Week::awardTexts(Week::awardsPick(data_->days)))
-        row->addWidget(new WeekFigureCard(award.text, award.symbol, host), 1);
+    awardCards_.clear();
+    for (const Week::AwardText& award : Week::awardTexts(Week::awardsPick(data_->days))) {
+        awardCards_ << new WeekFigureCard(award.text, award.symbol, host);
+        row->addWidget(awardCards_.last(), 1);
+    }
     return host;
 }

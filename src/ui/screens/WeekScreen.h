@@ -9,6 +9,11 @@
 #include <optional>
 
 class BriefCard;
+class ComparisonChipView;
+class RollingFigure;
+class ThemedText;
+class WeekFigureCard;
+class WeekItemCard;
 class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
@@ -52,14 +57,19 @@ public:
     // Null when the app made no brief writer.
     BriefCard* brief() const { return brief_; }
     QWidget* briefHost() const { return briefHost_; }
-    // The sections built for the loaded week (rebuilt on each load).
+    // The sections built for the loaded week: built anew when their parts
+    // change, updated in place otherwise.
     QWidget* totalsRow() const { return totals_; }
     QWidget* mostUsed() const { return mostUsed_; }
     QWidget* awards() const { return awards_; }
+    // The week's total, rolling its digits when it changes.
+    RollingFigure* totalFigure() const { return total_; }
+    QScrollArea* scrollArea() const { return scroll_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setOffset(int offset);
@@ -67,9 +77,15 @@ private:
     void rebuild();
     void updateHeader();
     void updateLegend();
+    // The brief's row shows only while the card itself does, for a week
+    // with a minute on the clock.
+    void placeBrief();
     QWidget* buildTotals();
     QWidget* buildMostUsed();
     QWidget* buildAwards();
+    // Fresh figures into the sections on screen, when they are made of the
+    // same parts: the place, the hover and the rolling total stay.
+    bool updateSections();
     void place(QPointer<QWidget>& slot, QWidget* section, int index);
 
     ScreenServices services_;
@@ -78,8 +94,6 @@ private:
     int offset_ = 0;
     std::optional<WeekData> data_;
     bool grown_ = false;
-    // The total the hero figure last counted to.
-    double shownTotal_ = 0;
 
     QScrollArea* scroll_;
     QVBoxLayout* stack_;
@@ -93,4 +107,11 @@ private:
     QPointer<QWidget> totals_;
     QPointer<QWidget> mostUsed_;
     QPointer<QWidget> awards_;
+    // The parts of the sections that take fresh figures.
+    ThemedText* totalTitle_ = nullptr;
+    RollingFigure* total_ = nullptr;
+    ComparisonChipView* chip_ = nullptr;
+    QList<WeekFigureCard*> figureCards_;
+    QList<WeekItemCard*> itemCards_;
+    QList<WeekFigureCard*> awardCards_;
 };

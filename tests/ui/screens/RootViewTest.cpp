@@ -2,6 +2,7 @@
 
 #include "core/app/AppModelTestSupport.h"
 #include "core/theme/Animation.h"
+#include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/FloatingTip.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/AIScreen.h"
@@ -154,6 +155,28 @@ TEST_F(RootViewTest, TheFirstRunTakesTheWholeWindowUntilItIsDone)
     EXPECT_EQ(shown(), Screen::today);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(flow.isNull()) << "the flow's view is gone once its finish returned";
+}
+
+TEST_F(RootViewTest, TodaysLiveCardButtonStandsBeforeAskInTheToolbarAtEverySize)
+{
+    model->setScreen(Screen::today);
+    auto* today = qobject_cast<TodayScreen*>(view.detailView());
+    ASSERT_NE(today, nullptr);
+    QPointer<QWidget> button = today->liveCardButton();
+    ASSERT_NE(button, nullptr);
+    for (const QSize size : { QSize(1100, 720), QSize(1220, 819), QSize(1920, 1080) }) {
+        SCOPED_TRACE(size.width());
+        view.resize(size);
+        ASSERT_TRUE(view.rootLayout().askButton);
+        EXPECT_EQ(button->parentWidget(), &view);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GE(button->geometry().top(), 0);
+        EXPECT_LE(button->geometry().bottom(), int(RootLayout::toolbarHeight));
+        EXPECT_EQ(button->geometry().right() + 1, int(view.rootLayout().askButton->left()) - 8);
+    }
+    // Another screen takes its button with it.
+    model->setScreen(Screen::week);
+    EXPECT_TRUE(button.isNull());
 }
 
 TEST_F(RootViewTest, TheChosenRowIsHighlightedInBothAppearances)

@@ -3,6 +3,7 @@
 #include "core/app/AppModelTestSupport.h"
 #include "core/recording/ActivityTracker.h"
 #include "core/theme/Animation.h"
+#include "ui/kit/RollingFigure.h"
 #include "ui/screens/LiveDot.h"
 #include "ui/screens/ScreenServices.h"
 
@@ -56,6 +57,12 @@ TEST_F(SidebarFooterTest, ItReadsTodayFromTheModel)
     model->refresh();
     EXPECT_EQ(footer.footerLayout().total, "1h 00m");
     EXPECT_TRUE(footer.footerLayout().subtitle.startsWith("In 10:00")) << footer.footerLayout().subtitle.toStdString();
+    // The total rolls its digits to the new figure, in its box.
+    EXPECT_EQ(footer.totalFigure()->text(), "1h 00m");
+    EXPECT_EQ(footer.totalFigure()->geometry(), footer.footerLayout().totalBox.toAlignedRect());
+    EXPECT_TRUE(footer.totalFigure()->isRolling());
+    desk.clock.advance(2);
+    EXPECT_FALSE(footer.totalFigure()->isRolling());
 }
 
 // The desktop cannot show the front window: the footer grows to say why, in

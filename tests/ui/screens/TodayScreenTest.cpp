@@ -3,6 +3,7 @@
 #include "core/app/AppModelTestSupport.h"
 #include "core/ask/AskChat.h"
 #include "core/ask/Briefs.h"
+#include "core/base/Formatters.h"
 #include "core/seams/Timers.h"
 #include "core/theme/Animation.h"
 #include "platform/fake/FakeLanguageModel.h"
@@ -11,16 +12,22 @@
 #include "ui/kit/DateFilterBar.h"
 #include "ui/kit/DayDial.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/HourlyChart.h"
 #include "ui/kit/HoverTip.h"
+#include "ui/kit/RollingFigure.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/TodayParts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QGraphicsEffect>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -303,10 +310,20 @@ TEST_F(TodayScreenTest, AHeroTileLightsUpUnderThePointerWithASpring)
     EXPECT_LT(tile->hover(), 1);
     later(2);
     EXPECT_DOUBLE_EQ(tile->hover(), 1);
+    // Lit, its shadow in its tint falls below the tile; at rest none does.
+    const auto shadeBelow = [&] {
+        QImage image(tile->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        tile->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRectF box = tile->tileRect();
+        return qAlpha(image.pixel(int(box.center().x()), int(box.bottom()) + 6));
+    };
+    EXPECT_GT(shadeBelow(), 0);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(tile, &leave);
     later(2);
     EXPECT_DOUBLE_EQ(tile->hover(), 0);
+    EXPECT_EQ(shadeBelow(), 0);
 }
 
 TEST_F(TodayScreenTest, PixelsOfTheLiveColumnAndAGrownBar)
@@ -331,6 +348,99 @@ TEST_F(TodayScreenTest, PixelsOfTheLiveColumnAndAGrownBar)
     settle();
     screen->render(&picture);
     EXPECT_NE(picture.pixelColor(header).rgb(), Theme::color(ThemeColor::surface).rgb());
+}
+
+TEST_F(TodayScreenTest, ARefreshOfTheSameDayKeepsThePlaceTheTipAndTheHover)
+{
+    auto screen = open();
+    screen->resize(1400, 600);
+    settle();
+    FloatingTipHost host(screen.get(), &animation);
+    QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 300);
+    bar->setValue(300);
+
+    // The pointer on 08:00 of the hourly chart, and on the first hero tile.
+    QWidget* sections = screen->sections();
+    auto* chart = sections->findChild<HourlyChart*>();
+    ASSERT_NE(chart, nullptr);
+    const QPointF column = chart->currentLayout().columns[8].frame.center();
+    QMouseEvent move(QEvent::MouseMove, column, chart->mapToGlobal(column), Qt::NoButton, {}, {});
+    QApplication::sendEvent(chart, &move);
+    ASSERT_EQ(chart->hover(), 8);
+    auto* hero = sections->findChild<AppHeroTile*>();
+    ASSERT_NE(hero, nullptr);
+    QEnterEvent enter(QPointF(30, 30), hero->mapToGlobal(QPointF(30, 30)), hero->mapToGlobal(QPointF(30, 30)));
+    QApplication::sendEvent(hero, &enter);
+    later(2);
+    ASSERT_EQ(host.placedTips().size(), 1);
+    const auto tiles = sections->findChildren<StatTile*>();
+    ASSERT_EQ(tiles.size(), 4);
+    // The clock tile: the work goes on, so the day is longer on the clock.
+    StatTile* clock = tiles.first();
+    const QString before = clock->value();
+    const auto clockNow = [&] { return formatDuration(model->today().onClock); };
+
+    // Half a minute later the model brings the same day with more time.
+    work(localTime(2026, 12, 14, 8, 30), 600);
+    model->refresh();
+    settle();
+    EXPECT_EQ(screen->sections(), sections) << "updated in place, not built anew";
+    EXPECT_EQ(bar->value(), 300);
+    EXPECT_EQ(chart->hover(), 8);
+    EXPECT_EQ(host.placedTips().size(), 1);
+    EXPECT_DOUBLE_EQ(hero->hover(), 1);
+    EXPECT_EQ(hero->line().seconds, model->today().lines.first().seconds);
+    // The changed figure rolls to its new value and ends on it.
+    EXPECT_NE(clock->value(), before);
+    EXPECT_EQ(clock->value(), clockNow());
+    EXPECT_TRUE(clock->valueFigure()->isRolling());
+    later(2);
+    EXPECT_FALSE(clock->valueFigure()->isRolling());
+    EXPECT_DOUBLE_EQ(clock->valueFigure()->progress(), 1);
+
+    // With motion reduced a new figure stands at once.
+    animation.setReduceMotion(true);
+    work(localTime(2026, 12, 14, 8, 40), 300);
+    model->refresh();
+    EXPECT_EQ(screen->sections(), sections);
+    EXPECT_FALSE(clock->valueFigure()->isRolling());
+    EXPECT_DOUBLE_EQ(clock->valueFigure()->progress(), 1);
+    EXPECT_EQ(clock->value(), clockNow());
+}
+
+TEST_F(TodayScreenTest, ARefreshOfTheSameRangeUpdatesItsFiguresInPlace)
+{
+    auto screen = open();
+    screen->setChoice(PeriodChoice { DatePreset::week, 0, std::nullopt });
+    settle();
+    QWidget* sections = screen->sections();
+    auto* total = sections->findChild<RollingFigure*>();
+    ASSERT_NE(total, nullptr);
+    const QString before = total->text();
+    work(localTime(2026, 12, 14, 9), 600);
+    model->refresh();
+    EXPECT_EQ(screen->sections(), sections);
+    EXPECT_NE(total->text(), before);
+    EXPECT_EQ(total->text(), formatDuration(screen->range()->summary.total));
+    later(2);
+    EXPECT_FALSE(total->isRolling());
+}
+
+TEST_F(TodayScreenTest, ChartsAndTilesSayWhatTheyShowToAScreenReader)
+{
+    auto screen = open();
+    auto* chart = screen->sections()->findChild<HourlyChart*>();
+    ASSERT_NE(chart, nullptr);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(chart);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->role(), QAccessible::Chart);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Hour by hour: 08:00 30m; busiest 08:00");
+    StatTile* deep = screen->sections()->findChildren<StatTile*>()[1];
+    QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(deep);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->text(QAccessible::Name), "Deep work " + deep->value());
+    EXPECT_EQ(tile->text(QAccessible::Description), deep->note());
 }
 
 TEST_F(TodayScreenTest, ShowAllTurnsToAppsAndSites)

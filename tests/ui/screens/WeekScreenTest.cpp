@@ -7,6 +7,7 @@
 #include "core/theme/Animation.h"
 #include "platform/fake/FakeLanguageModel.h"
 #include "ui/ask/BriefCard.h"
+#include "ui/kit/RollingFigure.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/SettingsParts.h"
@@ -14,6 +15,9 @@
 #include "ui/screens/WeekChartView.h"
 #include "ui/screens/WeekParts.h"
 
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -63,11 +67,13 @@ TEST_F(WeekScreenTest, OpensOnThisWeekAndPagesBackAndForth)
     EXPECT_EQ(screen->data()->total, 9000);
     EXPECT_TRUE(screen->grown());
     EXPECT_TRUE(texts(screen->totalsRow()).contains("THIS WEEK"));
-    // The first week's total stands at once; a later week's counts from
+    // The first week's total stands at once; a later week's rolls in from
     // the figure shown before it.
-    const auto figure = [&] { return screen->totalsRow()->findChild<WeekTotalFigure*>(); };
+    const auto figure = [&] { return screen->totalFigure(); };
     ASSERT_NE(figure(), nullptr);
+    EXPECT_TRUE(screen->totalsRow()->isAncestorOf(figure()));
     EXPECT_EQ(figure()->text(), "2h 30m");
+    EXPECT_FALSE(figure()->isRolling());
     const auto chip = screen->totalsRow()->findChild<ComparisonChipView*>();
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->text(), "1h 30m more than the week before");
@@ -84,10 +90,11 @@ TEST_F(WeekScreenTest, OpensOnThisWeekAndPagesBackAndForth)
     EXPECT_EQ(screen->data()->days.first().calendarDate, QDate(2026, 12, 7));
     EXPECT_EQ(screen->data()->total, 3600);
     EXPECT_TRUE(texts(screen->totalsRow()).contains("WEEK TOTAL"));
-    EXPECT_EQ(figure()->text(), "2h 30m");
-    EXPECT_EQ(figure()->target(), 3600);
-    desk.clock.advance(3);
     EXPECT_EQ(figure()->text(), "1h 00m");
+    EXPECT_TRUE(figure()->isRolling());
+    desk.clock.advance(3);
+    EXPECT_FALSE(figure()->isRolling());
+    EXPECT_DOUBLE_EQ(figure()->progress(), 1);
     EXPECT_EQ(screen->totalsRow()->findChild<ComparisonChipView*>(), nullptr) << "nothing the week before";
     ASSERT_TRUE(screen->pager()->currentLayout().thisWeek);
     // "This week" shows in the pager's room; it still ends at the header's edge.
@@ -189,6 +196,33 @@ TEST_F(WeekScreenTest, SectionsFollowTheLoadedWeek)
     EXPECT_EQ(screen->awards()->findChildren<WeekFigureCard*>()[0]->text().figure, "\u2013");
 }
 
+TEST_F(WeekScreenTest, ARefreshOfTheSameWeekUpdatesItsSectionsInPlace)
+{
+    auto screen = open();
+    screen->resize(1200, 600);
+    for (int i = 0; i < 12; ++i)
+        QApplication::processEvents();
+    QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(200);
+    QWidget* totals = screen->totalsRow();
+    QWidget* mostUsed = screen->mostUsed();
+    screen->chart()->setHover(0, true);
+    ASSERT_TRUE(screen->chart()->tooltip());
+
+    work(localTime(2026, 12, 16, 11), 600);
+    model->refresh();
+    EXPECT_EQ(screen->totalsRow(), totals) << "the same parts take the new figures";
+    EXPECT_EQ(screen->mostUsed(), mostUsed);
+    EXPECT_EQ(bar->value(), 200);
+    EXPECT_TRUE(screen->chart()->tooltip());
+    EXPECT_EQ(screen->totalFigure()->text(), "2h 40m");
+    EXPECT_TRUE(screen->totalFigure()->isRolling());
+    desk.clock.advance(2);
+    EXPECT_FALSE(screen->totalFigure()->isRolling());
+    EXPECT_EQ(screen->mostUsed()->findChild<WeekItemCard*>()->item().seconds, 9600);
+}
+
 TEST_F(WeekScreenTest, TheBriefStandsOnlyOverAWeekWithAMinute)
 {
     FakeLanguageModel language;
@@ -209,8 +243,16 @@ TEST_F(WeekScreenTest, TheBriefStandsOnlyOverAWeekWithAMinute)
     screen->back();
     screen->back();
     EXPECT_FALSE(screen->briefHost()->isVisible());
-    // Without a writer there is no card at all.
-    EXPECT_EQ(open()->brief(), nullptr);
+    // Without a writer there is no card at all, and no gap for one: the
+    // totals stand one section's spacing under the header.
+    auto plain = open();
+    for (int i = 0; i < 12; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(plain->brief(), nullptr);
+    EXPECT_FALSE(plain->briefHost()->isVisibleTo(plain.get()));
+    const QWidget* column = plain->header()->parentWidget();
+    EXPECT_EQ(plain->totalsRow()->mapTo(column, QPoint()).y(),
+        plain->header()->mapTo(column, QPoint(0, plain->header()->height())).y() + 20);
 }
 
 TEST_F(WeekScreenTest, TodaysBarGlowsAndTheBarsAreDrawnInTheirColours)
