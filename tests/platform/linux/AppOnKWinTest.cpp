@@ -193,34 +193,22 @@ TEST_F(AppOnKWinTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuitAndUnload
     ASSERT_GT(waitForRecording(nativeId, backAt - 0.5), 0) << "the native window's return was not recorded";
     passRealTime(2);
 
-    // The user stops: after the threshold (and at most a tick more) the row
-    // closes at the last input.
-    input.stop();
-    const double stoppedAt = lastInput;
-    ASSERT_TRUE(QTest::qWaitFor(
+    // The user stops, and comes back.
+    AwayAndBack seen;
+    goAwayAndComeBack(
+        nativeId, xAt, idleThreshold,
         [&] {
-            const auto row = lastRowOf(nativeId);
-            // Closed: an open row's end stays at its start until a flush.
-            return row && row->start > xAt && row->end > row->start + 1 && std::abs(row->end - stoppedAt) < 1;
+            input.stop();
+            return lastInput;
         },
-        int((idleThreshold + 12) * 1000)))
-        << "the app did not notice that the user went away\n"
-        << app.readAll().toStdString();
-    const double noticedAt = wallClock();
-
-    // Back at work: the next tick opens a row from the latest input.
-    const double backInputAt = touch();
-    input.start();
-    double resumedAt = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto row = lastRowOf(nativeId);
-            resumedAt = wallClock();
-            return row && row->start > stoppedAt + 1;
+            const double at = touch();
+            input.start();
+            return at;
         },
-        12000))
-        << "the app did not notice the user come back\n"
-        << app.readAll().toStdString();
+        [&] { return std::string("KWin's fake input"); }, seen);
+    if (HasFatalFailure())
+        return;
     passRealTime(2);
     const double quitAt = quitApp();
     input.stop();
@@ -230,14 +218,14 @@ TEST_F(AppOnKWinTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuitAndUnload
     // Every row from the first switch on, in order. After the break the
     // row starts at the last input before the tick that saw the user back.
     const QList<double> late = expectRows(nativeAt,
-        { around(nativeId, nativeAt, xAt), around(xwaylandId, xAt, backAt), around(nativeId, backAt, stoppedAt),
-            { nativeId, backInputAt - 0.5, resumedAt, quitAt } },
+        { around(nativeId, nativeAt, xAt), around(xwaylandId, xAt, backAt), around(nativeId, backAt, seen.stoppedAt),
+            { nativeId, seen.backInputAt - 0.5, seen.resumedAt, quitAt } },
         output);
     std::cout << "KWin: row start minus the switch the test made, s:";
     for (qsizetype i = 0; i < std::min<qsizetype>(late.size(), 3); ++i)
         std::cout << " " << late[i];
-    std::cout << "; away noticed " << noticedAt - stoppedAt << " s after the last input, back "
-              << resumedAt - backInputAt << " s after the first new one (threshold " << idleThreshold
+    std::cout << "; away noticed " << seen.noticedAt - seen.stoppedAt << " s after the last input, back "
+              << seen.resumedAt - seen.backInputAt << " s after the first new one (threshold " << idleThreshold
               << " s, a tick every 5 s)\n";
 }
 
