@@ -6,12 +6,14 @@
 screen-reader: on each of the six screens, walks the window's accessible
 tree through AT-SPI (pyatspi, as screen readers do) and fails on any control
 that takes focus without a name or a role; prints each screen's named
-figures.
+figures; then does the same in the tray panel.
 
 keyboard: drives the window with xdotool keys alone and checks, through the
 accessible tree, that every screen is reached, recording pauses and resumes,
 a week turns, a card turns after Reprint was pressed, Ctrl+J opens and closes
-Ask (and Ctrl+2 works while it is open), and Ctrl+P prints.
+Ask (and Ctrl+2 works while it is open), and Ctrl+P prints; then walks the
+tray panel's rows and buttons by Tab, pauses and resumes from it, and closes
+it with Escape.
 """
 
 import os
@@ -21,6 +23,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 SCREENS = ["Today", "Week", "Apps & Sites", "AI", "Quorlanes", "Settings"]
 # Roles that say nothing about what a control is.
@@ -298,6 +301,116 @@ def keyboard(window, data):
     else:
         fail("Ctrl+J did not open Ask again")
 
+def focus_events(actions, settle=0.8):
+    """The objects that took the focus while `actions` ran, in order. The
+    tray panel is a popup, which Qt leaves out of the application's tree:
+    a screen reader meets it through its focus events, and so does this."""
+    seen = []
+
+    def on_focus(event):
+        if event.detail1:
+            seen.append(event.source)
+
+    def stop():
+        pyatspi.Registry.stop()
+        return False
+
+    def act():
+        actions()
+        GLib.timeout_add(int(settle * 1000), stop)
+        return False
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    GLib.idle_add(act)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+    return seen
+
+
+# The tray panel, as menuBarPanelWidth sets it.
+TRAY_PANEL_WIDTH = 340
+
+
+def tray_panel_open(window):
+    return any(width == TRAY_PANEL_WIDTH for width, _ in visible_windows(window.pid))
+
+
+def open_tray_panel(window):
+    """Clicks the tray item as a StatusNotifierItem host does: Activate on
+    the item the app serves on the session bus."""
+    service = "app.quorlane.Quorlane.StatusNotifierItem-%d" % window.pid
+    subprocess.run(["dbus-send", "--session", "--type=method_call", "--dest=" + service, "/StatusNotifierItem",
+                    "org.kde.StatusNotifierItem.Activate", "int32:800", "int32:0"], check=True)
+    if not wait_for_or_none(lambda: tray_panel_open(window)):
+        fail("Activate on the tray item showed no panel")
+        return False
+    return True
+
+
+def tray_panel_root(node):
+    """The panel's window, from an object inside it."""
+    while node is not None:
+        parent = node.parent
+        if parent is None or parent.getRole() == pyatspi.ROLE_APPLICATION:
+            return node
+        node = parent
+    return None
+
+
+def tray_panel_walk(window, keyboard_too):
+    if not open_tray_panel(window):
+        return
+    stops = focus_events(lambda: key(*["Tab"] * 10))
+    if not stops:
+        fail("Tab in the tray panel moved the focus nowhere")
+        key("Escape")
+        return
+    names = []
+    for node in stops:
+        role = node.getRole()
+        if role in NO_ROLE or not node.name.strip():
+            fail("tray panel: a focusable %s has no %s" % (describe(node), "role" if role in NO_ROLE else "name"))
+        if node.name not in names:
+            names.append(node.name)
+    print("tray panel, by Tab:", names)
+    for wanted in ("AI today", "Pause", "Open Quorlane", "More"):
+        if wanted not in names and (wanted != "AI today" or keyboard_too):
+            fail("Tab in the tray panel never reaches %r" % wanted)
+    if not keyboard_too:
+        figures = []
+        for node, states in walk(tray_panel_root(stops[0])):
+            if states.contains(pyatspi.STATE_FOCUSABLE):
+                role = node.getRole()
+                if role in NO_ROLE or not node.name.strip():
+                    fail("tray panel: a focusable %s has no %s" % (
+                        describe(node), "role" if role in NO_ROLE else "name"))
+            if node.getRole() in FIGURE_ROLES and node.name.strip():
+                figures.append(describe(node))
+        print("tray panel:")
+        for figure in figures:
+            print("   ", figure)
+    else:
+        # To the pause button, then Space pauses and Space resumes.
+        paused = []
+        for _ in range(12):
+            stop = focus_events(lambda: key("Tab"), 0.4)
+            if stop and stop[-1].name == "Pause":
+                paused = focus_events(lambda: key("space"), 0.8)
+                break
+        else:
+            fail("Tab never brings the tray panel's pause button")
+        footer = wait_for_or_none(lambda: find(main_frame(window.app), lambda n, s: n.name.startswith("Paused")))
+        if footer is None:
+            fail("Space on the tray panel's Pause did not pause (%r)" % [n.name for n in paused])
+        key("space")
+        if not wait_for_or_none(lambda: find(main_frame(window.app), lambda n, s: n.name.startswith("On the clock")
+                                             or n.name.startswith("Away"))):
+            fail("Space on the tray panel's Resume did not resume")
+    key("Escape")
+    if not wait_for_or_none(lambda: not tray_panel_open(window)):
+        fail("Escape did not close the tray panel")
+
+
 def visible_windows(pid):
     """The app's mapped windows as (width, height); Qt leaves popups out of
     the accessible tree, so the window system is asked."""
@@ -344,8 +457,10 @@ def main():
                    check=False, timeout=20, capture_output=True)
     if mode == "screen-reader":
         screen_reader(window)
+        tray_panel_walk(window, False)
     elif mode == "keyboard":
         keyboard(window, data)
+        tray_panel_walk(window, True)
     else:
         raise SystemExit("unknown walk " + mode)
     if failures:

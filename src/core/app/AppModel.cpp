@@ -9,6 +9,7 @@
 #include "core/seams/Clock.h"
 #include "core/seams/Diagnostics.h"
 #include "core/seams/MachineInfo.h"
+#include "core/seams/SettingKeys.h"
 #include "core/seams/Settings.h"
 
 #include <QCoreApplication>
@@ -198,6 +199,7 @@ void AppModel::tellSettingsReset()
                        "is kept at ")
             + *settingsKeptAt_);
     settingsKeptAt_.reset();
+    settings_.reset(SettingKeys::unreadableSettingsKeptAt);
 }
 
 bool AppModel::launchAtLogin() const

@@ -40,7 +40,7 @@ void AppModel::start(const Launch& launch)
     connect(tracker_.get(), &ActivityTracker::saveProblemChanged, this, [this] {
         if (const std::optional<QString> problem = tracker_->saveProblem()) {
             notifier_.post(QStringLiteral("cant-save-") + QString::number(qint64(clock_.now())), *problem,
-                QStringLiteral("What is recorded meanwhile is kept and saved as soon as the store takes it."));
+                ActivityTracker::heldTimeNote());
         }
     });
     tracker_->start();

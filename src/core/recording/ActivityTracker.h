@@ -70,6 +70,11 @@ public:
     // "Quorlane can't save: <reason>" while the store refuses the time
     // recorded; none once everything held has been written.
     std::optional<QString> saveProblem() const { return saveProblem_; }
+    // What becomes of the time recorded while saveProblem lasts.
+    static QString heldTimeNote()
+    {
+        return QStringLiteral("What is recorded meanwhile is kept and saved as soon as the store takes it.");
+    }
 
     // Called after every change the owner may want to show (a kept close,
     // going idle, sleep, pause, a flush, a host change).

@@ -45,6 +45,8 @@ public:
     // blind, `frontmostApplication()` is none, so no time is filed under an
     // application that may not be the one in use.
     virtual std::optional<QString> blindness() const { return std::nullopt; }
+    // The heading every view puts over the blindness text.
+    static QString blindnessTitle() { return QStringLiteral("Can\u2019t see the front window"); }
 
 Q_SIGNALS:
     // A different application came to the front (none: no front window).

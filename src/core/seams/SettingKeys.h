@@ -89,6 +89,11 @@ inline constexpr SettingKey<bool> shareCopy { QLatin1String("shareCopy"), false 
 inline const SettingKey<QString> shareCaption { QLatin1String("share.caption"),
     QStringLiteral("Screen time for Mac, printed every evening") };
 
+// Where an unreadable settings file was moved, until the window app has
+// said so: a start that shows no window (the MCP server) may be the one
+// that found it.
+inline const SettingKey<QString> unreadableSettingsKeptAt { QLatin1String("unreadableSettingsKeptAt"), QString() };
+
 // How many months before the current one the printed cards' calendar
 // opens on; for looking at older months while developing.
 inline constexpr SettingKey<int> debugMonthsBack { QLatin1String("debugMonthsBack"), 0, 0, 1200 };

@@ -2,6 +2,7 @@
 
 #include "core/seams/DataFolder.h"
 #include "core/seams/RegularFile.h"
+#include "core/seams/SettingKeys.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -200,9 +201,6 @@ struct FileSettings::Impl {
     // left as it is.
     QVariantMap memory;
 
-    // Where an unreadable file found at the start was moved.
-    std::optional<QString> setAsidePath;
-
     explicit Impl(const QString& p)
         : path(p)
     {
@@ -210,6 +208,7 @@ struct FileSettings::Impl {
             return;
         // Writing the defaults over a file that did not read would lose the
         // user's settings for good; it is kept under a name of its own.
+        std::optional<QString> setAsidePath;
         if (!readableSettings(path)) {
             setAsidePath = setAside(path);
             // A file that cannot even be moved is left alone: this run keeps
@@ -219,6 +218,12 @@ struct FileSettings::Impl {
             createPrivateFile(path);
         }
         store = std::make_unique<QSettings>(path, jsonFormat());
+        // Kept in the new file until the user has been told, whichever
+        // start found the old one.
+        if (setAsidePath) {
+            store->setValue(SettingKeys::unreadableSettingsKeptAt.name, *setAsidePath);
+            store->sync();
+        }
     }
 
     // The file's store, checked at every use: what is at the path may change
@@ -296,7 +301,8 @@ QString FileSettings::path() const
 
 std::optional<QString> FileSettings::setAsidePath() const
 {
-    return d->setAsidePath;
+    const QString kept = get(SettingKeys::unreadableSettingsKeptAt);
+    return kept.isEmpty() ? std::nullopt : std::optional<QString>(kept);
 }
 
 QString FileSettings::defaultPath()

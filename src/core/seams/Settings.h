@@ -68,7 +68,8 @@ public:
     // A file at the path that did not read as settings (damaged, not one
     // JSON object, or far too large) is moved aside, to the path followed by
     // ".unreadable-<date>", and the settings start afresh; this is where it
-    // went.
+    // went, until the user is told (this start or an earlier one may have
+    // moved it; removing SettingKeys::unreadableSettingsKeptAt forgets it).
     std::optional<QString> setAsidePath() const;
 
 private:

@@ -13,22 +13,45 @@ const QString schema = QStringLiteral("org.gnome.shell");
 const QString enabledKey = QStringLiteral("enabled-extensions");
 constexpr int gsettingsTimeoutMs = 5000;
 
-QString resourcePath(const QString& name)
+} // namespace
+
+QString GnomeExtension::carried(Form form, const QString& name)
 {
-    return QStringLiteral(":/GnomeShellExtension/") + name;
+    return (form == Form::module ? QStringLiteral(":/GnomeShellExtension/shell-45/")
+                                 : QStringLiteral(":/GnomeShellExtension/shell-40/"))
+        + name;
 }
 
-} // namespace
+GnomeExtension::Form GnomeExtension::formFor(const QString& versionOutput)
+{
+    static const QRegularExpression version(QStringLiteral(R"(GNOME Shell (\d+))"));
+    const QRegularExpressionMatch match = version.match(versionOutput);
+    return match.hasMatch() && match.captured(1).toInt() >= 45 ? Form::module : Form::script;
+}
+
+GnomeExtension::Form GnomeExtension::shellForm() const
+{
+    QProcess process;
+    process.start(gnomeShell_, { QStringLiteral("--version") });
+    if (!process.waitForFinished(gsettingsTimeoutMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished(1000);
+        return Form::script;
+    }
+    return formFor(QString::fromUtf8(process.readAllStandardOutput()));
+}
 
 QStringList GnomeExtension::fileNames()
 {
     return { QStringLiteral("metadata.json"), QStringLiteral("extension.js") };
 }
 
-GnomeExtension::GnomeExtension(QString dataHome, QString gsettings, QObject* parent)
+GnomeExtension::GnomeExtension(QString dataHome, QString gsettings, QString gnomeShell, QObject* parent)
     : FrontWindowAccess(parent)
     , dataHome_(std::move(dataHome))
     , gsettings_(std::move(gsettings))
+    , gnomeShell_(std::move(gnomeShell))
 {
     reread();
 }
@@ -115,8 +138,9 @@ bool GnomeExtension::writeFiles(QString* error) const
             *error = QStringLiteral("The folder %1 could not be made.").arg(target);
         return false;
     }
+    const Form form = shellForm();
     for (const QString& name : fileNames()) {
-        QFile source(resourcePath(name));
+        QFile source(carried(form, name));
         QSaveFile file(target + QLatin1Char('/') + name);
         if (!source.open(QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly) || file.write(source.readAll()) < 0
             || !file.commit()) {

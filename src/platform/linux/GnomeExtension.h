@@ -19,11 +19,23 @@ public:
     // The files of the extension, as the app carries them.
     static QStringList fileNames();
 
+    // The app carries the extension in two forms: a script for GNOME Shell
+    // 40 to 44, and a module for GNOME Shell 45 on, which loads nothing else.
+    enum class Form { script, module };
+    // The form a Shell of this "gnome-shell --version" output loads; the
+    // script when the version is not known (the form of GNOME 43, which
+    // Debian 12 ships).
+    static Form formFor(const QString& versionOutput);
+
     // dataHome: $XDG_DATA_HOME (the extension goes to
     // <dataHome>/gnome-shell/extensions/<uuid>). gsettings: the program that
-    // reads and writes the Shell's settings.
+    // reads and writes the Shell's settings. gnomeShell: the Shell's
+    // program, asked for its version when the extension is written.
     explicit GnomeExtension(QString dataHome = defaultDataHome(), QString gsettings = QStringLiteral("gsettings"),
-        QObject* parent = nullptr);
+        QString gnomeShell = QStringLiteral("gnome-shell"), QObject* parent = nullptr);
+
+    // Where the app carries a file of a form (Qt resources).
+    static QString carried(Form form, const QString& name);
 
     State state() const override;
     bool turnOn(QString* error) override;
@@ -54,8 +66,12 @@ private:
     bool gsettingsWrite(const QString& key, const QString& value, QString* error) const;
     bool writeFiles(QString* error) const;
 
+    // The form the installed Shell loads.
+    Form shellForm() const;
+
     QString dataHome_;
     QString gsettings_;
+    QString gnomeShell_;
     bool running_ = false;
     bool enabled_ = false;
 };

@@ -23,7 +23,14 @@ QFont bodyFont()
     return systemFont(11);
 }
 
-constexpr int bodyFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+qreal wrappedHeight(const QFont& font, const QString& text, qreal width)
+{
+    return text.isEmpty()
+        ? 0
+        : std::ceil(QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 10000), textFlags, text).height());
+}
 
 } // namespace
 
@@ -33,13 +40,14 @@ qreal noticeTextWidth(qreal width)
     return std::max<qreal>(1, width - 2 * G::padding - G::symbolSide - G::gap);
 }
 
-NoticeBoxGeometry noticeBoxLayout(qreal width, qreal titleHeight, qreal bodyHeight)
+NoticeBoxGeometry noticeBoxLayout(qreal width, qreal titleLine, qreal titleHeight, qreal bodyHeight)
 {
     using G = NoticeBoxGeometry;
     G g;
     const qreal left = G::padding + G::symbolSide + G::gap;
     const qreal text = noticeTextWidth(width);
-    g.symbol = QRectF(G::padding, G::padding + (titleHeight - G::symbolSide) / 2, G::symbolSide, G::symbolSide);
+    titleHeight = std::max(titleHeight, titleLine);
+    g.symbol = QRectF(G::padding, G::padding + (titleLine - G::symbolSide) / 2, G::symbolSide, G::symbolSide);
     g.title = QRectF(left, G::padding, text, titleHeight);
     g.body = QRectF(left, g.title.bottom() + (bodyHeight > 0 ? G::gap / 2 : 0), text, bodyHeight);
     g.height = std::ceil(g.body.bottom() + G::padding);
@@ -53,6 +61,14 @@ NoticeBox::NoticeBox(const QString& symbol, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+void NoticeBox::setSymbol(const QString& symbol)
+{
+    if (symbol == symbol_)
+        return;
+    symbol_ = symbol;
+    update();
 }
 
 void NoticeBox::setTexts(const QString& title, const QString& body)
@@ -69,13 +85,9 @@ void NoticeBox::setTexts(const QString& title, const QString& body)
 
 NoticeBoxGeometry NoticeBox::geometryFor(qreal width) const
 {
-    const qreal titleHeight = QFontMetricsF(titleFont()).height();
-    const qreal bodyHeight = body_.isEmpty()
-        ? 0
-        : std::ceil(QFontMetricsF(bodyFont())
-                        .boundingRect(QRectF(0, 0, noticeTextWidth(width), 10000), bodyFlags, body_)
-                        .height());
-    return noticeBoxLayout(width, titleHeight, bodyHeight);
+    const qreal text = noticeTextWidth(width);
+    return noticeBoxLayout(width, QFontMetricsF(titleFont()).height(), wrappedHeight(titleFont(), title_, text),
+        wrappedHeight(bodyFont(), body_, text));
 }
 
 int NoticeBox::heightForWidth(int width) const
@@ -106,8 +118,7 @@ void NoticeBox::paintEvent(QPaintEvent*)
     drawSymbol(painter, g.symbol, symbol_, 13, Theme::color(ThemeColor::warning), QFont::DemiBold);
     painter.setPen(Theme::color(ThemeColor::ink));
     painter.setFont(titleFont());
-    painter.drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(titleFont()).elidedText(title_, Qt::ElideRight, g.title.width()));
+    painter.drawText(g.title, textFlags, title_);
     painter.setFont(bodyFont());
-    painter.drawText(g.body, bodyFlags, body_);
+    painter.drawText(g.body, textFlags, body_);
 }

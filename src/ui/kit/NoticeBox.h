@@ -5,7 +5,7 @@
 #include <QWidget>
 
 // A notice that something the user should know is wrong: a warning-tinted
-// rounded box with a symbol, a short title and a wrapped explanation. Its
+// rounded box with a symbol, a title and an explanation, both wrapped. Its
 // height follows its width.
 struct NoticeBoxGeometry {
     qreal height = 0;
@@ -18,9 +18,10 @@ struct NoticeBoxGeometry {
     static constexpr qreal gap = 8; // symbol to text, title to body
     static constexpr qreal radius = 10;
 };
-// titleHeight: the title's line; bodyHeight: the body wrapped to the text
-// column's width (which `noticeTextWidth` gives for a box width).
-NoticeBoxGeometry noticeBoxLayout(qreal width, qreal titleHeight, qreal bodyHeight);
+// titleLine: one line of the title; titleHeight and bodyHeight: the title
+// and the body wrapped to the text column's width (which `noticeTextWidth`
+// gives for a box width). The symbol sits by the title's first line.
+NoticeBoxGeometry noticeBoxLayout(qreal width, qreal titleLine, qreal titleHeight, qreal bodyHeight);
 qreal noticeTextWidth(qreal width);
 
 class NoticeBox : public QWidget {
@@ -29,6 +30,8 @@ public:
     NoticeBox(const QString& symbol, QWidget* parent = nullptr);
 
     void setTexts(const QString& title, const QString& body);
+    void setSymbol(const QString& symbol);
+    QString symbol() const { return symbol_; }
     QString title() const { return title_; }
     QString body() const { return body_; }
     NoticeBoxGeometry geometryFor(qreal width) const;

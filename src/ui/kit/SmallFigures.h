@@ -138,6 +138,8 @@ class EmptyNote : public QWidget {
     Q_OBJECT
 public:
     EmptyNote(const QString& symbol, const QString& title, const QString& message, QWidget* parent = nullptr);
+    QString title() const { return title_; }
+    QString message() const { return message_; }
 
     // Where the three parts go at a width.
     struct Parts {

@@ -59,6 +59,11 @@ void Switch::moveKnob()
     update();
 }
 
+QColor Switch::trackColor(bool on)
+{
+    return on ? Theme::color(ThemeColor::accent) : Theme::color(ThemeColor::ink, 0.14);
+}
+
 void Switch::paintEvent(QPaintEvent*)
 {
     const QRectF track(
@@ -68,10 +73,8 @@ void Switch::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.45);
-    const QColor off = Theme::color(ThemeColor::ink, 0.14);
-    const QColor on = Theme::color(ThemeColor::accent);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(mix(off, on, std::clamp(position, 0.0, 1.0)));
+    painter.setBrush(mix(trackColor(false), trackColor(true), std::clamp(position, 0.0, 1.0)));
     painter.drawPath(capsulePath(track));
     const qreal side = track.height() - 2 * knobInset;
     const qreal travel = track.width() - 2 * knobInset - side;

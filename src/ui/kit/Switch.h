@@ -3,6 +3,7 @@
 #include "core/theme/Animation.h"
 
 #include <QAbstractButton>
+#include <QColor>
 
 class AnimationDriver;
 
@@ -14,6 +15,8 @@ public:
     explicit Switch(QWidget* parent = nullptr, AnimationDriver* driver = nullptr);
 
     QSize sizeHint() const override;
+    // The track's colour, off and on; pictures of a switch use it too.
+    static QColor trackColor(bool on);
     // Where the knob is: 0 off, 1 on, between while it moves.
     double knobPosition() const { return knob_.value(); }
 

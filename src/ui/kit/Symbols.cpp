@@ -48,6 +48,7 @@ constexpr SymbolEntry table[] = {
     { "dock.rectangle", "call_to_action", 0xe06c },
     { "dollarsign.circle.fill", "monetization_on", 0xe263 },
     { "ellipsis", "more_horiz", 0xe5d3 },
+    { "exclamationmark.triangle", "warning", 0xe002 },
     { "eye.fill", "visibility", 0xe8f4 },
     { "eye.slash", "visibility_off", 0xe8f5 },
     { "eye.slash.fill", "visibility_off", 0xe8f5 },

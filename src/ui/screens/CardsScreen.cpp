@@ -17,6 +17,7 @@
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
+#include "ui/screens/CardsCalendarDays.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -77,6 +78,10 @@ CardsScreen::CardsScreen(const ScreenServices& services, CardsArchive::Later lat
     setMouseTracking(true);
     archive_ = std::make_unique<CardsArchive>(services.model, services.animation, std::move(later));
     header_ = new ScreenHeader(QStringLiteral("Quorlanes"), QString(), nullptr, this);
+    // Made before the day detail's controls: Tab reaches the calendar first,
+    // as it stands above them.
+    days_ = new CardsCalendarDays(
+        *archive_, [this] { return monthGrid(); }, this);
     screenTime_ = new StatFigure(QStringLiteral("Screen time"), QString(), std::nullopt, this);
     deepWork_ = new StatFigure(QStringLiteral("Deep work"), QString(), std::nullopt, this);
     printButton_ = new AdaptiveButton(QStringLiteral("Reprint"), true, this);
@@ -234,6 +239,7 @@ void CardsScreen::placeParts()
         return;
     const CardsLayout l = currentLayout();
     header_->setGeometry(QRect(int(l.main.left() + 32), 32, int(l.main.width() - 64), header_->sizeHint().height()));
+    days_->setCells(l.dayCells);
     empty_->setGeometry(l.emptyNote.toRect());
     const double figuresTop = l.detail.top() + 28 + 4 + 18 + 16;
     screenTime_->setGeometry(QRect(

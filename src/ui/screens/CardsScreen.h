@@ -16,6 +16,7 @@
 #include <optional>
 
 class AdaptiveButton;
+class CardsCalendarDays;
 class ShareButton;
 class EmptyNote;
 class ScreenHeader;
@@ -40,6 +41,8 @@ public:
     AdaptiveButton* printButton() const { return printButton_; }
     ShareButton* shareButton() const { return shareButton_; }
     CardsMonthGrid monthGrid() const;
+    // The calendar's days for the keyboard and screen readers.
+    CardsCalendarDays* calendarDays() const { return days_; }
     // How far the thumbnail strip is scrolled now, and where it is going.
     double stripScroll() const { return stripScroll_.value(); }
     double stripScrollTarget() const { return stripScroll_.target(); }
@@ -89,6 +92,7 @@ private:
     ScreenServices services_;
     std::unique_ptr<CardsArchive> archive_;
     ScreenHeader* header_ = nullptr;
+    CardsCalendarDays* days_ = nullptr;
     EmptyNote* empty_ = nullptr;
     QString emptyMessage_;
     QWidget* detailHint_ = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
 #include "ui/kit/Surfaces.h"
+#include "ui/kit/Switch.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/LiveDot.h"
@@ -653,7 +654,9 @@ void OnboardingHeroPainter::paintSwitchHero(QPainter& painter, const QRectF& box
     for (qreal name : names) {
         const QRectF row(lx, y, lw, 28);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::color(ThemeColor::track));
+        // The others' rows in an off switch's colour: the page's own track
+        // colour all but vanishes on the dark glass.
+        painter.setBrush(Switch::trackColor(false));
         painter.drawPath(continuousRoundedRect(QRectF(lx, row.center().y() - 9, 18, 18), 4));
         painter.drawPath(capsulePath(QRectF(lx + 26, row.center().y() - 3, name, 6)));
         painter.drawPath(capsulePath(QRectF(row.right() - 26, row.center().y() - 7.5, 26, 15)));
@@ -671,7 +674,7 @@ void OnboardingHeroPainter::paintSwitchHero(QPainter& painter, const QRectF& box
         hero.ownLabel, systemFont(11.5, QFont::Medium), Theme::color(ThemeColor::ink));
     const QRectF toggle(own.right() - 26, own.center().y() - 7.5, 26, 15);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::color(hero.on ? ThemeColor::accent : ThemeColor::track));
+    painter.setBrush(Switch::trackColor(hero.on));
     painter.drawPath(capsulePath(toggle));
     painter.setBrush(Qt::white);
     const qreal knob = hero.on ? toggle.right() - 13 : toggle.left() + 2;

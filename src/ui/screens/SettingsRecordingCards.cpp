@@ -5,6 +5,7 @@
 #include "core/base/Counts.h"
 #include "core/base/LinuxWording.h"
 #include "core/recording/ActivityTracker.h"
+#include "core/seams/Desktop.h"
 #include "core/seams/FrontWindowAccess.h"
 #include "core/seams/Settings.h"
 #include "ui/kit/AdaptiveButton.h"
@@ -216,7 +217,7 @@ void TrackingCard::refresh()
     const std::optional<QString>& blindness = model.blindness();
     title_->setSubtitle(SettingsFigures::trackingSubtitle(paused, blindness.has_value()));
     if (blindness)
-        blind_->setTexts(QStringLiteral("Can\u2019t see the front window"), *blindness);
+        blind_->setTexts(Workspace::blindnessTitle(), *blindness);
     blind_->setVisible(blindness.has_value());
     if (const FrontWindowAccess* access = services_.frontWindowAccess) {
         const FrontWindowAccess::State state = access->state();

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <QToolTip>
 
 #include <algorithm>
@@ -71,12 +72,13 @@ SidebarFooter::SidebarFooter(const ScreenServices& services, QWidget* parent)
     connect(&tracker, &ActivityTracker::pausedChanged, this, &SidebarFooter::refresh);
     connect(&tracker, &ActivityTracker::isIdleChanged, this, &SidebarFooter::refresh);
     connect(&tracker, &ActivityTracker::frontNameChanged, this, &SidebarFooter::refresh);
-    connect(&model_, &AppModel::blindnessChanged, this, [this] {
-        // The notice changes the footer's height.
+    // Either notice changes the footer's height.
+    const auto regrow = [this] {
         updateGeometry();
         refresh();
-    });
-    connect(&tracker, &ActivityTracker::saveProblemChanged, this, &SidebarFooter::refresh);
+    };
+    connect(&model_, &AppModel::blindnessChanged, this, regrow);
+    connect(&tracker, &ActivityTracker::saveProblemChanged, this, regrow);
     connect(&Theme::notifier(), &AppearanceNotifier::appearanceChanged, this, &SidebarFooter::refresh);
     refresh();
 }
@@ -94,7 +96,7 @@ SidebarFooterState SidebarFooter::state() const
     s.punchIn = today.punchIn;
     s.frontName = tracker.frontName();
     s.blindness = model_.blindness();
-    s.notice = tracker.saveProblem();
+    s.problem = tracker.saveProblem();
     return s;
 }
 
@@ -104,11 +106,12 @@ SidebarFooterMetrics SidebarFooter::metrics(const SidebarFooterState& state, qre
     m.statusLine = QFontMetricsF(statusFont()).height();
     m.totalLine = QFontMetricsF(totalFont()).height();
     m.subtitleLine = QFontMetricsF(subtitleFont()).height();
-    if (state.blindness && !state.paused) {
-        using L = SidebarFooterLayout;
-        const qreal inner = std::max<qreal>(1, width - 2 * L::margin - 2 * L::padding);
-        m.noticeHeight = noticeHeight(*state.blindness, inner);
-    }
+    using L = SidebarFooterLayout;
+    const qreal inner = std::max<qreal>(1, width - 2 * L::margin - 2 * L::padding);
+    if (state.blindness && !state.paused)
+        m.blindnessHeight = noticeHeight(*state.blindness, inner);
+    if (state.problem)
+        m.problemHeight = noticeHeight(*state.problem, inner);
     return m;
 }
 
@@ -143,9 +146,14 @@ void SidebarFooter::refresh()
     pause_->setShape(face);
     pause_->setToolTip(layout.buttonHelp);
     pause_->setAccessibleName(layout.buttonHelp);
-    // Read as one label: "On the clock, 3h 12m today", then the subtitle.
+    // Read as one label: "On the clock, 3h 12m today", then the subtitle
+    // (or why nothing is recorded) and any problem with saving.
+    QStringList description { layout.blindness.isEmpty() ? layout.subtitle : layout.blindness };
+    if (!layout.problem.isEmpty())
+        description.append(layout.problem);
     Accessible::describe(this, QAccessible::StaticText,
-        layout.statusWord + QStringLiteral(", ") + layout.total + QStringLiteral(" today"), layout.subtitle);
+        layout.statusWord + QStringLiteral(", ") + layout.total + QStringLiteral(" today"),
+        description.join(QLatin1Char('\n')));
     picture_ = QPixmap();
     update();
 }
@@ -200,19 +208,18 @@ void SidebarFooter::paintPanel(QPainter& painter) const
     }
 
     painter.setFont(subtitleFont());
-    if (!layout.notice.isEmpty()) {
+    if (!layout.blindness.isEmpty()) {
         painter.setPen(Theme::color(ThemeColor::ink));
-        painter.drawText(layout.noticeBox, noticeFlags, layout.notice);
-        return;
+        painter.drawText(layout.blindnessBox, noticeFlags, layout.blindness);
+    } else {
+        painter.setPen(Theme::color(ThemeColor::muted));
+        const QString subtitle
+            = QFontMetricsF(subtitleFont()).elidedText(layout.subtitle, Qt::ElideRight, layout.subtitleBox.width());
+        painter.drawText(layout.subtitleBox, Qt::AlignLeft | Qt::AlignVCenter, subtitle);
     }
-    painter.setPen(Theme::color(ThemeColor::muted));
-    const QString subtitle
-        = QFontMetricsF(subtitleFont()).elidedText(layout.subtitle, Qt::ElideRight, layout.subtitleBox.width());
-    painter.drawText(layout.subtitleBox, Qt::AlignLeft | Qt::AlignVCenter, subtitle);
-
-    if (!layout.notice.isEmpty()) {
+    if (!layout.problem.isEmpty()) {
         painter.setPen(Theme::color(ThemeColor::alert));
-        painter.drawText(layout.noticeBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, layout.notice);
+        painter.drawText(layout.problemBox, noticeFlags, layout.problem);
     }
 }
 

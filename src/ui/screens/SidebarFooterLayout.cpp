@@ -46,9 +46,9 @@ SidebarFooterLayout layoutSidebarFooter(
     L layout;
     const qreal inner = width - 2 * L::margin - 2 * L::padding;
     const qreal statusRow = std::max({ L::dotSide, L::buttonSide, metrics.statusLine });
-    const bool hasNotice = !blind(state) && state.notice && !state.notice->isEmpty();
-    const qreal noticeHeight = hasNotice ? L::spacing + L::noticeLines * metrics.subtitleLine : 0;
-    const qreal lastLine = blind(state) ? metrics.noticeHeight : metrics.subtitleLine + noticeHeight;
+    const bool hasProblem = state.problem && !state.problem->isEmpty();
+    const qreal problemHeight = hasProblem ? L::spacing + metrics.problemHeight : 0;
+    const qreal lastLine = (blind(state) ? metrics.blindnessHeight : metrics.subtitleLine) + problemHeight;
     const qreal panelHeight = L::padding + statusRow + L::spacing + metrics.totalLine + L::spacing + L::barHeight
         + L::spacing + lastLine + L::padding;
     layout.height = panelHeight + L::margin;
@@ -77,16 +77,17 @@ SidebarFooterLayout layoutSidebarFooter(
     top += L::barHeight + L::spacing;
 
     if (blind(state)) {
-        layout.notice = *state.blindness;
-        layout.noticeBox = QRectF(left, top, inner, metrics.noticeHeight);
-        return layout;
+        layout.blindness = *state.blindness;
+        layout.blindnessBox = QRectF(left, top, inner, metrics.blindnessHeight);
+        top += metrics.blindnessHeight;
+    } else {
+        layout.subtitle = subtitle(state);
+        layout.subtitleBox = QRectF(left, top, inner, metrics.subtitleLine);
+        top += metrics.subtitleLine;
     }
-    layout.subtitle = subtitle(state);
-    layout.subtitleBox = QRectF(left, top, inner, metrics.subtitleLine);
-    if (hasNotice) {
-        top += metrics.subtitleLine + L::spacing;
-        layout.notice = *state.notice;
-        layout.noticeBox = QRectF(left, top, inner, L::noticeLines * metrics.subtitleLine);
+    if (hasProblem) {
+        layout.problem = *state.problem;
+        layout.problemBox = QRectF(left, top + L::spacing, inner, metrics.problemHeight);
     }
     return layout;
 }

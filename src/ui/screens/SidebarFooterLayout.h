@@ -18,8 +18,8 @@ struct SidebarFooterState {
     // Why the front window cannot be seen and what to do; none while it can.
     std::optional<QString> blindness;
     // A problem the user must know of (the store refusing recorded time),
-    // shown under the subtitle while set.
-    std::optional<QString> notice;
+    // shown under the subtitle (or the blindness text) while set.
+    std::optional<QString> problem;
 };
 
 // The heights of the footer's three text lines, from its fonts.
@@ -27,8 +27,10 @@ struct SidebarFooterMetrics {
     qreal statusLine = 14;
     qreal totalLine = 27;
     qreal subtitleLine = 13;
-    // The blindness text wrapped to the panel's inner width; 0 without one.
-    qreal noticeHeight = 0;
+    // The blindness text and the problem wrapped to the panel's inner
+    // width; 0 without one.
+    qreal blindnessHeight = 0;
+    qreal problemHeight = 0;
 };
 
 // The footer's panel and everything in it, for a sidebar of a given width.
@@ -36,7 +38,8 @@ struct SidebarFooterMetrics {
 // today's total, the day's progress bar and a one-line subtitle. While the
 // desktop cannot show us the front window (and recording is not paused) the
 // status says so and the subtitle gives way to the whole blindness text, so
-// the user learns why nothing is recorded and what to do.
+// the user learns why nothing is recorded and what to do. A problem with
+// saving goes under the last line; with both, both are shown in full.
 struct SidebarFooterLayout {
     qreal height = 0; // the footer with its margins
     QRectF panel;
@@ -59,10 +62,13 @@ struct SidebarFooterLayout {
     QString subtitle;
     QRectF subtitleBox;
 
-    // The blindness text, or else the state's notice, wrapped in noticeBox;
-    // empty, with an empty box, when there is neither.
-    QString notice;
-    QRectF noticeBox;
+    // The blindness text in place of the subtitle, and the problem under
+    // whichever of them is shown, each wrapped in its box; empty, with an
+    // empty box, when there is none.
+    QString blindness;
+    QRectF blindnessBox;
+    QString problem;
+    QRectF problemBox;
 
     static constexpr qreal margin = 10; // left, right and below the panel
     static constexpr qreal padding = 12;
@@ -71,8 +77,6 @@ struct SidebarFooterLayout {
     static constexpr qreal dotSide = 14;
     static constexpr qreal buttonSide = 24;
     static constexpr qreal barHeight = 4;
-    // A notice wraps onto at most this many subtitle lines.
-    static constexpr int noticeLines = 2;
 };
 
 SidebarFooterLayout layoutSidebarFooter(

@@ -2,11 +2,11 @@
 
 #include "core/app/AppModel.h"
 #include "ui/kit/FocusRing.h"
+#include "ui/kit/PaintedListAccessible.h"
 #include "ui/kit/Surfaces.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -79,56 +79,20 @@ private:
     int index_;
 };
 
-class SidebarListAccessible : public QAccessibleWidget {
+class SidebarListAccessible : public PaintedListAccessible {
 public:
     explicit SidebarListAccessible(SidebarList* list)
-        : QAccessibleWidget(list, QAccessible::List, QStringLiteral("Screens"))
+        : PaintedListAccessible(list, QStringLiteral("Screens"))
     {
-    }
-
-    ~SidebarListAccessible() override
-    {
-        for (QAccessible::Id id : std::as_const(rows_))
-            QAccessible::deleteAccessibleInterface(id);
     }
 
     SidebarList* list() const { return static_cast<SidebarList*>(widget()); }
 
-    int childCount() const override { return int(list()->rows().size()); }
-    QAccessibleInterface* child(int index) const override
-    {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        while (rows_.size() <= index) {
-            auto* row = new SidebarRowAccessible(list(), int(rows_.size()));
-            rows_.append(QAccessible::registerAccessibleInterface(row));
-        }
-        return QAccessible::accessibleInterface(rows_.at(index));
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (int i = 0; i < rows_.size(); ++i) {
-            if (QAccessible::accessibleInterface(rows_.at(i)) == child)
-                return i;
-        }
-        return -1;
-    }
-    QAccessibleInterface* childAt(int x, int y) const override
-    {
-        const QPoint local = list()->mapFromGlobal(QPoint(x, y));
-        for (int i = 0; i < childCount(); ++i) {
-            if (list()->rowRect(i).contains(local))
-                return child(i);
-        }
-        return nullptr;
-    }
-    QAccessibleInterface* focusChild() const override
-    {
-        return list()->hasFocus() ? child(list()->currentIndex()) : nullptr;
-    }
-
-private:
-    mutable QList<QAccessible::Id> rows_;
+protected:
+    int itemCount() const override { return int(list()->rows().size()); }
+    QAccessibleInterface* makeItem(int index) const override { return new SidebarRowAccessible(list(), index); }
+    QRect itemRect(int index) const override { return list()->rowRect(index); }
+    int focusedItem() const override { return list()->currentIndex(); }
 };
 
 QAccessibleInterface* sidebarAccessible(const QString& className, QObject* object)

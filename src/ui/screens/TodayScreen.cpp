@@ -6,6 +6,7 @@
 #include "core/base/LinuxWording.h"
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/Clock.h"
+#include "core/seams/Desktop.h"
 #include "core/seams/Settings.h"
 #include "core/theme/Animation.h"
 #include "core/theme/ThemePalette.h"
@@ -403,7 +404,10 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     ActivityTracker& tracker = model_.tracker();
     connect(&tracker, &ActivityTracker::pausedChanged, this, &TodayScreen::updateLivePill);
     connect(&tracker, &ActivityTracker::isIdleChanged, this, &TodayScreen::updateLivePill);
-    connect(&model_, &AppModel::blindnessChanged, this, &TodayScreen::updateLivePill);
+    connect(&model_, &AppModel::blindnessChanged, this, [this] {
+        updateLivePill();
+        refreshSections();
+    });
     repaintWhileMoving(
         services.animation, this, [this] { return liveShown_.isAnimating(); }, [this] { placeLive(); });
     repaintWhileMoving(
@@ -692,9 +696,15 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
     column->setSpacing(20);
     if (day.total < shownMinimum) {
         column->addSpacing(20);
-        column->addWidget(emptyPanel(QStringLiteral("clock"), QStringLiteral("The clock is running"),
-            QStringLiteral("Quorlane is tracking. Your first numbers appear after a minute in front of any app."),
-            host));
+        // While the desktop hides the front window nothing is being
+        // recorded: the empty day says why and what to do instead.
+        const std::optional<QString>& blindness = model_.blindness();
+        if (isToday && blindness && !model_.tracker().paused())
+            column->addWidget(emptyPanel(QStringLiteral("eye.slash"), Workspace::blindnessTitle(), *blindness, host));
+        else
+            column->addWidget(emptyPanel(QStringLiteral("clock"), QStringLiteral("The clock is running"),
+                QStringLiteral("Quorlane is tracking. Your first numbers appear after a minute in front of any app."),
+                host));
         return host;
     }
     placeBrief(column, day.total);

@@ -6,7 +6,10 @@
 #include "core/base/Formatters.h"
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/Clock.h"
+#include "core/seams/Desktop.h"
+#include "ui/card/CardContent.h"
 #include "ui/card/QuorlaneCard.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/AppRow.h"
 #include "ui/kit/BrandMarks.h"
@@ -28,11 +31,11 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QStringList>
 
 #include <cmath>
 
@@ -121,6 +124,12 @@ public:
     void setLines(const QList<Line>& lines)
     {
         lines_ = lines;
+        // Painted rows: a screen reader reads them as one text, a row a line.
+        QStringList rows;
+        for (const Line& line : lines_)
+            rows.append(line.name + QStringLiteral(", ") + formatDuration(line.seconds));
+        Accessible::describe(this, QAccessible::StaticText, QStringLiteral("Longest today"),
+            rows.isEmpty() ? QStringLiteral("Nothing on the clock yet.") : rows.join(QLatin1Char('\n')));
         setFixedHeight(int(lines_.isEmpty() ? 16 + std::ceil(QFontMetricsF(Theme::bodyFont()).height())
                                             : lines_.size() * menuBarRowHeight));
         update();
@@ -258,6 +267,8 @@ public:
     void set(const MenuBarAIRow& row)
     {
         detail_ = row.detail;
+        setAccessibleName(QStringLiteral("AI today"));
+        setAccessibleDescription(detail_);
         badge_->setVisible(row.limit.has_value());
         badge_->set(row);
         place();
@@ -324,6 +335,8 @@ public:
         if (card_ && card_->summary() == summary && card_->options() == options)
             return;
         card_.emplace(summary, options);
+        setAccessibleName(cardAccessibleName(summary));
+        setAccessibleDescription(QStringLiteral("Opens Today"));
         picture_ = QPixmap();
         update();
     }
@@ -421,12 +434,13 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     strip_->setFont(systemFont(11));
     headerColumn->addWidget(strip_);
     column->addWidget(header_);
-    blind_ = new NoticeBox(QStringLiteral("eye.slash"), this);
-    blind_->setObjectName(QStringLiteral("blindNotice"));
-    auto* blindBox = new QVBoxLayout();
-    blindBox->setContentsMargins(int(pad), 0, int(pad), int(pad));
-    blindBox->addWidget(blind_);
-    column->addLayout(blindBox);
+    notice_ = new NoticeBox(QStringLiteral("eye.slash"), this);
+    notice_->setObjectName(QStringLiteral("notice"));
+    notice_->hide();
+    auto* noticeBox = new QVBoxLayout();
+    noticeBox->setContentsMargins(int(pad), 0, int(pad), int(pad));
+    noticeBox->addWidget(notice_);
+    column->addLayout(noticeBox);
     column->addWidget(new Divider(pad, this));
 
     // The day's longest items.
@@ -449,17 +463,6 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     connect(card_, &QAbstractButton::clicked, this, [this] { openScreen(Screen::today); });
     column->addWidget(card_);
     column->addWidget(new Divider(0, this));
-
-    // A problem the user must know of, over the footer while it lasts.
-    notice_ = new QLabel(this);
-    notice_->setTextFormat(Qt::PlainText);
-    notice_->setWordWrap(true);
-    notice_->setFont(systemFont(12, QFont::Medium));
-    notice_->hide();
-    auto* noticeRow = new QHBoxLayout();
-    noticeRow->setContentsMargins(12, 10, 12, 0);
-    noticeRow->addWidget(notice_);
-    column->addLayout(noticeRow);
 
     // Footer.
     auto* footer = new QHBoxLayout();
@@ -504,27 +507,38 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     connect(&model_, &AppModel::revisionChanged, this, whileOpen);
     connect(&model_, &AppModel::paperChanged, this, whileOpen);
     connect(&model_.tracker(), &ActivityTracker::pausedChanged, this, &MenuBarView::refreshPause);
-    connect(&model_, &AppModel::blindnessChanged, this, &MenuBarView::refreshBlindness);
-    connect(&model_.tracker(), &ActivityTracker::saveProblemChanged, this, whileOpen);
+    connect(&model_, &AppModel::blindnessChanged, this, &MenuBarView::refreshNotice);
+    connect(&model_.tracker(), &ActivityTracker::saveProblemChanged, this, &MenuBarView::refreshNotice);
     if (ai_) {
         connect(ai_, &AIUsageStore::sessionsChanged, this, whileOpen);
         connect(ai_, &AIUsageStore::limitsChanged, this, whileOpen);
         connect(ai_, &AIUsageStore::loadedOnceChanged, this, whileOpen);
     }
     refreshPause();
-    refreshBlindness();
+    refreshNotice();
 }
 
 MenuBarView::~MenuBarView() = default;
 
-void MenuBarView::refreshBlindness()
+void MenuBarView::refreshNotice()
 {
+    // Time held unsaved is lost if the app ends, so the store's problem
+    // leads; the desktop's blindness, when it holds as well, follows it in
+    // full rather than giving way.
+    const QString blindTitle = Workspace::blindnessTitle();
+    const std::optional<QString> problem = model_.tracker().saveProblem();
     const std::optional<QString>& blindness = model_.blindness();
-    if (blindness)
-        blind_->setTexts(QStringLiteral("Can\u2019t see the front window"), *blindness);
-    blind_->setVisible(blindness.has_value());
+    if (problem) {
+        notice_->setSymbol(QStringLiteral("exclamationmark.triangle"));
+        notice_->setTexts(
+            *problem, blindness ? blindTitle + QStringLiteral(". ") + *blindness : ActivityTracker::heldTimeNote());
+    } else if (blindness) {
+        notice_->setSymbol(QStringLiteral("eye.slash"));
+        notice_->setTexts(blindTitle, *blindness);
+    }
+    notice_->setVisible(problem || blindness);
     if (isVisible())
-        adjustSize();
+        refresh();
 }
 
 void MenuBarView::refresh()
@@ -552,12 +566,6 @@ void MenuBarView::refresh()
         static_cast<AITodayRow*>(aiRow_)->set(*figures_.ai);
     static_cast<CardPreview*>(card_)->setCard(today, model_.paper());
     print_->setEnabled(figures_.canPrint);
-    const std::optional<QString> problem = model_.tracker().saveProblem();
-    notice_->setText(problem.value_or(QString()));
-    QPalette palette = notice_->palette();
-    palette.setColor(QPalette::WindowText, Theme::color(ThemeColor::alert));
-    notice_->setPalette(palette);
-    notice_->setVisible(problem.has_value());
     // Exactly as wide as the panel, as tall as what it holds at that width.
     layout()->activate();
     const int height

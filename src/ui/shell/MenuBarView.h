@@ -18,7 +18,6 @@ class NoticeBox;
 class PunchChip;
 class QAbstractButton;
 class QMenu;
-class QLabel;
 
 // The tray panel: today at a glance (date, total, punch-in and punch-out,
 // the day strip), the day's five longest items, today's AI coding, a live
@@ -57,10 +56,10 @@ public:
     QMenu* menu() const { return menu_; }
     QAction* printAction() const { return print_; }
     FloatingTipHost* tipHost() const { return tips_; }
-    // Shown while the desktop cannot show us the front window.
-    NoticeBox* blindNotice() const { return blind_; }
-    // The problem line over the footer; hidden while there is none.
-    QLabel* notice() const { return notice_; }
+    // What the user must know of, under the day's header: the store
+    // refusing the recorded time, the desktop not showing us the front
+    // window, or both; hidden while neither holds.
+    NoticeBox* notice() const { return notice_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,7 +69,7 @@ protected:
 private:
     void refresh();
     void refreshPause();
-    void refreshBlindness();
+    void refreshNotice();
     // Sets a screen (only when it differs) and brings the main window up.
     void openScreen(std::optional<Screen> screen);
 
@@ -82,8 +81,7 @@ private:
     QElapsedTimer closed_;
 
     QWidget* header_;
-    NoticeBox* blind_;
-    QLabel* notice_;
+    NoticeBox* notice_;
     PunchChip* in_;
     PunchChip* out_;
     DayStrip* strip_;

@@ -317,11 +317,13 @@ TEST_F(StartFixture, SettingsResetKeepsSomeoneWithRecordedTimePastTheFirstRun)
         EXPECT_EQ(model->onboarded(), hasSessions);
         EXPECT_EQ(model->installedAt(), hasSessions ? firstDay : model->dayStart(now()));
     }
+    const QString kept = home.configHome() + "/Quorlane/settings.json.unreadable-2026-03-10-120000";
+    settings.set(SettingKeys::unreadableSettingsKeptAt, kept);
     log.clear();
     model->start(launch);
-    const QString shown
-        = "shown settings-reset-" + home.configHome() + "/Quorlane/settings.json.unreadable-2026-03-10-120000";
-    EXPECT_EQ(log.count(shown), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(log.count("shown settings-reset-" + kept), 1) << log.join('\n').toStdString();
+    // Said: the next start says nothing.
+    EXPECT_FALSE(settings.contains(SettingKeys::unreadableSettingsKeptAt.name));
 }
 
 // A store that refuses every write is said once, with the reason, however

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "core/seams/DataFolder.h"
+#include "core/seams/SettingKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -151,8 +152,15 @@ TEST(Settings, UnreadableFileIsKeptAsideAndTheSettingsStartAfresh)
         EXPECT_EQ(old.readAll(), c.content);
         EXPECT_FALSE(settings.contains("onboarded"));
         settings.setValue("paused", true);
+        // A start that shows no window (the MCP server) may be the one that
+        // moved it: every later start still knows, until the user is told.
         FileSettings again(path);
         EXPECT_EQ(again.boolValue("paused"), true);
-        EXPECT_EQ(again.setAsidePath(), std::nullopt);
+        EXPECT_EQ(again.setAsidePath(), kept);
+        again.reset(SettingKeys::unreadableSettingsKeptAt);
+        again.sync();
+        FileSettings told(path);
+        EXPECT_EQ(told.setAsidePath(), std::nullopt);
+        EXPECT_EQ(told.boolValue("paused"), true);
     }
 }

@@ -16,11 +16,15 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -210,6 +214,29 @@ protected:
 
     QList<Row> sessions() const { return recordedRows(home.dataHome()); }
 
+    // The command that runs a program in a private mount namespace where it
+    // may mount: as root, `unshare --mount`; else (or where a container
+    // refuses that) in a user namespace of its own as well. Empty when
+    // neither works here.
+    QStringList privateMountCommand() const
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            return {};
+        QTemporaryDir probe;
+        for (const QStringList& command : { QStringList { QStringLiteral("unshare"), QStringLiteral("--mount") },
+                 QStringList { QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                     QStringLiteral("--mount") } }) {
+            QProcess tried;
+            tried.start(command.first(),
+                command.mid(1)
+                    + QStringList { QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                        QStringLiteral("-o"), QStringLiteral("size=1m"), QStringLiteral("tmpfs"), probe.path() });
+            if (tried.waitForFinished(10000) && tried.exitStatus() == QProcess::NormalExit && tried.exitCode() == 0)
+                return command;
+        }
+        return {};
+    }
+
     // Lets real time pass: the recorder keeps only stretches of at least a
     // second, and it reads the wall clock.
     static void passRealTime(double seconds)
@@ -342,6 +369,110 @@ TEST_F(AppOnDesktopTest, YesterdaysCardFeedsOutAtTheTopCentreAndIsFiledAway)
     EXPECT_TRUE(card->printedAt.has_value());
     EXPECT_EQ(card->summary.total, 1800);
     EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// A disk that fills while the user works: the store refuses every write for
+// a while. The data home is a small tmpfs of the app's own (in a private
+// mount namespace, so no mount is left behind), filled up after the first
+// row is written; the user switches between two applications while it is
+// full, then space returns. The app must say it cannot save while the disk
+// is full, and every second of the switching must be in the store once it
+// takes writes again, each counted once.
+TEST_F(AppOnDesktopTest, TimeRecordedWhileTheDiskIsFullIsSavedWhenSpaceReturns)
+{
+    const QStringList privateMount = privateMountCommand();
+    if (privateMount.isEmpty())
+        GTEST_SKIP() << "no way to mount a tmpfs in a private mount namespace here (unshare --mount, also with "
+                        "--user --map-root-user, was refused)";
+    ASSERT_TRUE(QDir().mkpath(home.dataHome()));
+    // The app starts inside the namespace, on a tmpfs over its data home.
+    first.setProcessEnvironment(environment());
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(privateMount.first(),
+        privateMount.mid(1)
+            + QStringList { QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("mount -t tmpfs -o size=8m,mode=0700 tmpfs \"$1\" && exec \"$2\""), QStringLiteral("sh"),
+                home.dataHome(), QStringLiteral(QUORLANE_BINARY) });
+    ASSERT_TRUE(first.waitForStarted(10000));
+    QByteArray output;
+    const auto said = [&](const char* line) {
+        output += first.readAll();
+        return output.contains(line);
+    };
+    const unsigned long main = waitForMainWindow();
+    ASSERT_NE(main, 0u) << first.readAll().toStdString() << windowReport();
+    // The tmpfs as the test sees it: through the app's own root.
+    const QString dataHome
+        = QStringLiteral("/proc/%1/root").arg(first.processId()) + QDir(home.dataHome()).absolutePath();
+
+    const unsigned long editor = openWindow("code", "Code", 5101);
+    const unsigned long chat = openWindow("slack", "Slack", 5102);
+    ASSERT_TRUE(activate(editor));
+    const double editorFrom = wallClock();
+    // SQLite resolves the /proc link to a path outside the namespace, so
+    // the rows are read from a copy of the store and its log.
+    const auto rowsFrom = [&](double from) {
+        QTemporaryDir copy;
+        QDir().mkpath(copy.path() + QStringLiteral("/Quorlane"));
+        for (const char* suffix : { "", "-wal" }) {
+            const QString name = QStringLiteral("/Quorlane/quorlane.sqlite") + QLatin1String(suffix);
+            QFile::copy(dataHome + name, copy.path() + name);
+        }
+        QList<Row> rows;
+        for (const Row& row : recordedRows(copy.path())) {
+            if (row.start >= from - 1)
+                rows.append(row);
+        }
+        return rows;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rowsFrom(editorFrom).isEmpty(); }, 10000))
+        << "the editor's row was not written\n"
+        << first.readAll().toStdString();
+
+    // Fills the disk to the last byte, in ever smaller writes.
+    const QByteArray fillerPath = QFile::encodeName(dataHome + QStringLiteral("/filler"));
+    const int filler = ::open(fillerPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(filler, 0);
+    const QByteArray block(64 * 1024, 'x');
+    for (const qsizetype size : { qsizetype(64 * 1024), qsizetype(4096), qsizetype(512), qsizetype(1) }) {
+        while (::write(filler, block.constData(), size_t(size)) == size) { }
+    }
+    ::close(filler);
+
+    // Switches while the disk is full, each held for a few seconds.
+    QList<double> switches { editorFrom };
+    for (const unsigned long window : { chat, editor, chat }) {
+        passRealTime(3);
+        ASSERT_TRUE(activate(window));
+        switches.append(wallClock());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return said("Quorlane can't save: the disk is full"); }, 15000))
+        << "nothing said while the disk was full\n"
+        << output.toStdString();
+    passRealTime(2);
+
+    ASSERT_TRUE(QFile::remove(dataHome + QStringLiteral("/filler")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return said("Quorlane saved the time it was holding"); }, 15000))
+        << output.toStdString();
+
+    // Every switch is in the store, in order, one row each, with no gap
+    // and no overlap: the full period is all there, counted once.
+    const QList<Row> rows = rowsFrom(editorFrom);
+    const char* apps[] = { "com.microsoft.VSCode", "com.tinyspeck.slackmacgap" };
+    ASSERT_EQ(rows.size(), switches.size()) << output.toStdString();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].bundleID, QLatin1String(apps[i % 2]));
+        EXPECT_NEAR(rows[i].start, switches[i], 1);
+        if (i + 1 < rows.size())
+            EXPECT_NEAR(rows[i].end, rows[i + 1].start, 0.001) << "a gap or an overlap between two rows";
+    }
+    EXPECT_NEAR(rows[rows.size() - 2].end - rows.first().start, switches.last() - switches.first(), 1.5);
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0) << output.toStdString();
 }
 
 // The whole app once over on a lived-in home: every screen in turn, the

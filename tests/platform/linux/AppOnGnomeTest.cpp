@@ -293,35 +293,26 @@ TEST_F(AppOnGnomeTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuit)
     ASSERT_GT(backAt, 0) << "the native window did not come back to the front";
     passRealTime(2);
 
-    // The user stops: after the threshold (and at most a tick more) the row
-    // closes at the last input.
-    input.stop();
-    const double stoppedAt = lastInput;
-    ASSERT_TRUE(QTest::qWaitFor(
+    // The user stops, and comes back.
+    AwayAndBack seen;
+    goAwayAndComeBack(
+        nativeId, xAt, idleThreshold,
         [&] {
-            const auto row = lastRowOf(nativeId);
-            // Closed: an open row's end stays at its start until a flush.
-            return row && row->start > xAt && row->end > row->start + 1 && std::abs(row->end - stoppedAt) < 1;
+            input.stop();
+            return lastInput;
         },
-        int((idleThreshold + 12) * 1000)))
-        << "the app did not notice that the user went away\n"
-        << app.readAll().toStdString();
-    const double noticedAt = wallClock();
-
-    // Back at work: the next tick opens a row from the latest input.
-    const double backInputAt = touch();
-    input.start();
-    double resumedAt = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto row = lastRowOf(nativeId);
-            resumedAt = wallClock();
-            return row && row->start > stoppedAt + 1;
+            const double at = touch();
+            input.start();
+            return at;
         },
-        12000))
-        << "the app did not notice the user come back; Mutter's idle time " << idleSeconds() << " s; " << inputError
-        << "; rows:\n"
-        << describe(sessions()) << app.readAll().toStdString();
+        [&] {
+            return "Mutter's idle time " + std::to_string(idleSeconds()) + " s; " + inputError + "; rows:\n"
+                + describe(sessions());
+        },
+        seen);
+    if (HasFatalFailure())
+        return;
     passRealTime(2);
     const double quitAt = quitApp();
     const QByteArray output = app.readAll();
@@ -329,14 +320,14 @@ TEST_F(AppOnGnomeTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuit)
     // Every row from the first switch on, in order. After the break the
     // row starts at the last input before the tick that saw the user back.
     const QList<double> late = expectRows(nativeAt,
-        { around(nativeId, nativeAt, xAt), around(xwaylandId, xAt, backAt), around(nativeId, backAt, stoppedAt),
-            { nativeId, backInputAt - 0.5, resumedAt, quitAt } },
+        { around(nativeId, nativeAt, xAt), around(xwaylandId, xAt, backAt), around(nativeId, backAt, seen.stoppedAt),
+            { nativeId, seen.backInputAt - 0.5, seen.resumedAt, quitAt } },
         output);
     std::cout << "GNOME: row start minus the Shell's switch, s:";
     for (qsizetype i = 0; i < std::min<qsizetype>(late.size(), 3); ++i)
         std::cout << " " << late[i];
-    std::cout << "; away noticed " << noticedAt - stoppedAt << " s after the last input, back "
-              << resumedAt - backInputAt << " s after the first new one (threshold " << idleThreshold
+    std::cout << "; away noticed " << seen.noticedAt - seen.stoppedAt << " s after the last input, back "
+              << seen.resumedAt - seen.backInputAt << " s after the first new one (threshold " << idleThreshold
               << " s, a tick every 5 s)\n";
 }
 

@@ -1,10 +1,16 @@
 // End to end on KDE Plasma: the built app on a headless KWin (Wayland, with
 // XWayland) of its own. The app loads its window script into KWin at start;
 // it must record a native Wayland window and an XWayland window as the test
-// brings them to the front in turn, within a second of each switch, close the open row when
-// SIGTERM ends it, and take its script out of KWin as it goes.
+// brings them to the front in turn, within a second of each switch, count
+// the user as away once no input came for the (shortened) idle threshold and
+// as back on the next input (which the test makes through KWin's fake-input
+// protocol), close the open row when SIGTERM ends it, and take its script
+// out of KWin as it goes.
 #include "platform/linux/KWinWorkspace.h"
+#include "platform/linux/WaylandConnection.h"
 #include "platform/linux/WaylandSessionFixture.h"
+
+#include "fake-input-client-protocol.h"
 
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -13,8 +19,13 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
+#include <wayland-client.h>
+
+#include <cmath>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -34,6 +45,9 @@ protected:
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland-org.kde.kwin.qpa"));
+        // The test's fake input is a restricted interface; KWin offers it
+        // to any client only with its checks off.
+        env.insert(QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"), QStringLiteral("1"));
         compositor.setProcessEnvironment(env);
         compositor.setProcessChannelMode(QProcess::MergedChannels);
         // The program KWin starts once XWayland runs tells its display.
@@ -55,6 +69,40 @@ protected:
             && !xDisplay.isEmpty())
             << "KWin did not start XWayland:\n"
             << compositorLog().toStdString();
+    }
+
+    void TearDown() override
+    {
+        input.stop();
+        if (hand)
+            org_kde_kwin_fake_input_destroy(hand);
+        hand = nullptr;
+        seat.reset();
+        WaylandSessionFixture::TearDown();
+    }
+
+    // Connects to KWin's fake input, which stands in for the user's mouse;
+    // empty when it worked, else why not.
+    std::string reachTheMouse()
+    {
+        seat = std::make_unique<WaylandConnection>((runtime.path() + QLatin1Char('/') + waylandDisplay).toLocal8Bit());
+        if (!seat->isOpen())
+            return "no connection to KWin's display";
+        hand = static_cast<org_kde_kwin_fake_input*>(seat->bind(&org_kde_kwin_fake_input_interface, 1));
+        if (!hand)
+            return "KWin offers no fake input";
+        org_kde_kwin_fake_input_authenticate(hand, "Quorlane tests", "stands in for the user's mouse");
+        return seat->roundtrip() ? std::string() : "the connection to KWin broke";
+    }
+
+    // A small move of the mouse, back and forth; the moment it was sent.
+    double touch()
+    {
+        step = -step;
+        org_kde_kwin_fake_input_pointer_motion(hand, wl_fixed_from_int(step), wl_fixed_from_int(0));
+        seat->flush();
+        lastInput = wallClock();
+        return lastInput;
     }
 
     // Whether our script is loaded in KWin now.
@@ -106,12 +154,27 @@ protected:
         return at;
     }
 
+    static constexpr double idleThreshold = 4;
+
     int activations = 0;
+    std::unique_ptr<WaylandConnection> seat;
+    org_kde_kwin_fake_input* hand = nullptr;
+    int step = 1;
+    double lastInput = 0;
+    QTimer input;
 };
 
-TEST_F(AppOnKWinTest, RecordsNativeAndXWaylandWindowsAndUnloadsItsScriptOnQuit)
+TEST_F(AppOnKWinTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuitAndUnloadsItsScript)
 {
-    launchApp(QStringLiteral("KDE"), 180);
+    const std::string mouse = reachTheMouse();
+    ASSERT_TRUE(mouse.empty()) << mouse << "\n" << compositorLog().toStdString();
+    // The user keeps working through the switches.
+    input.setInterval(500);
+    QObject::connect(&input, &QTimer::timeout, &input, [this] { touch(); });
+    touch();
+    input.start();
+
+    launchApp(QStringLiteral("KDE"), idleThreshold);
     ASSERT_TRUE(QTest::qWaitFor([&] { return scriptLoaded(); }, 20000))
         << "the app did not load its script\n"
         << app.readAll().toStdString() << compositorLog().toStdString();
@@ -129,17 +192,41 @@ TEST_F(AppOnKWinTest, RecordsNativeAndXWaylandWindowsAndUnloadsItsScriptOnQuit)
     const double backAt = activate(nativeId);
     ASSERT_GT(waitForRecording(nativeId, backAt - 0.5), 0) << "the native window's return was not recorded";
     passRealTime(2);
+
+    // The user stops, and comes back.
+    AwayAndBack seen;
+    goAwayAndComeBack(
+        nativeId, xAt, idleThreshold,
+        [&] {
+            input.stop();
+            return lastInput;
+        },
+        [&] {
+            const double at = touch();
+            input.start();
+            return at;
+        },
+        [&] { return std::string("KWin's fake input"); }, seen);
+    if (HasFatalFailure())
+        return;
+    passRealTime(2);
     const double quitAt = quitApp();
+    input.stop();
     const QByteArray output = app.readAll();
     EXPECT_FALSE(scriptLoaded()) << "the script stays in KWin after the app ended";
 
-    // Every row from the first switch on, in order.
+    // Every row from the first switch on, in order. After the break the
+    // row starts at the last input before the tick that saw the user back.
     const QList<double> late = expectRows(nativeAt,
-        { around(nativeId, nativeAt, xAt), around(xwaylandId, xAt, backAt), around(nativeId, backAt, quitAt) }, output);
+        { around(nativeId, nativeAt, xAt), around(xwaylandId, xAt, backAt), around(nativeId, backAt, seen.stoppedAt),
+            { nativeId, seen.backInputAt - 0.5, seen.resumedAt, quitAt } },
+        output);
     std::cout << "KWin: row start minus the switch the test made, s:";
-    for (const double seconds : late)
-        std::cout << " " << seconds;
-    std::cout << "\n";
+    for (qsizetype i = 0; i < std::min<qsizetype>(late.size(), 3); ++i)
+        std::cout << " " << late[i];
+    std::cout << "; away noticed " << seen.noticedAt - seen.stoppedAt << " s after the last input, back "
+              << seen.resumedAt - seen.backInputAt << " s after the first new one (threshold " << idleThreshold
+              << " s, a tick every 5 s)\n";
 }
 
 } // namespace

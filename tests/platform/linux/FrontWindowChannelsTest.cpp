@@ -253,6 +253,34 @@ public:
     QString program;
 };
 
+// A gnome-shell program that prints a version, beside the fake gsettings.
+QString fakeShell(const FakeGSettings& beside, const char* version)
+{
+    const QString program = beside.dir.path() + QStringLiteral("/gnome-shell");
+    writeTextFile(program, "#!/bin/sh\n[ \"$1\" = --version ] && echo '" + QByteArray(version) + "'\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return program;
+}
+
+// The extension's folder holds the files of that form as the app carries
+// them, and the two forms differ.
+void expectInstalled(const GnomeExtension& extension, GnomeExtension::Form form)
+{
+    const GnomeExtension::Form other
+        = form == GnomeExtension::Form::script ? GnomeExtension::Form::module : GnomeExtension::Form::script;
+    for (const QString& name : GnomeExtension::fileNames()) {
+        SCOPED_TRACE(name.toStdString());
+        QFile written(extension.folder() + QLatin1Char('/') + name);
+        QFile carried(GnomeExtension::carried(form, name));
+        QFile otherForm(GnomeExtension::carried(other, name));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly) && carried.open(QIODevice::ReadOnly)
+            && otherForm.open(QIODevice::ReadOnly));
+        const QByteArray content = written.readAll();
+        EXPECT_EQ(content, carried.readAll());
+        EXPECT_NE(content, otherForm.readAll());
+    }
+}
+
 TEST(GnomeExtensionSettings, EnabledListsAreReadAndWrittenWithoutLosingEntries)
 {
     struct Row {
@@ -282,19 +310,14 @@ TEST(GnomeExtensionSettings, TurningOnInstallsTheFilesAndKeepsOtherExtensions)
     QTemporaryDir home;
     FakeGSettings gsettings;
     gsettings.setValue("['dash-to-dock@micxgx.gmail.com']");
-    GnomeExtension extension(home.path(), gsettings.program);
+    GnomeExtension extension(home.path(), gsettings.program, fakeShell(gsettings, "GNOME Shell 43.9"));
     EXPECT_EQ(extension.state(), FrontWindowAccess::State::off);
     QSignalSpy changes(&extension, &FrontWindowAccess::stateChanged);
 
     QString error;
     ASSERT_TRUE(extension.turnOn(&error)) << error.toStdString();
     EXPECT_EQ(gsettings.value(), QByteArray("['dash-to-dock@micxgx.gmail.com', 'front-window@quorlane.app']"));
-    for (const QString& name : GnomeExtension::fileNames()) {
-        QFile written(extension.folder() + QLatin1Char('/') + name);
-        QFile carried(QStringLiteral(":/GnomeShellExtension/") + name);
-        ASSERT_TRUE(written.open(QIODevice::ReadOnly) && carried.open(QIODevice::ReadOnly)) << name.toStdString();
-        EXPECT_EQ(written.readAll(), carried.readAll());
-    }
+    expectInstalled(extension, GnomeExtension::Form::script);
     // The Shell loads it at the next login; then it answers.
     EXPECT_EQ(extension.state(), FrontWindowAccess::State::needsLogin);
     extension.setRunning(true);
@@ -304,6 +327,45 @@ TEST(GnomeExtensionSettings, TurningOnInstallsTheFilesAndKeepsOtherExtensions)
     // Turning on again adds nothing twice.
     ASSERT_TRUE(extension.turnOn(&error));
     EXPECT_EQ(gsettings.value(), QByteArray("['dash-to-dock@micxgx.gmail.com', 'front-window@quorlane.app']"));
+}
+
+// GNOME Shell 45 and later load extensions only as modules, and the ones
+// before only as scripts: each Shell gets the form it loads.
+TEST(GnomeExtensionSettings, EachShellGetsTheFormItLoads)
+{
+    using Form = GnomeExtension::Form;
+    const struct {
+        const char* version;
+        Form form;
+    } rows[] = {
+        { "GNOME Shell 40.0", Form::script },
+        { "GNOME Shell 44.10", Form::script },
+        { "GNOME Shell 45.beta", Form::module },
+        { "GNOME Shell 47.2", Form::module },
+        { "GNOME Shell 100.1", Form::module },
+        { "", Form::script },
+        { "command not found", Form::script },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.version);
+        EXPECT_EQ(GnomeExtension::formFor(QString::fromLatin1(row.version)), row.form);
+    }
+
+    // The form written follows the installed Shell; a Shell that does not
+    // answer gets the script (Debian 12's GNOME 43 loads it).
+    for (const auto& [version, form] :
+        { std::pair { "GNOME Shell 46.0", Form::module }, std::pair { "", Form::script } }) {
+        SCOPED_TRACE(version);
+        QTemporaryDir home;
+        FakeGSettings gsettings;
+        gsettings.setValue("@as []");
+        const QString shell
+            = *version ? fakeShell(gsettings, version) : gsettings.dir.path() + QStringLiteral("/no-gnome-shell");
+        GnomeExtension extension(home.path(), gsettings.program, shell);
+        QString error;
+        ASSERT_TRUE(extension.turnOn(&error)) << error.toStdString();
+        expectInstalled(extension, form);
+    }
 }
 
 TEST(GnomeExtensionSettings, AListThatCannotBeReadIsNeverOverwritten)

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cmath>
 #include <csignal>
 
 QString WaylandSessionFixture::skipReason(const QStringList& programs) const
@@ -134,6 +135,37 @@ QList<double> WaylandSessionFixture::expectRows(
         late.append(rows[i].start - (want.startFrom + want.startTo) / 2);
     }
     return late;
+}
+
+void WaylandSessionFixture::goAwayAndComeBack(const char* bundleID, double after, double idleThreshold,
+    const std::function<double()>& stop, const std::function<double()>& resume, const std::function<std::string()>& why,
+    AwayAndBack& seen)
+{
+    // After the threshold (and at most a tick more) the row closes at the
+    // last input.
+    seen.stoppedAt = stop();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto row = lastRowOf(bundleID);
+            // Closed: an open row's end stays at its start until a flush.
+            return row && row->start > after && row->end > row->start + 1 && std::abs(row->end - seen.stoppedAt) < 1;
+        },
+        int((idleThreshold + 12) * 1000)))
+        << "the app did not notice that the user went away\n"
+        << app.readAll().toStdString();
+    seen.noticedAt = wallClock();
+
+    // Back at work: the next tick opens a row from the latest input.
+    seen.backInputAt = resume();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto row = lastRowOf(bundleID);
+            seen.resumedAt = wallClock();
+            return row && row->start > seen.stoppedAt + 1;
+        },
+        12000))
+        << "the app did not notice the user come back; " << why() << "\n"
+        << app.readAll().toStdString();
 }
 
 QList<WaylandSessionFixture::Row> WaylandSessionFixture::sessions() const

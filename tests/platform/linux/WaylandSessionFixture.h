@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <string>
 
 // What the end-to-end tests on a Wayland desktop share: a fresh home with
 // two made-up applications installed, a private runtime folder and session
@@ -65,6 +67,22 @@ protected:
     // order (`output`: the app's, for a failure). Returns how long after
     // the middle of its span each row started.
     QList<double> expectRows(double from, const QList<ExpectedRow>& expected, const QByteArray& output) const;
+
+    // The user stops working and comes back. `stop` ends the input and
+    // gives the moment of the last one; `resume` sends input again and gives
+    // its moment; `why` says more when the return goes unnoticed. The row of
+    // `bundleID` that started after `after` must close at the last input
+    // once the idle threshold has passed, and a new row must open once input
+    // is back.
+    struct AwayAndBack {
+        double stoppedAt = 0; // the last input
+        double noticedAt = 0; // when the closed row was seen
+        double backInputAt = 0; // the first new input
+        double resumedAt = 0; // when the new row was seen
+    };
+    void goAwayAndComeBack(const char* bundleID, double after, double idleThreshold,
+        const std::function<double()>& stop, const std::function<double()>& resume,
+        const std::function<std::string()>& why, AwayAndBack& seen);
 
     QList<Row> sessions() const;
     std::optional<Row> lastRowOf(const char* bundleID) const;

@@ -45,6 +45,7 @@ const char* const viewSymbols[] = {
     "dock.rectangle",
     "dollarsign.circle.fill",
     "ellipsis",
+    "exclamationmark.triangle",
     "eye.fill",
     "eye.slash",
     "eye.slash.fill",

@@ -4,8 +4,13 @@
 #include "core/base/Formatters.h"
 #include "core/theme/Animation.h"
 #include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Theme.h"
+#include "ui/screens/CardsCalendarDays.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QImage>
 #include <QTest>
 
@@ -196,6 +201,112 @@ TEST_F(CardsScreenTest, TheFrontCardAndTheCalendarArePainted)
     // 2 March had an hour, the busiest day: its tile is the full accent.
     const QColor busiest = picture.pixelColor(l.dayCells[1].topLeft().toPoint() + QPoint(4, 4));
     EXPECT_EQ(busiest.rgb(), Theme::color(ThemeColor::accent).rgb());
+}
+
+} // namespace
+
+namespace {
+
+// The calendar's days from the keyboard: Tab reaches them, the arrows move
+// a day or a week (into the month before at the first day, never past this
+// month), Return and Space bring the day into view, and the screen's own
+// arrows (turning cards) are not taken from it meanwhile.
+TEST_F(CardsScreenTest, TheCalendarDaysTakeTheArrowsAndReturnPicks)
+{
+    card(2, 3600);
+    card(3, 1800);
+    auto screen = open();
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    CardsCalendarDays* days = screen->calendarDays();
+    KeyboardFocus::focusByKey(days);
+    ASSERT_TRUE(days->hasFocus());
+    // The day in view is where the keyboard starts.
+    EXPECT_EQ(days->focusedDate(), QDate(2026, 3, 3));
+    EXPECT_TRUE(KeyboardFocus::shows(days));
+
+    const struct {
+        Qt::Key key;
+        QDate date;
+    } steps[] = {
+        { Qt::Key_Right, QDate(2026, 3, 4) },
+        { Qt::Key_Down, QDate(2026, 3, 11) },
+        { Qt::Key_Left, QDate(2026, 3, 10) },
+        { Qt::Key_Up, QDate(2026, 3, 3) },
+        { Qt::Key_End, QDate(2026, 3, 31) },
+        // This is the last month there is: the focus stays.
+        { Qt::Key_Right, QDate(2026, 3, 31) },
+        { Qt::Key_Home, QDate(2026, 3, 1) },
+        // Into February, whose calendar comes with it.
+        { Qt::Key_Left, QDate(2026, 2, 28) },
+        { Qt::Key_Down, QDate(2026, 3, 7) },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.date.toString(Qt::ISODate).toStdString());
+        QTest::keyClick(days, step.key);
+        EXPECT_EQ(days->focusedDate(), step.date);
+        EXPECT_EQ(screen->archive().month().month(), step.date.month());
+        EXPECT_TRUE(days->hasFocus());
+    }
+
+    // Return brings the day into view: its card, else a preview of it.
+    QTest::keyClick(days, Qt::Key_Home);
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Return);
+    ASSERT_TRUE(screen->archive().current());
+    EXPECT_EQ(screen->archive().current()->day, "2026-03-02");
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Space);
+    ASSERT_TRUE(screen->archive().preview());
+    EXPECT_EQ(screen->archive().preview()->dayStart, localTime(2026, 3, 4));
+    // A day still to come shows nothing.
+    QTest::keyClick(days, Qt::Key_End);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(screen->archive().preview()->dayStart, localTime(2026, 3, 4));
+}
+
+// A screen reader finds the month as a list of its days, each with its date,
+// its time and its card, the day in view selected, the days to come
+// unavailable, and the focused day followed.
+TEST_F(CardsScreenTest, EachCalendarDayIsAnAccessibleChild)
+{
+    card(2, 3600);
+    auto screen = open();
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    CardsCalendarDays* days = screen->calendarDays();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(days);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), "March 2026");
+    ASSERT_EQ(list->childCount(), 31);
+
+    QAccessibleInterface* second = list->child(1);
+    EXPECT_EQ(second->role(), QAccessible::ListItem);
+    EXPECT_EQ(second->text(QAccessible::Name),
+        formatLongDay(QDate(2026, 3, 2)) + ", 1h 00m, " + CardsTexts::cardCaption(*screen->archive().current()));
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_EQ(list->indexOfChild(second), 1);
+    EXPECT_EQ(second->parent(), list);
+    EXPECT_EQ(list->childAt(second->rect().center().x(), second->rect().center().y()), second);
+    EXPECT_EQ(
+        list->child(19)->text(QAccessible::Name), formatLongDay(QDate(2026, 3, 20)) + ", Nothing recorded, Today");
+    EXPECT_FALSE(list->child(19)->state().disabled);
+    EXPECT_TRUE(list->child(20)->state().disabled) << "the 21st is still to come";
+
+    KeyboardFocus::focusByKey(days);
+    QTest::keyClick(days, Qt::Key_Right);
+    EXPECT_EQ(list->focusChild(), list->child(2));
+    EXPECT_TRUE(list->child(2)->state().focused);
+    EXPECT_FALSE(second->state().focused);
+
+    // Pressing a day through its action brings it into view.
+    list->child(6)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(screen->archive().preview());
+    EXPECT_EQ(screen->archive().preview()->dayStart, localTime(2026, 3, 7));
 }
 
 } // namespace

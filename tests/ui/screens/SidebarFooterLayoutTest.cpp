@@ -28,7 +28,7 @@ TEST(SidebarFooterLayoutTest, TheTextsFollowPauseThenIdleThenThePunchIn)
         const char* total_;
         const char* subtitle;
         std::optional<QString> blindness = std::nullopt;
-        const char* notice = "";
+        const char* blindnessShown = "";
     };
     const QString blind = QStringLiteral("Turn on the extension in Settings.");
     const Case cases[] = {
@@ -71,7 +71,8 @@ TEST(SidebarFooterLayoutTest, TheTextsFollowPauseThenIdleThenThePunchIn)
         EXPECT_EQ(layout.buttonHelp, QString::fromUtf8(c.help));
         EXPECT_EQ(layout.total, QString::fromUtf8(c.total_));
         EXPECT_EQ(layout.subtitle, QString::fromUtf8(c.subtitle));
-        EXPECT_EQ(layout.notice, QString::fromUtf8(c.notice));
+        EXPECT_EQ(layout.blindness, QString::fromUtf8(c.blindnessShown));
+        EXPECT_TRUE(layout.problem.isEmpty());
     }
 }
 

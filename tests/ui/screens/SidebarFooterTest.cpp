@@ -7,6 +7,7 @@
 #include "ui/screens/LiveDot.h"
 #include "ui/screens/ScreenServices.h"
 
+#include <QAccessible>
 #include <QTest>
 
 namespace {
@@ -75,15 +76,15 @@ TEST_F(SidebarFooterTest, ItSaysWhenTheFrontWindowCannotBeSeen)
     desk.workspace.setBlindness(text);
     const SidebarFooterLayout blind = footer.footerLayout();
     EXPECT_EQ(blind.statusWord, QStringLiteral("Can\u2019t see windows"));
-    EXPECT_EQ(blind.notice, text);
+    EXPECT_EQ(blind.blindness, text);
     EXPECT_FALSE(footer.dot()->active());
     // Several lines at the sidebar's width, none cut off.
     EXPECT_GT(footer.heightForWidth(220), seeing + 2 * SidebarFooter::metrics({}, 220).subtitleLine);
-    EXPECT_LE(blind.noticeBox.bottom(), blind.panel.bottom());
+    EXPECT_LE(blind.blindnessBox.bottom(), blind.panel.bottom());
 
     desk.workspace.setBlindness(std::nullopt);
     EXPECT_EQ(footer.heightForWidth(220), seeing);
-    EXPECT_TRUE(footer.footerLayout().notice.isEmpty());
+    EXPECT_TRUE(footer.footerLayout().blindness.isEmpty());
 }
 
 // While the store refuses the recorded time the footer says so under the
@@ -91,21 +92,55 @@ TEST_F(SidebarFooterTest, ItSaysWhenTheFrontWindowCannotBeSeen)
 TEST_F(SidebarFooterTest, ANoticeShowsWhileTheStoreRefusesTheRecordedTime)
 {
     const int plain = footer.heightForWidth(220);
-    EXPECT_TRUE(footer.footerLayout().notice.isEmpty());
+    EXPECT_TRUE(footer.footerLayout().problem.isEmpty());
     ASSERT_EQ(
         db->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'no room'); END"), 0);
     desk.workspace.activate(RunningApplication { "org.example.Chat", QString("Chat"), 4200 });
     const SidebarFooterLayout full = footer.footerLayout();
-    EXPECT_EQ(full.notice, "Quorlane can't save: no room");
-    EXPECT_GE(full.noticeBox.top(), full.subtitleBox.bottom());
-    EXPECT_LE(full.noticeBox.bottom(), full.panel.bottom());
+    EXPECT_EQ(full.problem, "Quorlane can't save: no room");
+    EXPECT_GE(full.problemBox.top(), full.subtitleBox.bottom());
+    EXPECT_LE(full.problemBox.bottom(), full.panel.bottom());
     EXPECT_GT(footer.heightForWidth(220), plain);
 
     ASSERT_EQ(db->exec("DROP TRIGGER temp.refuse"), 0);
     desk.clock.advance(ActivityTracker::tickInterval);
     model->tracker().tick();
-    EXPECT_TRUE(footer.footerLayout().notice.isEmpty());
+    EXPECT_TRUE(footer.footerLayout().problem.isEmpty());
     EXPECT_EQ(footer.heightForWidth(220), plain);
+}
+
+// Blind and unable to save at once: neither gives way. The blindness text
+// takes the subtitle's place, the problem follows it, each whole and
+// inside the panel, and each goes on its own when it ends.
+TEST_F(SidebarFooterTest, BlindnessAndAProblemWithSavingAreBothShown)
+{
+    const QString why = QStringLiteral("GNOME does not show apps which window is in front. Turn on the Quorlane "
+                                       "extension in Settings to start recording.");
+    ASSERT_EQ(
+        db->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'no room'); END"), 0);
+    desk.workspace.activate(RunningApplication { "org.example.Chat", QString("Chat"), 4200 });
+    const int problemOnly = footer.heightForWidth(220);
+    desk.workspace.setBlindness(why);
+
+    const SidebarFooterLayout both = footer.footerLayout();
+    EXPECT_EQ(both.blindness, why);
+    EXPECT_EQ(both.problem, "Quorlane can't save: no room");
+    EXPECT_TRUE(both.subtitle.isEmpty());
+    EXPECT_GE(both.problemBox.top(), both.blindnessBox.bottom());
+    EXPECT_LE(both.problemBox.bottom(), both.panel.bottom());
+    EXPECT_GT(footer.heightForWidth(220), problemOnly);
+    // A screen reader hears both as well.
+    const QString description = QAccessible::queryAccessibleInterface(&footer)->text(QAccessible::Description);
+    EXPECT_TRUE(description.contains(why));
+    EXPECT_TRUE(description.contains("Quorlane can't save: no room"));
+
+    ASSERT_EQ(db->exec("DROP TRIGGER temp.refuse"), 0);
+    desk.clock.advance(ActivityTracker::tickInterval);
+    model->tracker().tick();
+    EXPECT_TRUE(footer.footerLayout().problem.isEmpty());
+    EXPECT_EQ(footer.footerLayout().blindness, why);
+    desk.workspace.setBlindness(std::nullopt);
+    EXPECT_TRUE(footer.footerLayout().blindness.isEmpty());
 }
 
 } // namespace

@@ -151,6 +151,32 @@ TEST_F(TodayScreenTest, EmptyDaysAndRangesSayWhy)
     EXPECT_EQ(screen->sections()->findChildren<StatTile*>().size(), 4);
 }
 
+// A day with nothing yet says the clock is running, unless the desktop
+// hides the front window: then nothing runs, and the day says why and what
+// to do, until the desktop shows it again.
+TEST_F(TodayScreenTest, AnEmptyTodaySaysWhyNothingIsRecordedWhileBlind)
+{
+    at(2026, 12, 15, 10, 0);
+    model->refresh();
+    auto screen = open();
+    const auto note = [&] {
+        const QList<EmptyNote*> notes = screen->sections()->findChildren<EmptyNote*>();
+        return notes.size() == 1 ? notes.first()->title() : QStringLiteral("(%1 notes)").arg(notes.size());
+    };
+    EXPECT_EQ(note(), "The clock is running");
+
+    const QString why = QStringLiteral("GNOME does not show apps which window is in front. Turn on the Quorlane "
+                                       "extension in Settings to start recording.");
+    desk.workspace.setBlindness(why);
+    settle();
+    EXPECT_EQ(note(), "Can\u2019t see the front window");
+    EXPECT_EQ(screen->sections()->findChild<EmptyNote*>()->message(), why);
+
+    desk.workspace.setBlindness(std::nullopt);
+    settle();
+    EXPECT_EQ(note(), "The clock is running");
+}
+
 TEST_F(TodayScreenTest, TheLiveColumnSlidesOnTheDriver)
 {
     auto screen = open();

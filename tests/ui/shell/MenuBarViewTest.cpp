@@ -7,11 +7,13 @@
 #include "core/seams/UpdateFeed.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/DayStrip.h"
+#include "ui/kit/NoticeBox.h"
 #include "ui/kit/Theme.h"
 #include "ui/shell/AppActions.h"
 #include "ui/shell/MenuBarPanel.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
@@ -260,6 +262,34 @@ TEST_F(MenuBarViewTest, ListsTheFiveLongestItemsOfSeven)
     EXPECT_TRUE(panel.figures().punchIn);
 }
 
+// A screen reader meets every control the panel shows by Tab with a name
+// and a role, and reads the painted rows as text.
+TEST_F(MenuBarViewTest, EveryControlAndRowHasANameForAScreenReader)
+{
+    sevenItems();
+    findAI({ session(localTime(2026, 3, 10, 9), 600, 2.5) }, {});
+    loadAI();
+    panel.openAt(QRect());
+    int controls = 0;
+    for (QWidget* child : panel.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&panel) || !(child->focusPolicy() & Qt::TabFocus))
+            continue;
+        ++controls;
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(child);
+        ASSERT_TRUE(control);
+        EXPECT_FALSE(control->text(QAccessible::Name).trimmed().isEmpty()) << child->metaObject()->className();
+        EXPECT_NE(control->role(), QAccessible::NoRole) << child->metaObject()->className();
+    }
+    // The AI row, today's card, Pause, Open Quorlane and More at least.
+    EXPECT_GE(controls, 5);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(panel.aiRow())->text(QAccessible::Name), "AI today");
+
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(panel.itemRows());
+    EXPECT_EQ(rows->text(QAccessible::Name), "Longest today");
+    EXPECT_TRUE(rows->text(QAccessible::Description).startsWith("App 6, 7m\nApp 5, 6m"))
+        << rows->text(QAccessible::Description).toStdString();
+}
+
 TEST_F(MenuBarViewTest, AIFiguresAreReadOnlyWhileThePanelIsOpen)
 {
     const double nine = localTime(2026, 3, 10, 9);
@@ -307,26 +337,50 @@ TEST_F(MenuBarViewTest, PauseButtonTurnsRecordingOffAndOn)
     EXPECT_EQ(panel.pauseButton()->text(), "Pause");
 }
 
-TEST_F(MenuBarViewTest, SaysWhileTheStoreRefusesTheRecordedTime)
+// One notice says what the user must know: the store refusing the time
+// (first, since held time is lost if the app ends), the desktop hiding the
+// front window, or both at once; the panel grows to hold it and shrinks
+// back as each ends.
+TEST_F(MenuBarViewTest, OneNoticeSaysTheStoresProblemOrTheBlindnessOrBoth)
 {
     desk.workspace.setFront(RunningApplication { "org.example.Editor", QString("Editor"), 4100 });
     model->tracker().start();
     panel.openAt(QRect());
-    EXPECT_FALSE(panel.notice()->isVisibleTo(&panel));
+    NoticeBox* notice = panel.notice();
+    EXPECT_FALSE(notice->isVisibleTo(&panel));
     const int plain = panel.height();
+    const QString why = QStringLiteral("GNOME does not show apps which window is in front. Turn on the Quorlane "
+                                       "extension in Settings to start recording.");
 
     ASSERT_EQ(
         db->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'no room'); END"), 0);
     desk.workspace.activate(RunningApplication { "org.example.Chat", QString("Chat"), 4200 });
-    EXPECT_TRUE(panel.notice()->isVisibleTo(&panel));
-    EXPECT_EQ(panel.notice()->text(), "Quorlane can't save: no room");
-    EXPECT_EQ(panel.notice()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(notice->isVisibleTo(&panel));
+    EXPECT_EQ(notice->symbol(), "exclamationmark.triangle");
+    EXPECT_EQ(notice->title(), "Quorlane can't save: no room");
+    EXPECT_EQ(notice->body(), ActivityTracker::heldTimeNote());
+    const int problem = panel.height();
+    EXPECT_GT(problem, plain);
+
+    // Blind as well: the store's problem leads, the blindness follows whole.
+    desk.workspace.setBlindness(why);
+    EXPECT_EQ(notice->symbol(), "exclamationmark.triangle");
+    EXPECT_EQ(notice->title(), "Quorlane can't save: no room");
+    EXPECT_EQ(notice->body(), "Can\u2019t see the front window. " + why);
+    EXPECT_EQ(panel.findChildren<NoticeBox*>().size(), 1);
     EXPECT_GT(panel.height(), plain);
 
+    // Saved: the blindness alone.
     ASSERT_EQ(db->exec("DROP TRIGGER temp.refuse"), 0);
     desk.clock.advance(ActivityTracker::tickInterval);
     model->tracker().tick();
-    EXPECT_FALSE(panel.notice()->isVisibleTo(&panel));
+    EXPECT_TRUE(notice->isVisibleTo(&panel));
+    EXPECT_EQ(notice->symbol(), "eye.slash");
+    EXPECT_EQ(notice->title(), "Can\u2019t see the front window");
+    EXPECT_EQ(notice->body(), why);
+
+    desk.workspace.setBlindness(std::nullopt);
+    EXPECT_FALSE(notice->isVisibleTo(&panel));
     EXPECT_EQ(panel.height(), plain);
 }
 

@@ -1,11 +1,10 @@
-// Tells Quorlane which window is in front. GNOME Shell offers applications
-// no way to learn this on Wayland, so this extension exports the focused
-// window's application id, window class, process id and title on the Shell's
-// own session-bus connection (service org.gnome.Shell), and signals every
-// change of the focused window or of its identity.
-'use strict';
-
-const { Gio, GLib, Shell } = imports.gi;
+// The part of our GNOME Shell extension that every GNOME version shares:
+// it exports the focused window's application id, window class, process id
+// and title on the Shell's own session-bus connection (service
+// org.gnome.Shell), and signals every change of the focused window or of its
+// identity. The build puts it between the opening and the closing of the
+// form each Shell loads (shell-40/, shell-45/); Gio, GLib and Shell come
+// from the opening.
 
 const objectPath = '/app/quorlane/Quorlane/FrontWindow';
 const interfaceXml = `
@@ -111,8 +110,4 @@ class FrontWindow {
         this._announced = text;
         this._service.emit_signal('Changed', new GLib.Variant('(sssus)', facts));
     }
-}
-
-function init() {
-    return new FrontWindow();
 }
