@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRgba64>
 
 #include <QList>
 #include <QPaintDevice>
@@ -223,7 +224,7 @@ struct BloomPicture {
     QImage image;
 };
 
-// The part of the bloom the glows reach, worked out for every pixel and set
+// The part of the bloom the glows reach, drawn finer than eight bits and set
 // in eight bits through the dither. A glow of a few percent over hundreds of
 // points changes by one level only every few dozen pixels: rounded, those
 // steps show as rings, most of all on the light base.
@@ -237,37 +238,52 @@ QImage bloomGlows(const QSizeF& size, qreal ratio, const QColor& base, const Blo
     if (image.isNull())
         return image;
     image.setDevicePixelRatio(ratio);
-    const float baseRgb[3] = { float(base.redF()), float(base.greenF()), float(base.blueF()) };
-    struct Glow {
-        qreal cx, cy, radius, opacity;
-        float rgb[3];
-    } placed[2];
-    for (int i = 0; i < 2; ++i) {
-        const BloomGlow& g = glows[i];
-        placed[i] = { g.unitCentre.x() * size.width(), g.unitCentre.y() * size.height(), g.radius, g.opacity,
-            { float(g.color.redF()), float(g.color.greenF()), float(g.color.blueF()) } };
+    // The gradients drawn at sixteen bits a channel, one pixel a point: a
+    // glow changes by less than a tenth of a level from one point to the
+    // next, so the device's finer pixels read their point's colour and only
+    // the dither works at their size.
+    const QSize points(qCeil(pixels.width() / ratio), qCeil(pixels.height() / ratio));
+    QImage deep(points, QImage::Format_RGBX64);
+    if (deep.isNull())
+        return QImage();
+    deep.fill(base);
+    {
+        QPainter painter(&deep);
+        const QRectF area(QPointF(0, 0), QSizeF(points));
+        for (const BloomGlow& g : glows) {
+            const QPointF centre(g.unitCentre.x() * size.width(), g.unitCentre.y() * size.height());
+            QRadialGradient gradient(centre, g.radius);
+            QColor inner = g.color;
+            inner.setAlphaF(float(g.opacity));
+            QColor outer = g.color;
+            outer.setAlpha(0);
+            gradient.setColorAt(0, inner);
+            gradient.setColorAt(1, outer);
+            painter.fillRect(
+                area.intersected(QRectF(centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius))),
+                gradient);
+        }
     }
+    // A channel of sixteen bits is 257 times its eight-bit level: the
+    // threshold, in those units, decides whether the remainder rounds up.
+    int thresholds[8][8];
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x)
+            thresholds[y][x] = (bayer8[y][x] * 257 + 128) / 64;
+    }
+    QList<int> column(pixels.width());
+    for (int x = 0; x < pixels.width(); ++x)
+        column[x] = std::min(points.width() - 1, int(x / ratio));
     for (int y = 0; y < pixels.height(); ++y) {
+        const auto* from
+            = reinterpret_cast<const QRgba64*>(deep.constScanLine(std::min(points.height() - 1, int(y / ratio))));
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const qreal py = (y + 0.5) / ratio;
+        const int* row = thresholds[y & 7];
         for (int x = 0; x < pixels.width(); ++x) {
-            const qreal px = (x + 0.5) / ratio;
-            float c[3] = { baseRgb[0], baseRgb[1], baseRgb[2] };
-            for (const Glow& g : placed) {
-                const qreal d = std::hypot(px - g.cx, py - g.cy);
-                if (d >= g.radius)
-                    continue;
-                // The gradient's alpha falls linearly from the centre to
-                // clear at the radius; the glow is laid over what is there.
-                const float a = float(g.opacity * (1 - d / g.radius));
-                for (int k = 0; k < 3; ++k)
-                    c[k] += (g.rgb[k] - c[k]) * a;
-            }
-            const float threshold = (bayer8[y & 7][x & 7] + 0.5f) / 64.0f;
-            int v[3];
-            for (int k = 0; k < 3; ++k)
-                v[k] = std::clamp(int(std::floor(c[k] * 255.0f + threshold)), 0, 255);
-            line[x] = qRgb(v[0], v[1], v[2]);
+            const QRgba64 c = from[column[x]];
+            const int t = row[x & 7];
+            line[x] = qRgb(std::min(255, (c.red() + t) / 257), std::min(255, (c.green() + t) / 257),
+                std::min(255, (c.blue() + t) / 257));
         }
     }
     return image;
@@ -299,7 +315,7 @@ void paintScreenBloom(QPainter& painter, const QRectF& rect)
         return p.pixels == pixels && p.ratio == ratio && p.base == base.rgba() && p.accent == accent.rgba();
     });
     if (found == kept.end()) {
-        if (kept.size() >= 4)
+        if (kept.size() >= 3)
             kept.removeFirst();
         kept.append({ pixels, ratio, base.rgba(), accent.rgba(), bloomGlows(rect.size(), ratio, base, glows) });
         found = kept.end() - 1;
