@@ -1,5 +1,6 @@
 #include "ui/kit/Surfaces.h"
 
+#include "ui/kit/Glow.h"
 #include "ui/kit/Theme.h"
 
 #include <QLinearGradient>
@@ -252,13 +253,7 @@ QImage bloomGlows(const QSizeF& size, qreal ratio, const QColor& base, const Blo
         const QRectF area(QPointF(0, 0), QSizeF(points));
         for (const BloomGlow& g : glows) {
             const QPointF centre(g.unitCentre.x() * size.width(), g.unitCentre.y() * size.height());
-            QRadialGradient gradient(centre, g.radius);
-            QColor inner = g.color;
-            inner.setAlphaF(float(g.opacity));
-            QColor outer = g.color;
-            outer.setAlpha(0);
-            gradient.setColorAt(0, inner);
-            gradient.setColorAt(1, outer);
+            const QRadialGradient gradient = fadingGlow(centre, g.radius, g.color, g.opacity);
             painter.fillRect(
                 area.intersected(QRectF(centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius))),
                 gradient);
