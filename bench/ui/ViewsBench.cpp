@@ -43,6 +43,8 @@ void BM_PaperPanel(benchmark::State& state)
 }
 BENCHMARK(BM_PaperPanel)->Args({ 190, 112, 1 })->Args({ 420, 260, 1 })->Args({ 420, 260, 2 })->Args({ 900, 420, 2 });
 
+// The bloom as a window repaints it at a size it was drawn at before: the
+// dithered glows kept, copied in.
 void BM_ScreenBloom(benchmark::State& state)
 {
     const QSize size(1220, 800);
@@ -55,6 +57,23 @@ void BM_ScreenBloom(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScreenBloom)->Arg(1)->Arg(2);
+
+// The same at a new size every time, as while the window is resized: the
+// glows worked out pixel by pixel and dithered anew.
+void BM_ScreenBloomNewSize(benchmark::State& state)
+{
+    const qreal ratio = qreal(state.range(0));
+    QImage image = canvas(QSize(1240, 800), ratio);
+    int step = 0;
+    for (auto _ : state) {
+        const QSizeF size(1220 + (step++ % 16), 800);
+        QPainter p(&image);
+        paintScreenBloom(p, QRectF(QPointF(0, 0), size));
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ScreenBloomNewSize)->Arg(1)->Arg(2);
 
 // The same background as the ScreenBloom widget repaints it: its kept
 // picture copied into the window.

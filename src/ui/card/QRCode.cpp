@@ -20,7 +20,8 @@ std::optional<QImage> qrCodeImage(const QString& text, const QColor& color, int 
     if (!code || code->width <= 0)
         return std::nullopt;
     const int width = code->width;
-    QImage modules(width, width, QImage::Format_ARGB32_Premultiplied);
+    const int side = width + 2 * qrQuietZone;
+    QImage modules(side, side, QImage::Format_ARGB32_Premultiplied);
     if (modules.isNull())
         return std::nullopt;
     modules.fill(Qt::transparent);
@@ -28,12 +29,12 @@ std::optional<QImage> qrCodeImage(const QString& text, const QColor& color, int 
     for (int y = 0; y < width; ++y) {
         for (int x = 0; x < width; ++x) {
             if (code->data[y * width + x] & 1)
-                modules.setPixel(x, y, dark);
+                modules.setPixel(x + qrQuietZone, y + qrQuietZone, dark);
         }
     }
     if (modulePixels == 1)
         return modules;
-    return modules.scaled(width * modulePixels, width * modulePixels, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return modules.scaled(side * modulePixels, side * modulePixels, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 void paintQRCode(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color)

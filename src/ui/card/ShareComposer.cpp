@@ -13,7 +13,9 @@
 #include "ui/kit/Theme.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -120,8 +122,7 @@ void askWithFileDialog(QWidget* window, const QString& suggestedName, std::funct
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("PNG image (*.png)"));
     dialog->setDefaultSuffix(QStringLiteral("png"));
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    dialog->setDirectory(pictures.isEmpty() ? QDir::homePath() : pictures);
+    dialog->setDirectory(shareSaveFolder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
     dialog->selectFile(suggestedName);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done](const QString& path) {
         if (!path.isEmpty())
@@ -132,6 +133,15 @@ void askWithFileDialog(QWidget* window, const QString& suggestedName, std::funct
 }
 
 } // namespace
+
+QString shareSaveFolder(const QString& pictures)
+{
+    // A desktop names a pictures folder even where none was ever made: the
+    // dialog would open on a folder that is not there.
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
 
 ShareComposerWindow::ShareComposerWindow(
     const DaySummary& summary, const ShareComposerServices& services, QWidget* parent)
@@ -380,8 +390,12 @@ void ShareComposerWindow::showStyle()
     shareCopyRow_->toggle()->setChecked(style_.shareCopy);
     // Only a change from elsewhere reaches the field: retyping its own text
     // would move the cursor under the user's hands.
-    if (caption_->edit()->text() != style_.caption)
+    if (caption_->edit()->text() != style_.caption) {
         caption_->edit()->setText(style_.caption);
+        // A caption longer than the field reads from its start, as typed,
+        // not from its end where setting the text leaves the cursor.
+        caption_->edit()->home(false);
+    }
     preview_->setStyle(style_);
 }
 

@@ -42,6 +42,10 @@ struct ShareComposerServices {
         pickSavePath;
 };
 
+// Where Save… opens: the pictures folder when it exists, else the home
+// folder.
+QString shareSaveFolder(const QString& pictures);
+
 // The window in which one day's share image is styled and handed on: the
 // live preview on the left, the options on the right (format, backdrop,
 // paper, three card switches, caption) over Copy, Save… and Share. Every

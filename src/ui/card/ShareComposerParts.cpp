@@ -140,6 +140,7 @@ void SharePreview::redraw()
     const qreal ratio = std::max<qreal>(2, std::ceil(devicePixelRatioF() * g.scale));
     const QSize pixels = (QSizeF(ShareSizes::canvasSize(style_.size)) * ratio).toSize();
     picture_ = QImage();
+    sharp_ = QImage();
     if (pixels.isEmpty())
         return;
     picture_ = QImage(pixels, QImage::Format_RGB32);
@@ -147,7 +148,15 @@ void SharePreview::redraw()
     picture_.fill(Qt::black);
     QPainter painter(&picture_);
     paintShareCanvas(painter, summary_, style_);
+    painter.end();
     ++picturesDrawn_;
+    // At rest the canvas shows at the pane's own pixels, averaged down
+    // from the big picture: sampled at a fraction of its size, the fine
+    // text and rules would break up into uneven pixels.
+    const qreal dpr = devicePixelRatioF();
+    const QSize shown = (QSizeF(ShareSizes::canvasSize(style_.size)) * g.scale * dpr).toSize();
+    sharp_ = shown.isEmpty() ? QImage() : picture_.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    sharp_.setDevicePixelRatio(dpr);
 }
 
 void SharePreview::paintEvent(QPaintEvent*)
@@ -178,7 +187,16 @@ void SharePreview::paintEvent(QPaintEvent*)
             p.drawImage(place(previousHeight_), previous_);
             p.setOpacity(fade);
         }
-        p.drawImage(place(ShareSizes::canvasSize(style_.size).height()), picture_);
+        const QRectF at = place(ShareSizes::canvasSize(style_.size).height());
+        const qreal dpr = devicePixelRatioF();
+        if (fade >= 1 && !sharp_.isNull() && std::abs(at.width() * dpr - sharp_.width()) < 1
+            && std::abs(at.height() * dpr - sharp_.height()) < 1) {
+            // Pixel for pixel, on the device's pixel grid.
+            const QPointF corner(std::round(at.left() * dpr) / dpr, std::round(at.top() * dpr) / dpr);
+            p.drawImage(corner, sharp_);
+        } else {
+            p.drawImage(at, picture_);
+        }
         p.restore();
     }
     p.setFont(previewLabelFont());

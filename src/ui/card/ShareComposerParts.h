@@ -72,6 +72,9 @@ public:
     SharePreviewGeometry geometryNow() const;
     // How many times the canvas was drawn into the picture.
     int picturesDrawn() const { return picturesDrawn_; }
+    // What shows once the canvas is at rest: the picture at the pane's
+    // pixels, drawn one to one.
+    const QImage& shownPicture() const { return sharp_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,6 +87,7 @@ private:
     DaySummary summary_;
     ShareStyle style_;
     QImage picture_;
+    QImage sharp_;
     // The picture of the style before, fading out, and its canvas height.
     QImage previous_;
     qreal previousHeight_ = 0;

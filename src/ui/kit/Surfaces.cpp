@@ -1,12 +1,20 @@
 #include "ui/kit/Surfaces.h"
 
+#include "ui/kit/Glow.h"
 #include "ui/kit/Theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRgba64>
+
+#include <QList>
+#include <QPaintDevice>
+#include <QTransform>
+#include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -186,22 +194,135 @@ void paintPaperPanel(QPainter& painter, const QRectF& rect, qreal radius)
     painter.restore();
 }
 
+namespace {
+
+// The bloom's two glows, from the top of the window.
+struct BloomGlow {
+    QPointF unitCentre;
+    qreal radius;
+    QColor color;
+    qreal opacity;
+};
+
+// An 8 x 8 ordered-dither matrix: every threshold from 0 to 63 once, spread
+// so that neighbours differ as much as they can.
+constexpr int bayer8[8][8] = {
+    { 0, 32, 8, 40, 2, 34, 10, 42 },
+    { 48, 16, 56, 24, 50, 18, 58, 26 },
+    { 12, 44, 4, 36, 14, 46, 6, 38 },
+    { 60, 28, 52, 20, 62, 30, 54, 22 },
+    { 3, 35, 11, 43, 1, 33, 9, 41 },
+    { 51, 19, 59, 27, 49, 17, 57, 25 },
+    { 15, 47, 7, 39, 13, 45, 5, 37 },
+    { 63, 31, 55, 23, 61, 29, 53, 21 },
+};
+
+struct BloomPicture {
+    QSize pixels;
+    qreal ratio = 0;
+    QRgb base = 0;
+    QRgb accent = 0;
+    QImage image;
+};
+
+// The part of the bloom the glows reach, drawn finer than eight bits and set
+// in eight bits through the dither. A glow of a few percent over hundreds of
+// points changes by one level only every few dozen pixels: rounded, those
+// steps show as rings, most of all on the light base.
+QImage bloomGlows(const QSizeF& size, qreal ratio, const QColor& base, const BloomGlow (&glows)[2])
+{
+    qreal reach = 0;
+    for (const BloomGlow& g : glows)
+        reach = std::max(reach, g.unitCentre.y() * size.height() + g.radius);
+    const QSize pixels(qCeil(size.width() * ratio), qCeil(std::min(size.height(), reach) * ratio));
+    QImage image(pixels, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.setDevicePixelRatio(ratio);
+    // The gradients drawn at sixteen bits a channel, one pixel a point: a
+    // glow changes by less than a tenth of a level from one point to the
+    // next, so the device's finer pixels read their point's colour and only
+    // the dither works at their size.
+    const QSize points(qCeil(pixels.width() / ratio), qCeil(pixels.height() / ratio));
+    QImage deep(points, QImage::Format_RGBX64);
+    if (deep.isNull())
+        return QImage();
+    deep.fill(base);
+    {
+        QPainter painter(&deep);
+        const QRectF area(QPointF(0, 0), QSizeF(points));
+        for (const BloomGlow& g : glows) {
+            const QPointF centre(g.unitCentre.x() * size.width(), g.unitCentre.y() * size.height());
+            const QRadialGradient gradient = fadingGlow(centre, g.radius, g.color, g.opacity);
+            painter.fillRect(
+                area.intersected(QRectF(centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius))),
+                gradient);
+        }
+    }
+    // A channel of sixteen bits is 257 times its eight-bit level: the
+    // threshold, in those units, decides whether the remainder rounds up.
+    int thresholds[8][8];
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x)
+            thresholds[y][x] = (bayer8[y][x] * 257 + 128) / 64;
+    }
+    QList<int> column(pixels.width());
+    for (int x = 0; x < pixels.width(); ++x)
+        column[x] = std::min(points.width() - 1, int(x / ratio));
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* from
+            = reinterpret_cast<const QRgba64*>(deep.constScanLine(std::min(points.height() - 1, int(y / ratio))));
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const int* row = thresholds[y & 7];
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QRgba64 c = from[column[x]];
+            const int t = row[x & 7];
+            line[x] = qRgb(std::min(255, (c.red() + t) / 257), std::min(255, (c.green() + t) / 257),
+                std::min(255, (c.blue() + t) / 257));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
 void paintScreenBloom(QPainter& painter, const QRectF& rect)
 {
-    painter.save();
-    painter.fillRect(rect, Theme::color(ThemeColor::bloomBase));
-    const auto glow = [&](QPointF unitCentre, qreal radius, QColor color, qreal opacity) {
-        const QPointF centre(rect.left() + unitCentre.x() * rect.width(), rect.top() + unitCentre.y() * rect.height());
-        QRadialGradient gradient(centre, radius);
-        QColor inner = color;
-        inner.setAlphaF(static_cast<float>(opacity));
-        color.setAlpha(0);
-        gradient.setColorAt(0, inner);
-        gradient.setColorAt(1, color);
-        painter.fillRect(rect, gradient);
+    if (rect.isEmpty())
+        return;
+    const QColor base = Theme::color(ThemeColor::bloomBase);
+    const QColor accent = Theme::color(ThemeColor::accent);
+    const BloomGlow glows[2] = {
+        { { 0.3, 0 }, 520, accent, 0.16 },
+        { { 0.9, 0.05 }, 380, QColor(106, 60, 255), 0.07 },
     };
-    glow({ 0.3, 0 }, 520, Theme::color(ThemeColor::accent), 0.16);
-    glow({ 0.9, 0.05 }, 380, QColor(106, 60, 255), 0.07);
+    // Worked out at the pixels the painter draws to.
+    const QTransform& t = painter.worldTransform();
+    const qreal scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    const qreal deviceRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal ratio = std::clamp(deviceRatio * scale, 1.0, 4.0);
+    const QSize pixels = (rect.size() * ratio).toSize();
+
+    // A few pictures kept, one per window or panel that shows the bloom;
+    // made again when the size or the appearance changes.
+    thread_local QList<BloomPicture> kept;
+    auto found = std::find_if(kept.begin(), kept.end(), [&](const BloomPicture& p) {
+        return p.pixels == pixels && p.ratio == ratio && p.base == base.rgba() && p.accent == accent.rgba();
+    });
+    if (found == kept.end()) {
+        if (kept.size() >= 3)
+            kept.removeFirst();
+        kept.append({ pixels, ratio, base.rgba(), accent.rgba(), bloomGlows(rect.size(), ratio, base, glows) });
+        found = kept.end() - 1;
+    }
+    const QImage& picture = found->image;
+
+    painter.save();
+    const QSizeF shown = picture.deviceIndependentSize();
+    if (shown.height() < rect.height())
+        painter.fillRect(
+            QRectF(rect.left(), rect.top() + shown.height(), rect.width(), rect.height() - shown.height()), base);
+    painter.drawImage(QRectF(rect.topLeft(), shown), picture);
     painter.restore();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/screens/OnboardingBackdrop.h"
 
 #include "core/daymodel/DaySummary.h"
+#include "ui/kit/Glow.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
 
@@ -57,14 +58,8 @@ const QImage& OnboardingBackdrop::glowSprite(int index, const BackdropGlow& glow
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    QRadialGradient gradient(QPointF(glow.radius, glow.radius), glow.radius);
-    QColor inner = glow.color;
-    inner.setAlphaF(float(glow.opacity));
-    QColor outer = glow.color;
-    outer.setAlpha(0);
-    gradient.setColorAt(0, inner);
-    gradient.setColorAt(1, outer);
-    p.fillRect(QRectF(0, 0, 2 * glow.radius, 2 * glow.radius), gradient);
+    p.fillRect(QRectF(0, 0, 2 * glow.radius, 2 * glow.radius),
+        fadingGlow(QPointF(glow.radius, glow.radius), glow.radius, glow.color, glow.opacity));
     p.end();
     sprite = { image, glow.radius, glow.color.rgb(), glow.opacity };
     return sprite.image;

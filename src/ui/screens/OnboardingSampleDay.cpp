@@ -1,5 +1,6 @@
 #include "ui/screens/OnboardingSampleDay.h"
 
+#include "core/app/AppModel.h"
 #include "core/base/Formatters.h"
 
 #include <QDateTime>
@@ -89,4 +90,11 @@ DaySummary onboardingSampleDay(double now, const QString& employee, const QStrin
     s.quip = QStringLiteral("Slack thanks you for your loyalty.\n74 visits today.");
     s.segments = onboardingSampleSpans(*s.punchIn);
     return s;
+}
+
+DaySummary onboardingPreviewDay(const DaySummary& today, double now, const QString& employee, const QString& machine)
+{
+    DaySummary shown = today.total >= AppModel::printableTotal ? today : onboardingSampleDay(now, employee, machine);
+    shown.number = 0;
+    return shown;
 }

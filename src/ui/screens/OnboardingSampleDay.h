@@ -17,3 +17,8 @@ QList<Segment> onboardingSampleSpans(double start);
 // The sample day of the calendar day that holds `now` (local time), signed
 // with the card-header names.
 DaySummary onboardingSampleDay(double now, const QString& employee, const QString& machine);
+
+// The day the last first-run page previews: today as it stands once it has
+// a minute on screen, else the sample day of today. Either way it is
+// numbered as the card the page promises, the opening card #0000.
+DaySummary onboardingPreviewDay(const DaySummary& today, double now, const QString& employee, const QString& machine);

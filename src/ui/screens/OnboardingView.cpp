@@ -424,9 +424,8 @@ IconHeroState OnboardingView::iconHeroState() const
 const QuorlaneCard& OnboardingView::previewCard()
 {
     AppModel& model = services_.model;
-    const DaySummary summary = model.today().total >= AppModel::printableTotal
-        ? model.today()
-        : onboardingSampleDay(model.clock().now(), model.userName(), model.machineName());
+    const DaySummary summary
+        = onboardingPreviewDay(model.today(), model.clock().now(), model.userName(), model.machineName());
     if (!preview_ || preview_->summary() != summary || preview_->options().paper != model.paper()) {
         preview_.emplace(summary, CardOptions { model.paper() });
         previewImage_ = QImage();

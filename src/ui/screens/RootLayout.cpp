@@ -1,5 +1,8 @@
 #include "ui/screens/RootLayout.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr qreal sidebarTop = 14;
@@ -37,7 +40,14 @@ std::optional<Screen> RootLayout::screenAt(const QPointF& point) const
     return std::nullopt;
 }
 
-RootLayout layoutRoot(const QSizeF& size, Screen screen, bool onboardingShown, qreal footerHeight)
+qreal clampSidebarWidth(qreal width)
+{
+    if (!std::isfinite(width))
+        return RootLayout::defaultSidebarWidth;
+    return std::clamp(width, RootLayout::narrowestSidebar, RootLayout::widestSidebar);
+}
+
+RootLayout layoutRoot(const QSizeF& size, Screen screen, bool onboardingShown, qreal footerHeight, qreal sidebarWidth)
 {
     RootLayout layout;
     if (onboardingShown) {
@@ -48,8 +58,10 @@ RootLayout layoutRoot(const QSizeF& size, Screen screen, bool onboardingShown, q
     layout.minimumSize = QSizeF(RootLayout::minimumWidth, RootLayout::minimumHeight);
     layout.windowTitle = Screens::title(screen);
 
-    const qreal width = RootLayout::sidebarWidth;
+    const qreal width = clampSidebarWidth(sidebarWidth);
     layout.sidebar = QRectF(0, 0, width, size.height());
+    layout.sidebarEdge
+        = QRectF(width - RootLayout::sidebarEdgeReach, 0, 2 * RootLayout::sidebarEdgeReach, size.height());
     layout.logo = QRectF(rowInset + 6, sidebarTop, RootLayout::logoSide, RootLayout::logoSide);
     layout.brandText = QRectF(layout.logo.right() + headerGap, sidebarTop,
         width - rowInset - layout.logo.right() - headerGap, RootLayout::logoSide);

@@ -33,6 +33,9 @@ struct RootLayout {
     QString windowTitle;
 
     QRectF sidebar;
+    // Where the sidebar's edge is taken to drag it: a few points either
+    // side of the line between the sidebar and the detail column.
+    QRectF sidebarEdge;
     QRectF logo;
     QRectF brandText;
     QList<Row> rows;
@@ -53,7 +56,12 @@ struct RootLayout {
     static constexpr qreal defaultHeight = 800;
     static constexpr qreal minimumWidth = 1100;
     static constexpr qreal minimumHeight = 720;
-    static constexpr qreal sidebarWidth = 220;
+    // The sidebar's width: the user drags its edge between the narrowest
+    // and the widest; it starts at the default.
+    static constexpr qreal defaultSidebarWidth = 220;
+    static constexpr qreal narrowestSidebar = 200;
+    static constexpr qreal widestSidebar = 260;
+    static constexpr qreal sidebarEdgeReach = 4;
     static constexpr qreal rowHeight = 30;
     static constexpr qreal toolbarHeight = 52;
     static constexpr qreal logoSide = 26;
@@ -61,7 +69,12 @@ struct RootLayout {
     static constexpr qreal askButtonHeight = 28;
 };
 
+// A sidebar width the user may have: within the narrowest and the widest.
+qreal clampSidebarWidth(qreal width);
+
 // The window's layout. onboardingShown: the onboarding flow takes the
 // window (the user is not onboarded and the flow exists). footerHeight: the
-// status footer's height at the sidebar's width.
-RootLayout layoutRoot(const QSizeF& size, Screen screen, bool onboardingShown, qreal footerHeight);
+// status footer's height at the sidebar's width. sidebarWidth: the width
+// the user chose, clamped.
+RootLayout layoutRoot(const QSizeF& size, Screen screen, bool onboardingShown, qreal footerHeight,
+    qreal sidebarWidth = RootLayout::defaultSidebarWidth);

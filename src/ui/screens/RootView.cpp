@@ -2,7 +2,9 @@
 
 #include "core/app/AppModel.h"
 #include "core/recording/ActivityTracker.h"
+#include "core/seams/Settings.h"
 #include "ui/ask/AskToolbarButton.h"
+#include "ui/kit/Blur.h"
 #include "ui/kit/BrandMarks.h"
 #include "ui/kit/FloatingTip.h"
 #include "ui/kit/FocusRing.h"
@@ -24,11 +26,69 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 constexpr qreal rowRadius = 7;
 constexpr qreal iconTextSize = 15;
 constexpr qreal brandSize = 14;
+constexpr qreal logoShadowRadius = 6;
+constexpr QPointF logoShadowOffset(0, 2);
+// The sidebar's width in points, as the user dragged its edge.
+constexpr SettingKey<int> sidebarWidthSetting { QLatin1String("sidebarWidth"), int(RootLayout::defaultSidebarWidth),
+    int(RootLayout::narrowestSidebar), int(RootLayout::widestSidebar) };
+
+// The thin strip over the line between the sidebar and the screen: the
+// pointer takes it to make the sidebar wider or narrower. It reports the
+// width the drag asks for while it moves, and the end of the drag.
+class SidebarEdge : public QWidget {
+public:
+    SidebarEdge(
+        std::function<int()> width, std::function<void(int)> moved, std::function<void()> released, QWidget* parent)
+        : QWidget(parent)
+        , width_(std::move(width))
+        , moved_(std::move(moved))
+        , released_(std::move(released))
+    {
+        setObjectName(QStringLiteral("sidebarEdge"));
+        setCursor(Qt::SplitHCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return QWidget::mousePressEvent(event);
+        dragFrom_ = event->globalPosition().x();
+        startWidth_ = width_();
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!dragFrom_)
+            return QWidget::mouseMoveEvent(event);
+        moved_(startWidth_ + qRound(event->globalPosition().x() - *dragFrom_));
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!dragFrom_ || event->button() != Qt::LeftButton)
+            return QWidget::mouseReleaseEvent(event);
+        dragFrom_.reset();
+        released_();
+        event->accept();
+    }
+
+private:
+    std::function<int()> width_;
+    std::function<void(int)> moved_;
+    std::function<void()> released_;
+    std::optional<qreal> dragFrom_;
+    int startWidth_ = 0;
+};
 
 } // namespace
 
@@ -43,6 +103,9 @@ RootView::RootView(const ScreenServices& services, QWidget* parent)
     list_ = new SidebarList(model_, this);
     footer_ = new SidebarFooter(services, this);
     askSlot_ = new QWidget(this);
+    sidebarWidth_ = model_.settings().get(sidebarWidthSetting);
+    edge_ = new SidebarEdge([this] { return sidebarWidth_; }, [this](int width) { dragSidebar(width); },
+        [this] { keepSidebarWidth(); }, this);
     askSlot_->setObjectName(QStringLiteral("askButtonSlot"));
     if (services.ask) {
         auto* ask = new AskToolbarButton(*services.ask, model_, services.animation, askSlot_);
@@ -87,13 +150,15 @@ void RootView::relayout()
 {
     const QString title = layout_.windowTitle;
     const QSizeF minimum = layout_.minimumSize;
-    const qreal footerHeight = footer_->heightForWidth(int(RootLayout::sidebarWidth));
-    layout_ = layoutRoot(size(), model_.screen(), showsOnboarding(), footerHeight);
+    const qreal footerHeight = footer_->heightForWidth(sidebarWidth_);
+    layout_ = layoutRoot(size(), model_.screen(), showsOnboarding(), footerHeight, sidebarWidth_);
 
     footer_->setVisible(!layout_.onboarding);
     list_->setVisible(!layout_.onboarding);
     list_->setRows(layout_.rows);
     footer_->setGeometry(layout_.footer.toAlignedRect());
+    edge_->setVisible(!layout_.onboarding);
+    edge_->setGeometry(layout_.sidebarEdge.toAlignedRect());
     askSlot_->setVisible(layout_.askButton.has_value());
     if (layout_.askButton)
         askSlot_->setGeometry(layout_.askButton->toAlignedRect());
@@ -136,6 +201,7 @@ void RootView::showScreen()
     detail_->show();
     askSlot_->raise();
     placeToolbarItem();
+    edge_->raise();
 }
 
 void RootView::placeToolbarItem()
@@ -156,6 +222,21 @@ void RootView::placeToolbarItem()
         int(end) - size.width(), int((RootLayout::toolbarHeight - size.height()) / 2), size.width(), size.height());
     item->show();
     item->raise();
+}
+
+void RootView::dragSidebar(int width)
+{
+    width = int(clampSidebarWidth(width));
+    if (width == sidebarWidth_)
+        return;
+    sidebarWidth_ = width;
+    relayout();
+    update();
+}
+
+void RootView::keepSidebarWidth()
+{
+    model_.settings().set(sidebarWidthSetting, sidebarWidth_);
 }
 
 void RootView::resizeEvent(QResizeEvent*)
@@ -186,10 +267,17 @@ void RootView::paintSidebar(QPainter& painter, const QRect& exposed)
     painter.fillRect(layout_.sidebar, Theme::color(ThemeColor::surface));
     painter.fillRect(
         QRectF(layout_.sidebar.right() - 0.5, 0, 0.5, layout_.sidebar.height()), Theme::color(ThemeColor::hairline));
-    const QRectF list = layout_.logo.united(layout_.rows.last().rect);
+    // The logo's shadow reaches a little beyond the list.
+    const qreal reach = blurReach(logoShadowRadius) + logoShadowOffset.y();
+    const QRectF list = layout_.logo.united(layout_.rows.last().rect).adjusted(-reach, -reach, reach, reach);
     if (!exposed.intersects(list.toAlignedRect()))
         return;
 
+    // The logo stands off the sidebar on a soft glow of its own colour.
+    QPainterPath tile;
+    const qreal tileRadius = logoRadius(layout_.logo);
+    tile.addRoundedRect(layout_.logo, tileRadius, tileRadius);
+    paintShadow(painter, tile, Theme::color(ThemeColor::accent, 0.35), logoShadowRadius, logoShadowOffset);
     drawLogo(painter, layout_.logo);
     QFont brand = monoDigitFont(brandSize, QFont::DemiBold);
     painter.setFont(brand);

@@ -37,6 +37,11 @@ public:
     QWidget* askButtonSlot() const { return askSlot_; }
     SidebarFooter* footer() const { return footer_; }
     SidebarList* sidebarList() const { return list_; }
+    // The sidebar's width in points, as the user last dragged it (kept in
+    // the settings, so the next window opens at it).
+    int sidebarWidth() const { return sidebarWidth_; }
+    // The strip over the sidebar's edge that the pointer drags.
+    QWidget* sidebarEdge() const { return edge_; }
 
     QSize sizeHint() const override;
 
@@ -59,6 +64,8 @@ private:
     void relayout();
     void showScreen();
     void paintSidebar(QPainter& painter, const QRect& exposed);
+    void dragSidebar(int width);
+    void keepSidebarWidth();
 
     const ScreenServices& services_;
     AppModel& model_;
@@ -68,6 +75,8 @@ private:
     QWidget* detail_ = nullptr;
     QPointer<OnboardingView> onboarding_;
     QWidget* askSlot_ = nullptr;
+    QWidget* edge_ = nullptr;
+    int sidebarWidth_ = int(RootLayout::defaultSidebarWidth);
     std::optional<Screen> detailScreen_;
     std::optional<Screen> hovered_;
     // A key handed on to the screen is on its way.

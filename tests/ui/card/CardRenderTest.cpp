@@ -146,6 +146,17 @@ TEST(QRCodeTest, HardModulesOnATransparentGround)
     ASSERT_TRUE(big);
     EXPECT_EQ(big->width() % 12, 0);
     EXPECT_EQ(big->width(), big->height());
+    // A symbol of a size the standard has (21, 25, … modules), in a quiet
+    // zone of one clear module, with the finder pattern's corner just
+    // inside it.
+    const int symbol = big->width() / 12 - 2;
+    EXPECT_EQ((symbol - 21) % 4, 0) << symbol;
+    for (int i = 0; i < big->width(); i += 3) {
+        for (const QPoint at :
+            { QPoint(i, 5), QPoint(5, i), QPoint(i, big->height() - 6), QPoint(big->width() - 6, i) })
+            ASSERT_EQ(big->pixelColor(at).alpha(), 0) << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(big->pixelColor(12 + 5, 12 + 5), ink);
 
     // Drawn at a size no multiple of the symbol's: every pixel is a whole
     // module or bare ground.
@@ -164,9 +175,12 @@ TEST(QRCodeTest, HardModulesOnATransparentGround)
             dark += c.alpha() != 0;
         }
     }
-    EXPECT_GT(dark, 101 * 101 / 4);
-    // The top-left finder pattern's corner is dark.
-    EXPECT_EQ(pixelAt(image, 0, 0), ink);
+    EXPECT_GT(dark, 101 * 101 / 5);
+    // The quiet zone at the corner is bare; the finder pattern's corner,
+    // one module in, is dark.
+    const double module = 101.0 / (symbol + 2);
+    EXPECT_EQ(pixelAt(image, 1, 1).alpha(), 0);
+    EXPECT_EQ(pixelAt(image, int(module * 1.5), int(module * 1.5)), ink);
 
     // Rebuilt on each call, the same modules.
     EXPECT_EQ(qrCodeImage(productAddress(), ink), big);

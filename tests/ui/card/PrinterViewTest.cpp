@@ -147,6 +147,16 @@ TEST_F(PrinterViewTest, TheControlsSitUnderTheFedCard)
     EXPECT_GT(fill.alpha(), 230);
     const QColor share = pixelAt(image, view.shareRect().left() + 4, view.shareRect().center().y());
     EXPECT_EQ(share, Theme::color(ThemeColor::accent)) << "Share's accent capsule";
+    // Under the bar, a soft dark shadow that fades out on the clear panel.
+    const QColor near = pixelAt(image, int(bar.center().x()), int(bar.bottom() + 6));
+    const QColor far = pixelAt(image, int(bar.center().x()), int(bar.bottom() + 22));
+    const QColor beyond = pixelAt(image, int(bar.center().x()), int(bar.bottom() + 60));
+    EXPECT_LT(near.lightness(), 10);
+    EXPECT_GT(near.alpha(), 25);
+    EXPECT_LT(near.alpha(), 0.35 * 255);
+    EXPECT_GT(near.alpha(), far.alpha()) << "it fades";
+    EXPECT_GT(far.alpha(), 0);
+    EXPECT_EQ(beyond.alpha(), 0);
 }
 
 TEST_F(PrinterViewTest, ShareFilesTheCardAndHandsOnItsDay)

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -157,6 +158,8 @@ TEST_F(ShareComposerTest, EveryRealChangeSavesAllSevenSettings)
     window->paperButton(Paper::carbon)->click();
     window->tiltRow()->toggle()->click();
     window->shareCopyRow()->toggle()->click();
+    // The field opens at the caption's start; the user goes to its end.
+    QTest::keyClick(window->captionField()->edit(), Qt::Key_End);
     QTest::keyClicks(window->captionField()->edit(), QStringLiteral("hi"));
     const ShareStyle chosen { ShareSize::post, ShareBackground::linen, Paper::carbon, false, true, true,
         QStringLiteral("Screen time for Linux, printed every eveninghi") };
@@ -230,6 +233,35 @@ TEST_F(ShareComposerTest, SaveSuggestsTheFileNameAndWritesWithTheStyleOfThatMome
     EXPECT_EQ(QImage(path).size(), QSize(1080, 1350)) << "the earlier file is as it was";
 }
 
+TEST_F(ShareComposerTest, ALongCaptionOpensAtItsStart)
+{
+    const QString caption = QStringLiteral("Printed on a Tuesday after a very long week of meetings, reviews "
+                                           "and one more release than planned");
+    settings.setValue(QStringLiteral("share.caption"), caption);
+    ShareComposerWindow* window = openOn(typicalCardDay());
+    QLineEdit* edit = window->captionField()->edit();
+    ASSERT_EQ(edit->text(), caption);
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(caption), edit->width()) << "longer than the field";
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    EXPECT_FALSE(edit->hasSelectedText());
+    EXPECT_LT(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 8)
+        << "the field shows the caption's first words";
+}
+
+TEST_F(ShareComposerTest, SaveOpensOnThePicturesFolderOrTheHomeFolderWithoutOne)
+{
+    const QString pictures = home.path() + QStringLiteral("/Pictures");
+    EXPECT_EQ(shareSaveFolder(pictures), QDir::homePath()) << "named but never made";
+    EXPECT_EQ(shareSaveFolder(QString()), QDir::homePath());
+    QFile file(pictures);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(shareSaveFolder(pictures), QDir::homePath()) << "a file of that name is no folder";
+    ASSERT_TRUE(file.remove());
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    EXPECT_EQ(shareSaveFolder(pictures), pictures);
+}
+
 TEST(SharePreviewLayout, TheCanvasScalesToThePaneAndMayGrow)
 {
     const struct {
@@ -255,6 +287,42 @@ TEST(SharePreviewLayout, TheCanvasScalesToThePaneAndMayGrow)
 } // namespace
 
 namespace {
+
+// At rest the canvas shows pixel for pixel from a picture made at the
+// pane's own size, for either format, once the spring between them ends.
+TEST(SharePreview, AtRestTheCanvasIsDrawnOneToOneAtThePanesPixels)
+{
+    FakeClock clock { 1000 };
+    AnimationDriver driver(clock);
+    SharePreview preview(typicalCardDay(), ShareStyle {}, nullptr, &driver);
+    preview.resize(679, 720);
+    preview.show();
+    ShareStyle post;
+    post.size = ShareSize::post;
+    const struct {
+        ShareStyle style;
+        QSize pixels;
+    } cases[] = { { ShareStyle {}, QSize(349, 620) }, { post, QSize(496, 620) } };
+    for (const auto& c : cases) {
+        preview.setStyle(c.style);
+        clock.advance(3);
+        driver.tick();
+        const QImage& shown = preview.shownPicture();
+        EXPECT_LE(std::abs(shown.width() - c.pixels.width()), 1) << shown.width();
+        EXPECT_EQ(shown.height(), c.pixels.height());
+        const QImage grabbed = preview.grab().toImage();
+        const QRectF canvas = preview.geometryNow().canvas;
+        const QPoint corner(qRound(canvas.left()), qRound(canvas.top()));
+        int same = 0, probes = 0;
+        for (int y = 40; y < shown.height() - 40; y += 37) {
+            for (int x = 40; x < shown.width() - 40; x += 23) {
+                ++probes;
+                same += grabbed.pixel(corner + QPoint(x, y)) == shown.pixel(x, y);
+            }
+        }
+        EXPECT_EQ(same, probes) << "drawn unscaled on the pixel grid";
+    }
+}
 
 TEST(SharePreview, ANewStyleIsDrawnOnceAndSpringsToItsHeight)
 {

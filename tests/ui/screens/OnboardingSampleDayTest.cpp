@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "core/base/Formatters.h"
+#include "ui/card/CardContent.h"
 #include "ui/screens/OnboardingHeroes.h"
 
 #include <QSet>
@@ -54,6 +55,32 @@ TEST(OnboardingSampleDayTest, AClockChangeInTheSmallHoursMovesTheClockTimesNotTh
     EXPECT_EQ(*s.punchIn - midnight, 14400 + 14400 + 3060);
     EXPECT_EQ(formatClock(*s.punchIn), QStringLiteral("09:51"));
     EXPECT_EQ(s.day, QStringLiteral("2026-03-29"));
+}
+
+// The last page promises card #0000; its preview carries that number over
+// the sample day and over today alike, and today shows once it has a minute.
+TEST(OnboardingSampleDayTest, TheLastPagePreviewsTheOpeningCardNumberedZero)
+{
+    FixedTimeZone zone("Europe/Berlin");
+    const double now = localTime(2026, 3, 10, 15, 30);
+    DaySummary today;
+    today.day = QStringLiteral("2026-03-10");
+    today.number = 12;
+    today.lines = { { QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"), ItemCategory::make, 3, 59 } };
+    for (const double total : { 0.0, 59.0, 60.0, 3600.0 }) {
+        SCOPED_TRACE(total);
+        today.total = total;
+        const DaySummary shown = onboardingPreviewDay(today, now, QStringLiteral("ANN"), QStringLiteral("THINKPAD"));
+        EXPECT_EQ(shown.number, 0);
+        EXPECT_TRUE(cardID(shown).endsWith(QStringLiteral("-0000"))) << cardID(shown).toStdString();
+        if (total >= 60) {
+            EXPECT_EQ(shown.lines.size(), 1) << "today as it stands";
+            EXPECT_EQ(shown.total, total);
+        } else {
+            EXPECT_EQ(shown.lines.size(), 20) << "the sample day";
+            EXPECT_EQ(shown.employee, QStringLiteral("ANN"));
+        }
+    }
 }
 
 TEST(OnboardingHeroLooksTest, HistoryCellsAreMeasuredAgainstTheBusiestDayButAtLeastAnHour)

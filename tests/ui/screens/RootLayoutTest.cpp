@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 const QSizeF window(1220, 800);
@@ -59,6 +61,29 @@ TEST(RootLayoutTest, TheSidebarListsFiveScreensThenSettingsApartWithTheFooterAtI
     EXPECT_EQ(layout.detail, QRectF(220, 0, 1000, 800));
     EXPECT_DOUBLE_EQ(layout.content.top(), layout.toolbar.bottom());
     EXPECT_EQ(layout.minimumSize, QSizeF(1100, 720));
+}
+
+TEST(RootLayoutTest, TheSidebarTakesTheChosenWidthWithinItsBounds)
+{
+    const struct {
+        qreal asked;
+        qreal width;
+    } cases[] = { { 220, 220 }, { 200, 200 }, { 260, 260 }, { 237, 237 }, { 120, 200 }, { 400, 260 },
+        { std::numeric_limits<qreal>::quiet_NaN(), 220 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const RootLayout layout = layoutRoot(window, Screen::today, false, 150, c.asked);
+        EXPECT_DOUBLE_EQ(layout.sidebar.width(), c.width);
+        EXPECT_DOUBLE_EQ(layout.footer.width(), c.width);
+        EXPECT_DOUBLE_EQ(layout.detail.left(), c.width);
+        EXPECT_DOUBLE_EQ(layout.detail.right(), window.width());
+        EXPECT_DOUBLE_EQ(layout.sidebarEdge.center().x(), c.width) << "the edge is taken where it is drawn";
+        for (const RootLayout::Row& row : layout.rows) {
+            EXPECT_TRUE(layout.sidebar.contains(row.rect));
+            EXPECT_FALSE(row.rect.intersects(layout.sidebarEdge)) << "a row's click is not a drag";
+        }
+        EXPECT_LE(layout.brandText.right(), c.width);
+    }
 }
 
 TEST(RootLayoutTest, ClicksFindTheRowUnderThemAndNothingElsewhere)

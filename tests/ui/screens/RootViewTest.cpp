@@ -179,6 +179,73 @@ TEST_F(RootViewTest, TodaysLiveCardButtonStandsBeforeAskInTheToolbarAtEverySize)
     EXPECT_TRUE(button.isNull());
 }
 
+// The sidebar's edge follows the pointer between 200 and 260 points; the
+// width left at the end of a drag is the one the next window opens at.
+TEST_F(RootViewTest, TheSidebarEdgeDragsWithinItsBoundsAndTheNextWindowKeepsTheWidth)
+{
+    QWidget* edge = view.sidebarEdge();
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(view.sidebarWidth(), 220);
+    EXPECT_EQ(view.childAt(QPoint(221, 400)), edge) << "over the screen beside it, the edge is on top";
+    const auto drag = [&](int by) {
+        // Points in the window's coordinates: the edge moves under the
+        // pointer while it is dragged.
+        const QPoint from = edge->geometry().center();
+        QTest::mousePress(edge, Qt::LeftButton, {}, edge->mapFrom(&view, from));
+        QTest::mouseMove(edge, edge->mapFrom(&view, from + QPoint(by / 2, 0)));
+        QTest::mouseMove(edge, edge->mapFrom(&view, from + QPoint(by, 0)));
+        QTest::mouseRelease(edge, Qt::LeftButton, {}, edge->mapFrom(&view, from + QPoint(by, 0)));
+    };
+    const struct {
+        int by;
+        int width;
+    } steps[] = { { 20, 240 }, { 100, 260 }, { -200, 200 }, { 37, 237 } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.by);
+        drag(step.by);
+        EXPECT_EQ(view.sidebarWidth(), step.width);
+        EXPECT_DOUBLE_EQ(view.rootLayout().sidebar.width(), step.width);
+        EXPECT_EQ(view.footer()->geometry().width(), step.width);
+        EXPECT_EQ(view.detailView()->geometry().left(), step.width);
+        EXPECT_EQ(view.detailView()->geometry().right(), view.width() - 1);
+        EXPECT_TRUE(edge->geometry().contains(QPoint(step.width - 1, 400)));
+        EXPECT_TRUE(edge->geometry().contains(QPoint(step.width, 400)));
+        EXPECT_EQ(settings.value(QStringLiteral("sidebarWidth")).toInt(), step.width);
+    }
+    // A press on a row is still a click on it, not a drag.
+    click(Screen::week);
+    EXPECT_EQ(model->screen(), Screen::week);
+    EXPECT_EQ(view.sidebarWidth(), 237);
+
+    RootView again { services };
+    again.resize(1220, 800);
+    EXPECT_EQ(again.sidebarWidth(), 237);
+    EXPECT_DOUBLE_EQ(again.rootLayout().sidebar.width(), 237);
+
+    // A width from elsewhere that no drag could leave opens at the default.
+    settings.setValue(QStringLiteral("sidebarWidth"), 900);
+    RootView odd { services };
+    EXPECT_EQ(odd.sidebarWidth(), 220);
+}
+
+// The logo floats on a soft shadow of the accent colour.
+TEST_F(RootViewTest, TheLogoCastsAnAccentShadow)
+{
+    for (Appearance appearance : { Appearance::light, Appearance::dark }) {
+        Theme::setAppearance(appearance);
+        const QImage image = view.grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const QRectF logo = view.rootLayout().logo;
+        const QColor below = image.pixelColor(int(logo.center().x() * ratio), int((logo.bottom() + 3) * ratio));
+        const QColor surface = Theme::color(ThemeColor::surface, appearance);
+        const QColor accent = Theme::color(ThemeColor::accent, appearance);
+        EXPECT_NE(below, surface);
+        // Drawn towards the accent from the sidebar's own colour.
+        EXPECT_LT(std::abs(below.blue() - accent.blue()), std::abs(surface.blue() - accent.blue()));
+        EXPECT_LT(std::abs(below.red() - accent.red()), std::abs(surface.red() - accent.red()));
+    }
+}
+
 TEST_F(RootViewTest, TheChosenRowIsHighlightedInBothAppearances)
 {
     for (Appearance appearance : { Appearance::light, Appearance::dark }) {
