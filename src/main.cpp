@@ -12,6 +12,7 @@
 #include "platform/linux/DesktopChannels.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/kit/QuorlaneStyle.h"
+#include "ui/kit/ToolTipRouter.h"
 #include "ui/shell/QuorlaneApp.h"
 #include "ui/shell/StartFailure.h"
 
@@ -81,6 +82,7 @@ int runWindowedApp(int argc, char** argv)
     chooseOwnWindowsPlatform();
     QApplication app(argc, argv);
     QApplication::setStyle(new QuorlaneStyle);
+    ToolTipRouter::install();
     QApplication::setApplicationName(QStringLiteral("Quorlane"));
     QApplication::setApplicationVersion(QStringLiteral(QUORLANE_VERSION));
     // The desktop finds our entry, icon and window class by the one id.

@@ -198,7 +198,10 @@ void paintScreenBloom(QPainter& painter, const QRectF& rect)
         color.setAlpha(0);
         gradient.setColorAt(0, inner);
         gradient.setColorAt(1, color);
-        painter.fillRect(rect, gradient);
+        // Past its radius a glow is clear: only its circle's square is
+        // filled, a fraction of a tall screen's pixels.
+        const QRectF reach(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+        painter.fillRect(rect.intersected(reach), gradient);
     };
     glow({ 0.3, 0 }, 520, Theme::color(ThemeColor::accent), 0.16);
     glow({ 0.9, 0.05 }, 380, QColor(106, 60, 255), 0.07);
