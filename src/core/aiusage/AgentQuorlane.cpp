@@ -1,5 +1,7 @@
 #include "core/aiusage/AgentQuorlane.h"
 
+#include "core/aiusage/AIHistory.h"
+
 #include "core/recording/Database.h"
 
 #include <algorithm>
@@ -64,10 +66,14 @@ public:
     // working at once each count. Ready after merge().
     double summed() const { return summed_; }
 
-    QList<AISpan> merge(const QList<AISession>& sessions)
+    QList<AISpan> merge(const QList<AISession>& sessions, const AIHistory& history)
     {
-        for (const AISession& session : sessions)
-            addSession(session.spans);
+        // Sessions whose active spans all lie outside the window add
+        // nothing; the history's bounds pass over them without reading a
+        // year of spans for a week.
+        for (qsizetype i = 0; i < sessions.size(); ++i)
+            if (history.spansReach(i, lo_, hi_))
+                addSession(sessions[i].spans);
         // Side lists are complete now, so pointers into them hold.
         for (const auto& [first, count] : sideRanges_)
             addCursor(sorted_.data() + first, sorted_.data() + first + count);
@@ -232,11 +238,12 @@ std::optional<AgentQuorlane> AgentQuorlane::compute(
     // while this one reads the database, and a year costs the longer of the
     // two rather than both.
     AgentSpanMerge agents(lo, end);
+    const std::shared_ptr<const AIHistory> history = AIHistory::of(sessions, dayEndsAt);
     std::future<QList<AISpan>> agentSpans;
     try {
-        agentSpans = std::async(std::launch::async, [&] { return agents.merge(sessions); });
+        agentSpans = std::async(std::launch::async, [&] { return agents.merge(sessions, *history); });
     } catch (const std::system_error&) {
-        agentSpans = std::async(std::launch::deferred, [&] { return agents.merge(sessions); });
+        agentSpans = std::async(std::launch::deferred, [&] { return agents.merge(sessions, *history); });
     }
     // The rows come in start order, clipped, so they merge as they arrive
     // and a year's 200,000 rows are never held at once.
