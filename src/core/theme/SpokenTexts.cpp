@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 QString spokenCategories(const CategorySeconds& categories)
 {
     QStringList parts;
@@ -52,4 +54,24 @@ QString spokenColumns(const QList<std::pair<QString, double>>& columns, bool nam
     if (namesPeak && peak)
         text += QStringLiteral("; busiest ") + peak->first;
     return text;
+}
+
+QString spokenTrend(
+    const QList<double>& values, const std::optional<QStringList>& labels, const std::function<QString(double)>& format)
+{
+    if (values.isEmpty())
+        return QStringLiteral("No figures");
+    const auto text = [&](double v) { return format ? format(v) : formatDuration(v); };
+    const bool named = labels && labels->size() == values.size();
+    qsizetype peak = 0;
+    for (qsizetype i = 1; i < values.size(); ++i)
+        if (std::isfinite(values[i]) && (!std::isfinite(values[peak]) || values[i] > values[peak]))
+            peak = i;
+    QString spoken = named && values.size() > 1
+        ? labels->first() + QStringLiteral(" to ") + labels->last()
+        : QString::number(values.size()) + (values.size() == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
+    spoken += QStringLiteral(": latest ") + text(values.last()) + QStringLiteral(", highest ") + text(values[peak]);
+    if (named)
+        spoken += QStringLiteral(" on ") + labels->at(peak);
+    return spoken;
 }

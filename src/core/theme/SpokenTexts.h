@@ -4,7 +4,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <utility>
 
 // What a screen reader says for a chart: the figures the chart draws, as a
@@ -25,3 +28,9 @@ QString spokenHours(const HourProfile& buckets, double dayStart);
 // Wed 0m"; with `namesPeak`, the busiest column is named at the end
 // ("; busiest Mon"), when any has time.
 QString spokenColumns(const QList<std::pair<QString, double>>& columns, bool namesPeak = true);
+
+// A sparkline's run of values: "14 days: latest 400.0K, highest 400.0K";
+// with a label per point, "Mon 8 Dec to Sun 14 Dec: latest 2h 10m, highest
+// 4h 00m on Tue 9 Dec"; "No figures" for no points.
+QString spokenTrend(const QList<double>& values, const std::optional<QStringList>& labels,
+    const std::function<QString(double)>& format);

@@ -3,15 +3,14 @@
 #include "core/base/Formatters.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/HoverTip.h"
 #include "ui/kit/ItemIcon.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
 
 #include <QFontMetricsF>
-#include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +80,12 @@ AppRow::AppRow(const Line& line, double maxSeconds, QWidget* parent)
 {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    new AreaHoverTip(this, [this](const QPointF& point) -> std::optional<AreaHoverTip::Area> {
+        const AppRowLayout layout = layoutAppRow(line_, maxSeconds_, hidden_, width());
+        if (layout.hiddenMark && layout.hiddenMark->contains(point))
+            return AreaHoverTip::Area { *layout.hiddenMark, QStringLiteral("Hidden from cards") };
+        return std::nullopt;
+    });
 }
 
 void AppRow::setLine(const Line& line, double maxSeconds)
@@ -124,20 +129,6 @@ void AppRow::leaveEvent(QEvent* event)
     hover_ = false;
     update();
     QWidget::leaveEvent(event);
-}
-
-bool AppRow::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const AppRowLayout layout = layoutAppRow(line_, maxSeconds_, hidden_, width());
-        if (layout.hiddenMark && layout.hiddenMark->contains(help->pos()))
-            QToolTip::showText(help->globalPos(), QStringLiteral("Hidden from cards"), this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(event);
 }
 
 void AppRow::paintEvent(QPaintEvent*)

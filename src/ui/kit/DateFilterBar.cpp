@@ -4,6 +4,7 @@
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/HoverTip.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/RangePicker.h"
 #include "ui/kit/Surfaces.h"
@@ -11,12 +12,10 @@
 #include "ui/kit/Theme.h"
 
 #include <QFontMetricsF>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -49,6 +48,13 @@ DateFilterBar::DateFilterBar(RangePickerSource source, QWidget* parent, Animatio
         [this] { update(); });
     moveCapsule(false);
     describe();
+    new AreaHoverTip(this, [this](const QPointF& point) -> std::optional<AreaHoverTip::Area> {
+        const DateFilterBarLayout layout = currentLayout();
+        const std::optional<int> part = dateFilterBarPartAt(layout, point);
+        if (part && layout.parts[*part].kind == FilterBarPart::Kind::range)
+            return AreaHoverTip::Area { layout.parts[*part].frame, QStringLiteral("Pick any range") };
+        return std::nullopt;
+    });
 }
 
 DateFilterBarLayout DateFilterBar::currentLayout() const
@@ -268,21 +274,6 @@ void DateFilterBar::keyPressEvent(QKeyEvent* event)
     event->accept();
     KeyboardFocus::keyUsed(this);
     update();
-}
-
-bool DateFilterBar::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const DateFilterBarLayout layout = currentLayout();
-        const std::optional<int> part = dateFilterBarPartAt(layout, help->pos());
-        if (part && layout.parts[*part].kind == FilterBarPart::Kind::range)
-            QToolTip::showText(help->globalPos(), QStringLiteral("Pick any range"), this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(event);
 }
 
 void DateFilterBar::paintEvent(QPaintEvent*)

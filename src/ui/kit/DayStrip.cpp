@@ -4,14 +4,13 @@
 #include "ui/kit/Accessible.h"
 #include "ui/kit/FlowLayout.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/HoverTip.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
 
 #include <QFontMetricsF>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -26,6 +25,14 @@ DayStrip::DayStrip(QWidget* parent)
     : QWidget(parent)
 {
     setMouseTracking(true);
+    // A legend entry's help says what its category holds.
+    new AreaHoverTip(this, [this](const QPointF& point) -> std::optional<AreaHoverTip::Area> {
+        const Parts p = parts(width());
+        for (qsizetype i = 0; i < p.legend.size() && i < legend_.size(); ++i)
+            if (p.legend[i].contains(point))
+                return AreaHoverTip::Area { p.legend[i], legend_[i].help };
+        return std::nullopt;
+    });
     setAttribute(Qt::WA_Hover);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -170,25 +177,6 @@ void DayStrip::publishTip()
     host->publish(this,
         { QPointF(row.center().x(), tooltipBelow_ ? row.bottom() : row.top()),
             QPointF(placement.centre - row.width() / 2, 0), tooltipBelow_, tip ? makeTipView(*tip) : nullptr });
-}
-
-bool DayStrip::event(QEvent* event)
-{
-    // A legend entry's help tag says what its category holds.
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const Parts p = parts(width());
-        for (qsizetype i = 0; i < p.legend.size() && i < legend_.size(); ++i) {
-            if (p.legend[i].contains(help->pos()) && !legend_[i].help.isEmpty()) {
-                QToolTip::showText(help->globalPos(), legend_[i].help.toHtmlEscaped(), this);
-                return true;
-            }
-        }
-        QToolTip::hideText();
-        event->ignore();
-        return true;
-    }
-    return QWidget::event(event);
 }
 
 void DayStrip::paintRow(QPainter& painter, const QRectF& row, bool dimmed) const

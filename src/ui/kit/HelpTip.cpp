@@ -15,6 +15,8 @@ namespace {
 constexpr qreal paddingX = 8;
 constexpr qreal paddingY = 5;
 constexpr qreal radius = 6;
+// Longer help wraps at this width rather than running across the window.
+constexpr qreal maximumTextWidth = 300;
 
 class HelpTipView final : public TipView {
 public:
@@ -23,8 +25,15 @@ public:
         , font_(systemFont(11))
     {
         const QFontMetricsF metrics(font_);
-        size_ = QSizeF(
-            std::ceil(metrics.horizontalAdvance(text_)) + 2 * paddingX, std::ceil(metrics.height()) + 2 * paddingY);
+        const qreal line = metrics.horizontalAdvance(text_);
+        QSizeF box(std::ceil(line), std::ceil(metrics.height()));
+        if (line > maximumTextWidth) {
+            flags_ = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+            const QRectF wrapped
+                = metrics.boundingRect(QRectF(0, 0, maximumTextWidth, 10000), flags_ | Qt::AlignTop, text_);
+            box = QSizeF(std::ceil(wrapped.width()), std::ceil(wrapped.height()));
+        }
+        size_ = QSizeF(box.width() + 2 * paddingX, box.height() + 2 * paddingY);
     }
 
     QSizeF size() const override { return size_; }
@@ -43,13 +52,14 @@ public:
         fillInsideEdgeBand(painter, card, radius, 0.5);
         painter.setFont(font_);
         painter.setPen(Theme::color(ThemeColor::ink));
-        painter.drawText(card.adjusted(paddingX, 0, -paddingX, 0), Qt::AlignCenter | Qt::TextSingleLine, text_);
+        painter.drawText(card.adjusted(paddingX, 0, -paddingX, 0), flags_, text_);
         painter.restore();
     }
 
 private:
     QString text_;
     QFont font_;
+    int flags_ = Qt::AlignCenter | Qt::TextSingleLine;
     QSizeF size_;
 };
 

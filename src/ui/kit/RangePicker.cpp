@@ -7,18 +7,17 @@
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/HoverTip.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
 
 #include <QFontMetricsF>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -66,6 +65,14 @@ RangePicker::RangePicker(const Period& initial, RangePickerSource source, QWidge
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    new AreaHoverTip(this, [this](const QPointF& point) -> std::optional<AreaHoverTip::Area> {
+        const RangePickerGeometry g = geometry();
+        const RangePickerHit hit = rangePickerHitAt(g, point);
+        if (hit.kind != RangePickerHit::Kind::day || hit.index < 1 || hit.index > g.dayCells.size())
+            return std::nullopt;
+        const QDate date = shownMonth().first.addDays(hit.index - 1);
+        return AreaHoverTip::Area { g.dayCells[hit.index - 1], rangeDayHelp(date, totals_.value(date)) };
+    });
     applyButton_ = new AdaptiveButton(QStringLiteral("Apply"), true, this);
     applyButton_->setFocusPolicy(Qt::NoFocus);
     connect(applyButton_, &QAbstractButton::clicked, this, &RangePicker::applySelection);
@@ -259,22 +266,6 @@ void RangePicker::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-bool RangePicker::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const RangePickerHit hit = rangePickerHitAt(geometry(), help->pos());
-        if (hit.kind == RangePickerHit::Kind::day) {
-            const QDate date = shownMonth().first.addDays(hit.index - 1);
-            QToolTip::showText(help->globalPos(), rangeDayHelp(date, totals_.value(date)), this);
-        } else {
-            QToolTip::hideText();
-        }
-        return true;
-    }
-    return QWidget::event(event);
 }
 
 void RangePicker::paintEvent(QPaintEvent*)

@@ -1,6 +1,8 @@
 #include "ui/kit/Sparkline.h"
 
 #include "core/base/Formatters.h"
+#include "core/theme/SpokenTexts.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/FloatingTip.h"
@@ -55,6 +57,19 @@ Sparkline::Sparkline(QWidget* parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    describe();
+}
+
+void Sparkline::setSpokenName(const QString& name)
+{
+    spokenName_ = name;
+    describe();
+}
+
+void Sparkline::describe()
+{
+    Accessible::describe(
+        this, QAccessible::Chart, spokenName_ + QStringLiteral(", ") + spokenTrend(values_, labels_, format_));
 }
 
 QSize Sparkline::sizeHint() const
@@ -65,6 +80,12 @@ QSize Sparkline::sizeHint() const
 void Sparkline::setValues(const QList<double>& values)
 {
     values_ = values;
+    describe();
+    // A point under the pointer keeps its card, with the new figure.
+    if (hover_ && *hover_ >= values_.size())
+        hover_.reset();
+    if (hover_)
+        publishTip();
     update();
 }
 
@@ -77,12 +98,14 @@ void Sparkline::setColor(DynamicColor color)
 void Sparkline::setLabels(const std::optional<QStringList>& labels)
 {
     labels_ = labels;
+    describe();
     update();
 }
 
 void Sparkline::setFormat(Format format)
 {
     format_ = std::move(format);
+    describe();
 }
 
 void Sparkline::setInitialHover(std::optional<int> index)

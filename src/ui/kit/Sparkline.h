@@ -42,6 +42,9 @@ public:
     void setFormat(Format format);
     // The point highlighted when the chart first shows.
     void setInitialHover(std::optional<int> index);
+    // What a screen reader calls the line before its figures ("Trend"
+    // unless set): "Daily time, Mon 8 Dec to Sun 14 Dec: latest …".
+    void setSpokenName(const QString& name);
 
     std::optional<int> hover() const { return hover_; }
     // The read-out of the point under the pointer: its label and its value's
@@ -59,6 +62,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void describe();
     void setHover(std::optional<int> hover);
     // Hands the read-out to the window's tip host, over the pointed point
     // (it may stand past the chart's ends).
@@ -71,4 +75,5 @@ private:
     std::optional<int> initialHover_;
     std::optional<int> hover_;
     bool shown_ = false;
+    QString spokenName_ = QStringLiteral("Trend");
 };

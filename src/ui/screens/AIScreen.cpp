@@ -154,6 +154,7 @@ AIScreen::AIScreen(const ScreenServices& services, QWidget* parent)
         { columnMaximum, QMargins(contentMargin, contentMargin, contentMargin, contentMargin), 18,
             ScreenColumnBackground::bloom, Qt::ScrollBarAlwaysOff });
     auto* scroll = content.scroll;
+    scroll_ = scroll;
     scroll->setMinimumWidth(480);
     auto* column = content.column;
     stack_ = content.stack;
@@ -208,7 +209,7 @@ AIScreen::AIScreen(const ScreenServices& services, QWidget* parent)
             return;
         report_->agents = std::move(agents);
         ++computations_;
-        rebuild();
+        updateReport();
     });
     if (AIUsageStore* store = services_.aiUsage) {
         for (auto signal : { &AIUsageStore::sessionsChanged, &AIUsageStore::limitsChanged,
@@ -311,17 +312,26 @@ void AIScreen::recompute()
         ++computations_;
     }
     // A read that found what is shown (every visit and every minute while
-    // nothing changes) leaves the body as it is: building and laying out
-    // the tiles costs far more than the figures.
+    // nothing changes) leaves the tiles alone; new figures go into the
+    // tiles on screen, and only a move between loading, empty and the
+    // report builds the body anew.
     const QList<AILimit> limits = services_.aiUsage ? services_.aiUsage->limits() : QList<AILimit>();
-    if (body_ && shown == builtBody_ && report == report_ && limits == builtLimits_) {
+    const std::set<AITool> installed = services_.aiUsage ? services_.aiUsage->installed() : std::set<AITool>();
+    if (body_ && shown == builtBody_ && report == report_ && limits == builtLimits_ && installed == builtInstalled_) {
         updateHeader();
         return;
     }
+    const bool sameBody = body_ && shown == builtBody_;
     report_ = std::move(report);
     builtBody_ = shown;
     builtLimits_ = limits;
-    rebuild();
+    builtInstalled_ = installed;
+    if (!sameBody)
+        rebuild();
+    else if (shown == AIBody::report)
+        updateReport();
+    else
+        updateHeader();
 }
 
 void AIScreen::updateHeader()
@@ -339,6 +349,7 @@ void AIScreen::rebuild()
     updateHeader();
     if (body_)
         delete body_;
+    parts_ = {};
     QWidget* parent = stack_->parentWidget();
     switch (body()) {
     case AIBody::loading: {
@@ -379,6 +390,7 @@ QWidget* AIScreen::buildReport()
     auto* column = new QVBoxLayout(host);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
+    parts_.column = column;
 
     // The chips scroll sideways when they do not fit, without a bar.
     auto* strip = new SidewaysStrip(host);
@@ -394,9 +406,13 @@ QWidget* AIScreen::buildReport()
     strip->setWidget(chips);
     strip->setFixedHeight(chips->sizeHint().height());
     column->addWidget(strip);
+    parts_.strip = strip;
+    parts_.chips = chips;
 
-    if (!store.limits().isEmpty())
-        column->addWidget(new AILimitsRow(store.limits(), services_.clock, services_.animation, host));
+    if (!store.limits().isEmpty()) {
+        parts_.limits = new AILimitsRow(store.limits(), services_.clock, services_.animation, host);
+        column->addWidget(parts_.limits);
+    }
 
     QList<QWidget*> tiles;
     const QList<AIHeadlineTile> headline = aiHeadlineTiles(r);
@@ -410,17 +426,22 @@ QWidget* AIScreen::buildReport()
             spark->setFormat([](double v) {
                 return formatTokens(static_cast<int64_t>(std::isfinite(v) ? std::clamp(v, 0.0, 9e18) : 0));
             });
+            spark->setSpokenName(QStringLiteral("Tokens by day"));
             spark->setFixedSize(64, 22);
             accessory = spark;
+            parts_.spark = spark;
         }
-        tiles << new AIStatTile(headline[i], accessory, host);
+        parts_.tiles.append(new AIStatTile(headline[i], accessory, host));
+        tiles << parts_.tiles.last();
     }
     // Four across while each tile holds its figure beside the sparkline,
     // else two by two.
     column->addWidget(new TileRow(tiles, host, aiStatTileWideWidth));
 
-    if (aiShowsAgentsCard(r.agents))
-        column->addWidget(new AIAgentsCard(*r.agents, r.period, host));
+    if (aiShowsAgentsCard(r.agents)) {
+        parts_.agents = new AIAgentsCard(*r.agents, r.period, host);
+        column->addWidget(parts_.agents);
+    }
 
     const bool endsToday = !r.canGoForward;
     const double now = services_.clock.now();
@@ -428,19 +449,21 @@ QWidget* AIScreen::buildReport()
         aiChart(r.stats.daily, r.period.days, endsToday, AIMetric::time, now), services_.model.settings(),
         services_.animation);
     column->addWidget(inPanel(chart, host));
+    parts_.chart = chart;
 
     // Projects beside the models while both fit, else the models under them.
-    auto* projects = new AIProjectsTile(aiProjects(r.stats), host);
-    auto* models = new AIModelsTile(aiModels(r.stats), host);
-    auto* bottom
-        = new FitRow(projects->minimumSizeHint().width() + 14 + models->minimumSizeHint().width(), 14, 14, host);
-    projects->setParent(bottom);
-    models->setParent(bottom);
-    bottom->box()->addWidget(projects, 1, Qt::AlignTop);
-    bottom->box()->addWidget(models, 0, Qt::AlignTop);
+    parts_.projects = new AIProjectsTile(aiProjects(r.stats), host);
+    parts_.models = new AIModelsTile(aiModels(r.stats), host);
+    auto* bottom = new FitRow(
+        parts_.projects->minimumSizeHint().width() + 14 + parts_.models->minimumSizeHint().width(), 14, 14, host);
+    parts_.projects->setParent(bottom);
+    parts_.models->setParent(bottom);
+    bottom->box()->addWidget(parts_.projects, 1, Qt::AlignTop);
+    bottom->box()->addWidget(parts_.models, 0, Qt::AlignTop);
     column->addWidget(bottom);
 
-    column->addWidget(new AISessionsTile(r.stats.recent, services_.clock, host));
+    parts_.sessions = new AISessionsTile(r.stats.recent, services_.clock, host);
+    column->addWidget(parts_.sessions);
 
     column->addSpacing(2);
     column->addWidget(
@@ -450,4 +473,62 @@ QWidget* AIScreen::buildReport()
                            "locally, so it shows time only.")),
             host));
     return host;
+}
+
+void AIScreen::updateReport()
+{
+    updateHeader();
+    if (!parts_.column || !report_) {
+        rebuild();
+        return;
+    }
+    const AIUsageStore& store = *services_.aiUsage;
+    const AIReport& r = *report_;
+    parts_.chips->setChips(aiSourceChips(r.stats, store.installed()));
+    parts_.strip->setFixedHeight(parts_.chips->sizeHint().height());
+    placeLimitsRow();
+    const QList<AIHeadlineTile> headline = aiHeadlineTiles(r);
+    for (int i = 0; i < headline.size() && i < parts_.tiles.size(); ++i)
+        parts_.tiles[i]->setTile(headline[i]);
+    parts_.spark->setValues(aiSparkValues(r.stats));
+    placeAgentsCard();
+    const bool endsToday = !r.canGoForward;
+    const double now = services_.clock.now();
+    parts_.chart->setCharts(aiChart(r.stats.daily, r.period.days, endsToday, AIMetric::tokens, now),
+        aiChart(r.stats.daily, r.period.days, endsToday, AIMetric::time, now));
+    parts_.projects->setProjects(aiProjects(r.stats));
+    parts_.models->setRows(aiModels(r.stats));
+    parts_.sessions->setSessions(r.stats.recent);
+}
+
+void AIScreen::placeLimitsRow()
+{
+    const QList<AILimit>& limits = services_.aiUsage->limits();
+    if (limits.isEmpty()) {
+        delete parts_.limits;
+        parts_.limits = nullptr;
+    } else if (parts_.limits) {
+        parts_.limits->setLimits(limits);
+    } else {
+        QWidget* host = parts_.column->parentWidget();
+        parts_.limits = new AILimitsRow(limits, services_.clock, services_.animation, host);
+        // Under the sources strip.
+        parts_.column->insertWidget(parts_.column->indexOf(parts_.strip) + 1, parts_.limits);
+    }
+}
+
+void AIScreen::placeAgentsCard()
+{
+    const AIReport& r = *report_;
+    if (!aiShowsAgentsCard(r.agents)) {
+        delete parts_.agents;
+        parts_.agents = nullptr;
+    } else if (parts_.agents) {
+        parts_.agents->setCard(*r.agents, r.period);
+    } else {
+        QWidget* host = parts_.column->parentWidget();
+        parts_.agents = new AIAgentsCard(*r.agents, r.period, host);
+        // Between the headline tiles and the chart's panel.
+        parts_.column->insertWidget(parts_.column->indexOf(parts_.chart->parentWidget()), parts_.agents);
+    }
 }

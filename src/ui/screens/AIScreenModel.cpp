@@ -8,6 +8,8 @@
 #include "core/seams/Settings.h"
 #include "ui/kit/DateFilterBarLayout.h"
 
+#include <QMap>
+
 #include <algorithm>
 #include <cmath>
 
@@ -351,6 +353,38 @@ QString aiChartValueText(double value, AIMetric metric)
     if (metric == AIMetric::time)
         return formatDuration(value);
     return formatTokens(static_cast<int64_t>(std::trunc(std::clamp(finiteOr(value, 0), 0.0, 9e18))));
+}
+
+QString aiChartSpoken(const AIChart& chart)
+{
+    double total = 0;
+    int days = 0;
+    QMap<int, double> byTool;
+    const AIChartColumn* busiest = nullptr;
+    for (const AIChartColumn& column : chart.columns) {
+        // The faded days before the period are context, not its figures.
+        if (column.beforePeriod)
+            continue;
+        ++days;
+        total += column.total;
+        for (const AIChartSegment& segment : column.segments)
+            byTool[static_cast<int>(chart.shownTools.indexOf(segment.tool))] += segment.value;
+        if (column.total > 0 && (!busiest || column.total > busiest->total))
+            busiest = &column;
+    }
+    QString text = chart.title + QStringLiteral(": ") + aiChartValueText(total, chart.metric) + QStringLiteral(" over ")
+        + QString::number(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
+    QStringList tools;
+    for (auto it = byTool.cbegin(); it != byTool.cend(); ++it)
+        if (it.key() >= 0 && it.value() > 0)
+            tools.append(chart.shownTools[it.key()].displayName() + QLatin1Char(' ')
+                + aiChartValueText(it.value(), chart.metric));
+    if (!tools.isEmpty())
+        text += QStringLiteral("; ") + tools.join(QStringLiteral(", "));
+    if (busiest)
+        text += QStringLiteral("; busiest ") + formatShortDay(LogicalDay::dateOfStart(busiest->date)) + QLatin1Char(' ')
+            + aiChartValueText(busiest->total, chart.metric);
+    return text;
 }
 
 QList<AIChartColumnGeometry> layoutAIChart(

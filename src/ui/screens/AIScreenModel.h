@@ -103,6 +103,8 @@ struct AISourceChip {
     QString help;
     bool installed = false;
     bool used = false; // has figures: the colour dot
+
+    bool operator==(const AISourceChip&) const = default;
 };
 // All five tools: used ones by active time, then found ones, then the rest.
 QList<AISourceChip> aiSourceChips(const AIStats& stats, const std::set<AITool>& installed);
@@ -147,6 +149,11 @@ struct AIChart {
 AIChart aiChart(const QList<AIDay>& days, int periodDays, bool endsToday, AIMetric metric, double now);
 double aiChartSpacing(int columns);
 QString aiChartValueText(double value, AIMetric metric);
+// What a screen reader says for the chart: the period's total, each tool's
+// share and the busiest day, for the measure drawn. "Tokens by day: 505.0K
+// over 7 days; Claude Code 400.0K, Codex 105.0K; busiest Mon 14 Dec
+// 400.0K".
+QString aiChartSpoken(const AIChart& chart);
 
 // Where one column's parts go in a bar area of `width` x `height`.
 struct AIChartColumnGeometry {

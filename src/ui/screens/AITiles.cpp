@@ -7,6 +7,8 @@
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/DailyBarsLayout.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/HelpTip.h"
+#include "ui/kit/HoverTip.h"
 #include "ui/kit/ItemIcon.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Surfaces.h"
@@ -14,11 +16,9 @@
 #include "ui/kit/Theme.h"
 
 #include <QFontMetricsF>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -69,18 +69,13 @@ void paintTileFace(QPainter& p, const QWidget& tile, qreal radius)
     paintPaperPanel(p, tile.rect(), radius);
 }
 
-// Shows a hit area's help, or hides the tip when the point is over none.
-bool showHelp(QWidget* widget, QEvent* event, const QList<QPair<QRectF, QString>>& areas)
+// The help of the first area holding a point, as the kit's hover tip asks.
+std::optional<AreaHoverTip::Area> helpAt(const QList<QPair<QRectF, QString>>& areas, const QPointF& point)
 {
-    auto* help = static_cast<QHelpEvent*>(event);
     for (const auto& [rect, text] : areas)
-        if (rect.contains(help->pos()) && !text.isEmpty()) {
-            QToolTip::showText(help->globalPos(), aiPlainTip(text), widget, rect.toAlignedRect());
-            return true;
-        }
-    QToolTip::hideText();
-    event->ignore();
-    return true;
+        if (rect.contains(point))
+            return AreaHoverTip::Area { rect, text };
+    return std::nullopt;
 }
 
 const QFont& headingFont()
@@ -126,13 +121,6 @@ void paintNothingInRange(QPainter& p, qreal top, qreal width)
 
 } // namespace
 
-QString aiPlainTip(const QString& text)
-{
-    // Rich text of escaped text: Qt decides plain or rich by looking, and a
-    // name like "<b>" must never be taken for markup.
-    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
-}
-
 // --- Sources strip ----------------------------------------------------------
 
 namespace {
@@ -176,6 +164,25 @@ AISourcesStrip::AISourcesStrip(QList<AISourceChip> chips, QWidget* parent)
     , chips_(std::move(chips))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    tip_ = new AreaHoverTip(this, [this](const QPointF& point) {
+        QList<QPair<QRectF, QString>> areas;
+        const QList<QRectF> rects = chipRects();
+        for (int i = 0; i < chips_.size(); ++i)
+            areas.append({ rects[i], chips_[i].help });
+        return helpAt(areas, point);
+    });
+}
+
+void AISourcesStrip::setChips(QList<AISourceChip> chips)
+{
+    if (chips == chips_)
+        return;
+    chips_ = std::move(chips);
+    greyIcons_.clear();
+    updateGeometry();
+    resize(sizeHint());
+    tip_->recheck();
+    update();
 }
 
 QList<QRectF> AISourcesStrip::chipRects() const
@@ -236,18 +243,6 @@ void AISourcesStrip::paintEvent(QPaintEvent*)
     }
 }
 
-bool AISourcesStrip::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        QList<QPair<QRectF, QString>> areas;
-        const QList<QRectF> rects = chipRects();
-        for (int i = 0; i < chips_.size(); ++i)
-            areas.append({ rects[i], chips_[i].help });
-        return showHelp(this, event, areas);
-    }
-    return QWidget::event(event);
-}
-
 // --- Plan limits ------------------------------------------------------------
 
 namespace {
@@ -285,6 +280,23 @@ AILimitCard::AILimitCard(AILimit limit, const Clock& clock, AnimationDriver& dri
     // The ring's own number is painted by the card over it.
     ring_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Worded when the pointer comes: the age in it runs with the clock.
+    new HoverTip(this, false, [this]() -> TipViewPtr {
+        const QString help = face().help;
+        return help.isEmpty() ? nullptr : makeHelpTip(help);
+    });
+}
+
+void AILimitCard::setLimit(AILimit limit)
+{
+    if (limit == limit_)
+        return;
+    limit_ = std::move(limit);
+    // Before its first sweep the ring waits for it; after, it springs to the
+    // new share.
+    if (swept_)
+        ring_->setProgress(face().progress);
+    update();
 }
 
 AILimitFace AILimitCard::face() const
@@ -367,15 +379,10 @@ void AILimitCard::paintEvent(QPaintEvent*)
     }
 }
 
-bool AILimitCard::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip)
-        return showHelp(this, event, { { QRectF(rect()), face().help } });
-    return QWidget::event(event);
-}
-
 AILimitsRow::AILimitsRow(const QList<AILimit>& limits, const Clock& clock, AnimationDriver& driver, QWidget* parent)
     : QWidget(parent)
+    , clock_(clock)
+    , driver_(driver)
 {
     for (const AILimit& limit : limits)
         cards_.append(new AILimitCard(limit, clock, driver, this));
@@ -409,7 +416,37 @@ QSize AILimitsRow::minimumSizeHint() const
     return { 230, heightForWidth(230) };
 }
 
+void AILimitsRow::setLimits(const QList<AILimit>& limits)
+{
+    QList<AILimitCard*> kept;
+    QList<AILimitCard*> old = cards_;
+    for (const AILimit& limit : limits) {
+        const auto same
+            = std::find_if(old.begin(), old.end(), [&](AILimitCard* c) { return c->limit().id == limit.id; });
+        if (same != old.end()) {
+            (*same)->setLimit(limit);
+            kept.append(*same);
+            old.erase(same);
+        } else {
+            auto* card = new AILimitCard(limit, clock_, driver_, this);
+            kept.append(card);
+            if (isVisible())
+                card->show();
+        }
+    }
+    for (AILimitCard* gone : old)
+        delete gone;
+    cards_ = kept;
+    updateGeometry();
+    placeCards();
+}
+
 void AILimitsRow::resizeEvent(QResizeEvent*)
+{
+    placeCards();
+}
+
+void AILimitsRow::placeCards()
 {
     if (cards_.isEmpty())
         return;
@@ -448,12 +485,28 @@ AIStatTile::AIStatTile(const AIHeadlineTile& tile, QWidget* accessory, QWidget* 
     , tile_(tile)
     , accessory_(accessory)
 {
-    Accessible::describe(this, QAccessible::StaticText, tile_.label + QLatin1Char(' ') + tile_.value, tile_.note);
+    describe();
     if (accessory_)
         accessory_->setParent(this);
-    if (!tile_.help.isEmpty())
-        setToolTip(aiPlainTip(tile_.help));
+    new HoverTip(
+        this, false, [this]() -> TipViewPtr { return tile_.help.isEmpty() ? nullptr : makeHelpTip(tile_.help); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AIStatTile::describe()
+{
+    Accessible::describe(this, QAccessible::StaticText, tile_.label + QLatin1Char(' ') + tile_.value,
+        tile_.help.isEmpty() ? tile_.note : tile_.note + QLatin1Char(' ') + tile_.help);
+}
+
+void AIStatTile::setTile(const AIHeadlineTile& tile)
+{
+    if (tile.label == tile_.label && tile.value == tile_.value && tile.note == tile_.note && tile.symbol == tile_.symbol
+        && tile.help == tile_.help)
+        return;
+    tile_ = tile;
+    describe();
+    update();
 }
 
 QSize AIStatTile::sizeHint() const
@@ -534,6 +587,7 @@ AITokensChart::AITokensChart(AIChart tokens, AIChart time, Settings& settings, A
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    describe();
     repaintWhileMoving(
         driver_, this, [this] { return grown_.isAnimating() || switching_.isAnimating(); },
         [this] {
@@ -555,7 +609,26 @@ void AITokensChart::setMetric(AIMetric metric)
         driver_.animate(switching_, 1, Animation::springy(0.5, 0.85));
     }
     storeAIMetric(settings_, metric);
+    describe();
     publishTip();
+    update();
+}
+
+void AITokensChart::describe()
+{
+    Accessible::describe(this, QAccessible::Chart, aiChartSpoken(chart()));
+}
+
+void AITokensChart::setCharts(AIChart tokens, AIChart time)
+{
+    tokens_ = std::move(tokens);
+    time_ = std::move(time);
+    // A pointed day the new figures no longer hold lets go.
+    if (hover_ && *hover_ >= chart().columns.size())
+        hover_.reset();
+    describe();
+    if (hover_ || tipView_)
+        publishTip();
     update();
 }
 
@@ -869,6 +942,15 @@ AIProjectsTile::AIProjectsTile(AIProjects projects, QWidget* parent)
     , projects_(std::move(projects))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    tip_ = new AreaHoverTip(this, [this](const QPointF& point) { return helpAt(iconTips(), point); });
+}
+
+void AIProjectsTile::setProjects(AIProjects projects)
+{
+    projects_ = std::move(projects);
+    updateGeometry();
+    tip_->recheck();
+    update();
 }
 
 QSize AIProjectsTile::sizeHint() const
@@ -954,13 +1036,6 @@ void AIProjectsTile::paintEvent(QPaintEvent*)
     }
 }
 
-bool AIProjectsTile::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip)
-        return showHelp(this, event, iconTips());
-    return QWidget::event(event);
-}
-
 // --- Models -----------------------------------------------------------------
 
 namespace {
@@ -990,6 +1065,13 @@ AIModelsTile::AIModelsTile(QList<AIModelRow> rows, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedWidth(320);
+}
+
+void AIModelsTile::setRows(QList<AIModelRow> rows)
+{
+    rows_ = std::move(rows);
+    updateGeometry();
+    update();
 }
 
 QSize AIModelsTile::sizeHint() const
@@ -1076,6 +1158,13 @@ AISessionsTile::AISessionsTile(QList<AISession> sessions, const Clock& clock, QW
     , clock_(clock)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AISessionsTile::setSessions(QList<AISession> sessions)
+{
+    sessions_ = std::move(sessions);
+    updateGeometry();
+    update();
 }
 
 QList<AISessionRow> AISessionsTile::rows() const
@@ -1197,8 +1286,48 @@ AIAgentsCard::AIAgentsCard(AgentQuorlane card, Period period, QWidget* parent)
         chart_ = new AIDayLanes(card_.youSpans, card_.agentSpans, period_.start, this);
     else
         chart_ = new AIDayPairs(card_.days, this);
-    setToolTip(aiPlainTip(help()));
+    // The card explains itself everywhere but over the chart, whose days
+    // carry their own help.
+    tip_ = new AreaHoverTip(this, [this](const QPointF& point) -> std::optional<AreaHoverTip::Area> {
+        if (chart_->geometry().contains(point.toPoint()))
+            return std::nullopt;
+        return AreaHoverTip::Area { QRectF(rect()), help() };
+    });
+    chart_->installEventFilter(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+bool AIAgentsCard::eventFilter(QObject* watched, QEvent* event)
+{
+    // The pointer moving on to the chart leaves the card's help for the
+    // chart's own.
+    if (watched == chart_ && event->type() == QEvent::Enter)
+        tip_->leave();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AIAgentsCard::setCard(AgentQuorlane card, Period period)
+{
+    const bool lanes = period.days == 1;
+    if (lanes != (period_.days == 1)) {
+        delete chart_;
+        if (lanes)
+            chart_ = new AIDayLanes(card.youSpans, card.agentSpans, period.start, this);
+        else
+            chart_ = new AIDayPairs(card.days, this);
+        chart_->installEventFilter(this);
+        chart_->show();
+    } else if (auto* dayLanes = qobject_cast<AIDayLanes*>(chart_)) {
+        dayLanes->setSpans(card.youSpans, card.agentSpans, period.start);
+    } else if (auto* pairs = qobject_cast<AIDayPairs*>(chart_)) {
+        pairs->setDays(card.days);
+    }
+    card_ = std::move(card);
+    period_ = period;
+    figures_ = aiAgentsColumns(card_);
+    updateGeometry();
+    placeChart();
+    update();
 }
 
 QString AIAgentsCard::help()
@@ -1224,6 +1353,11 @@ QSize AIAgentsCard::minimumSizeHint() const
 }
 
 void AIAgentsCard::resizeEvent(QResizeEvent*)
+{
+    placeChart();
+}
+
+void AIAgentsCard::placeChart()
 {
     chart_->setGeometry(int(tilePadding), int(chartTop()), int(width() - 2 * tilePadding), chart_->sizeHint().height());
 }
@@ -1310,6 +1444,15 @@ AIDayLanes::AIDayLanes(QList<AISpan> you, QList<AISpan> agents, double dayStart,
 {
 }
 
+void AIDayLanes::setSpans(QList<AISpan> you, QList<AISpan> agents, double dayStart)
+{
+    you_ = std::move(you);
+    agents_ = std::move(agents);
+    away_ = aiAwaySpans(agents_, you_);
+    dayStart_ = dayStart;
+    update();
+}
+
 double AIDayLanes::laneWidth() const
 {
     return std::max<double>(0, width() - laneLabelWidth - 10);
@@ -1363,6 +1506,21 @@ AIDayPairs::AIDayPairs(QList<AgentQuorlane::Day> days, QWidget* parent)
     , days_(std::move(days))
 {
     setMouseTracking(true);
+    tip_ = new AreaHoverTip(this, [this](const QPointF& point) -> std::optional<AreaHoverTip::Area> {
+        const std::optional<int> at = pairAt(point);
+        if (!at)
+            return std::nullopt;
+        return AreaHoverTip::Area { pairs()[*at].hit, aiDayPairHelp(days_[*at]) };
+    });
+}
+
+void AIDayPairs::setDays(QList<AgentQuorlane::Day> days)
+{
+    days_ = std::move(days);
+    if (hover_ && *hover_ >= days_.size())
+        hover_.reset();
+    tip_->recheck();
+    update();
 }
 
 QList<AIDayPairGeometry> AIDayPairs::pairs() const
@@ -1410,18 +1568,6 @@ void AIDayPairs::leaveEvent(QEvent* event)
     if (hover_)
         setHover(*hover_, false);
     QWidget::leaveEvent(event);
-}
-
-bool AIDayPairs::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        QList<QPair<QRectF, QString>> areas;
-        const QList<AIDayPairGeometry> geometry = pairs();
-        for (int i = 0; i < geometry.size(); ++i)
-            areas.append({ geometry[i].hit, aiDayPairHelp(days_[i]) });
-        return showHelp(this, event, areas);
-    }
-    return QWidget::event(event);
 }
 
 void AIDayPairs::paintEvent(QPaintEvent*)

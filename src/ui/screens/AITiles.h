@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class AreaHoverTip;
 class Clock;
 class ProgressRing;
 class QPainter;
@@ -21,10 +22,6 @@ class Settings;
 // already holds (AIScreenModel.h); hovering, the limits' clock and the
 // grow-in animations only repaint.
 
-// Outside text (plan, project, model names) as a tooltip that shows it
-// literally.
-QString aiPlainTip(const QString& text);
-
 // The five tools as chips: icon, name, the period's figure and a dot in the
 // tool's colour when used. Tools not found are grey and half transparent.
 class AISourcesStrip : public QWidget {
@@ -33,6 +30,8 @@ public:
     explicit AISourcesStrip(QList<AISourceChip> chips, QWidget* parent = nullptr);
 
     const QList<AISourceChip>& chips() const { return chips_; }
+    // New figures for the same strip: it keeps its place and its tip.
+    void setChips(QList<AISourceChip> chips);
     // The chips' rectangles, left to right.
     QList<QRectF> chipRects() const;
 
@@ -41,10 +40,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     QList<AISourceChip> chips_;
+    AreaHoverTip* tip_;
     QList<QImage> greyIcons_; // for the tools not found, made once
 };
 
@@ -57,6 +56,8 @@ public:
     AILimitCard(AILimit limit, const Clock& clock, AnimationDriver& driver, QWidget* parent = nullptr);
 
     const AILimit& limit() const { return limit_; }
+    // A newer figure of the same limit: the ring springs to it.
+    void setLimit(AILimit limit);
     AILimitFace face() const;
     ProgressRing* ring() const { return ring_; }
 
@@ -66,7 +67,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     AILimit limit_;
@@ -84,6 +84,9 @@ public:
     AILimitsRow(const QList<AILimit>& limits, const Clock& clock, AnimationDriver& driver, QWidget* parent = nullptr);
 
     const QList<AILimitCard*>& cards() const { return cards_; }
+    // The limits of a newer read: a card whose limit is still there keeps
+    // its ring (and its animation), new ones sweep in, gone ones leave.
+    void setLimits(const QList<AILimit>& limits);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -94,6 +97,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeCards();
+
+    const Clock& clock_;
+    AnimationDriver& driver_;
     QList<AILimitCard*> cards_;
 };
 
@@ -109,6 +116,7 @@ public:
     AIStatTile(const AIHeadlineTile& tile, QWidget* accessory, QWidget* parent = nullptr);
 
     const AIHeadlineTile& tile() const { return tile_; }
+    void setTile(const AIHeadlineTile& tile);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -118,6 +126,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void describe();
+
     AIHeadlineTile tile_;
     QWidget* accessory_;
 };
@@ -132,6 +142,9 @@ public:
 
     AIMetric metric() const;
     void setMetric(AIMetric metric);
+    // Newer figures: the columns change in place, the pointed day keeps its
+    // card (with the new figures) and the grow-in is not played again.
+    void setCharts(AIChart tokens, AIChart time);
     const AIChart& chart() const;
     std::optional<int> hover() const { return hover_; }
     void setHover(int index, bool inside);
@@ -161,6 +174,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void describe();
     void publishTip();
     void placeTip();
     QList<AIChartColumnGeometry> columns(const AIChart& of) const;
@@ -189,17 +203,18 @@ public:
     explicit AIProjectsTile(AIProjects projects, QWidget* parent = nullptr);
 
     const AIProjects& projects() const { return projects_; }
+    void setProjects(AIProjects projects);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     QList<QPair<QRectF, QString>> iconTips() const;
     AIProjects projects_;
+    AreaHoverTip* tip_;
 };
 
 // How the tokens split across models: a share bar and up to five rows.
@@ -209,6 +224,7 @@ public:
     explicit AIModelsTile(QList<AIModelRow> rows, QWidget* parent = nullptr);
 
     const QList<AIModelRow>& rows() const { return rows_; }
+    void setRows(QList<AIModelRow> rows);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -227,6 +243,7 @@ public:
     AISessionsTile(QList<AISession> sessions, const Clock& clock, QWidget* parent = nullptr);
 
     QList<AISessionRow> rows() const;
+    void setSessions(QList<AISession> sessions);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -247,6 +264,9 @@ public:
     AIAgentsCard(AgentQuorlane card, Period period, QWidget* parent = nullptr);
 
     const QList<AIAgentsColumn>& figures() const { return figures_; }
+    // Newer figures: the chart keeps its pointed day unless the period
+    // changes between one day (lanes) and several (pairs).
+    void setCard(AgentQuorlane card, Period period);
     // The chart under the figures: lanes for one day, pairs otherwise.
     QWidget* chart() const { return chart_; }
 
@@ -258,14 +278,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     double chartTop() const;
+    void placeChart();
 
     AgentQuorlane card_;
     Period period_;
     QList<AIAgentsColumn> figures_;
     QWidget* chart_;
+    AreaHoverTip* tip_;
 };
 
 // One day as two lanes: the user's time on screen and the agents' time,
@@ -274,6 +297,7 @@ class AIDayLanes : public QWidget {
     Q_OBJECT
 public:
     AIDayLanes(QList<AISpan> you, QList<AISpan> agents, double dayStart, QWidget* parent = nullptr);
+    void setSpans(QList<AISpan> you, QList<AISpan> agents, double dayStart);
 
     // The lanes' bar width (the widget less the label column).
     double laneWidth() const;
@@ -297,6 +321,7 @@ class AIDayPairs : public QWidget {
     Q_OBJECT
 public:
     explicit AIDayPairs(QList<AgentQuorlane::Day> days, QWidget* parent = nullptr);
+    void setDays(QList<AgentQuorlane::Day> days);
 
     std::optional<int> hover() const { return hover_; }
     void setHover(int index, bool inside);
@@ -308,10 +333,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     std::optional<int> pairAt(const QPointF& point) const;
     QList<AgentQuorlane::Day> days_;
+    AreaHoverTip* tip_;
     std::optional<int> hover_;
 };

@@ -5,6 +5,7 @@
 #include "ui/kit/AppRow.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/HoverTip.h"
 #include "ui/kit/ItemIcon.h"
 #include "ui/kit/Sparkline.h"
 #include "ui/kit/Surfaces.h"
@@ -13,10 +14,8 @@
 #include "ui/screens/AppsInspectorData.h"
 
 #include <QFontMetricsF>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -154,7 +153,14 @@ AppsListRow::AppsListRow(const AppsListRowInput& input, const QStringList& spark
     setFixedHeight(int(rowHeight));
     describe();
     spark_->setFormat(formatDuration);
+    spark_->setSpokenName(QStringLiteral("Daily time"));
     setUpSpark(sparkLabels);
+    new AreaHoverTip(this, [this](const QPointF& point) -> std::optional<AreaHoverTip::Area> {
+        const AppsListRowLayout layout = currentLayout();
+        if (layout.badge && layout.badge->adjusted(-3, -3, 3, 3).contains(point))
+            return AreaHoverTip::Area { *layout.badge, layout.badgeTip };
+        return std::nullopt;
+    });
 }
 
 void AppsListRow::describe()
@@ -211,20 +217,6 @@ void AppsListRow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked(input_.row.key);
-}
-
-bool AppsListRow::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const AppsListRowLayout layout = currentLayout();
-        if (layout.badge && layout.badge->adjusted(-3, -3, 3, 3).contains(help->pos()))
-            QToolTip::showText(help->globalPos(), layout.badgeTip, this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(event);
 }
 
 void AppsListRow::paintEvent(QPaintEvent*)

@@ -34,6 +34,41 @@ CardsArchive::CardsArchive(AppModel& model, AnimationDriver& animation, Later la
         later_ = [this](double seconds, std::function<void()> job) {
             QTimer::singleShot(qRound(seconds * 1000), this, std::move(job));
         };
+    seen_ = model_.cards();
+    connect(&model_, &AppModel::cardsChanged, this, &CardsArchive::followCards);
+}
+
+void CardsArchive::followCards()
+{
+    const CardList& cards = model_.cards();
+    // The newest card in front stays the newest: tonight's card, once
+    // printed, comes to the front. An older card stays in front, wherever
+    // the new list puts it.
+    if (index_ > 0 && index_ < seen_.size()) {
+        const CardRecord& front = seen_[index_];
+        for (int i = 0; i < cards.size(); ++i) {
+            if (cards[i].day == front.day && cards[i].number == front.number) {
+                if (i != index_) {
+                    const int from = index_;
+                    index_ = i;
+                    Q_EMIT frontMoved(from, i);
+                }
+                break;
+            }
+        }
+    }
+    seen_ = cards;
+    Q_EMIT changed();
+}
+
+void CardsArchive::refresh()
+{
+    if (preview_) {
+        DaySummary again = model_.summary(preview_->dayStart, model_.clock().now());
+        if (!(again == *preview_))
+            preview_ = std::move(again);
+    }
+    loadMonthTotals();
 }
 
 QDate CardsArchive::defaultMonth(const Settings& settings, double now, int dayEndsAt)

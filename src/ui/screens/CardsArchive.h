@@ -84,6 +84,9 @@ public:
     void show(double day);
     // The screen opened: the day the model asks for, once.
     void appear();
+    // A model refresh: the month's totals again, and a preview's figures
+    // when its day gained time. The day in view stays.
+    void refresh();
     void loadMonthTotals();
     void changeMonth(int n);
     bool canGoForward() const;
@@ -94,8 +97,13 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The cards changed under the card in front, which now stands at `to`.
+    void frontMoved(int from, int to);
 
 private:
+    // The cards changed (a print, a reprint): an older card in front stays
+    // in front, wherever the change put it in the list.
+    void followCards();
     void finishStep(int target, int delta);
     void springBack(const Animation& animation);
     void endFade();
@@ -110,6 +118,8 @@ private:
     std::optional<DaySummary> preview_;
     QDate month_;
     RangeTotals totals_;
+    // The cards as last seen, to find the card in front again.
+    QList<CardRecord> seen_;
 };
 
 // The words of the screen, from the state.

@@ -9,17 +9,18 @@
 #include "ui/kit/Accessible.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/Blur.h"
+#include "ui/kit/ChartGeometry.h"
 #include "ui/kit/ChartTooltip.h"
 #include "ui/kit/FloatingTip.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/HelpTip.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/CardsCalendarDays.h"
 
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QLocale>
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -98,10 +98,25 @@ CardsScreen::CardsScreen(const ScreenServices& services, CardsArchive::Later lat
         update();
     });
     AppModel& model = services.model;
-    connect(&model, &AppModel::revisionChanged, this, [this] { archive_->loadMonthTotals(); });
+    // A refresh updates the figures in place: the card in front, the
+    // scroll of the stack and of the strip, and a tip under the pointer
+    // (with its new figure) all stay.
+    connect(&model, &AppModel::revisionChanged, this, [this] {
+        archive_->refresh();
+        if (pointer_ && !pressAt_)
+            hover(*pointer_);
+    });
     connect(&model, &AppModel::cardsChanged, this, [this] {
         refreshParts();
         update();
+    });
+    connect(archive_.get(), &CardsArchive::frontMoved, this, [this](int from, int to) {
+        // The same thumbnail, at its new index, stays raised and centred.
+        if (raised_ == from)
+            raised_ = to;
+        if (centred_ == from)
+            centred_ = to;
+        sinking_ = -1;
     });
     connect(&model, &AppModel::paperChanged, this, qOverload<>(&QWidget::update));
     connect(&model, &AppModel::printMinutesChanged, this, [this] {
@@ -510,9 +525,18 @@ void CardsScreen::paintThumbnail(QPainter& p, const QRectF& rect, int i, double 
     const double ratio = std::clamp(card.summary.total / maxTotal, 0.0, 1.0);
     const QRectF r = rect.translated(0, -thumbnailLift(i));
     const QPainterPath shape = continuousRoundedRect(r, 9);
-    p.setPen(QPen(selected ? QColor(255, 255, 255, 64) : QColor(255, 255, 255, 15), 0.5));
-    p.setBrush(selected ? Theme::color(ThemeColor::accent) : Theme::color(ThemeColor::surface));
+    // The selected one stands on the accent's gradient over a shadow of the
+    // accent; the others lie flat on the surface.
+    if (selected)
+        paintShadow(p, shape, Theme::color(ThemeColor::accent, 0.45), 12, QPointF(0, 6));
+    p.setPen(Qt::NoPen);
+    if (selected)
+        p.setBrush(colourGradient(Theme::color(ThemeColor::accent), r.topLeft(), r.bottomLeft()));
+    else
+        p.setBrush(Theme::color(ThemeColor::surface));
     p.drawPath(shape);
+    p.setBrush(selected ? QColor(255, 255, 255, 64) : QColor(255, 255, 255, 15));
+    fillInsideEdgeBand(p, r, 9, 0.5);
 
     const QColor fg = selected ? QColor(Qt::white) : Theme::color(ThemeColor::muted);
     const double cx = r.center().x();
@@ -746,48 +770,51 @@ QRectF CardsScreen::peekRect(const CardsLayout& l, int side) const
 
 QString CardsScreen::helpAt(const QPointF& point) const
 {
+    const auto area = helpAreaAt(point);
+    return area ? area->second : QString();
+}
+
+std::optional<QPair<QRectF, QString>> CardsScreen::helpAreaAt(const QPointF& point) const
+{
     const CardsLayout l = currentLayout();
     const CardList& cards = services_.model.cards();
     if (l.pager) {
         if (l.olderButton.contains(point))
-            return QStringLiteral("Older");
+            return QPair<QRectF, QString>(l.olderButton, QStringLiteral("Older"));
         if (l.newerButton.contains(point))
-            return QStringLiteral("Newer");
+            return QPair<QRectF, QString>(l.newerButton, QStringLiteral("Newer"));
         if (l.strip.contains(point)) {
             for (int i = 0; i < l.thumbnails.size() && i < cards.size(); ++i)
                 if (l.thumbnails[i].contains(point))
-                    return CardsTexts::thumbnailHelp(cards[i]);
-            return QString();
+                    return QPair<QRectF, QString>(
+                        l.thumbnails[i].translated(0, -thumbnailLift(i)), CardsTexts::thumbnailHelp(cards[i]));
+            return std::nullopt;
         }
     }
     if (l.empty || archive_->preview() || !l.stackArea.contains(point) || l.front.contains(point))
-        return QString();
+        return std::nullopt;
     if (archive_->index() + 1 < cards.size() && peekRect(l, -1).contains(point))
-        return QStringLiteral("Older card");
+        return QPair<QRectF, QString>(peekRect(l, -1).intersected(l.stackArea), QStringLiteral("Older card"));
     if (archive_->index() > 0 && peekRect(l, +1).contains(point))
-        return QStringLiteral("Newer card");
-    return QString();
-}
-
-bool CardsScreen::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = helpAt(help->pos());
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), text, this);
-        return true;
-    }
-    return QWidget::event(event);
+        return QPair<QRectF, QString>(peekRect(l, +1).intersected(l.stackArea), QStringLiteral("Newer card"));
+    return std::nullopt;
 }
 
 void CardsScreen::hover(const QPointF& point)
 {
+    pointer_ = point;
     FloatingTipHost* host = FloatingTipHost::hostFor(this);
     if (!host)
         return;
+    // The day cells explain themselves with the chart card, the buttons,
+    // the neighbours and the thumbnails with a line of help; the screen
+    // publishes one tip at a time.
+    const auto publish = [&](const QString& shown, const QRectF& over, TipViewPtr view) {
+        if (shown == tipShown_)
+            return;
+        tipShown_ = shown;
+        host->publish(this, FloatingTip { QPointF(over.center().x(), over.top()), {}, false, std::move(view) });
+    };
     const CardsLayout l = currentLayout();
     for (int k = 0; k < l.dayCells.size(); ++k) {
         if (!l.dayCells[k].contains(point))
@@ -802,16 +829,29 @@ void CardsScreen::hover(const QPointF& point)
         if (!cell.helpCaption.isEmpty())
             tip.caption = cell.helpCaption;
         tip.accent = cell.card ? Theme::color(ThemeColor::accentText) : Theme::color(ThemeColor::faint);
-        host->publish(this,
-            FloatingTip { QPointF(l.dayCells[k].center().x(), l.dayCells[k].top()), {}, false, makeTipView(tip) });
+        const QString shown = QString::number(k) + QLatin1Char('|') + cell.helpValue + QLatin1Char('|')
+            + cell.helpCaption + QLatin1Char('|') + tip.accent.name();
+        publish(shown, l.dayCells[k], makeTipView(tip));
         return;
     }
-    host->publish(this, FloatingTip {});
+    if (const auto area = helpAreaAt(point)) {
+        const QRectF r = area->first;
+        const QString shown
+            = area->second + QLatin1Char('|') + QString::number(r.left()) + QLatin1Char(',') + QString::number(r.top());
+        publish(shown, r, makeHelpTip(area->second));
+        return;
+    }
+    if (!tipShown_.isEmpty()) {
+        tipShown_.clear();
+        host->publish(this, FloatingTip {});
+    }
 }
 
 void CardsScreen::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
+    pointer_.reset();
+    tipShown_.clear();
     if (FloatingTipHost* host = FloatingTipHost::hostFor(this))
         host->publish(this, FloatingTip {});
 }

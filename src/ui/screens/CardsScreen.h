@@ -49,13 +49,16 @@ public:
     // The hover help of what lies at a point: the pager buttons, the
     // neighbours and the thumbnails; empty elsewhere.
     QString helpAt(const QPointF& point) const;
+    // The part whose help that is, with the help.
+    std::optional<QPair<QRectF, QString>> helpAreaAt(const QPointF& point) const;
     // How far thumbnail i stands raised, 0 to 8 pt.
     double thumbnailLift(int i) const;
+    // How far a card taller than the stack's area is scrolled.
+    double stackScroll() const { return stackScroll_; }
 
     QSize sizeHint() const override { return { 1100, 860 }; }
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -109,6 +112,11 @@ private:
     AnimatedValue rise_ { 1 };
     double stackScroll_ = 0;
 
+    // Where the pointer rests over the screen, for its tip.
+    std::optional<QPointF> pointer_;
+    // What the published tip shows, so a refresh that changes nothing
+    // leaves it alone.
+    QString tipShown_;
     // Pointer state of a drag on the front card.
     std::optional<QPointF> pressAt_;
     bool dragging_ = false;

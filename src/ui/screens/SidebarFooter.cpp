@@ -14,13 +14,11 @@
 #include "ui/screens/ScreenServices.h"
 
 #include <QFontMetricsF>
-#include <QHelpEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -236,18 +234,4 @@ void SidebarFooter::mousePressEvent(QMouseEvent* event)
 void SidebarFooter::mouseMoveEvent(QMouseEvent* event)
 {
     setCursor(footerLayout().button.contains(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-bool SidebarFooter::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const SidebarFooterLayout layout = footerLayout();
-        if (layout.button.contains(help->pos()))
-            QToolTip::showText(help->globalPos(), layout.buttonHelp, this, layout.button.toAlignedRect());
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(event);
 }

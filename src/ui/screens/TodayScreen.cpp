@@ -144,6 +144,7 @@ Sparkline* sparkline(const QList<double>& values, const std::optional<QStringLis
     line->setColor(ThemeColor::accentText);
     line->setLabels(labels);
     line->setFormat(formatDuration);
+    line->setSpokenName(QStringLiteral("Daily time"));
     line->setFixedSize(60, 28);
     return line;
 }

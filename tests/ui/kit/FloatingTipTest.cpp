@@ -1,15 +1,20 @@
 #include "ui/kit/FloatingTip.h"
 #include "core/seams/Clock.h"
 #include "core/theme/Animation.h"
+#include "ui/kit/HelpTip.h"
 #include "ui/kit/HoverTip.h"
+#include "ui/kit/ToolTipRouter.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -217,6 +222,85 @@ TEST_F(FloatingTipHostTest, HoverTipBuildsItsTipOnlyWhileHovered)
     EXPECT_FALSE(hover->hover());
     EXPECT_TRUE(host->placedTips().isEmpty());
     EXPECT_EQ(built, 1);
+}
+
+// Help over the parts of a painted view: shown over the part under the
+// pointer, following it from part to part, beside a tip the view publishes
+// itself, and gone with the pointer.
+TEST_F(FloatingTipHostTest, AreaHelpFollowsThePointerFromPartToPart)
+{
+    driver.setReduceMotion(true);
+    QString help = "Left half";
+    auto* tip = new AreaHoverTip(right, [&help](const QPointF& point) -> std::optional<AreaHoverTip::Area> {
+        if (point.x() < 100)
+            return AreaHoverTip::Area { QRectF(0, 20, 100, 60), help };
+        if (point.x() < 150)
+            return AreaHoverTip::Area { QRectF(100, 20, 50, 60), QString() }; // a part without help
+        return std::nullopt;
+    });
+    // The view's own card stays up beside its help.
+    publishFloatingTip(right, true, {}, mark(7));
+    ASSERT_EQ(host->placedTips().size(), 1);
+
+    tip->pointAt({ 40, 50 });
+    ASSERT_TRUE(tip->shown());
+    EXPECT_EQ(tip->shown()->text, "Left half");
+    auto tips = host->placedTips();
+    ASSERT_EQ(tips.size(), 2);
+    // Above the part: its top-edge midpoint is (350, 220) in the window.
+    const auto helpTip = std::find_if(tips.begin(), tips.end(), [&](const auto& t) { return t.publisher != right; });
+    ASSERT_NE(helpTip, tips.end());
+    EXPECT_DOUBLE_EQ(helpTip->frame.center().x(), 350);
+    EXPECT_DOUBLE_EQ(helpTip->frame.bottom(), 220 - floatingTipGap);
+
+    // New words for the same part reach the tip when the view rechecks.
+    help = "Still the left half";
+    tip->recheck();
+    EXPECT_EQ(tip->shown()->text, "Still the left half");
+
+    tip->pointAt({ 120, 50 });
+    EXPECT_FALSE(tip->shown());
+    EXPECT_EQ(host->placedTips().size(), 1);
+    tip->pointAt({ 40, 50 });
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(right, &leave);
+    EXPECT_FALSE(tip->shown());
+    ASSERT_EQ(host->placedTips().size(), 1);
+    EXPECT_EQ(markOf(host->placedTips().first()), 7);
+}
+
+// A control's tooltip is the kit's help tip, never the toolkit's; the text
+// stays on the control for a screen reader.
+TEST_F(FloatingTipHostTest, ControlTooltipsShowAsTheKitsTip)
+{
+    driver.setReduceMotion(true);
+    ToolTipRouter::install();
+    left->setToolTip("Pause recording");
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(left, &enter);
+    ASSERT_EQ(host->placedTips().size(), 1);
+    EXPECT_EQ(host->placedTips().first().publisher, left);
+    QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), left->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(left, &help);
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(left->toolTip(), "Pause recording");
+
+    // A new text while shown replaces it; leaving withdraws it.
+    left->setToolTip("Resume recording");
+    ASSERT_EQ(host->placedTips().size(), 1);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(left, &leave);
+    EXPECT_TRUE(host->placedTips().isEmpty());
+}
+
+// Long help wraps instead of running across the window.
+TEST(HelpTip, LongHelpWrapsAtItsWidth)
+{
+    const TipViewPtr one = makeHelpTip("Older");
+    const TipViewPtr long_
+        = makeHelpTip(QString("Agents working: every session's active stretches added up. ").repeated(3));
+    EXPECT_LE(long_->size().width(), 300 + 16);
+    EXPECT_GT(long_->size().height(), 2 * one->size().height());
 }
 
 TEST(FloatingTipHost, AWindowWithoutAHostTakesNoTipsAndEachWindowHasItsOwn)

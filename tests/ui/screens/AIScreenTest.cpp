@@ -3,14 +3,19 @@
 #include "core/aiusage/AIUsageStore.h"
 #include "core/app/AppModelTestSupport.h"
 #include "core/ask/AskChat.h"
+#include "core/base/Formatters.h"
 #include "core/seams/Timers.h"
 #include "core/theme/Animation.h"
+#include "core/theme/SpokenTexts.h"
 #include "platform/fake/FakeLanguageModel.h"
 #include "ui/ask/AskPanel.h"
 #include "ui/kit/DateFilterBar.h"
+#include "ui/kit/FloatingTip.h"
 #include "ui/kit/SmallFigures.h"
+#include "ui/kit/Sparkline.h"
 #include "ui/screens/AITiles.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
@@ -155,36 +160,93 @@ TEST_F(AIScreenTest, ReadsOnAppearingAndComputesOncePerPublish)
     EXPECT_FALSE(screen->rereads());
 }
 
-// Every visit and every minute on the screen reads again; a read that finds
-// what is shown keeps the tiles, one that finds more builds them anew.
-TEST_F(AIScreenTest, AReadThatFindsTheSameLeavesTheBodyInPlace)
+// Every visit and every minute on the screen reads again. A read that finds
+// the same leaves everything as it is; one that finds more updates the
+// figures in the tiles on screen, which keep the user's place: the scroll
+// position, the pointed day with its tip, the limit's ring.
+TEST_F(AIScreenTest, ANewReadUpdatesTheTilesInPlace)
 {
+    animation.setReduceMotion(true);
     auto screen = open();
+    FloatingTipHost host(screen.get(), &animation);
     waitForRead();
     const auto read = [this] {
         store.refresh();
         QSignalSpy loading(&store, &AIUsageStore::loadingChanged);
         ASSERT_TRUE(loading.wait(5000));
         QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     };
     const QPointer<QWidget> body = screen->bodyWidget();
+    const QPointer<AITokensChart> chart = part<AITokensChart>(*screen);
+    const QPointer<AILimitCard> limit = part<AILimitsRow>(*screen)->cards().first();
+    ASSERT_TRUE(chart && limit);
     read();
+    EXPECT_EQ(screen->computations(), 2);
     EXPECT_EQ(screen->bodyWidget(), body.data());
+
+    // Scrolled down to the chart, pointing at today.
+    screen->resize(1500, 700);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(200);
+    chart->setHover(13, true);
+    ASSERT_EQ(host.placedTips().size(), 1);
+    EXPECT_EQ(chart->tooltip()->value, "400.0K");
 
     {
         std::lock_guard lock(mutex);
         found.limits.first().percent = 91;
-    }
-    read();
-    EXPECT_NE(screen->bodyWidget(), body.data()) << "a changed limit";
-    const QPointer<QWidget> second = screen->bodyWidget();
-    {
-        std::lock_guard lock(mutex);
         found.sessions.append(toolSession(AITool::codex, "notes", localTime(2026, 12, 14, 9), 600, 5000));
     }
     read();
-    EXPECT_NE(screen->bodyWidget(), second.data()) << "a new session";
     EXPECT_EQ(screen->report()->stats.tokens, 505'000);
+    EXPECT_EQ(screen->bodyWidget(), body.data());
+    EXPECT_EQ(part<AITokensChart>(*screen), chart.data());
+    EXPECT_EQ(bar->value(), 200);
+    EXPECT_EQ(chart->hover(), 13);
+    EXPECT_EQ(chart->growth(), 1.0) << "the grow-in is not played again";
+    EXPECT_EQ(chart->tooltip()->value, "405.0K");
+    ASSERT_EQ(host.placedTips().size(), 1);
+    EXPECT_EQ(host.placedTips().first().publisher, chart.data());
+    ASSERT_EQ(part<AILimitsRow>(*screen)->cards().first(), limit.data());
+    EXPECT_EQ(limit->face().percent, "91%");
+    EXPECT_DOUBLE_EQ(limit->face().progress, 0.91);
+    const AIStatTile* tokens = part<AIStatTile>(*screen);
+    EXPECT_EQ(tokens->tile().value, "505.0K");
+}
+
+// The agents' card comes and goes with the period, in its place between the
+// tiles and the chart; the pairs keep their pointed day through a refresh.
+TEST_F(AIScreenTest, TheAgentsCardComesAndGoesInPlace)
+{
+    auto screen = open();
+    waitForRead();
+    const QPointer<QWidget> body = screen->bodyWidget();
+    AIAgentsCard* agents = part<AIAgentsCard>(*screen);
+    ASSERT_TRUE(agents);
+    auto* pairs = qobject_cast<AIDayPairs*>(agents->chart());
+    ASSERT_TRUE(pairs);
+    pairs->setHover(6, true);
+    record("org.example.Editor", localTime(2026, 12, 14, 8, 30), 900);
+    model->refresh();
+    EXPECT_EQ(part<AIAgentsCard>(*screen), agents);
+    EXPECT_EQ(agents->chart(), pairs);
+    EXPECT_EQ(pairs->hover(), 6);
+
+    // Two weeks back the agents did nothing: no card, and back again.
+    screen->setChoice({ DatePreset::week, -2, std::nullopt });
+    EXPECT_FALSE(part<AIAgentsCard>(*screen));
+    screen->setChoice({ DatePreset::week, 0, std::nullopt });
+    ASSERT_TRUE(part<AIAgentsCard>(*screen));
+    EXPECT_EQ(screen->bodyWidget(), body.data());
+    // Under the headline tiles, over the chart's panel.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QRect card = part<AIAgentsCard>(*screen)->geometry();
+    EXPECT_GT(card.top(), part<AIStatTile>(*screen)->geometry().bottom());
+    EXPECT_GT(part<AITokensChart>(*screen)->parentWidget()->geometry().top(), card.bottom());
 }
 
 TEST_F(AIScreenTest, AModelRevisionRecomputesOnlyAChangedAgentsCard)
@@ -263,6 +325,7 @@ namespace {
 TEST_F(AIScreenTest, PlanNamesInTheHelpAreShownAsTheyAre)
 {
     found.plans = { { AITool::claude, "<b>Max</b>", 100.0 } };
+    animation.setReduceMotion(true);
     auto screen = open();
     waitForRead();
     const AIStatTile* value = nullptr;
@@ -271,8 +334,13 @@ TEST_F(AIScreenTest, PlanNamesInTheHelpAreShownAsTheyAre)
             value = tile;
     ASSERT_TRUE(value);
     EXPECT_TRUE(value->tile().help.contains("Your <b>Max</b> costs"));
-    EXPECT_TRUE(value->toolTip().contains("Your &lt;b&gt;Max&lt;/b&gt; costs"));
-    EXPECT_FALSE(value->toolTip().contains("<b>"));
+    // The help is the kit's tip, drawn as plain text; no Qt tooltip reads
+    // it as markup.
+    EXPECT_TRUE(value->toolTip().isEmpty());
+    FloatingTipHost host(screen.get(), &animation);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(const_cast<AIStatTile*>(value), &enter);
+    EXPECT_EQ(host.placedTips().size(), 1);
 }
 
 TEST_F(AIScreenTest, TheControlsGoUnderTheTitleWhenTheyDoNotFit)
@@ -323,6 +391,48 @@ TEST_F(AIScreenTest, TheReportFitsTheColumnItGets)
     QCoreApplication::sendEvent(strip->viewport(), &down);
     EXPECT_GT(strip->horizontalScrollBar()->value(), 0);
     EXPECT_TRUE(down.isAccepted());
+}
+
+// A screen reader hears the chart's and the sparkline's figures, and hears
+// them change with the measure.
+TEST_F(AIScreenTest, TheChartAndTheSparklineSpeakTheirFigures)
+{
+    auto screen = open();
+    waitForRead();
+    auto* chart = part<AITokensChart>(*screen);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(chart);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->role(), QAccessible::Chart);
+    const QString busiest = formatShortDay(QDate(2026, 12, 14));
+    EXPECT_EQ(spoken->text(QAccessible::Name),
+        "Tokens by day: 500.0K over 7 days; Claude Code 400.0K, Codex 100.0K; busiest " + busiest + " 400.0K");
+    chart->setMetric(AIMetric::time);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(chart)->text(QAccessible::Name),
+        "Time with AI by day: 1h 30m over 7 days; Claude Code 1h 00m, Codex 30m; busiest " + busiest + " 1h 00m");
+
+    auto* spark = part<Sparkline>(*screen);
+    ASSERT_TRUE(spark);
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(spark);
+    EXPECT_EQ(line->role(), QAccessible::Chart);
+    EXPECT_EQ(line->text(QAccessible::Name), "Tokens by day, 14 days: latest 400.0K, highest 400.0K");
+}
+
+TEST(AIChartSpoken, CountsOnlyThePeriodsDaysAndSaysWhenThereIsNothing)
+{
+    AIDay before { 0, { { AITool::codex, 9000 } }, {} };
+    AIDay quiet { 86400, {}, {} };
+    const AIChart chart = aiChart({ before, quiet }, 1, true, AIMetric::tokens, 86400);
+    EXPECT_EQ(aiChartSpoken(chart), "Tokens by day: 0 over 1 day");
+}
+
+TEST(SpokenTrend, NamesTheLatestAndTheHighestPoint)
+{
+    const auto text = [](double v) { return QString::number(v); };
+    EXPECT_EQ(spokenTrend({}, std::nullopt, text), "No figures");
+    EXPECT_EQ(spokenTrend({ 3, 9, 4 }, std::nullopt, text), "3 days: latest 4, highest 9");
+    EXPECT_EQ(
+        spokenTrend({ 3, 9, 4 }, QStringList { "Mon", "Tue", "Wed" }, text), "Mon to Wed: latest 4, highest 9 on Tue");
+    EXPECT_EQ(spokenTrend({ 5 }, QStringList { "Mon" }, text), "1 day: latest 5, highest 5 on Mon");
 }
 
 } // namespace
