@@ -53,6 +53,9 @@ public:
         , released_(std::move(released))
     {
         setObjectName(QStringLiteral("sidebarEdge"));
+        // An invisible grip that straddles the sidebar's edge, over both
+        // sides, so the pointer finds it a few points either way.
+        setProperty("liesOverNeighbours", true);
         setCursor(Qt::SplitHCursor);
         setFocusPolicy(Qt::NoFocus);
     }

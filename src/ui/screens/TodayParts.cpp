@@ -286,6 +286,8 @@ AppHeroTile::AppHeroTile(const Line& line, int rank, double total, AnimationDriv
     setAttribute(Qt::WA_Hover);
     // Lit while the pointer is over the tile itself, not its shadow's room.
     setMouseTracking(true);
+    // That room reaches into the gaps beside it, under its neighbours.
+    setProperty("liesOverNeighbours", true);
     repaintWhileMoving(
         driver_, this, [this] { return hover_.isAnimating(); }, [this] { update(); });
 }

@@ -597,8 +597,12 @@ QString TodayScreen::sectionsShape() const
             + categoriesShape(s.categories) + QLatin1Char('|') + topAppsShape(s.lines, s.total);
     }
     const DaySummary& day = summary();
-    if (day.total < shownMinimum)
-        return QStringLiteral("day empty");
+    if (day.total < shownMinimum) {
+        // An empty today says why while the recorder cannot see the front
+        // window, and says so no longer once it can.
+        const bool blind = model_.blindness().has_value() && !model_.tracker().paused();
+        return blind ? QStringLiteral("day empty blind") : QStringLiteral("day empty");
+    }
     const bool away = day.onClock - day.total >= shownMinimum;
     return QStringLiteral("day|") + (comparison_ ? QStringLiteral("chip|") : QString())
         + categoriesShape(day.categories) + (away ? QStringLiteral("away|") : QStringLiteral("|"))

@@ -465,7 +465,10 @@ TEST_F(AppOnDesktopTest, TimeRecordedWhileTheDiskIsFullIsSavedWhenSpaceReturns)
         EXPECT_EQ(rows[i].bundleID, QLatin1String(apps[i % 2]));
         EXPECT_NEAR(rows[i].start, switches[i], 1);
         if (i + 1 < rows.size())
-            EXPECT_NEAR(rows[i].end, rows[i + 1].start, 0.001) << "a gap or an overlap between two rows";
+            // The window manager may report no front window for a moment
+            // between the two (a few milliseconds on a loaded machine):
+            // that moment is rightly nobody's.
+            EXPECT_NEAR(rows[i].end, rows[i + 1].start, 0.1) << "a gap or an overlap between two rows";
     }
     EXPECT_NEAR(rows[rows.size() - 2].end - rows.first().start, switches.last() - switches.first(), 1.5);
 

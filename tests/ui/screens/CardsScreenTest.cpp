@@ -311,92 +311,93 @@ TEST_F(CardsScreenTest, EachCalendarDayIsAnAccessibleChild)
     list->child(6)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(screen->archive().preview());
     EXPECT_EQ(screen->archive().preview()->dayStart, localTime(2026, 3, 7));
-    // A refresh keeps the user's place: the card in front (even when a new card
-    // comes in before it), the scroll of the stack and of the strip, the raised
-    // thumbnail and the day tip under the pointer, whose figure follows the
-    // day's new time; a preview of today follows today's time.
-    TEST_F(CardsScreenTest, ARefreshKeepsThePlaceAndUpdatesTheFigures)
-    {
-        for (int day = 2; day <= 14; ++day)
-            card(day, 600 * day);
-        CardsScreen screen(services, [](double, std::function<void()> job) { job(); });
-        // Short enough that the card is taller than its area.
-        screen.resize(1100, 520);
-        FloatingTipHost host(&screen, &animation);
-        animation.setReduceMotion(true);
-        screen.show();
-        for (int i = 0; i < 3; ++i)
-            screen.archive().arrowKey(-1);
-        ASSERT_EQ(screen.archive().index(), 3);
-        EXPECT_EQ(screen.archive().current()->day, "2026-03-11");
+}
 
-        // The card is taller than its area: scrolled down a little.
-        CardsLayout l = screen.currentLayout();
-        const QPointF inStack = l.stackArea.center();
-        QWheelEvent wheel(inStack, screen.mapToGlobal(inStack), QPoint(), QPoint(0, -480), Qt::NoButton, Qt::NoModifier,
-            Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&screen, &wheel);
-        const double scrolled = screen.stackScroll();
-        ASSERT_GT(scrolled, 0);
-        const double strip = screen.stripScroll();
+// A refresh keeps the user's place: the card in front (even when a new card
+// comes in before it), the scroll of the stack and of the strip, the raised
+// thumbnail and the day tip under the pointer, whose figure follows the
+// day's new time; a preview of today follows today's time.
+TEST_F(CardsScreenTest, ARefreshKeepsThePlaceAndUpdatesTheFigures)
+{
+    for (int day = 2; day <= 14; ++day)
+        card(day, 600 * day);
+    CardsScreen screen(services, [](double, std::function<void()> job) { job(); });
+    // Short enough that the card is taller than its area.
+    screen.resize(1100, 520);
+    FloatingTipHost host(&screen, &animation);
+    animation.setReduceMotion(true);
+    screen.show();
+    for (int i = 0; i < 3; ++i)
+        screen.archive().arrowKey(-1);
+    ASSERT_EQ(screen.archive().index(), 3);
+    EXPECT_EQ(screen.archive().current()->day, "2026-03-11");
 
-        // Pointing at 11 March in the calendar.
-        l = screen.currentLayout();
-        const QPointF day11 = l.dayCells[10].center();
-        QMouseEvent move(
-            QEvent::MouseMove, day11, screen.mapToGlobal(day11), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&screen, &move);
-        ASSERT_EQ(host.placedTips().size(), 1);
-        const TipViewPtr before = host.placedTips().first().view;
-        EXPECT_EQ(screen.monthGrid().cells[10].helpValue, "1h 50m");
+    // The card is taller than its area: scrolled down a little.
+    CardsLayout l = screen.currentLayout();
+    const QPointF inStack = l.stackArea.center();
+    QWheelEvent wheel(inStack, screen.mapToGlobal(inStack), QPoint(), QPoint(0, -480), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&screen, &wheel);
+    const double scrolled = screen.stackScroll();
+    ASSERT_GT(scrolled, 0);
+    const double strip = screen.stripScroll();
 
-        // More time on the 11th, then tonight's card of the 15th comes in at the
-        // front of the list.
-        record("org.example.Editor", localTime(2026, 3, 11, 20), 600);
-        model->refresh();
-        EXPECT_EQ(screen.monthGrid().cells[10].helpValue, "2h 00m");
-        ASSERT_EQ(host.placedTips().size(), 1);
-        EXPECT_NE(host.placedTips().first().view, before) << "the tip shows the new figure";
-        card(15, 900);
-        ASSERT_EQ(screen.archive().index(), 4);
-        EXPECT_EQ(screen.archive().current()->day, "2026-03-11");
-        EXPECT_DOUBLE_EQ(screen.stackScroll(), scrolled);
-        EXPECT_DOUBLE_EQ(screen.stripScroll(), strip);
-        EXPECT_DOUBLE_EQ(screen.thumbnailLift(4), 8);
-        EXPECT_DOUBLE_EQ(screen.thumbnailLift(3), 0);
-        EXPECT_EQ(host.placedTips().size(), 1);
+    // Pointing at 11 March in the calendar.
+    l = screen.currentLayout();
+    const QPointF day11 = l.dayCells[10].center();
+    QMouseEvent move(QEvent::MouseMove, day11, screen.mapToGlobal(day11), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&screen, &move);
+    ASSERT_EQ(host.placedTips().size(), 1);
+    const TipViewPtr before = host.placedTips().first().view;
+    EXPECT_EQ(screen.monthGrid().cells[10].helpValue, "1h 50m");
 
-        // Today's preview gains today's new time at the next refresh.
-        screen.archive().show(localTime(2026, 3, 20));
-        ASSERT_TRUE(screen.archive().preview());
-        const double today = screen.archive().preview()->total;
-        record("org.example.Editor", localTime(2026, 3, 20, 10), 1200);
-        model->refresh();
-        ASSERT_TRUE(screen.archive().preview());
-        EXPECT_DOUBLE_EQ(screen.archive().preview()->total, today + 1200);
-    }
+    // More time on the 11th, then tonight's card of the 15th comes in at the
+    // front of the list.
+    record("org.example.Editor", localTime(2026, 3, 11, 20), 600);
+    model->refresh();
+    EXPECT_EQ(screen.monthGrid().cells[10].helpValue, "2h 00m");
+    ASSERT_EQ(host.placedTips().size(), 1);
+    EXPECT_NE(host.placedTips().first().view, before) << "the tip shows the new figure";
+    card(15, 900);
+    ASSERT_EQ(screen.archive().index(), 4);
+    EXPECT_EQ(screen.archive().current()->day, "2026-03-11");
+    EXPECT_DOUBLE_EQ(screen.stackScroll(), scrolled);
+    EXPECT_DOUBLE_EQ(screen.stripScroll(), strip);
+    EXPECT_DOUBLE_EQ(screen.thumbnailLift(4), 8);
+    EXPECT_DOUBLE_EQ(screen.thumbnailLift(3), 0);
+    EXPECT_EQ(host.placedTips().size(), 1);
 
-    // The selected thumbnail stands on the accent, with the accent's shadow
-    // under it; the others lie flat.
-    TEST_F(CardsScreenTest, TheSelectedThumbnailHasTheAccentsShadow)
-    {
-        const ScopedAppearance light(Appearance::light);
-        card(2, 3600);
-        card(3, 1800);
-        auto screen = open();
-        animation.setReduceMotion(true);
-        screen->show();
-        QImage picture(screen->size(), QImage::Format_ARGB32_Premultiplied);
-        screen->render(&picture);
-        const CardsLayout l = screen->currentLayout();
-        ASSERT_TRUE(l.pager);
-        // The newest (index 0) is selected and raised 8 pt.
-        const QRectF selected = l.thumbnails[0].translated(0, -8);
-        const QRectF other = l.thumbnails[1];
-        const QColor below = picture.pixelColor(QPointF(selected.center().x(), selected.bottom() + 5).toPoint());
-        const QColor belowOther = picture.pixelColor(QPointF(other.center().x(), other.bottom() + 5).toPoint());
-        EXPECT_NE(below.rgb(), belowOther.rgb()) << "a tinted shadow under the selected one";
-        EXPECT_GT(below.blueF() - below.redF(), belowOther.blueF() - belowOther.redF());
-    }
+    // Today's preview gains today's new time at the next refresh.
+    screen.archive().show(localTime(2026, 3, 20));
+    ASSERT_TRUE(screen.archive().preview());
+    const double today = screen.archive().preview()->total;
+    record("org.example.Editor", localTime(2026, 3, 20, 10), 1200);
+    model->refresh();
+    ASSERT_TRUE(screen.archive().preview());
+    EXPECT_DOUBLE_EQ(screen.archive().preview()->total, today + 1200);
+}
+
+// The selected thumbnail stands on the accent, with the accent's shadow
+// under it; the others lie flat.
+TEST_F(CardsScreenTest, TheSelectedThumbnailHasTheAccentsShadow)
+{
+    const ScopedAppearance light(Appearance::light);
+    card(2, 3600);
+    card(3, 1800);
+    auto screen = open();
+    animation.setReduceMotion(true);
+    screen->show();
+    QImage picture(screen->size(), QImage::Format_ARGB32_Premultiplied);
+    screen->render(&picture);
+    const CardsLayout l = screen->currentLayout();
+    ASSERT_TRUE(l.pager);
+    // The newest (index 0) is selected and raised 8 pt.
+    const QRectF selected = l.thumbnails[0].translated(0, -8);
+    const QRectF other = l.thumbnails[1];
+    const QColor below = picture.pixelColor(QPointF(selected.center().x(), selected.bottom() + 5).toPoint());
+    const QColor belowOther = picture.pixelColor(QPointF(other.center().x(), other.bottom() + 5).toPoint());
+    EXPECT_NE(below.rgb(), belowOther.rgb()) << "a tinted shadow under the selected one";
+    EXPECT_GT(below.blueF() - below.redF(), belowOther.blueF() - belowOther.redF());
+}
 
 } // namespace

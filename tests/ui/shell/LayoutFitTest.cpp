@@ -303,15 +303,16 @@ QStringList faultsOf(QWidget& top)
         }
 
     // Nor do two visible siblings (the columns of a screen), overlays
-    // that let the pointer through and backdrops that fill their parent
-    // aside.
+    // that let the pointer through, backdrops that fill their parent and
+    // grips that straddle an edge by design aside.
     for (QWidget* parent : std::as_const(all)) {
         if (!shows(parent, &top) || qobject_cast<QAbstractScrollArea*>(parent))
             continue;
         QList<QWidget*> children;
         for (QObject* o : parent->children())
             if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow() && shows(c, &top)
-                && !c->testAttribute(Qt::WA_TransparentForMouseEvents) && !c->geometry().contains(parent->rect()))
+                && !c->testAttribute(Qt::WA_TransparentForMouseEvents) && !c->geometry().contains(parent->rect())
+                && !c->property("liesOverNeighbours").toBool())
                 children << c;
         for (qsizetype i = 0; i < children.size(); ++i)
             for (qsizetype j = i + 1; j < children.size(); ++j)
