@@ -64,7 +64,8 @@ case "$mode" in
     # file or a stale reference shows up here even when the release build
     # passes by luck.
     san_dir=${QUORLANE_SANITIZE_BUILD_DIR:-$root/build-sanitize}
-    cmake -S "$root" -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON \
+    # Line tables are all a sanitizer report needs, and much less to write.
+    cmake -S "$root" -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUORLANE_SANITIZE=ON \
       -DQUORLANE_BUILD_BENCH=OFF >/dev/null
     cmake --build "$san_dir" -j "$jobs" --target quorlane_core_tests quorlane_ui_tests quorlane_platform_tests
     # Qt and the font libraries keep what they allocate until exit; a leak
