@@ -35,6 +35,7 @@
 #include "ui/screens/SettingsParts.h"
 #include "ui/screens/TodayParts.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -52,6 +53,45 @@ constexpr double wideDial = 260;
 constexpr double narrowDial = 280;
 // The live card column's toggle and a day opened from a range.
 const Animation liveSpring = Animation::springy(0.5, 0.85);
+
+// The column's sides are 32 points; beside the widest sidebar at the
+// window's smallest size that leaves the rows of apps less than they need,
+// so the sides give up what the sections lack, down to 20.
+class SideRoom final : public QObject {
+public:
+    SideRoom(QScrollArea* scroll, QBoxLayout* stack)
+        : QObject(scroll)
+        , scroll_(scroll)
+        , stack_(stack)
+    {
+        scroll->viewport()->installEventFilter(this);
+        stack->parentWidget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+            fit();
+        return false;
+    }
+
+private:
+    static constexpr int wideSide = 32;
+    static constexpr int narrowSide = 20;
+
+    void fit()
+    {
+        const QMargins margins = stack_->contentsMargins();
+        const int inner = stack_->minimumSize().width() - margins.left() - margins.right();
+        const int side = std::clamp((scroll_->viewport()->width() - inner) / 2, narrowSide, wideSide);
+        if (side != margins.left())
+            stack_->setContentsMargins(side, margins.top(), side, margins.bottom());
+    }
+
+    QScrollArea* scroll_;
+    QBoxLayout* stack_;
+};
 
 QFont tracked(QFont font, qreal tracking)
 {
@@ -341,10 +381,13 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     // At the window's smallest size the column and the live card column
     // (385) share what the sidebar leaves (880, or 840 with the sidebar at
     // its widest); a minimum of 520 would push the card column over the
-    // sections. Every section fits 440: they stack below 760.
+    // sections. Every section fits 440 (they stack below 760, the filter
+    // bar takes two rows), the column's sides narrowing where the rows of
+    // apps need it.
     scroll_->setMinimumWidth(440);
     auto* column = content.column;
     stack_ = content.stack;
+    new SideRoom(scroll_, stack_);
     row->addWidget(scroll_, 1);
 
     live_ = new LiveCardColumn(model_, services.clock, this);
