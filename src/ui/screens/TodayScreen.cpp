@@ -44,6 +44,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 constexpr double shownMinimum = 60;
@@ -91,6 +94,53 @@ private:
 
     QScrollArea* scroll_;
     QBoxLayout* stack_;
+};
+
+// The hover shadows of the first and the last of the top three reach past
+// the row's outer ends into the column's sides, where the row cannot paint:
+// this layer under the sections draws those outer parts.
+class HeroOverhang final : public QWidget {
+public:
+    HeroOverhang(QWidget* column, AnimationDriver& driver, std::function<QList<AppHeroTile*>()> tiles)
+        : QWidget(column)
+        , tiles_(std::move(tiles))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->installEventFilter(this);
+        setGeometry(column->rect());
+        lower();
+        repaintWhileMoving(
+            driver, this,
+            [this] {
+                const QList<AppHeroTile*> tiles = tiles_();
+                return std::any_of(tiles.cbegin(), tiles.cend(), [](AppHeroTile* t) { return t->hoverMoving(); });
+            },
+            [this] { update(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        const QList<AppHeroTile*> tiles = tiles_();
+        if (tiles.isEmpty() || !tiles.first()->parentWidget()->isVisibleTo(parentWidget()))
+            return;
+        const QWidget* row = tiles.first()->parentWidget();
+        const QPoint rowAt = row->mapTo(parentWidget(), QPoint(0, 0));
+        QPainter painter(this);
+        painter.setClipRegion(QRegion(rect()) - QRegion(rowAt.x(), 0, row->width(), height()));
+        for (AppHeroTile* tile : { tiles.first(), tiles.last() })
+            tile->paintHoverShadow(painter, tile->mapTo(parentWidget(), QPoint(0, 0)));
+    }
+
+private:
+    std::function<QList<AppHeroTile*>()> tiles_;
 };
 
 QFont tracked(QFont font, qreal tracking)
@@ -388,6 +438,7 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     auto* column = content.column;
     stack_ = content.stack;
     new SideRoom(scroll_, stack_);
+    new HeroOverhang(column, services.animation, [this] { return parts_ ? parts_->heroes : QList<AppHeroTile*>(); });
     row->addWidget(scroll_, 1);
 
     live_ = new LiveCardColumn(model_, services.clock, this);
