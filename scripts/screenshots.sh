@@ -604,6 +604,8 @@ fi
 #   sizes-<n>-<w>x<h>-<appearance>.png     the six screens (Ctrl+1 to Ctrl+6)
 #                                          at 1100 x 720 and 1220 x 819
 #   sizes-tray-panel-<appearance>.png      the tray panel
+#   sizes-<n>-1100x720-sidebar-260-<appearance>.png   the six screens at the
+#                                          smallest size beside the widest sidebar
 #   onboarding-<page>-<w>x<h>-<appearance>.png   the first run's pages at
 #                                          the same two sizes
 shoot_sizes() {
@@ -623,6 +625,29 @@ shoot_sizes() {
     shoot_tray_panel "sizes-tray-panel-$appearance" "$app_pid"
   fi
   stop_app
+  # The sidebar dragged to its widest leaves the screens the least room.
+  local settings=$XDG_CONFIG_HOME/Quorlane/settings.json
+  cp "$settings" "$work/settings.json"
+  python3 - "$settings" <<'PY'
+import json, sys
+with open(sys.argv[1]) as f:
+    values = json.load(f)
+values["sidebarWidth"] = 260
+with open(sys.argv[1], "w") as f:
+    json.dump(values, f)
+PY
+  start_app "sizes-sidebar-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
+    sleep 1.5
+    for n in 1 2 3 4 5 6; do
+      show_screen 1100 720 "ctrl+$n"
+      xdotool mousemove --window "$app_main" 5 300
+      sleep 3
+      snap "sizes-$n-1100x720-sidebar-260-$appearance"
+    done
+  fi
+  stop_app
+  cp "$work/settings.json" "$settings"
 }
 if section sizes; then
   shoot_sizes light
