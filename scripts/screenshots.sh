@@ -3,6 +3,9 @@
 #
 #   scripts/screenshots.sh [output folder]      (default: build/screenshots)
 #
+# QUORLANE_SHOTS=<section> takes one section's pictures only: kit, shell,
+# printer, today, share, week, apps, ai, onboarding, gnome or sizes.
+#
 # Builds the app, the kit gallery and the home seeder; seeds a private home
 # with a realistic week (sessions with apps and web hosts up to now, a card
 # for each earlier day, the AI tools' histories of the same week, onboarding
@@ -32,6 +35,9 @@
 #
 # Later views add their shots to the list at the end of this file.
 set -euo pipefail
+
+only=${QUORLANE_SHOTS:-}
+section() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$root/build/screenshots}
@@ -133,6 +139,7 @@ shoot() {
 }
 
 # --- The shot list ----------------------------------------------------------
+if section kit; then
 shoot gallery-light "$build/src/quorlane_gallery" --appearance light
 shoot gallery-dark "$build/src/quorlane_gallery" --appearance dark
 shoot icons-light "$build/src/quorlane_gallery" --page icons --appearance light
@@ -151,6 +158,7 @@ for paper in classic carbon; do
   shoot "cards-$paper" "$build/src/quorlane_gallery" --page cards --paper "$paper" --appearance light
   shoot "cards-share-$paper" "$build/src/quorlane_gallery" --page cards --paper "$paper" --share --appearance dark
 done
+fi
 
 # --- The app shell: the main window and the tray item ----------------------
 #   main-light.png, main-dark.png                 the main window as it opens
@@ -162,7 +170,7 @@ done
 #   tray.png                                      the item in the (light) tray, 4 times up
 #   tray-panel-light.png, tray-panel-dark.png     the panel a click on the tray item opens
 #   tray-label-light.png, tray-label-dark.png     the label pictures, 4 times up
-cmake --build "$build" -j4 --target TrayLabelViewsBench >/dev/null
+section shell && cmake --build "$build" -j4 --target TrayLabelViewsBench >/dev/null
 # The app's main window: the one whose role is "main" (the other is the
 # tray item's); nothing when none shows within 10 s.
 main_window_of() {
@@ -289,9 +297,11 @@ shoot_shell() {
   fi
   stop_app
 }
+if section shell; then
 shoot_shell light
 shoot_shell dark
 "$build/bench/TrayLabelViewsBench" --pictures "$out"
+fi
 
 # --- The printer: the panel at the top centre of the screen --------------
 #   printer-opening.png    the slot springing open out of the notch
@@ -301,8 +311,10 @@ shoot_shell dark
 # Each is a print held at one moment of a virtual clock; the picture is
 # the screen under the panel (no compositing manager: the panel is cut to
 # its shapes), on a grey ground so its edges show.
-/usr/bin/convert -size 64x64 'xc:#8a8f98' "$work/ground.png"
-/usr/bin/display -window root "$work/ground.png" 2>/dev/null || true
+if section printer; then
+  /usr/bin/convert -size 64x64 'xc:#8a8f98' "$work/ground.png"
+  /usr/bin/display -window root "$work/ground.png" 2>/dev/null || true
+fi
 shoot_printer() {
   local name=$1
   shift
@@ -327,10 +339,12 @@ shoot_printer() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
+if section printer; then
 shoot_printer printer-opening --moment 0.15
 shoot_printer printer-feeding --moment 1.2 --paper classic
 shoot_printer printer-out --moment 4 --paper carbon
 shoot_printer printer-tearing --moment 0.4 --tear-at 4 --paper classic
+fi
 
 # --- The Today screen: today, yesterday, 7 days and 30 days ----------------
 #   today-<period>-light.png, today-<period>-dark.png
@@ -354,8 +368,10 @@ shoot_today() {
   fi
   stop_app
 }
+if section today; then
 shoot_today light
 shoot_today dark
+fi
 
 # --- Sharing: the share images and the composer ------------------------------
 #   share-<backdrop>.png      the ordinary day's story on each of the six
@@ -364,9 +380,11 @@ shoot_today dark
 #   share-empty-app.png       a day with nothing recorded on the app backdrop
 #   composer-light.png, -dark.png   the composer window (always dark inside)
 # The images are the files Copy, Save and Share hand on, written directly.
+if section share; then
 "$build/src/quorlane_gallery" --share-images "$out" --appearance light
 shoot composer-light "$build/src/quorlane_gallery" --page composer --appearance light
 shoot composer-dark "$build/src/quorlane_gallery" --page composer --appearance dark
+fi
 
 # --- The Week screen: this week and the week before ------------------------
 #   week-this-light.png, week-this-dark.png     this week (Ctrl+2), the window tall
@@ -395,10 +413,12 @@ shoot_week() {
   fi
   stop_app
 }
+if section week; then
 shoot_week light
 shoot_week dark
 cmake --build "$build" -j3 --target WeekViewsBench >/dev/null
 "$build/bench/WeekViewsBench" --pictures "$out"
+fi
 
 # --- The Apps & Sites screen (Ctrl+3) ----------------------------------------
 #   apps-week-light.png, -dark.png        This week: the treemap, the chips and the list
@@ -428,10 +448,12 @@ shoot_apps() {
   fi
   stop_app
 }
+if section apps; then
 shoot_apps light
 shoot_apps dark
 cmake --build "$build" -j3 --target AppsViewsBench >/dev/null
 "$build/bench/AppsViewsBench" --pictures "$out"
+fi
 
 # --- The AI screen: a month of all five tools' histories ---------------------
 #   ai-week-light.png, ai-week-dark.png     the screen as it opens (Ctrl+4), on
@@ -463,8 +485,10 @@ shoot_ai() {
   fi
   stop_app
 }
+if section ai; then
 shoot_ai light
 shoot_ai dark
+fi
 
 # --- The first run: each page on a fresh home ------------------------------
 #   onboarding-<page>-light.png, onboarding-<page>-dark.png
@@ -514,12 +538,23 @@ PY
         xdotool key "$key"
         sleep 0.7
       fi
-      snap "onboarding-$page-$appearance"
+      if [ -n "${SIZES:-}" ]; then
+        local size
+        for size in $SIZES; do
+          xdotool windowsize --sync "$app_main" "${size%x*}" "${size#*x}" 2>/dev/null \
+            || xdotool windowsize "$app_main" "${size%x*}" "${size#*x}"
+          sleep 1
+          snap "onboarding-$page-$size-$appearance"
+        done
+      else
+        snap "onboarding-$page-$appearance"
+      fi
     fi
     stop_app
     chmod -R u+rwX "$fresh" 2>/dev/null || true
   done
 }
+if section onboarding; then
 shoot_onboarding punch 0
 shoot_onboarding punched 0 "" "" Return
 shoot_onboarding privacy 1
@@ -529,6 +564,7 @@ shoot_onboarding history 3
 shoot_onboarding history-imported 3 readable
 shoot_onboarding history-access 3 unreadable
 shoot_onboarding first 4
+fi
 
 # --- GNOME on Wayland before its extension is on ---------------------------
 #   onboarding-window-light.png, -dark.png   the first run's extension page
@@ -540,7 +576,9 @@ shoot_onboarding first 4
 #   gnome-tray-<appearance>.png              the tray panel and its notice
 # The app is told it runs on GNOME Wayland; the private bus has no Shell, so
 # it sees no front window, as before the extension is loaded.
+if section gnome; then
 XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME shoot_onboarding window 5
+fi
 shoot_gnome_blind() {
   local appearance=$1 size
   XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME start_app "gnome-$appearance" "$appearance"
@@ -557,5 +595,64 @@ shoot_gnome_blind() {
   fi
   stop_app
 }
+if section gnome; then
 shoot_gnome_blind light
 shoot_gnome_blind dark
+fi
+
+# --- Every screen at the window's smallest and default sizes ---------------
+#   sizes-<n>-<w>x<h>-<appearance>.png     the six screens (Ctrl+1 to Ctrl+6)
+#                                          at 1100 x 720 and 1220 x 819
+#   sizes-tray-panel-<appearance>.png      the tray panel
+#   sizes-<n>-1100x720-sidebar-260-<appearance>.png   the six screens at the
+#                                          smallest size beside the widest sidebar
+#   onboarding-<page>-<w>x<h>-<appearance>.png   the first run's pages at
+#                                          the same two sizes
+shoot_sizes() {
+  local appearance=$1 size n
+  start_app "sizes-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
+    sleep 1.5
+    for size in 1100x720 1220x819; do
+      for n in 1 2 3 4 5 6; do
+        show_screen "${size%x*}" "${size#*x}" "ctrl+$n"
+        xdotool mousemove --window "$app_main" 5 300
+        # The dial sweeps in, the bars rise, the AI tools' histories load.
+        sleep 3
+        snap "sizes-$n-$size-$appearance"
+      done
+    done
+    shoot_tray_panel "sizes-tray-panel-$appearance" "$app_pid"
+  fi
+  stop_app
+  # The sidebar dragged to its widest leaves the screens the least room.
+  local settings=$XDG_CONFIG_HOME/Quorlane/settings.json
+  cp "$settings" "$work/settings.json"
+  python3 - "$settings" <<'PY'
+import json, sys
+with open(sys.argv[1]) as f:
+    values = json.load(f)
+values["sidebarWidth"] = 260
+with open(sys.argv[1], "w") as f:
+    json.dump(values, f)
+PY
+  start_app "sizes-sidebar-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
+    sleep 1.5
+    for n in 1 2 3 4 5 6; do
+      show_screen 1100 720 "ctrl+$n"
+      xdotool mousemove --window "$app_main" 5 300
+      sleep 3
+      snap "sizes-$n-1100x720-sidebar-260-$appearance"
+    done
+  fi
+  stop_app
+  cp "$work/settings.json" "$settings"
+}
+if section sizes; then
+  shoot_sizes light
+  shoot_sizes dark
+  for page in punch:0 privacy:1 websites:2 history:3 first:4; do
+    SIZES="1100x720 1220x819" shoot_onboarding "${page%:*}" "${page#*:}"
+  done
+fi

@@ -105,13 +105,16 @@ const QList<DailyBarsDay>& longRange()
     return days;
 }
 
+// The chart's geometry as it lays itself out, its day labels measured.
 void BarsLayout(benchmark::State& state)
 {
-    const QList<DailyBarsDay>& days = longRange();
-    const double width = static_cast<double>(state.range(0));
+    DailyBarsChart chart;
+    chart.setDays(longRange());
+    chart.setAverage(3 * 3600);
+    chart.resize(static_cast<int>(state.range(0)), chart.sizeHint().height());
     for (auto _ : state)
-        benchmark::DoNotOptimize(layoutDailyBars(days, 3 * 3600, width, 190, 1).columns.size());
-    state.counters["days"] = static_cast<double>(days.size());
+        benchmark::DoNotOptimize(chart.currentLayout().columns.size());
+    state.counters["days"] = static_cast<double>(longRange().size());
 }
 BENCHMARK(BarsLayout)->Arg(360)->Arg(1200)->Unit(benchmark::kMicrosecond);
 

@@ -110,7 +110,17 @@ void FakeLanguageModel::setModels(const QStringList& models)
 void FakeLanguageModel::findServers()
 {
     ++searches_;
+    if (holdSearches_) {
+        ++heldSearches_;
+        return;
+    }
     Q_EMIT serversFound(answering_);
+}
+
+void FakeLanguageModel::answerSearches()
+{
+    for (; heldSearches_ > 0; --heldSearches_)
+        Q_EMIT serversFound(answering_);
 }
 
 std::unique_ptr<ModelSession> FakeLanguageModel::makeSession(

@@ -64,9 +64,13 @@ public:
     void setCallsTools(bool calls);
     QStringList models() override { return models_; }
     void setModels(const QStringList& models);
-    // Answers at once with the addresses set by setAnswering().
+    // Answers at once with the addresses set by setAnswering(), or, while
+    // searches are held, when answerSearches() is called, as a real search
+    // answers after the asker has been laid out.
     void findServers() override;
     void setAnswering(const QStringList& addresses) { answering_ = addresses; }
+    void holdSearches(bool hold) { holdSearches_ = hold; }
+    void answerSearches();
     int serverSearches() const { return searches_; }
 
     // Every session made, oldest first; a deleted one is null.
@@ -79,5 +83,7 @@ private:
     QStringList models_;
     QStringList answering_;
     int searches_ = 0;
+    bool holdSearches_ = false;
+    int heldSearches_ = 0;
     QList<QPointer<FakeModelSession>> sessions_;
 };

@@ -122,6 +122,8 @@ DailyBarsLayout DailyBarsChart::currentLayout() const
     DailyBarsMetrics measured;
     measured.badgeTextWidth = metrics.horizontalAdvance(dailyBarsAverageText(average_));
     measured.badgeTextHeight = metrics.height();
+    const QFontMetricsF labelMetrics(labelFont());
+    measured.labelWidth = [labelMetrics](const QString& text) { return labelMetrics.horizontalAdvance(text) + 1; };
     return layoutDailyBars(days_, average_, width(), height_, grown_.value(), measured);
 }
 
@@ -262,20 +264,11 @@ void DailyBarsChart::paintEvent(QPaintEvent*)
         p.drawText(average.badge, Qt::AlignCenter, average.text);
     }
 
-    const QFontMetricsF metrics(labelFont());
     p.setFont(labelFont());
     const QColor muted = Theme::color(ThemeColor::muted);
     const QColor ink = Theme::color(ThemeColor::ink);
-    // The first label is pulled in from the edge; a label that would then
-    // run into the one before it is left out.
-    double lastRight = -1e9;
     for (const DailyBarsLabel& label : layout.labels) {
-        const QSizeF size(metrics.horizontalAdvance(label.text) + 1, dailyBarsLabelHeight);
-        const QRectF box = labelBox(label.centre, size, 0, width());
-        if (box.left() < lastRight + 4)
-            continue;
-        lastRight = box.right();
         p.setPen(hover_ == label.index ? ink : muted);
-        p.drawText(box, Qt::AlignCenter, label.text);
+        p.drawText(label.box, Qt::AlignCenter, label.text);
     }
 }

@@ -52,6 +52,48 @@ int dailyBarsLabelStride(qsizetype count, double width)
     return k < 2 ? 1 : k;
 }
 
+namespace {
+
+// The label box of day i: centred on its slot, pulled in from the strip's
+// edges.
+QRectF dailyBarsLabelBox(qsizetype i, double slot, double width, double labelWidth, double y)
+{
+    return labelBox(QPointF((i + 0.5) * slot, y), QSizeF(labelWidth, dailyBarsLabelHeight), 0, width);
+}
+
+} // namespace
+
+int dailyBarsFittingStride(qsizetype count, double width, const std::function<double(qsizetype)>& labelWidth)
+{
+    if (count <= 0)
+        return 0;
+    const double w = nonNegative(width);
+    const double slot = w / count;
+    // Labels every k-th day from the first; the first and the last are the
+    // ones the edges push towards their neighbours, but a wide label in the
+    // middle can touch too, so every pair is looked at. A label wider than
+    // the strip is cut however the days are chosen.
+    const auto fits = [&](qsizetype k) {
+        double lastRight = -1e300;
+        for (qsizetype i = 0; i < count; i += k) {
+            const double labelW = labelWidth(i);
+            if (labelW > w)
+                return false;
+            const QRectF box = dailyBarsLabelBox(i, slot, w, labelW, 0);
+            if (box.left() < lastRight + dailyBarsLabelSpacing)
+                return false;
+            lastRight = box.right();
+        }
+        return true;
+    };
+    qsizetype k = dailyBarsLabelStride(count, w);
+    while (k < count && !fits(k))
+        ++k;
+    if (k >= count)
+        return fits(count) ? static_cast<int>(count) : 0;
+    return static_cast<int>(k);
+}
+
 QString dailyBarsLabel(const QDate& date, qsizetype count)
 {
     return count <= 7 ? formatWeekday(date).toUpper() : formatDayMonth(date);
@@ -132,11 +174,26 @@ DailyBarsLayout layoutDailyBars(const QList<DailyBarsDay>& days, double average,
         layout.average = line;
     }
 
-    const int stride = dailyBarsLabelStride(n, w);
+    // The same step all the way: a wider one rather than a label cut at an
+    // edge or run into its neighbour.
+    QList<QString> texts(n);
+    QList<double> widths(n, -1);
+    const auto text = [&](qsizetype i) -> const QString& {
+        if (texts[i].isEmpty())
+            texts[i] = dailyBarsLabel(LogicalDay::dateOfStart(days[i].first), n);
+        return texts[i];
+    };
+    const auto labelWidth = [&](qsizetype i) {
+        if (widths[i] < 0)
+            widths[i] = metrics.labelWidth ? nonNegative(metrics.labelWidth(text(i))) : 0;
+        return widths[i];
+    };
+    const int stride = dailyBarsFittingStride(n, w, labelWidth);
     const double slot = w / std::max<double>(n, 1);
-    for (qsizetype i = 0; i < n; i += stride) {
-        layout.labels.append({ static_cast<int>(i), dailyBarsLabel(LogicalDay::dateOfStart(days[i].first), n),
-            QPointF((i + 0.5) * slot, h + dailyBarsLabelGap + dailyBarsLabelHeight / 2) });
+    const double labelY = h + dailyBarsLabelGap + dailyBarsLabelHeight / 2;
+    for (qsizetype i = 0; stride > 0 && i < n; i += stride) {
+        layout.labels.append({ static_cast<int>(i), text(i), QPointF((i + 0.5) * slot, labelY),
+            dailyBarsLabelBox(i, slot, w, labelWidth(i), labelY) });
     }
     return layout;
 }

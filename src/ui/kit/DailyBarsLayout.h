@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -30,6 +31,8 @@ inline constexpr double dailyBarsShownSeconds = 60;
 inline constexpr double dailyBarsMinimumScale = 3600;
 // Label centres stay about this far apart.
 inline constexpr double dailyBarsLabelPitch = 46;
+// The least room between two labels' texts.
+inline constexpr double dailyBarsLabelSpacing = 4;
 // Between the dashed rule and the average badge.
 inline constexpr double dailyBarsBadgeSpacing = 6;
 
@@ -49,6 +52,11 @@ QList<ItemCategory> dailyBarsCategories(const DaySummary& summary);
 // Every `stride`-th day carries a label: enough that label centres stay
 // about 46 pt apart in the strip's width.
 int dailyBarsLabelStride(qsizetype count, double width);
+// The stride the chart labels with: the one above, or the next wider one
+// with which every label, the first and the last pulled in from the
+// edges, keeps its room from its neighbours. `labelWidth` (i) is the
+// width of day i's label; 0 when not even one label fits.
+int dailyBarsFittingStride(qsizetype count, double width, const std::function<double(qsizetype)>& labelWidth);
 // A day's label: its weekday, upper-cased, in a week or less; its day and
 // month in a longer range.
 QString dailyBarsLabel(const QDate& date, qsizetype count);
@@ -80,7 +88,10 @@ struct DailyBarsColumn {
 struct DailyBarsLabel {
     int index = 0;
     QString text;
+    // The middle of the day's slot in the strip.
     QPointF centre;
+    // Where the text goes: centred on the slot, pulled in from the edges.
+    QRectF box;
 };
 
 struct DailyBarsAverage {
@@ -103,10 +114,12 @@ struct DailyBarsLayout {
     QList<DailyBarsLabel> labels;
 };
 
-// The sizes the layout needs measured: the badge's text and its height.
+// The sizes the layout needs measured: the badge's text and its height,
+// and the width of a day label's text (none: labels take no width).
 struct DailyBarsMetrics {
     double badgeTextWidth = 0;
     double badgeTextHeight = 12;
+    std::function<double(const QString&)> labelWidth;
 };
 
 // width: the chart's; height: the plot's (the labels come below it);

@@ -41,7 +41,10 @@ DateFilterBar::DateFilterBar(RangePickerSource source, QWidget* parent, Animatio
     , source_(std::move(source))
     , driver_(driver ? *driver : AnimationDriver::shared())
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // One row where it fits, two rows in a narrow column.
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     KeyboardFocus::install(this, KeyboardFocus::Arrows::keep);
     repaintWhileMoving(
         driver_, this, [this] { return capsuleLeft_.isAnimating() || capsuleRight_.isAnimating(); },
@@ -59,18 +62,37 @@ DateFilterBar::DateFilterBar(RangePickerSource source, QWidget* parent, Animatio
 
 DateFilterBarLayout DateFilterBar::currentLayout() const
 {
-    return layoutDateFilterBar(choice_, canGoForward_, measure, symbolBoxSide(DateFilterBarMetrics::calendarSize));
+    return layoutFor(width());
+}
+
+DateFilterBarLayout DateFilterBar::layoutFor(double width) const
+{
+    return layoutDateFilterBar(
+        choice_, canGoForward_, measure, symbolBoxSide(DateFilterBarMetrics::calendarSize), width);
 }
 
 QSize DateFilterBar::sizeHint() const
 {
-    const QSizeF size = currentLayout().size;
+    const QSizeF size = layoutFor(std::numeric_limits<double>::infinity()).size;
     return { static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())) };
 }
 
 QSize DateFilterBar::minimumSizeHint() const
 {
-    return sizeHint();
+    // As narrow as two rows; how high follows from the width given.
+    return { static_cast<int>(std::ceil(layoutFor(0).size.width())), sizeHint().height() };
+}
+
+int DateFilterBar::heightForWidth(int width) const
+{
+    return static_cast<int>(std::ceil(layoutFor(width).size.height()));
+}
+
+void DateFilterBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Wrapped or not, the capsule stands on the selected part.
+    moveCapsule(false);
 }
 
 void DateFilterBar::setChoice(const PeriodChoice& choice)
@@ -187,7 +209,10 @@ void DateFilterBar::moveCapsule(bool animated)
     const std::optional<QRectF> target = currentLayout().selection;
     if (!target)
         return;
-    if (animated) {
+    // The capsule slides along a row; to the other row it goes at once.
+    const bool sameRow = std::abs(target->top() - capsuleTop_) < 0.5;
+    capsuleTop_ = target->top();
+    if (animated && sameRow) {
         driver_.animate(capsuleLeft_, target->left(), choiceSpring);
         driver_.animate(capsuleRight_, target->right(), choiceSpring);
     } else {
@@ -282,7 +307,9 @@ void DateFilterBar::paintEvent(QPaintEvent*)
     const DateFilterBarLayout layout = currentLayout();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    for (const QRectF& group : { layout.chevronGroup, layout.presetGroup }) {
+    for (const QRectF& group : { layout.chevronGroup, layout.presetGroup, layout.rangeGroup }) {
+        if (group.isEmpty())
+            continue;
         paintGlassPanel(p, group, group.height() / 2);
         paintGlassRim(p, group, group.height() / 2);
     }

@@ -56,6 +56,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 Q_SIGNALS:
     void choiceChanged(const PeriodChoice& choice);
@@ -64,8 +66,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    DateFilterBarLayout layoutFor(double width) const;
     void edit(const std::function<void(PeriodChoice&)>& change);
     void describe();
     void moveCapsule(bool animated);
@@ -83,4 +87,5 @@ private:
     // The selection capsule's left and right edges.
     AnimatedValue capsuleLeft_;
     AnimatedValue capsuleRight_;
+    double capsuleTop_ = 0;
 };

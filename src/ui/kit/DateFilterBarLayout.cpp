@@ -51,8 +51,8 @@ constexpr DatePreset::Value segmentPresets[]
 
 } // namespace
 
-DateFilterBarLayout layoutDateFilterBar(
-    const PeriodChoice& choice, bool canGoForward, const FilterBarTextWidth& textWidth, double calendarWidth)
+DateFilterBarLayout layoutDateFilterBar(const PeriodChoice& choice, bool canGoForward,
+    const FilterBarTextWidth& textWidth, double calendarWidth, double width)
 {
     using namespace DateFilterBarMetrics;
     DateFilterBarLayout layout;
@@ -105,6 +105,26 @@ DateFilterBarLayout layoutDateFilterBar(
     x = range.frame.right() + groupPadding;
     layout.presetGroup = QRectF(groupLeft, 0, x - groupLeft, height + 2 * groupPadding);
     layout.size = QSizeF(x, height + 2 * groupPadding);
+
+    // Too narrow for one row: the range button goes up beside the
+    // chevrons, the segments down to a row of their own.
+    if (layout.size.width() > width + 0.5) {
+        const double row = height + 2 * groupPadding;
+        const auto shift = [](FilterBarPart& part, QPointF by) {
+            part.frame.translate(by);
+            part.textRect.translate(by);
+            part.symbolRect.translate(by);
+        };
+        FilterBarPart& moved = layout.parts.last();
+        shift(moved, QPointF(layout.chevronGroup.right() + barSpacing + groupPadding - moved.frame.left(), 0));
+        layout.rangeGroup = moved.frame.adjusted(-groupPadding, -groupPadding, groupPadding, groupPadding);
+        const QPointF down(groupPadding - layout.parts[2].frame.left(), row + barSpacing);
+        for (qsizetype i = 2; i < layout.parts.size() - 1; ++i)
+            shift(layout.parts[i], down);
+        layout.presetGroup = QRectF(QPointF(0, row + barSpacing),
+            QPointF(layout.parts[layout.parts.size() - 2].frame.right() + groupPadding, 2 * row + barSpacing));
+        layout.size = QSizeF(std::max(layout.rangeGroup.right(), layout.presetGroup.right()), 2 * row + barSpacing);
+    }
 
     for (const FilterBarPart& part : layout.parts) {
         if (part.selected)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 // The period filter bar's state and geometry as plain values: what its
@@ -68,6 +69,10 @@ struct DateFilterBarLayout {
     QSizeF size;
     QRectF chevronGroup;
     QRectF presetGroup;
+    // In a width too narrow for one row the bar takes two: the chevrons
+    // with the range button in a capsule of its own beside them, and the
+    // five segments under them. Empty while the bar is one row.
+    QRectF rangeGroup;
     // Back, forward, the five segments left to right, the range button.
     QList<FilterBarPart> parts;
     // The accent capsule behind the selected segment or the range button.
@@ -78,8 +83,10 @@ struct DateFilterBarLayout {
 // otherwise.
 using FilterBarTextWidth = std::function<double(const QString& text, bool selected)>;
 
-DateFilterBarLayout layoutDateFilterBar(
-    const PeriodChoice& choice, bool canGoForward, const FilterBarTextWidth& textWidth, double calendarWidth);
+// `width`: the room the bar has; it wraps into two rows when one does not
+// fit.
+DateFilterBarLayout layoutDateFilterBar(const PeriodChoice& choice, bool canGoForward,
+    const FilterBarTextWidth& textWidth, double calendarWidth, double width = std::numeric_limits<double>::infinity());
 
 // The part under a point (its index in `parts`), if any.
 std::optional<int> dateFilterBarPartAt(const DateFilterBarLayout& layout, QPointF point);

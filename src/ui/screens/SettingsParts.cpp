@@ -65,7 +65,9 @@ void ThemedText::setColor(ThemeColor color)
 void ThemedText::setWrapping(bool wrap)
 {
     wrap_ = wrap;
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Wrapped, its height follows its width: a fixed height would hold it
+    // to its unwrapped lines.
+    QSizePolicy policy(QSizePolicy::Preferred, wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     policy.setHeightForWidth(wrap);
     setSizePolicy(policy);
     updateGeometry();

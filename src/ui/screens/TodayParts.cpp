@@ -352,7 +352,29 @@ void AppHeroTile::leaveEvent(QEvent*)
     setHover(false);
 }
 
+QRectF AppHeroTile::shadedTile() const
+{
+    return tileRect().adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+void AppHeroTile::paintHoverShadow(QPainter& painter, QPointF at)
+{
+    if (hover_.value() <= 0.001)
+        return;
+    makeShadows(shadedTile(), ItemIcon::tint(line_.key).current());
+    painter.save();
+    painter.setOpacity(std::clamp(hover_.value(), 0.0, 1.0));
+    painter.drawImage(at, shadows_.tile);
+    painter.restore();
+}
+
 void AppHeroTile::paintShadows(QPainter& painter, const QRectF& tile, const QColor& tint)
+{
+    makeShadows(tile, tint);
+    paintHoverShadow(painter, QPointF(0, 0));
+}
+
+void AppHeroTile::makeShadows(const QRectF& tile, const QColor& tint)
 {
     const qreal ratio = devicePixelRatioF();
     const QString key = line_.key + QString::number(tint.rgba()) + QString::number(tile.width())
@@ -399,12 +421,6 @@ void AppHeroTile::paintShadows(QPainter& painter, const QRectF& tile, const QCol
             });
         }
     }
-    if (hover_.value() > 0.001) {
-        painter.save();
-        painter.setOpacity(std::clamp(hover_.value(), 0.0, 1.0));
-        painter.drawImage(QPointF(0, 0), shadows_.tile);
-        painter.restore();
-    }
 }
 
 void AppHeroTile::paintEvent(QPaintEvent*)
@@ -412,7 +428,7 @@ void AppHeroTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor tint = ItemIcon::tint(line_.key).current();
-    const QRectF tile = tileRect().adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF tile = shadedTile();
     paintShadows(painter, tile, tint);
     paintPaperPanel(painter, tile, 18);
 

@@ -117,6 +117,10 @@ public:
     // How lit the tile is by the pointer, 0 to 1: the glow behind the icon
     // brightens with it.
     double hover() const { return hover_.value(); }
+    bool hoverMoving() const { return hover_.isAnimating(); }
+    // The hover shadow alone, with the widget's top-left at `at`: where the
+    // shadow reaches past the row, the column under the row draws it.
+    void paintHoverShadow(QPainter& painter, QPointF at);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -130,6 +134,8 @@ protected:
 private:
     void setHover(bool hover);
     void paintShadows(QPainter& painter, const QRectF& tile, const QColor& tint);
+    void makeShadows(const QRectF& tile, const QColor& tint);
+    QRectF shadedTile() const;
 
     Line line_;
     int rank_;

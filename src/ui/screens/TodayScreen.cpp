@@ -35,6 +35,7 @@
 #include "ui/screens/SettingsParts.h"
 #include "ui/screens/TodayParts.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -42,6 +43,9 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -52,6 +56,92 @@ constexpr double wideDial = 260;
 constexpr double narrowDial = 280;
 // The live card column's toggle and a day opened from a range.
 const Animation liveSpring = Animation::springy(0.5, 0.85);
+
+// The column's sides are 32 points; beside the widest sidebar at the
+// window's smallest size that leaves the rows of apps less than they need,
+// so the sides give up what the sections lack, down to 20.
+class SideRoom final : public QObject {
+public:
+    SideRoom(QScrollArea* scroll, QBoxLayout* stack)
+        : QObject(scroll)
+        , scroll_(scroll)
+        , stack_(stack)
+    {
+        scroll->viewport()->installEventFilter(this);
+        stack->parentWidget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+            fit();
+        return false;
+    }
+
+private:
+    static constexpr int wideSide = 32;
+    static constexpr int narrowSide = 20;
+
+    void fit()
+    {
+        const QMargins margins = stack_->contentsMargins();
+        const int inner = stack_->minimumSize().width() - margins.left() - margins.right();
+        const int side = std::clamp((scroll_->viewport()->width() - inner) / 2, narrowSide, wideSide);
+        if (side != margins.left())
+            stack_->setContentsMargins(side, margins.top(), side, margins.bottom());
+    }
+
+    QScrollArea* scroll_;
+    QBoxLayout* stack_;
+};
+
+// The hover shadows of the first and the last of the top three reach past
+// the row's outer ends into the column's sides, where the row cannot paint:
+// this layer under the sections draws those outer parts.
+class HeroOverhang final : public QWidget {
+public:
+    HeroOverhang(QWidget* column, AnimationDriver& driver, std::function<QList<AppHeroTile*>()> tiles)
+        : QWidget(column)
+        , tiles_(std::move(tiles))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->installEventFilter(this);
+        setGeometry(column->rect());
+        lower();
+        repaintWhileMoving(
+            driver, this,
+            [this] {
+                const QList<AppHeroTile*> tiles = tiles_();
+                return std::any_of(tiles.cbegin(), tiles.cend(), [](AppHeroTile* t) { return t->hoverMoving(); });
+            },
+            [this] { update(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        const QList<AppHeroTile*> tiles = tiles_();
+        if (tiles.isEmpty() || !tiles.first()->parentWidget()->isVisibleTo(parentWidget()))
+            return;
+        const QWidget* row = tiles.first()->parentWidget();
+        const QPoint rowAt = row->mapTo(parentWidget(), QPoint(0, 0));
+        QPainter painter(this);
+        painter.setClipRegion(QRegion(rect()) - QRegion(rowAt.x(), 0, row->width(), height()));
+        for (AppHeroTile* tile : { tiles.first(), tiles.last() })
+            tile->paintHoverShadow(painter, tile->mapTo(parentWidget(), QPoint(0, 0)));
+    }
+
+private:
+    std::function<QList<AppHeroTile*>()> tiles_;
+};
 
 QFont tracked(QFont font, qreal tracking)
 {
@@ -341,10 +431,14 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
     // At the window's smallest size the column and the live card column
     // (385) share what the sidebar leaves (880, or 840 with the sidebar at
     // its widest); a minimum of 520 would push the card column over the
-    // sections. Every section fits 440: they stack below 760.
+    // sections. Every section fits 440 (they stack below 760, the filter
+    // bar takes two rows), the column's sides narrowing where the rows of
+    // apps need it.
     scroll_->setMinimumWidth(440);
     auto* column = content.column;
     stack_ = content.stack;
+    new SideRoom(scroll_, stack_);
+    new HeroOverhang(column, services.animation, [this] { return parts_ ? parts_->heroes : QList<AppHeroTile*>(); });
     row->addWidget(scroll_, 1);
 
     live_ = new LiveCardColumn(model_, services.clock, this);

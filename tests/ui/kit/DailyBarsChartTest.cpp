@@ -1,6 +1,7 @@
 #include "ui/kit/DailyBarsChart.h"
 #include "ui/kit/DailyBarsLayout.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/Fonts.h"
 
 #include "ChartTestSupport.h"
 #include "TestSupport.h"
@@ -229,6 +230,66 @@ TEST_F(DailyBarsTest, LabelsNameWeekdaysInAWeekAndDatesBeyond)
     EXPECT_EQ(month.labels[1].text, "6 Mar");
     EXPECT_DOUBLE_EQ(month.labels[1].centre.x(), 3.5 * 20);
     EXPECT_TRUE(layoutDailyBars({}, 0, 600, plot, 1).labels.isEmpty());
+}
+
+// The chart labels every k-th day from the first, the same k all the way,
+// with each label whole inside the strip and clear of its neighbours; where
+// the labels pulled in from the edges would touch, the step widens rather
+// than a label being dropped.
+TEST_F(DailyBarsTest, LabelsKeepOneStepAndFitTheStrip)
+{
+    StillMotion motion;
+    const struct {
+        int days;
+        int width;
+    } cases[] = {
+        { 7, 120 },
+        { 7, 360 },
+        { 8, 200 },
+        { 14, 300 },
+        { 30, 376 },
+        { 30, 431 },
+        { 31, 600 },
+        { 60, 431 },
+        { 90, 700 },
+        { 180, 376 },
+        { 365, 376 },
+        { 365, 431 },
+        { 365, 700 },
+        { 365, 936 },
+        { 366, 1600 },
+        { 730, 500 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.days << " days in " << c.width << " pt");
+        DailyBarsChart chart(nullptr, &motion.driver);
+        chart.setDays(busy(c.days));
+        chart.setPlotHeight(plot);
+        chart.resize(c.width, chart.sizeHint().height());
+        const DailyBarsLayout layout = chart.currentLayout();
+        const QList<DailyBarsLabel>& labels = layout.labels;
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_EQ(labels.first().index, 0);
+        const int step = labels.size() > 1 ? labels[1].index - labels[0].index : c.days;
+        // At least the step that keeps centres about 46 pt apart.
+        EXPECT_GE(step, dailyBarsLabelStride(c.days, c.width));
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const DailyBarsLabel& label = labels[i];
+            EXPECT_EQ(label.index, i * step);
+            EXPECT_GE(label.box.left(), 0) << label.text.toStdString();
+            EXPECT_LE(label.box.right(), c.width) << label.text.toStdString();
+            EXPECT_GT(label.box.width(), QFontMetricsF(monoDigitFont(9.5)).horizontalAdvance(label.text));
+            if (i > 0) {
+                EXPECT_GE(label.box.left(), labels[i - 1].box.right() + dailyBarsLabelSpacing)
+                    << labels[i - 1].text.toStdString() << " runs into " << label.text.toStdString();
+            }
+        }
+    }
+    // A strip narrower than one label shows none rather than a cut one.
+    DailyBarsChart narrow(nullptr, &motion.driver);
+    narrow.setDays(busy(30));
+    narrow.resize(20, narrow.sizeHint().height());
+    EXPECT_TRUE(narrow.currentLayout().labels.isEmpty());
 }
 
 TEST_F(DailyBarsTest, TooltipsBreakADayDown)

@@ -177,6 +177,53 @@ TEST_F(DateFilterBarTest, LayoutShowsFivePresetsAndTheRangeButton)
     EXPECT_EQ(dateFilterBarPartAt(layout, layout.parts[4].frame.center()), 4);
 }
 
+// A column narrower than the bar's one row: the range button goes up beside
+// the chevrons in a capsule of its own, the five segments down to a second
+// row; every part stays inside the width and is hit where it is drawn.
+TEST_F(DateFilterBarTest, ANarrowColumnTakesTheBarInTwoRows)
+{
+    const Period range { dayOf({ 2025, 3, 3 }), 7 };
+    for (const PeriodChoice& choice : { PeriodChoice {}, PeriodChoice { DatePreset::custom, 0, range } }) {
+        SCOPED_TRACE(choice.custom ? "a picked range" : "today");
+        const DateFilterBarLayout wide = layoutDateFilterBar(choice, true, fakeWidth, 12);
+        EXPECT_EQ(layoutDateFilterBar(choice, true, fakeWidth, 12, wide.size.width()).size, wide.size);
+
+        const double width = wide.size.width() - 1;
+        const DateFilterBarLayout narrow = layoutDateFilterBar(choice, true, fakeWidth, 12, width);
+        ASSERT_EQ(narrow.parts.size(), 8);
+        EXPECT_TRUE(wide.rangeGroup.isEmpty());
+        EXPECT_EQ(narrow.chevronGroup, wide.chevronGroup);
+        const FilterBarPart& rangeButton = narrow.parts[7];
+        EXPECT_EQ(narrow.rangeGroup, QRectF(narrow.chevronGroup.right() + 8, 0, rangeButton.frame.width() + 6, 34));
+        EXPECT_EQ(rangeButton.frame.size(), wide.parts[7].frame.size());
+        EXPECT_EQ(narrow.presetGroup, QRectF(0, 42, narrow.parts[6].frame.right() + 3, 34));
+        for (int i = 2; i < 7; ++i) {
+            EXPECT_EQ(narrow.parts[i].frame.size(), wide.parts[i].frame.size());
+            EXPECT_DOUBLE_EQ(narrow.parts[i].frame.top(), 45);
+            EXPECT_TRUE(narrow.parts[i].frame.contains(narrow.parts[i].textRect));
+        }
+        EXPECT_EQ(narrow.size.height(), 76);
+        EXPECT_DOUBLE_EQ(narrow.size.width(), std::max(narrow.rangeGroup.right(), narrow.presetGroup.right()));
+        EXPECT_LE(narrow.size.width(), width);
+        const int selected = choice.custom ? 7 : 2;
+        EXPECT_EQ(narrow.selection, narrow.parts[selected].frame);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(dateFilterBarPartAt(narrow, narrow.parts[i].frame.center()), i) << i;
+    }
+
+    // The widget: one row at its ideal width, two in less, never narrower
+    // than its two rows.
+    StillMotion motion;
+    DateFilterBar bar(quietSource(0), nullptr, &motion.driver);
+    const QSize one = bar.sizeHint();
+    EXPECT_EQ(bar.heightForWidth(one.width()), 34);
+    EXPECT_EQ(bar.heightForWidth(one.width() - 40), 76);
+    EXPECT_LT(bar.minimumSizeHint().width(), one.width() - 40);
+    bar.resize(one.width() - 40, 76);
+    EXPECT_FALSE(bar.currentLayout().rangeGroup.isEmpty());
+    EXPECT_LE(bar.currentLayout().size.width(), bar.width());
+}
+
 TEST_F(DateFilterBarTest, ClicksReachTheScreenAndThePickerOpensOnTheShownPeriod)
 {
     const double now = localTime(2025, 3, 12, 10);

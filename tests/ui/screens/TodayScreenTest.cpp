@@ -345,11 +345,23 @@ TEST_F(TodayScreenTest, AHeroTileLightsUpUnderThePointerWithASpring)
         return qAlpha(image.pixel(int(box.center().x()), int(box.bottom()) + 6));
     };
     EXPECT_GT(shadeBelow(), 0);
+    // The first tile's shadow also reaches past the row's outer end, into
+    // the column's side, where the row itself cannot paint.
+    const auto shadeBeside = [&] {
+        QWidget* page = screen->scrollArea()->widget();
+        QImage image(page->size(), QImage::Format_ARGB32_Premultiplied);
+        page->render(&image);
+        const QRectF box = tile->tileRect();
+        const QPoint beside = tile->mapTo(page, QPoint(int(box.left()) - 6, int(box.center().y())));
+        return image.pixelColor(beside);
+    };
+    const QColor lit = shadeBeside();
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(tile, &leave);
     later(2);
     EXPECT_DOUBLE_EQ(tile->hover(), 0);
     EXPECT_EQ(shadeBelow(), 0);
+    EXPECT_NE(shadeBeside(), lit);
 }
 
 TEST_F(TodayScreenTest, PixelsOfTheLiveColumnAndAGrownBar)

@@ -200,6 +200,21 @@ bool overlap(const QRect& a, const QRect& b)
     return both.width() > 1 && both.height() > 1;
 }
 
+// The least width a layout should give `w`: what Qt's layouts take as its
+// minimum, from its own minimum, its hints and its size policy.
+int leastWidth(const QWidget& w)
+{
+    if (w.minimumWidth() > 0)
+        return w.minimumWidth();
+    const QSizePolicy::Policy policy = w.sizePolicy().horizontalPolicy();
+    if (policy == QSizePolicy::Ignored)
+        return 0;
+    int least = std::max(w.minimumSizeHint().width(), 0);
+    if (!(policy & QSizePolicy::ShrinkFlag))
+        least = std::max(least, w.sizeHint().width());
+    return least;
+}
+
 // The scroll view whose viewport holds `w`, if any, below `top`.
 const QAbstractScrollArea* scrollerOf(const QWidget* w, const QWidget* top)
 {
@@ -208,27 +223,6 @@ const QAbstractScrollArea* scrollerOf(const QWidget* w, const QWidget* top)
             area && area->viewport() == at)
             return area;
     return nullptr;
-}
-
-// Faults known and not mended yet, each with why: a line that contains one
-// of these is reported as a note, not a failure.
-const struct {
-    const char* text;
-    const char* why;
-} knownFaults[] = {
-    { "\"No model server answers on this computer.",
-        "Settings: a note the server search writes after the page is laid out keeps the card's old height until "
-        "the window is next resized (the page does not take its new height for its width)" },
-};
-
-bool known(const QString& fault)
-{
-    for (const auto& k : knownFaults)
-        if (fault.contains(QString::fromUtf8(k.text))) {
-            std::printf("known: %s (%s)\n", qPrintable(fault), k.why);
-            return true;
-        }
-    return false;
 }
 
 // Every fault of the views under `top`, one line each.
@@ -254,6 +248,25 @@ QStringList faultsOf(QWidget& top)
                         + QString::asprintf(" runs %d points past its scroll view's width %d",
                             std::max(-inViewport.left(), inViewport.right() + 1 - viewport->width()),
                             viewport->width());
+        }
+
+        // Nothing is squeezed below the width it needs: a row that gives a
+        // control less than that cuts it, whatever the control paints.
+        if (w != &top) {
+            const int least = leastWidth(*w);
+            if (w->width() + 1 < least)
+                faults << describe(w) + QString::asprintf(" is squeezed under the %d points it needs", least);
+        }
+
+        // A scroll view's page is as tall as its width needs: a note that
+        // wraps onto more lines after the page was laid out makes it taller.
+        if (const auto* area = qobject_cast<const QScrollArea*>(w);
+            area && area->widget() && area->widgetResizable() && area->widget()->hasHeightForWidth()) {
+            const QWidget* page = area->widget();
+            const int needs = page->heightForWidth(page->width());
+            if (page->height() + 1 < needs)
+                faults << describe(w)
+                        + QString::asprintf("'s page is %d high, under the %d its width needs", page->height(), needs);
         }
 
         // A label shows all of its text: on its one line, or on the lines
@@ -428,8 +441,7 @@ protected:
     {
         SCOPED_TRACE(what.toStdString());
         for (const QString& fault : faultsOf(top))
-            if (!known(fault))
-                ADD_FAILURE() << fault.toStdString();
+            ADD_FAILURE() << fault.toStdString();
         const QString folder = qEnvironmentVariable("QUORLANE_LAYOUT_PICTURES");
         if (!folder.isEmpty()) {
             const QString name = QString::fromStdString(caseName({ GetParam(), 0 })) + '-' + what + '-'
@@ -493,13 +505,45 @@ TEST_P(LayoutFitTest, EveryViewFitsItsWindow)
         }
 
         model->setOnboarded(true);
-        RootView root(services);
-        root.resize(GetParam().size);
-        root.show();
-        for (Screen screen : screens) {
-            model->setScreen(screen);
-            settle();
-            check(root, QStringLiteral("screen %1").arg(screens.indexOf(screen) + 1));
+        // The model server search answers once the page has been laid out,
+        // as a real one does.
+        language.holdSearches(true);
+        {
+            RootView root(services);
+            root.resize(GetParam().size);
+            root.show();
+            for (Screen screen : screens) {
+                model->setScreen(screen);
+                settle();
+                check(root, QStringLiteral("screen %1").arg(screens.indexOf(screen) + 1));
+                if (screen == Screen::settings) {
+                    language.answerSearches();
+                    settle();
+                    check(root, QStringLiteral("screen %1 after the server search").arg(screens.indexOf(screen) + 1));
+                }
+            }
+        }
+        language.holdSearches(false);
+
+        // At the smallest window the sidebar dragged to either end leaves
+        // the screens and their toolbar strip more or less room.
+        if (GetParam().size == QSize(1100, 720)) {
+            for (const int sidebar : { 200, 260 }) {
+                model->settings().setValue(QStringLiteral("sidebarWidth"), sidebar);
+                RootView root(services);
+                root.resize(GetParam().size);
+                root.show();
+                EXPECT_EQ(root.sidebarWidth(), sidebar);
+                for (Screen screen : screens) {
+                    model->setScreen(screen);
+                    settle();
+                    check(root,
+                        QStringLiteral("screen %1 beside a sidebar of %2")
+                            .arg(screens.indexOf(screen) + 1)
+                            .arg(sidebar));
+                }
+            }
+            model->settings().remove(QStringLiteral("sidebarWidth"));
         }
 
         MenuBarView panel(*model, &store, actions);
