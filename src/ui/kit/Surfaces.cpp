@@ -58,22 +58,31 @@ QPainterPath insideBand(const QRectF& rect, qreal radius, qreal width)
 }
 
 // One corner of such a band: the outer corner curve, across to the inner
-// one and back along it.
-QPainterPath cornerOfBand(QPointF corner, QPointF across, QPointF down, qreal r, qreal width)
+// one and back along it, and the band's straight stretches on to where the
+// strips take over, `toAcross` and `toDown` from the corner (about the
+// curve's reach).
+QPainterPath cornerOfBand(
+    QPointF corner, QPointF across, QPointF down, qreal r, qreal width, qreal toAcross, qreal toDown)
 {
     const QPointF inner = corner + (across + down) * width;
     const qreal ri = r - width;
     const auto outerAt = [&](QPointF p) { return corner + across * (p.x() * r) + down * (p.y() * r); };
     const auto innerAt = [&](QPointF p) { return inner + across * (p.x() * ri) + down * (p.y() * ri); };
     QPainterPath piece;
-    piece.moveTo(outerAt({ cornerReach, 0 }));
+    piece.moveTo(corner + across * toAcross);
+    piece.lineTo(outerAt({ cornerReach, 0 }));
     for (const CornerCurve& c : cornerCurves)
         piece.cubicTo(outerAt(c.c1), outerAt(c.c2), outerAt(c.end));
+    piece.lineTo(corner + down * toDown);
+    // The inner curve is shorter than the outer one: the straight inner
+    // edge runs on to the strip, so no notch is left where the two meet.
+    piece.lineTo(corner + down * toDown + across * width);
     piece.lineTo(innerAt({ 0, cornerReach }));
     for (int i = 2; i >= 0; --i) {
         const QPointF start = i > 0 ? cornerCurves[i - 1].end : QPointF(cornerReach, 0);
         piece.cubicTo(innerAt(cornerCurves[i].c2), innerAt(cornerCurves[i].c1), innerAt(start));
     }
+    piece.lineTo(corner + across * toAcross + down * width);
     piece.closeSubpath();
     return piece;
 }
@@ -93,22 +102,36 @@ void fillInsideEdgeBand(QPainter& painter, const QRectF& rect, qreal radius, qre
         painter.drawPath(insideBand(rect, radius, width));
         return;
     }
-    const qreal reach = r * cornerReach;
     const qreal l = rect.left(), t = rect.top(), rt = rect.right(), b = rect.bottom();
     const QBrush brush = painter.brush();
-    painter.fillRect(QRectF(l + reach, t, rect.width() - 2 * reach, width), brush);
-    painter.fillRect(QRectF(l + reach, b - width, rect.width() - 2 * reach, width), brush);
-    if (r > 0) {
-        painter.fillRect(QRectF(l, t + reach, width, rect.height() - 2 * reach), brush);
-        painter.fillRect(QRectF(rt - width, t + reach, width, rect.height() - 2 * reach), brush);
-        painter.drawPath(cornerOfBand({ rt, t }, { -1, 0 }, { 0, 1 }, r, width));
-        painter.drawPath(cornerOfBand({ rt, b }, { 0, -1 }, { -1, 0 }, r, width));
-        painter.drawPath(cornerOfBand({ l, b }, { 1, 0 }, { 0, -1 }, r, width));
-        painter.drawPath(cornerOfBand({ l, t }, { 0, 1 }, { 1, 0 }, r, width));
-    } else {
+    if (r <= 0) {
+        painter.fillRect(QRectF(l, t, rect.width(), width), brush);
+        painter.fillRect(QRectF(l, b - width, rect.width(), width), brush);
         painter.fillRect(QRectF(l, t + width, width, rect.height() - 2 * width), brush);
         painter.fillRect(QRectF(rt - width, t + width, width, rect.height() - 2 * width), brush);
+        return;
     }
+    // Where the painter draws without turning, each corner piece meets its
+    // strips on a line between device pixels: a pixel that two antialiased
+    // pieces both covered in part would let the ground show through.
+    const qreal reach = r * cornerReach;
+    const QTransform& device = painter.deviceTransform();
+    const bool straight = device.type() <= QTransform::TxScale && device.m11() != 0 && device.m22() != 0;
+    const auto onPixels = [straight](qreal v, qreal scale, qreal offset) {
+        return straight ? (std::round(v * scale + offset) - offset) / scale : v;
+    };
+    const qreal x0 = onPixels(l + reach, device.m11(), device.dx());
+    const qreal x1 = std::max(x0, onPixels(rt - reach, device.m11(), device.dx()));
+    const qreal y0 = onPixels(t + reach, device.m22(), device.dy());
+    const qreal y1 = std::max(y0, onPixels(b - reach, device.m22(), device.dy()));
+    painter.fillRect(QRectF(x0, t, x1 - x0, width), brush);
+    painter.fillRect(QRectF(x0, b - width, x1 - x0, width), brush);
+    painter.fillRect(QRectF(l, y0, width, y1 - y0), brush);
+    painter.fillRect(QRectF(rt - width, y0, width, y1 - y0), brush);
+    painter.drawPath(cornerOfBand({ rt, t }, { -1, 0 }, { 0, 1 }, r, width, rt - x1, y0 - t));
+    painter.drawPath(cornerOfBand({ rt, b }, { 0, -1 }, { -1, 0 }, r, width, b - y1, rt - x1));
+    painter.drawPath(cornerOfBand({ l, b }, { 1, 0 }, { 0, -1 }, r, width, x0 - l, b - y1));
+    painter.drawPath(cornerOfBand({ l, t }, { 0, 1 }, { 1, 0 }, r, width, y0 - t, x0 - l));
 }
 
 QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
