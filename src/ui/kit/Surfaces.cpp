@@ -1,5 +1,6 @@
 #include "ui/kit/Surfaces.h"
 
+#include "ui/kit/Dither.h"
 #include "ui/kit/Glow.h"
 #include "ui/kit/Theme.h"
 
@@ -227,19 +228,6 @@ struct BloomGlow {
     qreal opacity;
 };
 
-// An 8 x 8 ordered-dither matrix: every threshold from 0 to 63 once, spread
-// so that neighbours differ as much as they can.
-constexpr int bayer8[8][8] = {
-    { 0, 32, 8, 40, 2, 34, 10, 42 },
-    { 48, 16, 56, 24, 50, 18, 58, 26 },
-    { 12, 44, 4, 36, 14, 46, 6, 38 },
-    { 60, 28, 52, 20, 62, 30, 54, 22 },
-    { 3, 35, 11, 43, 1, 33, 9, 41 },
-    { 51, 19, 59, 27, 49, 17, 57, 25 },
-    { 15, 47, 7, 39, 13, 45, 5, 37 },
-    { 63, 31, 55, 23, 61, 29, 53, 21 },
-};
-
 struct BloomPicture {
     QSize pixels;
     qreal ratio = 0;
@@ -266,7 +254,7 @@ QImage bloomGlows(const QSizeF& size, qreal ratio, const QColor& base, const Blo
     // glow changes by less than a tenth of a level from one point to the
     // next, so the device's finer pixels read their point's colour and only
     // the dither works at their size.
-    const QSize points(qCeil(pixels.width() / ratio), qCeil(pixels.height() / ratio));
+    const QSize points = finePictureSize(pixels, ratio);
     QImage deep(points, QImage::Format_RGBX64);
     if (deep.isNull())
         return QImage();
@@ -282,28 +270,7 @@ QImage bloomGlows(const QSizeF& size, qreal ratio, const QColor& base, const Blo
                 gradient);
         }
     }
-    // A channel of sixteen bits is 257 times its eight-bit level: the
-    // threshold, in those units, decides whether the remainder rounds up.
-    int thresholds[8][8];
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x)
-            thresholds[y][x] = (bayer8[y][x] * 257 + 128) / 64;
-    }
-    QList<int> column(pixels.width());
-    for (int x = 0; x < pixels.width(); ++x)
-        column[x] = std::min(points.width() - 1, int(x / ratio));
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* from
-            = reinterpret_cast<const QRgba64*>(deep.constScanLine(std::min(points.height() - 1, int(y / ratio))));
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const int* row = thresholds[y & 7];
-        for (int x = 0; x < pixels.width(); ++x) {
-            const QRgba64 c = from[column[x]];
-            const int t = row[x & 7];
-            line[x] = qRgb(std::min(255, (c.red() + t) / 257), std::min(255, (c.green() + t) / 257),
-                std::min(255, (c.blue() + t) / 257));
-        }
-    }
+    ditherInto(image, deep, ratio);
     return image;
 }
 
