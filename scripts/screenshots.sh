@@ -50,50 +50,15 @@ cmake --build "$build" -j4 --target quorlane quorlane_gallery SeedHome
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A home of its own, so nothing of the user's is read or written.
-home=$work/home
-export HOME=$home
-export XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-"$build/bench/SeedHome" "$home"
-
-# The display: Xvfb picks a free number and writes it to fd 3.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
-unset WAYLAND_DISPLAY
+source "$root/scripts/lib/headless.sh"
+headless_begin
+headless_home
+"$build/bench/SeedHome" "$HOME"
+headless_display "$screen"
 export QT_QPA_PLATFORM=xcb
-
 # A private session bus (no desktop portal on it: the app goes by the palette).
-eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | {
-  read -r address
-  read -r pid
-  echo "export DBUS_SESSION_BUS_ADDRESS='$address'; bus_pid=$pid"
-})"
-pids+=("$bus_pid")
-
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+headless_bus
+headless_window_manager
 trayer --edge top --align right --widthtype request --height 22 --transparent false >"$work/trayer.log" 2>&1 &
 pids+=($!)
 sleep 1

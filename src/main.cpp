@@ -12,7 +12,6 @@
 #include "core/seams/StartMarks.h"
 #include "platform/linux/DesktopChannels.h"
 #include "ui/kit/QuorlaneStyle.h"
-#include "ui/kit/ToolTipRouter.h"
 #include "ui/shell/QuorlaneApp.h"
 #include "ui/shell/StartFailure.h"
 
@@ -84,7 +83,6 @@ int runWindowedApp(int argc, char** argv)
     QApplication app(argc, argv);
     markStart("application");
     QApplication::setStyle(new QuorlaneStyle);
-    ToolTipRouter::install();
     QApplication::setApplicationName(QStringLiteral("Quorlane"));
     QApplication::setApplicationVersion(QStringLiteral(QUORLANE_VERSION));
     // The desktop finds our entry, icon and window class by the one id.

@@ -1,5 +1,6 @@
 #include "core/aiusage/AIHistory.h"
 
+#include "core/aiusage/LastBuilt.h"
 #include "core/aiusage/ModelNames.h"
 #include "core/aiusage/TokenSums.h"
 #include "core/daymodel/LogicalDay.h"
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <mutex>
 
 namespace {
 
@@ -337,16 +337,8 @@ AIHistory::AIHistory(const QList<AISession>& sessions, int dayEndsAt)
 
 std::shared_ptr<const AIHistory> AIHistory::of(const QList<AISession>& sessions, int dayEndsAt)
 {
-    static std::mutex mutex;
-    static std::shared_ptr<const AIHistory> last;
-    // Holding the history holds its list, so no other list can be given
-    // the same data while it is kept.
-    std::lock_guard lock(mutex);
-    if (last && last->dayEndsAt_ == dayEndsAt && last->sessions_.isSharedWith(sessions))
-        return last;
-    last.reset();
-    last = std::make_shared<const AIHistory>(sessions, dayEndsAt);
-    return last;
+    static LastBuilt<AIHistory> last;
+    return last.of(sessions, dayEndsAt);
 }
 
 std::pair<size_t, size_t> AIHistory::periodDayRange(int64_t from, int64_t to) const

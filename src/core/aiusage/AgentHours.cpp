@@ -1,6 +1,7 @@
 #include "core/aiusage/AgentHours.h"
 
 #include "core/aiusage/AIHistory.h"
+#include "core/aiusage/LastBuilt.h"
 #include "core/daymodel/LogicalDay.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -147,16 +147,8 @@ AgentHours::AgentHours(const QList<AISession>& sessions, int dayEndsAt)
 
 std::shared_ptr<const AgentHours> AgentHours::of(const QList<AISession>& sessions, int dayEndsAt)
 {
-    static std::mutex mutex;
-    static std::shared_ptr<const AgentHours> last;
-    // Holding the table holds its list, so no other list can be given the
-    // same data while it is kept.
-    std::lock_guard lock(mutex);
-    if (last && last->dayEndsAt_ == dayEndsAt && last->sessions_.isSharedWith(sessions))
-        return last;
-    last.reset();
-    last = std::make_shared<const AgentHours>(sessions, dayEndsAt);
-    return last;
+    static LastBuilt<AgentHours> last;
+    return last.of(sessions, dayEndsAt);
 }
 
 AgentTime AgentHours::time(double from, double to) const

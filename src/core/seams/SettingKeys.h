@@ -65,6 +65,8 @@ inline const SettingKey<QString> updateFeed { QLatin1String("updateFeed"), QStri
 inline const SettingKey<QString> modelServer { QLatin1String("modelServer"), QString() };
 // The model to ask the server for; none: the first one it lists.
 inline const SettingKey<QString> modelName { QLatin1String("modelName"), QString() };
+// The main window's sidebar width in points, as the user dragged its edge.
+inline constexpr SettingKey<int> sidebarWidth { QLatin1String("sidebarWidth"), 220, 200, 260 };
 // The notification identifiers used so far, oldest first.
 inline const SettingKey<QStringList> notifiedIDs { QLatin1String("notifiedIDs"), QStringList() };
 // The notifications kept for a later moment: a list of maps.

@@ -2,6 +2,7 @@
 
 #include "core/daymodel/Djb2.h"
 #include "ui/card/SeededRandom.h"
+#include "ui/kit/Dither.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Pictures.h"
 
@@ -108,16 +109,44 @@ GrainPattern grainPattern(qint64 seed, QSizeF size)
     return grain;
 }
 
-void paintPaperGround(QPainter& painter, const QRectF& rect, const PaperStyle& style, qint64 seed)
+void fillPaperSheen(QImage& image, const PaperStyle& style, qreal height)
 {
-    painter.save();
-    painter.fillRect(rect, style.ground);
-    QLinearGradient sheen(rect.topLeft(), rect.bottomLeft());
+    if (image.isNull() || !std::isfinite(height) || height <= 0)
+        return;
+    QLinearGradient sheen(QPointF(0, 0), QPointF(0, height));
     sheen.setColorAt(0, QColor(255, 255, 255, 26));
     sheen.setColorAt(0.5, QColor(255, 255, 255, 0));
     sheen.setColorAt(1, QColor(0, 0, 0, 9));
-    painter.fillRect(rect, sheen);
+    const qreal ratio = image.devicePixelRatio();
+    if (style.ground.alpha() < 255) {
+        // A see-through ground (the share backdrop takes only the grain and
+        // sheen) lays the sheen over what is already there.
+        QPainter painter(&image);
+        const QRectF area(QPointF(0, 0), QSizeF(image.size()) / ratio);
+        painter.fillRect(area, style.ground);
+        painter.fillRect(area, sheen);
+        return;
+    }
+    // The sheen changes by a level only every dozen points or so: drawn at
+    // sixteen bits a channel, one pixel a point, a column being enough for
+    // a change that runs straight down.
+    QImage fine(QSize(1, finePictureSize(image.size(), ratio).height()), QImage::Format_RGBX64);
+    if (fine.isNull())
+        return;
+    fine.fill(style.ground);
+    {
+        QPainter painter(&fine);
+        painter.fillRect(QRectF(0, 0, 1, fine.height()), sheen);
+    }
+    ditherInto(image, fine, ratio);
+}
 
+namespace {
+
+// The grain over the ground: specks and fibres.
+void paintGrain(QPainter& painter, const QRectF& rect, const PaperStyle& style, qint64 seed)
+{
+    painter.save();
     const GrainPattern grain = grainPattern(seed, rect.size());
     painter.translate(rect.topLeft());
     painter.setRenderHint(QPainter::Antialiasing);
@@ -151,6 +180,8 @@ void paintPaperGround(QPainter& painter, const QRectF& rect, const PaperStyle& s
     painter.restore();
 }
 
+} // namespace
+
 QImage paperGroundImage(const PaperStyle& style, qint64 seed, QSizeF size, qreal scale)
 {
     if (!drawable(size) || !std::isfinite(scale) || scale <= 0)
@@ -170,9 +201,10 @@ QImage paperGroundImage(const PaperStyle& style, qint64 seed, QSizeF size, qreal
     QImage image = transparentPicture(pixels, scale);
     if (image.isNull())
         return {};
+    fillPaperSheen(image, style, size.height());
     {
         QPainter painter(&image);
-        paintPaperGround(painter, QRectF(QPointF(0, 0), size), style, seed);
+        paintGrain(painter, QRectF(QPointF(0, 0), size), style, seed);
     }
     cache.prepend({ key, image });
     if (cache.size() > kept)

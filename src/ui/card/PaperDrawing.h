@@ -39,12 +39,16 @@ struct GrainPattern {
 // grain.
 GrainPattern grainPattern(qint64 seed, QSizeF size);
 
-// The whole ground in a rectangle: the paper colour, a faint light-to-dark
-// sheen from top to bottom, and the grain.
-void paintPaperGround(QPainter& painter, const QRectF& rect, const PaperStyle& style, qint64 seed);
+// The paper colour with a faint sheen, light at the top, gone halfway down
+// and a little dark at the bottom, for a ground `height` points high, in
+// every pixel of `image` (at its device pixel ratio). The sheen changes by a
+// level only every dozen points, so it is worked out finer than eight bits
+// and dithered: set plainly, its steps show as bands on the dark paper. A
+// see-through ground is laid with the sheen over what the image holds.
+void fillPaperSheen(QImage& image, const PaperStyle& style, qreal height);
 
-// The ground as one picture of size × scale pixels (device pixel ratio
-// `scale`), kept in a small process-wide cache by style, seed, size and
+// The whole ground, the sheen and the grain over it, as one picture of
+// size × scale pixels (device pixel ratio `scale`), kept in a small process-wide cache by style, seed, size and
 // scale: a card redrawn with the same inputs reuses its grain. Main thread.
 QImage paperGroundImage(const PaperStyle& style, qint64 seed, QSizeF size, qreal scale);
 void clearPaperGroundCache();

@@ -1,6 +1,7 @@
 #include "ui/kit/QuorlaneStyle.h"
 
 #include "ui/kit/Theme.h"
+#include "ui/kit/ToolTipRouter.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +38,12 @@ ScrollThumb scrollThumb(int length, int minimum, int maximum, int pageStep, int 
 QuorlaneStyle::QuorlaneStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
+}
+
+void QuorlaneStyle::polish(QApplication* application)
+{
+    QProxyStyle::polish(application);
+    ToolTipRouter::install();
 }
 
 int QuorlaneStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const

@@ -6,10 +6,15 @@
 // The app's Qt style: Fusion for the few stock widgets the views use (text
 // fields, menus, dialogs), with scroll bars drawn as a thin rounded thumb and
 // no arrows, so a scrolling screen does not carry a grey gutter beside its
-// painted panels.
+// painted panels. Set on an application, it also shows every control's
+// tooltip as the kit's tip (`ToolTipRouter`), so each program with the app's
+// look has the app's tips too.
 class QuorlaneStyle : public QProxyStyle {
 public:
     QuorlaneStyle();
+
+    using QProxyStyle::polish;
+    void polish(QApplication* application) override;
 
     int pixelMetric(
         PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;

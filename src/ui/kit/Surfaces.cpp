@@ -1,5 +1,6 @@
 #include "ui/kit/Surfaces.h"
 
+#include "ui/kit/Dither.h"
 #include "ui/kit/Glow.h"
 #include "ui/kit/Theme.h"
 
@@ -58,22 +59,31 @@ QPainterPath insideBand(const QRectF& rect, qreal radius, qreal width)
 }
 
 // One corner of such a band: the outer corner curve, across to the inner
-// one and back along it.
-QPainterPath cornerOfBand(QPointF corner, QPointF across, QPointF down, qreal r, qreal width)
+// one and back along it, and the band's straight stretches on to where the
+// strips take over, `toAcross` and `toDown` from the corner (about the
+// curve's reach).
+QPainterPath cornerOfBand(
+    QPointF corner, QPointF across, QPointF down, qreal r, qreal width, qreal toAcross, qreal toDown)
 {
     const QPointF inner = corner + (across + down) * width;
     const qreal ri = r - width;
     const auto outerAt = [&](QPointF p) { return corner + across * (p.x() * r) + down * (p.y() * r); };
     const auto innerAt = [&](QPointF p) { return inner + across * (p.x() * ri) + down * (p.y() * ri); };
     QPainterPath piece;
-    piece.moveTo(outerAt({ cornerReach, 0 }));
+    piece.moveTo(corner + across * toAcross);
+    piece.lineTo(outerAt({ cornerReach, 0 }));
     for (const CornerCurve& c : cornerCurves)
         piece.cubicTo(outerAt(c.c1), outerAt(c.c2), outerAt(c.end));
+    piece.lineTo(corner + down * toDown);
+    // The inner curve is shorter than the outer one: the straight inner
+    // edge runs on to the strip, so no notch is left where the two meet.
+    piece.lineTo(corner + down * toDown + across * width);
     piece.lineTo(innerAt({ 0, cornerReach }));
     for (int i = 2; i >= 0; --i) {
         const QPointF start = i > 0 ? cornerCurves[i - 1].end : QPointF(cornerReach, 0);
         piece.cubicTo(innerAt(cornerCurves[i].c2), innerAt(cornerCurves[i].c1), innerAt(start));
     }
+    piece.lineTo(corner + across * toAcross + down * width);
     piece.closeSubpath();
     return piece;
 }
@@ -93,22 +103,36 @@ void fillInsideEdgeBand(QPainter& painter, const QRectF& rect, qreal radius, qre
         painter.drawPath(insideBand(rect, radius, width));
         return;
     }
-    const qreal reach = r * cornerReach;
     const qreal l = rect.left(), t = rect.top(), rt = rect.right(), b = rect.bottom();
     const QBrush brush = painter.brush();
-    painter.fillRect(QRectF(l + reach, t, rect.width() - 2 * reach, width), brush);
-    painter.fillRect(QRectF(l + reach, b - width, rect.width() - 2 * reach, width), brush);
-    if (r > 0) {
-        painter.fillRect(QRectF(l, t + reach, width, rect.height() - 2 * reach), brush);
-        painter.fillRect(QRectF(rt - width, t + reach, width, rect.height() - 2 * reach), brush);
-        painter.drawPath(cornerOfBand({ rt, t }, { -1, 0 }, { 0, 1 }, r, width));
-        painter.drawPath(cornerOfBand({ rt, b }, { 0, -1 }, { -1, 0 }, r, width));
-        painter.drawPath(cornerOfBand({ l, b }, { 1, 0 }, { 0, -1 }, r, width));
-        painter.drawPath(cornerOfBand({ l, t }, { 0, 1 }, { 1, 0 }, r, width));
-    } else {
+    if (r <= 0) {
+        painter.fillRect(QRectF(l, t, rect.width(), width), brush);
+        painter.fillRect(QRectF(l, b - width, rect.width(), width), brush);
         painter.fillRect(QRectF(l, t + width, width, rect.height() - 2 * width), brush);
         painter.fillRect(QRectF(rt - width, t + width, width, rect.height() - 2 * width), brush);
+        return;
     }
+    // Where the painter draws without turning, each corner piece meets its
+    // strips on a line between device pixels: a pixel that two antialiased
+    // pieces both covered in part would let the ground show through.
+    const qreal reach = r * cornerReach;
+    const QTransform& device = painter.deviceTransform();
+    const bool straight = device.type() <= QTransform::TxScale && device.m11() != 0 && device.m22() != 0;
+    const auto onPixels = [straight](qreal v, qreal scale, qreal offset) {
+        return straight ? (std::round(v * scale + offset) - offset) / scale : v;
+    };
+    const qreal x0 = onPixels(l + reach, device.m11(), device.dx());
+    const qreal x1 = std::max(x0, onPixels(rt - reach, device.m11(), device.dx()));
+    const qreal y0 = onPixels(t + reach, device.m22(), device.dy());
+    const qreal y1 = std::max(y0, onPixels(b - reach, device.m22(), device.dy()));
+    painter.fillRect(QRectF(x0, t, x1 - x0, width), brush);
+    painter.fillRect(QRectF(x0, b - width, x1 - x0, width), brush);
+    painter.fillRect(QRectF(l, y0, width, y1 - y0), brush);
+    painter.fillRect(QRectF(rt - width, y0, width, y1 - y0), brush);
+    painter.drawPath(cornerOfBand({ rt, t }, { -1, 0 }, { 0, 1 }, r, width, rt - x1, y0 - t));
+    painter.drawPath(cornerOfBand({ rt, b }, { 0, -1 }, { -1, 0 }, r, width, b - y1, rt - x1));
+    painter.drawPath(cornerOfBand({ l, b }, { 1, 0 }, { 0, -1 }, r, width, x0 - l, b - y1));
+    painter.drawPath(cornerOfBand({ l, t }, { 0, 1 }, { 1, 0 }, r, width, y0 - t, x0 - l));
 }
 
 QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
@@ -204,19 +228,6 @@ struct BloomGlow {
     qreal opacity;
 };
 
-// An 8 x 8 ordered-dither matrix: every threshold from 0 to 63 once, spread
-// so that neighbours differ as much as they can.
-constexpr int bayer8[8][8] = {
-    { 0, 32, 8, 40, 2, 34, 10, 42 },
-    { 48, 16, 56, 24, 50, 18, 58, 26 },
-    { 12, 44, 4, 36, 14, 46, 6, 38 },
-    { 60, 28, 52, 20, 62, 30, 54, 22 },
-    { 3, 35, 11, 43, 1, 33, 9, 41 },
-    { 51, 19, 59, 27, 49, 17, 57, 25 },
-    { 15, 47, 7, 39, 13, 45, 5, 37 },
-    { 63, 31, 55, 23, 61, 29, 53, 21 },
-};
-
 struct BloomPicture {
     QSize pixels;
     qreal ratio = 0;
@@ -243,7 +254,7 @@ QImage bloomGlows(const QSizeF& size, qreal ratio, const QColor& base, const Blo
     // glow changes by less than a tenth of a level from one point to the
     // next, so the device's finer pixels read their point's colour and only
     // the dither works at their size.
-    const QSize points(qCeil(pixels.width() / ratio), qCeil(pixels.height() / ratio));
+    const QSize points = finePictureSize(pixels, ratio);
     QImage deep(points, QImage::Format_RGBX64);
     if (deep.isNull())
         return QImage();
@@ -259,28 +270,7 @@ QImage bloomGlows(const QSizeF& size, qreal ratio, const QColor& base, const Blo
                 gradient);
         }
     }
-    // A channel of sixteen bits is 257 times its eight-bit level: the
-    // threshold, in those units, decides whether the remainder rounds up.
-    int thresholds[8][8];
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x)
-            thresholds[y][x] = (bayer8[y][x] * 257 + 128) / 64;
-    }
-    QList<int> column(pixels.width());
-    for (int x = 0; x < pixels.width(); ++x)
-        column[x] = std::min(points.width() - 1, int(x / ratio));
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* from
-            = reinterpret_cast<const QRgba64*>(deep.constScanLine(std::min(points.height() - 1, int(y / ratio))));
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const int* row = thresholds[y & 7];
-        for (int x = 0; x < pixels.width(); ++x) {
-            const QRgba64 c = from[column[x]];
-            const int t = row[x & 7];
-            line[x] = qRgb(std::min(255, (c.red() + t) / 257), std::min(255, (c.green() + t) / 257),
-                std::min(255, (c.blue() + t) / 257));
-        }
-    }
+    ditherInto(image, deep, ratio);
     return image;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/Screen.h"
+#include "core/seams/SettingKeys.h"
 
 #include <QList>
 #include <QRectF>
@@ -57,10 +58,11 @@ struct RootLayout {
     static constexpr qreal minimumWidth = 1100;
     static constexpr qreal minimumHeight = 720;
     // The sidebar's width: the user drags its edge between the narrowest
-    // and the widest; it starts at the default.
-    static constexpr qreal defaultSidebarWidth = 220;
-    static constexpr qreal narrowestSidebar = 200;
-    static constexpr qreal widestSidebar = 260;
+    // and the widest; it starts at the default. The stored width keeps to
+    // the same bounds.
+    static constexpr qreal defaultSidebarWidth = SettingKeys::sidebarWidth.fallback;
+    static constexpr qreal narrowestSidebar = SettingKeys::sidebarWidth.lowest;
+    static constexpr qreal widestSidebar = SettingKeys::sidebarWidth.highest;
     static constexpr qreal sidebarEdgeReach = 4;
     static constexpr qreal rowHeight = 30;
     static constexpr qreal toolbarHeight = 52;

@@ -36,9 +36,6 @@ constexpr qreal iconTextSize = 15;
 constexpr qreal brandSize = 14;
 constexpr qreal logoShadowRadius = 6;
 constexpr QPointF logoShadowOffset(0, 2);
-// The sidebar's width in points, as the user dragged its edge.
-constexpr SettingKey<int> sidebarWidthSetting { QLatin1String("sidebarWidth"), int(RootLayout::defaultSidebarWidth),
-    int(RootLayout::narrowestSidebar), int(RootLayout::widestSidebar) };
 
 // The thin strip over the line between the sidebar and the screen: the
 // pointer takes it to make the sidebar wider or narrower. It reports the
@@ -106,7 +103,7 @@ RootView::RootView(const ScreenServices& services, QWidget* parent)
     list_ = new SidebarList(model_, this);
     footer_ = new SidebarFooter(services, this);
     askSlot_ = new QWidget(this);
-    sidebarWidth_ = model_.settings().get(sidebarWidthSetting);
+    sidebarWidth_ = model_.settings().get(SettingKeys::sidebarWidth);
     edge_ = new SidebarEdge([this] { return sidebarWidth_; }, [this](int width) { dragSidebar(width); },
         [this] { keepSidebarWidth(); }, this);
     askSlot_->setObjectName(QStringLiteral("askButtonSlot"));
@@ -239,7 +236,7 @@ void RootView::dragSidebar(int width)
 
 void RootView::keepSidebarWidth()
 {
-    model_.settings().set(sidebarWidthSetting, sidebarWidth_);
+    model_.settings().set(SettingKeys::sidebarWidth, sidebarWidth_);
 }
 
 void RootView::resizeEvent(QResizeEvent*)

@@ -18,10 +18,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
-
-#include <cmath>
-#include <iostream>
 
 namespace {
 
@@ -161,12 +157,6 @@ protected:
         ASSERT_EQ(left.type(), QDBusMessage::ReplyMessage) << left.errorMessage().toStdString();
     }
 
-    void TearDown() override
-    {
-        input.stop();
-        WaylandSessionFixture::TearDown();
-    }
-
     // The application id our extension has in front; none while the Shell
     // does not answer through it.
     std::optional<QString> front() const
@@ -230,16 +220,14 @@ protected:
         return QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), remoteSession,
             QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), method);
     }
-    // Moves the pointer a little; the moment it did.
-    double touch()
+    // Moves the pointer a little.
+    void sendInput() override
     {
         QDBusMessage move = remoteCall(QStringLiteral("NotifyPointerMotionRelative"));
         move << 1.0 << (moves++ % 2 ? 1.0 : -1.0);
         const QDBusMessage moved = bus.call(move, QDBus::Block, 5000);
         if (moved.type() == QDBusMessage::ErrorMessage)
             inputError = moved.errorMessage().toStdString();
-        lastInput = wallClock();
-        return lastInput;
     }
     // Mutter's own count, to check that the input reached it.
     double idleSeconds() const
@@ -252,14 +240,10 @@ protected:
         return idle.isValid() ? double(idle.value()) / 1000.0 : -1;
     }
 
-    static constexpr double idleThreshold = 4;
-
     PrivateBus system;
     QString remoteSession;
     int moves = 0;
     std::string inputError; // the last failure to send input
-    double lastInput = 0;
-    QTimer input;
 };
 
 TEST_F(AppOnGnomeTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuit)
@@ -267,15 +251,12 @@ TEST_F(AppOnGnomeTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuit)
     const std::string remote = startRemoteDesktop();
     ASSERT_TRUE(remote.empty()) << remote << "\n" << compositorLog().toStdString();
     // The user keeps working through the switches.
-    input.setInterval(500);
-    QObject::connect(&input, &QTimer::timeout, &input, [this] { touch(); });
-    touch();
-    input.start();
+    keepWorking();
     // The first moves may come before Mutter counts the new device's input.
     ASSERT_TRUE(QTest::qWaitFor([&] { return idleSeconds() >= 0 && idleSeconds() < 1; }, 10000))
         << "the remote desktop's input does not reach Mutter's idle monitor";
 
-    launchApp(QStringLiteral("GNOME"), idleThreshold);
+    launchApp(QStringLiteral("GNOME"));
     passRealTime(3);
 
     openWindow(nativeWindow, nativeId, true);
@@ -296,16 +277,7 @@ TEST_F(AppOnGnomeTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuit)
     // The user stops, and comes back.
     AwayAndBack seen;
     goAwayAndComeBack(
-        nativeId, xAt, idleThreshold,
-        [&] {
-            input.stop();
-            return lastInput;
-        },
-        [&] {
-            const double at = touch();
-            input.start();
-            return at;
-        },
+        nativeId, xAt,
         [&] {
             return "Mutter's idle time " + std::to_string(idleSeconds()) + " s; " + inputError + "; rows:\n"
                 + describe(sessions());
@@ -315,20 +287,7 @@ TEST_F(AppOnGnomeTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuit)
         return;
     passRealTime(2);
     const double quitAt = quitApp();
-    const QByteArray output = app.readAll();
-
-    // Every row from the first switch on, in order. After the break the
-    // row starts at the last input before the tick that saw the user back.
-    const QList<double> late = expectRows(nativeAt,
-        { around(nativeId, nativeAt, xAt), around(xwaylandId, xAt, backAt), around(nativeId, backAt, seen.stoppedAt),
-            { nativeId, seen.backInputAt - 0.5, seen.resumedAt, quitAt } },
-        output);
-    std::cout << "GNOME: row start minus the Shell's switch, s:";
-    for (qsizetype i = 0; i < std::min<qsizetype>(late.size(), 3); ++i)
-        std::cout << " " << late[i];
-    std::cout << "; away noticed " << seen.noticedAt - seen.stoppedAt << " s after the last input, back "
-              << seen.resumedAt - seen.backInputAt << " s after the first new one (threshold " << idleThreshold
-              << " s, a tick every 5 s)\n";
+    expectSwitchesBreakAndQuit({ nativeAt, xAt, backAt }, seen, quitAt, app.readAll(), "GNOME");
 }
 
 } // namespace

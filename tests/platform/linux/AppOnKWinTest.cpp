@@ -19,12 +19,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 
 #include <wayland-client.h>
 
-#include <cmath>
-#include <iostream>
 #include <memory>
 
 namespace {
@@ -73,7 +70,6 @@ protected:
 
     void TearDown() override
     {
-        input.stop();
         if (hand)
             org_kde_kwin_fake_input_destroy(hand);
         hand = nullptr;
@@ -95,14 +91,12 @@ protected:
         return seat->roundtrip() ? std::string() : "the connection to KWin broke";
     }
 
-    // A small move of the mouse, back and forth; the moment it was sent.
-    double touch()
+    // A small move of the mouse, back and forth.
+    void sendInput() override
     {
         step = -step;
         org_kde_kwin_fake_input_pointer_motion(hand, wl_fixed_from_int(step), wl_fixed_from_int(0));
         seat->flush();
-        lastInput = wallClock();
-        return lastInput;
     }
 
     // Whether our script is loaded in KWin now.
@@ -154,14 +148,10 @@ protected:
         return at;
     }
 
-    static constexpr double idleThreshold = 4;
-
     int activations = 0;
     std::unique_ptr<WaylandConnection> seat;
     org_kde_kwin_fake_input* hand = nullptr;
     int step = 1;
-    double lastInput = 0;
-    QTimer input;
 };
 
 TEST_F(AppOnKWinTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuitAndUnloadsItsScript)
@@ -169,12 +159,9 @@ TEST_F(AppOnKWinTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuitAndUnload
     const std::string mouse = reachTheMouse();
     ASSERT_TRUE(mouse.empty()) << mouse << "\n" << compositorLog().toStdString();
     // The user keeps working through the switches.
-    input.setInterval(500);
-    QObject::connect(&input, &QTimer::timeout, &input, [this] { touch(); });
-    touch();
-    input.start();
+    keepWorking();
 
-    launchApp(QStringLiteral("KDE"), idleThreshold);
+    launchApp(QStringLiteral("KDE"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scriptLoaded(); }, 20000))
         << "the app did not load its script\n"
         << app.readAll().toStdString() << compositorLog().toStdString();
@@ -196,17 +183,7 @@ TEST_F(AppOnKWinTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuitAndUnload
     // The user stops, and comes back.
     AwayAndBack seen;
     goAwayAndComeBack(
-        nativeId, xAt, idleThreshold,
-        [&] {
-            input.stop();
-            return lastInput;
-        },
-        [&] {
-            const double at = touch();
-            input.start();
-            return at;
-        },
-        [&] { return std::string("KWin's fake input"); }, seen);
+        nativeId, xAt, [] { return std::string("KWin's fake input"); }, seen);
     if (HasFatalFailure())
         return;
     passRealTime(2);
@@ -214,19 +191,7 @@ TEST_F(AppOnKWinTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuitAndUnload
     input.stop();
     const QByteArray output = app.readAll();
     EXPECT_FALSE(scriptLoaded()) << "the script stays in KWin after the app ended";
-
-    // Every row from the first switch on, in order. After the break the
-    // row starts at the last input before the tick that saw the user back.
-    const QList<double> late = expectRows(nativeAt,
-        { around(nativeId, nativeAt, xAt), around(xwaylandId, xAt, backAt), around(nativeId, backAt, seen.stoppedAt),
-            { nativeId, seen.backInputAt - 0.5, seen.resumedAt, quitAt } },
-        output);
-    std::cout << "KWin: row start minus the switch the test made, s:";
-    for (qsizetype i = 0; i < std::min<qsizetype>(late.size(), 3); ++i)
-        std::cout << " " << late[i];
-    std::cout << "; away noticed " << seen.noticedAt - seen.stoppedAt << " s after the last input, back "
-              << seen.resumedAt - seen.backInputAt << " s after the first new one (threshold " << idleThreshold
-              << " s, a tick every 5 s)\n";
+    expectSwitchesBreakAndQuit({ nativeAt, xAt, backAt }, seen, quitAt, output, "KWin");
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -26,17 +25,15 @@ namespace {
 
 using Row = RecordedRow;
 
-class AppOnSwayTest : public ::testing::Test {
+class AppOnSwayTest : public SwaySessionTest {
 protected:
     void SetUp() override
     {
-        if (!sway.skipReason.isEmpty())
-            GTEST_SKIP() << sway.skipReason.toStdString();
-        if (QStandardPaths::findExecutable(QStringLiteral("foot")).isEmpty())
-            GTEST_SKIP() << "foot is not installed";
+        SwaySessionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         if (!bus.skipReason.isEmpty())
             GTEST_SKIP() << bus.skipReason.toStdString();
-        ASSERT_FALSE(sway.waylandDisplay.isEmpty()) << "sway did not come up:\n" << sway.log().toStdString();
         ASSERT_FALSE(sway.x11Display.isEmpty()) << "sway started no XWayland:\n" << sway.log().toStdString();
         ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not come up";
     }
@@ -91,9 +88,7 @@ protected:
 
     static constexpr double idleThreshold = 3;
 
-    TemporaryHome home;
     PrivateBus bus;
-    SwaySession sway;
     QProcess app;
     double lastInput = 0;
 };

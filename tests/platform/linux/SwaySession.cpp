@@ -156,3 +156,12 @@ QProcess* SwaySession::startClient(const QString& program, const QStringList& ar
     clients_.push_back(std::move(process));
     return clients_.back().get();
 }
+
+void SwaySessionTest::SetUp()
+{
+    if (!sway.skipReason.isEmpty())
+        GTEST_SKIP() << sway.skipReason.toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("foot")).isEmpty())
+        GTEST_SKIP() << "foot is not installed";
+    ASSERT_FALSE(sway.waylandDisplay.isEmpty()) << "sway did not come up:\n" << sway.log().toStdString();
+}

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -47,4 +51,16 @@ private:
     QTemporaryDir clientRuntime_;
     QProcess sway_;
     std::vector<std::unique_ptr<QProcess>> clients_;
+};
+
+// A test on a sway of its own and a fresh home: skipped where sway or foot
+// (the native client the tests open) is not installed, failed where sway
+// did not come up. A subclass's SetUp calls this one first and returns when
+// it skipped or failed.
+class SwaySessionTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    TemporaryHome home;
+    SwaySession sway;
 };

@@ -15,7 +15,6 @@
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -78,21 +77,17 @@ TEST(WaylandDesktop, WithoutAChannelItIsBlind)
     EXPECT_EQ(desktop.idle->secondsSinceLastInput(), 0);
 }
 
-class WaylandOnSwayTest : public ::testing::Test {
+class WaylandOnSwayTest : public SwaySessionTest {
 protected:
     void SetUp() override
     {
-        if (!sway.skipReason.isEmpty())
-            GTEST_SKIP() << sway.skipReason.toStdString();
-        if (QStandardPaths::findExecutable(QStringLiteral("foot")).isEmpty())
-            GTEST_SKIP() << "foot is not installed";
-        ASSERT_FALSE(sway.waylandDisplay.isEmpty()) << "sway did not come up:\n" << sway.log().toStdString();
+        SwaySessionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         connection = std::make_unique<WaylandConnection>(sway.waylandDisplay.toLocal8Bit());
         ASSERT_TRUE(connection->isOpen());
     }
 
-    TemporaryHome home;
-    SwaySession sway;
     std::unique_ptr<WaylandConnection> connection;
 };
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <iostream>
 
 QString WaylandSessionFixture::skipReason(const QStringList& programs) const
 {
@@ -36,6 +37,7 @@ void WaylandSessionFixture::prepare()
 
 void WaylandSessionFixture::TearDown()
 {
+    input.stop();
     for (QProcess* process : { &app, &nativeWindow, &xWindow })
         endProcess(*process);
     endProcess(compositor);
@@ -87,7 +89,7 @@ void WaylandSessionFixture::openWindow(QProcess& window, const char* appId, bool
         << appId << " was not shown: " << said.toStdString();
 }
 
-void WaylandSessionFixture::launchApp(const QString& desktop, double idleThreshold)
+void WaylandSessionFixture::launchApp(const QString& desktop)
 {
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
@@ -137,13 +139,28 @@ QList<double> WaylandSessionFixture::expectRows(
     return late;
 }
 
-void WaylandSessionFixture::goAwayAndComeBack(const char* bundleID, double after, double idleThreshold,
-    const std::function<double()>& stop, const std::function<double()>& resume, const std::function<std::string()>& why,
-    AwayAndBack& seen)
+double WaylandSessionFixture::touch()
+{
+    sendInput();
+    lastInput = wallClock();
+    return lastInput;
+}
+
+void WaylandSessionFixture::keepWorking()
+{
+    input.setInterval(500);
+    QObject::connect(&input, &QTimer::timeout, &input, [this] { touch(); });
+    touch();
+    input.start();
+}
+
+void WaylandSessionFixture::goAwayAndComeBack(
+    const char* bundleID, double after, const std::function<std::string()>& why, AwayAndBack& seen)
 {
     // After the threshold (and at most a tick more) the row closes at the
     // last input.
-    seen.stoppedAt = stop();
+    input.stop();
+    seen.stoppedAt = lastInput;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto row = lastRowOf(bundleID);
@@ -156,7 +173,8 @@ void WaylandSessionFixture::goAwayAndComeBack(const char* bundleID, double after
     seen.noticedAt = wallClock();
 
     // Back at work: the next tick opens a row from the latest input.
-    seen.backInputAt = resume();
+    seen.backInputAt = touch();
+    input.start();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto row = lastRowOf(bundleID);
@@ -166,6 +184,24 @@ void WaylandSessionFixture::goAwayAndComeBack(const char* bundleID, double after
         12000))
         << "the app did not notice the user come back; " << why() << "\n"
         << app.readAll().toStdString();
+}
+
+void WaylandSessionFixture::expectSwitchesBreakAndQuit(
+    const Switches& switches, const AwayAndBack& seen, double quitAt, const QByteArray& output, const char* label) const
+{
+    // After the break the row starts at the last input before the tick that
+    // saw the user back.
+    const QList<double> late = expectRows(switches.native,
+        { around(nativeId, switches.native, switches.xwayland), around(xwaylandId, switches.xwayland, switches.back),
+            around(nativeId, switches.back, seen.stoppedAt),
+            { nativeId, seen.backInputAt - 0.5, seen.resumedAt, quitAt } },
+        output);
+    std::cout << label << ": row start minus the switch, s:";
+    for (qsizetype i = 0; i < std::min<qsizetype>(late.size(), 3); ++i)
+        std::cout << " " << late[i];
+    std::cout << "; away noticed " << seen.noticedAt - seen.stoppedAt << " s after the last input, back "
+              << seen.resumedAt - seen.backInputAt << " s after the first new one (threshold " << idleThreshold
+              << " s, a tick every 5 s)\n";
 }
 
 QList<WaylandSessionFixture::Row> WaylandSessionFixture::sessions() const

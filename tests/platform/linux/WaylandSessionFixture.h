@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,9 @@ protected:
     // A window of a made-up application: natively on the Wayland display,
     // or on the X display through XWayland. Returns once it is drawn.
     void openWindow(QProcess& window, const char* appId, bool native);
-    // Starts the built app on this desktop; `desktop` is XDG_CURRENT_DESKTOP.
-    void launchApp(const QString& desktop, double idleThreshold);
+    // Starts the built app on this desktop, with the shortened idle
+    // threshold; `desktop` is XDG_CURRENT_DESKTOP.
+    void launchApp(const QString& desktop);
     // Ends it with SIGTERM; the moment it was sent.
     double quitApp();
 
@@ -68,9 +70,15 @@ protected:
     // the middle of its span each row started.
     QList<double> expectRows(double from, const QList<ExpectedRow>& expected, const QByteArray& output) const;
 
-    // The user stops working and comes back. `stop` ends the input and
-    // gives the moment of the last one; `resume` sends input again and gives
-    // its moment; `why` says more when the return goes unnoticed. The row of
+    // A small input of the user's hand, sent the desktop's own way.
+    virtual void sendInput() = 0;
+    // Sends one; the moment it went.
+    double touch();
+    // The user at work: an input now and every half second after.
+    void keepWorking();
+
+    // The user stops working and comes back: the input stops, then starts
+    // again. `why` says more when the return goes unnoticed. The row of
     // `bundleID` that started after `after` must close at the last input
     // once the idle threshold has passed, and a new row must open once input
     // is back.
@@ -80,13 +88,28 @@ protected:
         double backInputAt = 0; // the first new input
         double resumedAt = 0; // when the new row was seen
     };
-    void goAwayAndComeBack(const char* bundleID, double after, double idleThreshold,
-        const std::function<double()>& stop, const std::function<double()>& resume,
-        const std::function<std::string()>& why, AwayAndBack& seen);
+    void goAwayAndComeBack(
+        const char* bundleID, double after, const std::function<std::string()>& why, AwayAndBack& seen);
+
+    // The moments the test brought the windows to the front: the native
+    // one, the XWayland one, the native one again.
+    struct Switches {
+        double native = 0;
+        double xwayland = 0;
+        double back = 0;
+    };
+    // Checks every row from the first switch on against the switches, the
+    // break and the quit, and prints how late each row started and how soon
+    // the break and the return were noticed, after `label`.
+    void expectSwitchesBreakAndQuit(const Switches& switches, const AwayAndBack& seen, double quitAt,
+        const QByteArray& output, const char* label) const;
 
     QList<Row> sessions() const;
     std::optional<Row> lastRowOf(const char* bundleID) const;
     static void passRealTime(double seconds);
+
+    // Shortened, so a break is seen in seconds.
+    static constexpr double idleThreshold = 4;
 
     const QString waylandDisplay = QStringLiteral("quorlane-wl");
     QString xDisplay; // ":N", once the compositor's XWayland runs
@@ -101,4 +124,6 @@ protected:
     QProcess app;
     QProcess nativeWindow;
     QProcess xWindow;
+    QTimer input; // the user's hand at work
+    double lastInput = 0;
 };

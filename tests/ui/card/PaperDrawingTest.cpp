@@ -180,6 +180,57 @@ TEST(GrainTest, DegenerateSizesDrawNoGrain)
     EXPECT_TRUE(paperGroundImage(PaperStyle::of(Paper::classic), 1, QSizeF(notANumber, 10), 1).isNull());
 }
 
+// The sheen changes by a level of eight bits only every dozen points: set
+// with a dither, every 8 x 8 block of the ground averages the exact colour
+// of its place, where plain rounding would be up to half a level off in
+// wide bands. The exact colour: the paper, white at 26/255 over it at the
+// top fading to nothing halfway down, then black to 9/255 at the bottom.
+TEST(PaperSheen, IsDitheredNotBanded)
+{
+    const QSizeF size(360, 830);
+    for (Paper paper : { Paper::classic, Paper::carbon }) {
+        const QColor ground = PaperStyle::of(paper).ground;
+        for (qreal scale : { 1.0, 2.0 }) {
+            SCOPED_TRACE(
+                std::string(paper == Paper::carbon ? "carbon" : "classic") + " at " + std::to_string(int(scale)));
+            QImage image((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::transparent);
+            fillPaperSheen(image, PaperStyle::of(paper), size.height());
+            const auto exact = [&](int y, int channel) {
+                const double g = (channel == 0 ? ground.red() : channel == 1 ? ground.green() : ground.blue());
+                const double t = (y + 0.5) / scale / size.height();
+                return t < 0.5 ? g + (255 - g) * 26.0 / 255 * (1 - 2 * t) : g * (1 - 9.0 / 255 * (2 * t - 1));
+            };
+            double worst = 0;
+            for (int by = 0; by + 8 <= image.height(); by += 8) {
+                for (int bx = 0; bx + 8 <= image.width(); bx += 8) {
+                    for (int channel = 0; channel < 3; ++channel) {
+                        double shown = 0, wanted = 0;
+                        for (int y = by; y < by + 8; ++y) {
+                            for (int x = bx; x < bx + 8; ++x) {
+                                const QRgb c = image.pixel(x, y);
+                                shown += channel == 0 ? qRed(c) : channel == 1 ? qGreen(c) : qBlue(c);
+                                wanted += exact(y, channel);
+                            }
+                        }
+                        worst = std::max(worst, std::abs(shown - wanted) / 64);
+                    }
+                }
+            }
+            EXPECT_LT(worst, 0.1) << "levels off in the worst 8 x 8 block";
+            // Opaque everywhere, every pixel within a level of its colour.
+            for (const QPoint at : { QPoint(0, 0), QPoint(image.width() / 2, image.height() / 3),
+                     QPoint(image.width() - 1, image.height() - 1) }) {
+                const QRgb c = image.pixel(at);
+                EXPECT_EQ(qAlpha(c), 255);
+                EXPECT_LE(std::abs(qRed(c) - exact(at.y(), 0)), 1.0);
+                EXPECT_LE(std::abs(qBlue(c) - exact(at.y(), 2)), 1.0);
+            }
+        }
+    }
+}
+
 TEST(InkMaskTest, HolesAreSeededAndNeedTwentyTwoSquarePoints)
 {
     EXPECT_TRUE(inkHoles(7, QSizeF(21, 1)).isEmpty());

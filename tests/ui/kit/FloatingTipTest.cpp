@@ -3,10 +3,11 @@
 #include "core/theme/Animation.h"
 #include "ui/kit/HelpTip.h"
 #include "ui/kit/HoverTip.h"
-#include "ui/kit/ToolTipRouter.h"
+#include "ui/kit/QuorlaneStyle.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
@@ -269,12 +270,14 @@ TEST_F(FloatingTipHostTest, AreaHelpFollowsThePointerFromPartToPart)
     EXPECT_EQ(markOf(host->placedTips().first()), 7);
 }
 
-// A control's tooltip is the kit's help tip, never the toolkit's; the text
-// stays on the control for a screen reader.
+// A control's tooltip is the kit's help tip, never the toolkit's, in every
+// program with the app's style; the text stays on the control for a screen
+// reader.
 TEST_F(FloatingTipHostTest, ControlTooltipsShowAsTheKitsTip)
 {
     driver.setReduceMotion(true);
-    ToolTipRouter::install();
+    // As QApplication::setStyle does with the app's style.
+    QuorlaneStyle().polish(qApp);
     left->setToolTip("Pause recording");
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(left, &enter);

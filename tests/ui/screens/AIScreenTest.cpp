@@ -1,4 +1,5 @@
 #include "ui/screens/AIScreen.h"
+#include "AIStoreFixture.h"
 
 #include "core/aiusage/AIUsageStore.h"
 #include "core/app/AppModelTestSupport.h"
@@ -23,7 +24,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -53,7 +53,7 @@ AISession toolSession(AITool tool, const QString& project, double start, double 
 
 // Monday 14 December 2026, 10:00: two sessions of the week and a limit,
 // read by a store on a worker thread; the user on screen since the 8th.
-class AIScreenTest : public AppModelFixture {
+class AIScreenTest : public AIStoreFixture {
 protected:
     AIScreenTest()
     {
@@ -77,10 +77,7 @@ protected:
 
     void waitForRead()
     {
-        if (!store.loadedOnce()) {
-            QSignalSpy loaded(&store, &AIUsageStore::loadedOnceChanged);
-            ASSERT_TRUE(loaded.wait(5000));
-        }
+        ASSERT_TRUE(storeLoaded(5000));
         // The screen computes once the publish's burst of signals is over;
         // the new body shows and lays out on the turn after.
         QCoreApplication::processEvents();
@@ -89,25 +86,6 @@ protected:
 
     template <typename T> T* part(const AIScreen& screen) const { return screen.bodyWidget()->findChild<T*>(); }
 
-    AnimationDriver animation { desk.clock };
-    FakeTimers timers { desk.clock };
-    FakeLanguageModel language;
-    AskChat chat { { language,
-        { [this] {
-             return AskContext { *db, settings, db->items(), 0, now(), {}, {}, {} };
-         },
-            nullptr, timers },
-        desk.clock, [](const QString&) {} } };
-    std::mutex mutex;
-    AIUsageSnapshot found;
-    std::atomic<int> reads { 0 };
-    QThreadPool pool;
-    AIUsageStore store { { [this] {
-                              ++reads;
-                              std::lock_guard lock(mutex);
-                              return found;
-                          },
-        *notifier, settings, desk.clock, pool } };
     ScreenServices services { *model, desk.clock, animation, &store, nullptr, &desk.workspace, nullptr, &chat };
 };
 

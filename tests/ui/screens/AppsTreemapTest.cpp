@@ -4,13 +4,16 @@
 #include "core/theme/Animation.h"
 #include "ui/screens/AppsTreemapView.h"
 
+#include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainterPath>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -294,6 +297,54 @@ TEST(AppsTreemapView, PaintsTheSelectedTilesBorderAndTheDashedMoreTile)
     EXPECT_EQ(QColor(image.pixel(more.center().toPoint() + QPoint(0, -60))), Theme::color(ThemeColor::moreFill));
     // Between the tiles the band stays clear.
     EXPECT_EQ(qAlpha(image.pixel(QPoint(int(tile.right()) + 3, 130))), 0);
+}
+
+// The selected tile's border is whole: every pixel that lies wholly in the
+// 2-point band inside the tile's edge is the accent, along the straight
+// edges, round the corners and where the two meet, for a tile that does not
+// start on a whole point, at one and two pixels a point.
+TEST(AppsTreemapView, TheSelectedTilesBorderIsWholeRoundItsCorners)
+{
+    for (Appearance appearance : { Appearance::light, Appearance::dark }) {
+        ScopedAppearance scoped(appearance);
+        const QRgb accent = Theme::color(ThemeColor::accentText).rgba();
+        for (int ratio : { 1, 2 }) {
+            SCOPED_TRACE(
+                std::string(appearance == Appearance::dark ? "dark" : "light") + " at " + std::to_string(ratio));
+            AppsTreemapView view;
+            view.resize(803, 260);
+            view.setRows(rowsOf({ 1000, 870, 740, 610, 480, 350, 220 }), AppsRange::today, QString("k1"));
+            const auto cell = std::find_if(
+                view.cells().begin(), view.cells().end(), [](const TreemapCell& c) { return !c.more && c.index == 1; });
+            ASSERT_NE(cell, view.cells().end());
+            const QRectF tile = cell->frame;
+            ASSERT_NE(tile.left(), std::floor(tile.left())) << "a tile off the whole points";
+            QImage image(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+            const QPainterPath outer = continuousRoundedRect(tile, TreemapMetrics::cornerRadius);
+            const QPainterPath inner
+                = continuousRoundedRect(tile.adjusted(2, 2, -2, -2), TreemapMetrics::cornerRadius - 2);
+            const QRect pixels(QPointF(tile.topLeft() * ratio).toPoint() - QPoint(1, 1),
+                QPointF(tile.bottomRight() * ratio).toPoint() + QPoint(1, 1));
+            int band = 0;
+            int wrong = 0;
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+                for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                    const QRectF square(qreal(x) / ratio, qreal(y) / ratio, 1.0 / ratio, 1.0 / ratio);
+                    if (!outer.contains(square) || inner.intersects(square))
+                        continue;
+                    ++band;
+                    if (image.pixel(x, y) != accent && ++wrong <= 5)
+                        ADD_FAILURE() << "not the accent at pixel " << x << "," << y;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_GT(band, (tile.width() + tile.height()) * ratio) << "the band was checked all round";
+        }
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/screens/SettingsScreen.h"
+#include "AIStoreFixture.h"
 
 #include "core/aiusage/AIUsageStore.h"
 #include "core/app/AppModelTestSupport.h"
@@ -24,10 +25,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimeEdit>
-
-#include <mutex>
 
 namespace {
 
@@ -44,7 +42,7 @@ public:
 // A seeded home: a week of sessions from 2 March, two hidden items, a
 // stored card and a few imported rows, on a fake desktop with two browsers
 // installed, and an AI usage store that finds two plans.
-class SettingsScreenTest : public AppModelFixture {
+class SettingsScreenTest : public AIStoreFixture {
 protected:
     SettingsScreenTest()
     {
@@ -74,25 +72,8 @@ protected:
         return screen;
     }
 
-    void waitForAIUsage()
-    {
-        if (store.loadedOnce())
-            return;
-        QSignalSpy loaded(&store, &AIUsageStore::loadedOnceChanged);
-        ASSERT_TRUE(loaded.wait(5000));
-    }
+    void waitForAIUsage() { ASSERT_TRUE(storeLoaded(5000)); }
 
-    AnimationDriver animation { desk.clock };
-    std::mutex mutex;
-    AIUsageSnapshot found;
-    std::atomic<int> reads { 0 };
-    QThreadPool pool;
-    AIUsageStore store { { [this] {
-                              ++reads;
-                              std::lock_guard lock(mutex);
-                              return found;
-                          },
-        *notifier, settings, desk.clock, pool } };
     RecordingFolderOpener folders;
     ScreenServices services { *model, desk.clock, animation, &store, &folders, &desk.workspace, nullptr };
     FakeLanguageModel languageModel;

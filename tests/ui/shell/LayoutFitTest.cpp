@@ -16,6 +16,7 @@
 #include "platform/fake/FakeFrontWindowAccess.h"
 #include "platform/fake/FakeLanguageModel.h"
 #include "ui/kit/Theme.h"
+#include "ui/screens/AIStoreFixture.h"
 #include "ui/screens/OnboardingFlow.h"
 #include "ui/screens/OnboardingView.h"
 #include "ui/screens/RootView.h"
@@ -41,10 +42,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextEdit>
-#include <QThreadPool>
 
 #include <cstdio>
-#include <mutex>
 
 namespace {
 
@@ -364,7 +363,7 @@ const QString longHost = QStringLiteral("very-long-subdomain-of-a-documentation-
 
 // Monday 14 December 2026, 20:30, with what the case asks for in the store
 // and in the AI tools' histories.
-class LayoutFitTest : public AppModelFixture, public ::testing::WithParamInterface<FitCase> {
+class LayoutFitTest : public AIStoreFixture, public ::testing::WithParamInterface<FitCase> {
 protected:
     LayoutFitTest()
     {
@@ -418,10 +417,7 @@ protected:
         if (data == Data::none)
             language.setAvailability(ModelAvailability::notSet);
         store.refresh();
-        if (!store.loadedOnce()) {
-            QSignalSpy loaded(&store, &AIUsageStore::loadedOnceChanged);
-            EXPECT_TRUE(loaded.wait(10000));
-        }
+        EXPECT_TRUE(storeLoaded(10000));
         QCoreApplication::processEvents();
     }
     ~LayoutFitTest() override { Theme::setAppearance(Appearance::light); }
@@ -450,24 +446,7 @@ protected:
         }
     }
 
-    AnimationDriver animation { desk.clock };
-    FakeTimers timers { desk.clock };
-    FakeLanguageModel language;
     FakeFrontWindowAccess access;
-    AskChat chat { { language,
-        { [this] {
-             return AskContext { *db, settings, db->items(), 0, now(), {}, {}, {} };
-         },
-            nullptr, timers },
-        desk.clock, [](const QString&) {} } };
-    std::mutex mutex;
-    AIUsageSnapshot found;
-    QThreadPool pool;
-    AIUsageStore store { { [this] {
-                              std::lock_guard lock(mutex);
-                              return found;
-                          },
-        *notifier, settings, desk.clock, pool } };
     NoFeed feed;
     Updater updater { feed, settings, "1.0" };
     AppActions actions { *model, updater, [] {}, [] { return nullptr; } };
