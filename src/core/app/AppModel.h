@@ -106,6 +106,9 @@ public:
         std::function<void()> writeLauncher;
         // Works out (and keeps) the tint of one item's icon.
         std::function<void(const QString& key)> warmIcon;
+        // When the app began, if the model starts later: the recorder dates
+        // its first session from it.
+        std::optional<double> since;
     };
 
     // Brings the model to life in the windowed app, once: the taskbar

@@ -65,6 +65,10 @@
 // the window goes before the model and the model before what it works on.
 struct QuorlaneApp::Parts {
     SystemClock clock;
+    // The recorder starts after the first paint; what was in front from here
+    // on is recorded from here on. This one holds the instance lock, so no
+    // process it replaced is still recording.
+    double began = clock.now();
     QtTimers timers;
     FileSettings settings { FileSettings::defaultPath() };
     // A database that cannot be opened ends the process here.
@@ -284,6 +288,7 @@ void QuorlaneApp::startModel()
                                     .toUtf8());
     };
     launch.warmIcon = [](const QString& key) { ItemIcon::tint(key); };
+    launch.since = d->began;
     d->model->start(launch);
     markStart("model-started");
 }
