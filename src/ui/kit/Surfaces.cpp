@@ -242,23 +242,16 @@ QImage bloomGlows(const QSizeF& size, qreal ratio, const QColor& base, const Blo
     // The gradients drawn at sixteen bits a channel, one pixel a point: a
     // glow changes by less than a tenth of a level from one point to the
     // next, so the device's finer pixels read their point's colour and only
-    // the dither works at their size.
+    // the dither works at their size. They are drawn a band of rows at a
+    // time into one small buffer: a deep copy of the whole area is megabytes
+    // of fresh memory (a page fault every 4 KiB, slow on virtual machines),
+    // and fills that large are handed to the raster engine's threads, which
+    // a window's first paint would have to start.
+    constexpr int bandRows = 16;
     const QSize points(qCeil(pixels.width() / ratio), qCeil(pixels.height() / ratio));
-    QImage deep(points, QImage::Format_RGBX64);
+    QImage deep(points.width(), std::min(bandRows, points.height()), QImage::Format_RGBX64);
     if (deep.isNull())
         return QImage();
-    deep.fill(base);
-    {
-        QPainter painter(&deep);
-        const QRectF area(QPointF(0, 0), QSizeF(points));
-        for (const BloomGlow& g : glows) {
-            const QPointF centre(g.unitCentre.x() * size.width(), g.unitCentre.y() * size.height());
-            const QRadialGradient gradient = fadingGlow(centre, g.radius, g.color, g.opacity);
-            painter.fillRect(
-                area.intersected(QRectF(centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius))),
-                gradient);
-        }
-    }
     // A channel of sixteen bits is 257 times its eight-bit level: the
     // threshold, in those units, decides whether the remainder rounds up.
     int thresholds[8][8];
@@ -269,16 +262,36 @@ QImage bloomGlows(const QSizeF& size, qreal ratio, const QColor& base, const Blo
     QList<int> column(pixels.width());
     for (int x = 0; x < pixels.width(); ++x)
         column[x] = std::min(points.width() - 1, int(x / ratio));
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* from
-            = reinterpret_cast<const QRgba64*>(deep.constScanLine(std::min(points.height() - 1, int(y / ratio))));
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const int* row = thresholds[y & 7];
-        for (int x = 0; x < pixels.width(); ++x) {
-            const QRgba64 c = from[column[x]];
-            const int t = row[x & 7];
-            line[x] = qRgb(std::min(255, (c.red() + t) / 257), std::min(255, (c.green() + t) / 257),
-                std::min(255, (c.blue() + t) / 257));
+    int y = 0;
+    for (int top = 0; top < points.height(); top += bandRows) {
+        const int bandHeight = std::min(bandRows, points.height() - top);
+        deep.fill(base);
+        {
+            QPainter painter(&deep);
+            painter.translate(0, -top);
+            const QRectF area(0, top, points.width(), bandHeight);
+            for (const BloomGlow& g : glows) {
+                const QPointF centre(g.unitCentre.x() * size.width(), g.unitCentre.y() * size.height());
+                const QRectF reached = area.intersected(
+                    QRectF(centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius)));
+                if (!reached.isEmpty())
+                    painter.fillRect(reached, fadingGlow(centre, g.radius, g.color, g.opacity));
+            }
+        }
+        // Every device row whose point lies in this band.
+        for (; y < pixels.height(); ++y) {
+            const int point = std::min(points.height() - 1, int(y / ratio));
+            if (point >= top + bandHeight)
+                break;
+            const auto* from = reinterpret_cast<const QRgba64*>(deep.constScanLine(point - top));
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const int* row = thresholds[y & 7];
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QRgba64 c = from[column[x]];
+                const int t = row[x & 7];
+                line[x] = qRgb(std::min(255, (c.red() + t) / 257), std::min(255, (c.green() + t) / 257),
+                    std::min(255, (c.blue() + t) / 257));
+            }
         }
     }
     return image;
