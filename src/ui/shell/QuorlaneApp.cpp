@@ -124,6 +124,8 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     services.machine = &d->machine;
     services.notifier = &d->notifier;
     d->model = std::make_unique<AppModel>(services);
+    // The footer and today's card show today from their first frame.
+    d->model->readToday();
     // Tests of the whole app on a real desktop cannot wait three minutes for
     // the user to count as away.
     if (const double idleAfter = qEnvironmentVariable("QUORLANE_IDLE_THRESHOLD").toDouble(); idleAfter > 0)
@@ -218,9 +220,9 @@ void QuorlaneApp::start()
     // first (and slowest) refresh: the model starts once the window has
     // painted, or after a second when nothing paints (no display).
     d->taskbar->setShown(false); // as the start will: no entry before the window is open
-    d->window->root()->installEventFilter(this);
     showMainWindow();
     markStart("shown");
+    d->window->root()->installEventFilter(this);
     QTimer::singleShot(1000, this, &QuorlaneApp::startModel);
 }
 
