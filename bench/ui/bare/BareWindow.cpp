@@ -1,10 +1,13 @@
 // The floor under the app's start: the least a Qt Widgets program does to put
 // a window of the main window's size on screen, with one line of text in it
 // (so the fonts are set up, as in any real window), and nothing else: no
-// store, no services, no other libraries. AppRunBench starts it as it starts
-// the app and reads the same start marks, so the two figures compare.
+// store, no services, no other libraries (the start marks' writer is built
+// in). AppRunBench starts it as it starts the app and reads the same start
+// marks, so the two figures compare.
 //
 //   QUORLANE_START_TIMES=1 ./build/bench/quorlane_bare_window
+
+#include "core/seams/StartMarks.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -12,23 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
-#include <ctime>
-
 namespace {
-
-// The app's start marks: "start <step> <ms>" on standard error, the
-// milliseconds of the monotonic clock.
-void mark(const char* step)
-{
-    static const bool enabled = qEnvironmentVariableIsSet("QUORLANE_START_TIMES");
-    if (!enabled)
-        return;
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(stderr, "start %s %.3f\n", step, double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6);
-    std::fflush(stderr);
-}
 
 class PlainWindow : public QWidget {
 protected:
@@ -40,7 +27,7 @@ protected:
         if (!painted_) {
             painted_ = true;
             // After this paint has reached the display, as the app marks it.
-            QTimer::singleShot(0, this, [] { mark("first-paint"); });
+            QTimer::singleShot(0, this, [] { markStart("first-paint"); });
         }
     }
 
@@ -52,14 +39,14 @@ private:
 
 int main(int argc, char** argv)
 {
-    mark("main");
+    markStart("main");
     QApplication app(argc, argv);
-    mark("application");
+    markStart("application");
     PlainWindow window;
     // Found by the bench as the app's window is: by its role and process.
     window.setWindowRole(QStringLiteral("main"));
     window.resize(1220, 819);
     window.show();
-    mark("shown");
+    markStart("shown");
     return QApplication::exec();
 }
