@@ -37,6 +37,7 @@
 #include "platform/linux/X11WindowPin.h"
 #include "ui/card/NotchPrinter.h"
 #include "ui/card/PrintSounds.h"
+#include "ui/card/QuorlaneCard.h"
 #include "ui/card/ShareComposer.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/kit/AppearanceFollower.h"
@@ -106,6 +107,8 @@ struct QuorlaneApp::Parts {
     std::unique_ptr<DBusStatusItem> statusItem;
     std::unique_ptr<TrayItem> tray;
     std::unique_ptr<MainWindowWatcher> watcher;
+    // The cards' shadows wait for the window's first frame.
+    bool shadowsHeld = false;
 };
 
 QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
@@ -220,6 +223,9 @@ void QuorlaneApp::start()
     // first (and slowest) refresh: the model starts once the window has
     // painted, or after a second when nothing paints (no display).
     d->taskbar->setShown(false); // as the start will: no entry before the window is open
+    // The cards' drop shadows (a blur) follow the first frame.
+    QuorlaneCard::holdBackShadows(true);
+    d->shadowsHeld = true;
     showMainWindow();
     markStart("shown");
     d->window->root()->installEventFilter(this);
@@ -233,6 +239,7 @@ bool QuorlaneApp::eventFilter(QObject* watched, QEvent* event)
         // After this paint has reached the screen.
         QTimer::singleShot(0, this, [this] {
             markStart("first-paint");
+            letShadowsIn();
             startModel();
         });
     }
@@ -268,10 +275,21 @@ void QuorlaneApp::buildTray()
     d->tray->setPanel(d->panel.get());
 }
 
+void QuorlaneApp::letShadowsIn()
+{
+    if (!d->shadowsHeld)
+        return;
+    d->shadowsHeld = false;
+    QuorlaneCard::holdBackShadows(false);
+    // At once, before the model's start keeps the main thread busy.
+    d->window->repaint();
+}
+
 void QuorlaneApp::startModel()
 {
     if (d->model->started())
         return;
+    letShadowsIn();
     buildTray();
     AppModel::Launch launch;
     launch.timers = &d->timers;
