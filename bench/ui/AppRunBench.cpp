@@ -210,12 +210,19 @@ double monotonicMs()
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
+#ifndef QUORLANE_BARE_WINDOW
+#define QUORLANE_BARE_WINDOW ""
+#endif
+
 // The program measured: 0 this build, 1 the build named by
-// QUORLANE_BEFORE_BINARY (empty when unset).
+// QUORLANE_BEFORE_BINARY (empty when unset), 2 the plain Qt window that
+// stands for the floor (bench/ui/bare).
 QString binary(int which)
 {
     if (which == 0)
         return QStringLiteral(QUORLANE_BINARY);
+    if (which == 2)
+        return QStringLiteral(QUORLANE_BARE_WINDOW);
     return qEnvironmentVariable("QUORLANE_BEFORE_BINARY");
 }
 
@@ -332,7 +339,8 @@ BENCHMARK(StartToMainWindowShown)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchma
 
 // From the start of the program to its first paint, the window's whole
 // content drawn and handed to the display. Args: the program (0 this build,
-// 1 the one before), the home (0 fresh, 1 a year of data).
+// 1 the one before, 2 the plain Qt window: the floor, which reads no home),
+// the home (0 fresh, 1 a year of data).
 void StartToFirstPaint(benchmark::State& state)
 {
     const QString program = binary(int(state.range(0)));
@@ -364,6 +372,7 @@ void StartToFirstPaint(benchmark::State& state)
 }
 BENCHMARK(StartToFirstPaint)
     ->ArgsProduct({ { 0, 1 }, { 0, 1 } })
+    ->Args({ 2, 0 })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

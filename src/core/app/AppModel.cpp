@@ -312,6 +312,16 @@ void AppModel::refresh()
     checkLimits();
 }
 
+void AppModel::readToday()
+{
+    setItems(db_.items());
+    const double now = clock_.now();
+    const double start = dayStart(now);
+    const QString key = dayKey(start);
+    const std::optional<CardRecord> card = db_.card(key);
+    setToday(build(key, start, sessions(start), card ? card->number : db_.nextCardNumber(), 0, now));
+}
+
 QList<Session> AppModel::sessions(double day) const
 {
     return db_.sessions(day, addDays(day, 1));

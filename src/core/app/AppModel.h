@@ -106,6 +106,9 @@ public:
         std::function<void()> writeLauncher;
         // Works out (and keeps) the tint of one item's icon.
         std::function<void(const QString& key)> warmIcon;
+        // When the app began, if the model starts later: the recorder dates
+        // its first session from it.
+        std::optional<double> since;
     };
 
     // Brings the model to life in the windowed app, once: the taskbar
@@ -191,6 +194,13 @@ public:
     // Reloads items, cards and limits, rebuilds today, raises the revision
     // and checks the daily limits.
     void refresh();
+    // What the window shows first, read before it is built while the full
+    // refresh waits for the start: the items and today's summary (numbered
+    // as its stored card, if today has one). The streak is left to the
+    // refresh: it walks back through every qualifying day, hundreds of day
+    // summaries on a long record, for a stamp the card shows from three
+    // days on. No revision, no limit checks.
+    void readToday();
     // The summary of the logical day that starts at `day`, as of `now`.
     DaySummary summary(double day, double now) const;
     // The sessions of the logical day that starts at `day`.

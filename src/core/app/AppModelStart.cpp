@@ -43,7 +43,7 @@ void AppModel::start(const Launch& launch)
                 ActivityTracker::heldTimeNote());
         }
     });
-    tracker_->start();
+    tracker_->start(launch_.since);
     if (launch_.writeLauncher)
         launch_.writeLauncher();
     refresh();

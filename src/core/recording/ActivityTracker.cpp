@@ -34,7 +34,7 @@ ActivityTracker::ActivityTracker(
 
 ActivityTracker::~ActivityTracker() = default;
 
-void ActivityTracker::start()
+void ActivityTracker::start(std::optional<double> since)
 {
     if (started_)
         return;
@@ -47,7 +47,10 @@ void ActivityTracker::start()
         connect(desktop_.events, &SessionEvents::waking, this, &ActivityTracker::onWake);
         connect(desktop_.events, &SessionEvents::terminating, this, &ActivityTracker::onTerminate);
     }
+    const double now = clock_.now();
     track(frontmost());
+    if (since && current_ && current_->start >= now)
+        moveStartBack(*since);
     timer_.start();
 }
 

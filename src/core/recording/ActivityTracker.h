@@ -81,8 +81,11 @@ public:
     void setOnChange(std::function<void()> callback) { onChange_ = std::move(callback); }
 
     // Watches the desktop, records the front application and starts the
-    // 5-second tick. Called once.
-    void start();
+    // 5-second tick. Called once. The app starts its recorder a moment after
+    // it began (once its window has painted); since is that beginning, and
+    // the first session is dated from it, as the application in front was in
+    // front meanwhile.
+    void start(std::optional<double> since = std::nullopt);
     // The user's pause and resume; stored under "paused".
     void setPaused(bool value);
     // Makes the given application the recorded one.

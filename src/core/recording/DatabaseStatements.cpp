@@ -235,13 +235,16 @@ bool Database::setHidden(bool hidden, const QString& key)
     return finished(prepare("UPDATE item SET hidden = ? WHERE key = ?", { hidden, key }));
 }
 
-void Database::forEachCardRow(const std::function<void(const RawCardRow&)>& f) const
+namespace {
+
+// Calls f with each row of a statement that selects day, number, printed_at
+// and summary, leaving out rows without a summary.
+void eachCardRow(Statement& st, const std::function<void(const Database::RawCardRow&)>& f)
 {
-    Statement st = prepare("SELECT day, number, printed_at, summary FROM card ORDER BY number DESC");
     while (st.next()) {
         if (st.isNull(3))
             continue;
-        RawCardRow row;
+        Database::RawCardRow row;
         row.day = st.text(0);
         row.number = st.integer(1);
         row.printedAt = st.optionalReal(2);
@@ -252,30 +255,48 @@ void Database::forEachCardRow(const std::function<void(const RawCardRow&)>& f) c
     }
 }
 
+// An undecodable card is none; the caller leaves it out.
+std::optional<CardRecord> decodedCard(const Database::RawCardRow& row)
+{
+    std::optional<DaySummary> summary = DaySummary::fromJson(row.summaryJson.toByteArray());
+    if (!summary)
+        return std::nullopt;
+    CardRecord card;
+    card.day = row.day;
+    card.number = row.number;
+    card.printedAt = row.printedAt;
+    card.summary = std::move(*summary);
+    return card;
+}
+
+} // namespace
+
+void Database::forEachCardRow(const std::function<void(const RawCardRow&)>& f) const
+{
+    Statement st = prepare("SELECT day, number, printed_at, summary FROM card ORDER BY number DESC");
+    eachCardRow(st, f);
+}
+
 QList<CardRecord> Database::cards() const
 {
     QList<CardRecord> out;
     forEachCardRow([&out](const RawCardRow& row) {
-        std::optional<DaySummary> summary = DaySummary::fromJson(row.summaryJson.toByteArray());
-        if (!summary)
-            return; // an undecodable card is left out, the others still come back
-        CardRecord card;
-        card.day = row.day;
-        card.number = row.number;
-        card.printedAt = row.printedAt;
-        card.summary = std::move(*summary);
-        out.append(std::move(card));
+        // An undecodable card is left out, the others still come back.
+        if (std::optional<CardRecord> card = decodedCard(row))
+            out.append(std::move(*card));
     });
     return out;
 }
 
 std::optional<CardRecord> Database::card(const QString& day) const
 {
-    for (CardRecord& card : cards()) {
-        if (card.day == day)
-            return std::move(card);
-    }
-    return std::nullopt;
+    // The day is the table's key: one row at most, found by its index rather
+    // than by decoding every card (a year of them takes a good part of a
+    // second).
+    Statement st = prepare("SELECT day, number, printed_at, summary FROM card WHERE day = ?", { day });
+    std::optional<CardRecord> found;
+    eachCardRow(st, [&found](const RawCardRow& row) { found = decodedCard(row); });
+    return found;
 }
 
 qint64 Database::nextCardNumber() const

@@ -246,14 +246,22 @@ struct CardPicture {
     qreal scale = 1;
     QImage card;
     // The shadows with the card over them, so a repaint is one picture; its
-    // top-left corner is the card's less the shadow margins.
+    // top-left corner is the card's less the shadow margins. Made on the
+    // first paint that wants the shadows.
     QImage withShadow;
+    bool shadowMade = false;
 };
 
 QList<CardPicture>& pictureCache()
 {
     static QList<CardPicture> cache;
     return cache;
+}
+
+bool& shadowsHeldBack()
+{
+    static bool held = false;
+    return held;
 }
 
 QImage withShadows(const CardLayout& layout, const QImage& card, qreal scale)
@@ -271,7 +279,7 @@ QImage withShadows(const CardLayout& layout, const QImage& card, qreal scale)
     return image;
 }
 
-const CardPicture* cachedPicture(const QuorlaneCard& card, qreal scale)
+CardPicture* cachedPicture(const QuorlaneCard& card, qreal scale)
 {
     if (!usableScale(scale))
         return nullptr;
@@ -279,7 +287,7 @@ const CardPicture* cachedPicture(const QuorlaneCard& card, qreal scale)
     constexpr qsizetype kept = 8;
     QList<CardPicture>& cache = pictureCache();
     for (qsizetype i = 0; i < cache.size(); ++i) {
-        const CardPicture& p = cache[i];
+        CardPicture& p = cache[i];
         if (p.scale == scale && p.options == card.options() && p.summary == card.summary()) {
             if (i > 0)
                 cache.move(i, 0);
@@ -289,7 +297,6 @@ const CardPicture* cachedPicture(const QuorlaneCard& card, qreal scale)
     CardPicture picture { card.summary(), card.options(), scale, card.render(scale), {} };
     if (picture.card.isNull())
         return nullptr;
-    picture.withShadow = withShadows(card.layout(), picture.card, scale);
     cache.prepend(std::move(picture));
     if (cache.size() > kept)
         cache.removeLast();
@@ -391,14 +398,23 @@ QMarginsF QuorlaneCard::shadowMargins()
 void QuorlaneCard::paint(QPainter& painter, QPointF topLeft) const
 {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    const CardPicture* picture = cachedPicture(*this, ratio);
+    CardPicture* picture = cachedPicture(*this, ratio);
     if (!picture)
         return;
+    if (!picture->shadowMade && !shadowsHeldBack()) {
+        picture->withShadow = withShadows(layout_, picture->card, ratio);
+        picture->shadowMade = true;
+    }
     const QMarginsF margins = shadowMargins();
     if (!picture->withShadow.isNull())
         painter.drawImage(topLeft - QPointF(margins.left(), margins.top()), picture->withShadow);
     else
         painter.drawImage(topLeft, picture->card);
+}
+
+void QuorlaneCard::holdBackShadows(bool held)
+{
+    shadowsHeldBack() = held;
 }
 
 void QuorlaneCard::clearCaches()

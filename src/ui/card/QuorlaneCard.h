@@ -50,6 +50,11 @@ public:
     // Draws the card's shadows and the card with its top-left corner at
     // `topLeft`, at the painter's device pixel ratio, from the cache.
     void paint(QPainter& painter, QPointF topLeft) const;
+    // While held back, paint draws cards without their shadows (a blur that
+    // takes a good part of a window's first frame); the next paint after
+    // they are let go adds them. The app holds them back until its window
+    // has painted once.
+    static void holdBackShadows(bool held);
 
     // Forgets every cached card picture and paper ground (for measuring a
     // cold draw).

@@ -31,9 +31,16 @@ QSize finePictureSize(const QSize& pixels, double ratio)
 
 void ditherInto(QImage& into, const QImage& fine, double ratio)
 {
+    ditherRowsInto(into, 0, into.height(), fine, 0, ratio);
+}
+
+void ditherRowsInto(QImage& into, int firstRow, int endRow, const QImage& fine, int fineTop, double ratio)
+{
     if (into.isNull() || fine.isNull() || into.depth() != 32 || ratio <= 0
         || (fine.format() != QImage::Format_RGBX64 && fine.format() != QImage::Format_RGBA64))
         return;
+    firstRow = std::max(0, firstRow);
+    endRow = std::min(into.height(), endRow);
     // A channel of sixteen bits is 257 times its eight-bit level: the
     // threshold, in those units, decides whether the remainder rounds up.
     int thresholds[8][8];
@@ -48,9 +55,9 @@ void ditherInto(QImage& into, const QImage& fine, double ratio)
     QList<int> column(into.width());
     for (int x = 0; x < into.width(); ++x)
         column[x] = std::min(fine.width() - 1, int(x / ratio));
-    for (int y = 0; y < into.height(); ++y) {
-        const auto* from
-            = reinterpret_cast<const QRgba64*>(fine.constScanLine(std::min(fine.height() - 1, int(y / ratio))));
+    for (int y = firstRow; y < endRow; ++y) {
+        const int fineRow = std::clamp(int(y / ratio) - fineTop, 0, fine.height() - 1);
+        const auto* from = reinterpret_cast<const QRgba64*>(fine.constScanLine(fineRow));
         auto* line = reinterpret_cast<QRgb*>(into.scanLine(y));
         const int* row = thresholds[y & 7];
         if (fine.width() == 1) {

@@ -15,6 +15,11 @@ class QSize;
 // pixels takes the colour of the fine pixel it lies in.
 void ditherInto(QImage& into, const QImage& fine, double ratio);
 
+// The same for the rows `firstRow` up to `endRow` of `into` only, from a
+// band of the fine picture whose first row is the fine picture's row
+// `fineTop`: a large picture can be worked out a few rows at a time.
+void ditherRowsInto(QImage& into, int firstRow, int endRow, const QImage& fine, int fineTop, double ratio);
+
 // The fine picture for a picture of `pixels` at `ratio` pixels a point:
 // one pixel a point, enough to cover it.
 QSize finePictureSize(const QSize& pixels, double ratio);

@@ -3,18 +3,71 @@
 #include "ui/kit/Theme.h"
 #include "ui/kit/ToolTipRouter.h"
 
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 constexpr int barExtent = 10;
 constexpr int thumbWidth = 6;
 constexpr int thumbMinimum = 32;
+
+// An icon that is made when it is first drawn or measured. The menu bar asks
+// for its overflow button's icon when it is built, and reading that icon's
+// files loads the image readers: tens of milliseconds before the window's
+// first paint, for a button that shows only when the menus do not fit.
+class DeferredIconEngine final : public QIconEngine {
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> make)
+        : make_(std::move(make))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QString key() const override { return QStringLiteral("DeferredIconEngine"); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if (make_) {
+            icon_ = make_();
+            make_ = nullptr;
+        }
+        return icon_;
+    }
+
+    std::function<QIcon()> make_;
+    QIcon icon_;
+};
 
 } // namespace
 
@@ -64,6 +117,19 @@ int QuorlaneStyle::styleHint(
     if (hint == SH_ScrollBar_ContextMenu)
         return false;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+QIcon QuorlaneStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
+{
+    if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
+        return QProxyStyle::standardIcon(icon, option, widget);
+    // The option and the widget may be gone by the time the icon is made;
+    // the direction is all the stock icon reads of them.
+    QStyleOption direction;
+    direction.direction = option ? option->direction : QGuiApplication::layoutDirection();
+    const QPointer<QStyle> base = baseStyle();
+    return QIcon(new DeferredIconEngine(
+        [base, icon, direction] { return base ? base->standardIcon(icon, &direction) : QIcon(); }));
 }
 
 QRect QuorlaneStyle::subControlRect(

@@ -109,18 +109,11 @@ ScreenBloom::ScreenBloom(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ScreenBloom::paintEvent(QPaintEvent* event)
+void ScreenBloom::paintEvent(QPaintEvent*)
 {
-    const qreal ratio = devicePixelRatioF();
-    const int appearance = static_cast<int>(Theme::appearance());
-    if (picture_.size() != size() * ratio || picture_.devicePixelRatio() != ratio || pictureAppearance_ != appearance) {
-        picture_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        picture_.setDevicePixelRatio(ratio);
-        QPainter painter(&picture_);
-        paintScreenBloom(painter, rect());
-        pictureAppearance_ = appearance;
-    }
+    // The bloom keeps its glows' picture per size and appearance; below them
+    // it is a plain fill. A picture of the whole page on top (as tall as a
+    // long screen: megabytes of fresh memory) would only be copied from.
     QPainter painter(this);
-    const QRect dirty = event->rect();
-    painter.drawImage(dirty, picture_, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
+    paintScreenBloom(painter, rect());
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -69,9 +68,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The window's background glow, behind a screen's content. Its picture is
-// kept until the size, the pixel ratio or the appearance changes: the
-// gradients cost milliseconds, copying the picture a fraction of that.
+// The window's background glow, behind a screen's content. The glows'
+// picture is kept until the size, the pixel ratio or the appearance changes:
+// the gradients cost milliseconds, copying the picture a fraction of that.
 class ScreenBloom : public QWidget {
     Q_OBJECT
 public:
@@ -79,8 +78,4 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QImage picture_;
-    int pictureAppearance_ = -1;
 };

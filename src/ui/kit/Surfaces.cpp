@@ -253,24 +253,38 @@ QImage bloomGlows(const QSizeF& size, qreal ratio, const QColor& base, const Blo
     // The gradients drawn at sixteen bits a channel, one pixel a point: a
     // glow changes by less than a tenth of a level from one point to the
     // next, so the device's finer pixels read their point's colour and only
-    // the dither works at their size.
+    // the dither works at their size. They are drawn a band of rows at a
+    // time into one small buffer: a deep copy of the whole area is megabytes
+    // of fresh memory (a page fault every 4 KiB, slow on virtual machines),
+    // and fills that large are handed to the raster engine's threads, which
+    // a window's first paint would have to start.
+    constexpr int bandRows = 16;
     const QSize points = finePictureSize(pixels, ratio);
-    QImage deep(points, QImage::Format_RGBX64);
+    QImage deep(points.width(), std::min(bandRows, points.height()), QImage::Format_RGBX64);
     if (deep.isNull())
         return QImage();
-    deep.fill(base);
-    {
-        QPainter painter(&deep);
-        const QRectF area(QPointF(0, 0), QSizeF(points));
-        for (const BloomGlow& g : glows) {
-            const QPointF centre(g.unitCentre.x() * size.width(), g.unitCentre.y() * size.height());
-            const QRadialGradient gradient = fadingGlow(centre, g.radius, g.color, g.opacity);
-            painter.fillRect(
-                area.intersected(QRectF(centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius))),
-                gradient);
+    int y = 0;
+    for (int top = 0; top < points.height(); top += bandRows) {
+        const int bandHeight = std::min(bandRows, points.height() - top);
+        deep.fill(base);
+        {
+            QPainter painter(&deep);
+            painter.translate(0, -top);
+            const QRectF area(0, top, points.width(), bandHeight);
+            for (const BloomGlow& g : glows) {
+                const QPointF centre(g.unitCentre.x() * size.width(), g.unitCentre.y() * size.height());
+                const QRectF reached = area.intersected(
+                    QRectF(centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius)));
+                if (!reached.isEmpty())
+                    painter.fillRect(reached, fadingGlow(centre, g.radius, g.color, g.opacity));
+            }
         }
+        // Every device row whose point lies in this band.
+        const int first = y;
+        while (y < pixels.height() && std::min(points.height() - 1, int(y / ratio)) < top + bandHeight)
+            ++y;
+        ditherRowsInto(image, first, y, deep, top, ratio);
     }
-    ditherInto(image, deep, ratio);
     return image;
 }
 

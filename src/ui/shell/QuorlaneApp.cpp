@@ -37,6 +37,7 @@
 #include "platform/linux/X11WindowPin.h"
 #include "ui/card/NotchPrinter.h"
 #include "ui/card/PrintSounds.h"
+#include "ui/card/QuorlaneCard.h"
 #include "ui/card/ShareComposer.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/kit/AppearanceFollower.h"
@@ -65,6 +66,10 @@
 // the window goes before the model and the model before what it works on.
 struct QuorlaneApp::Parts {
     SystemClock clock;
+    // The recorder starts after the first paint; what was in front from here
+    // on is recorded from here on. This one holds the instance lock, so no
+    // process it replaced is still recording.
+    double began = clock.now();
     QtTimers timers;
     FileSettings settings { FileSettings::defaultPath() };
     // A database that cannot be opened ends the process here.
@@ -102,6 +107,8 @@ struct QuorlaneApp::Parts {
     std::unique_ptr<DBusStatusItem> statusItem;
     std::unique_ptr<TrayItem> tray;
     std::unique_ptr<MainWindowWatcher> watcher;
+    // The cards' shadows wait for the window's first frame.
+    bool shadowsHeld = false;
 };
 
 QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
@@ -120,6 +127,8 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     services.machine = &d->machine;
     services.notifier = &d->notifier;
     d->model = std::make_unique<AppModel>(services);
+    // The footer and today's card show today from their first frame.
+    d->model->readToday();
     // Tests of the whole app on a real desktop cannot wait three minutes for
     // the user to count as away.
     if (const double idleAfter = qEnvironmentVariable("QUORLANE_IDLE_THRESHOLD").toDouble(); idleAfter > 0)
@@ -214,9 +223,12 @@ void QuorlaneApp::start()
     // first (and slowest) refresh: the model starts once the window has
     // painted, or after a second when nothing paints (no display).
     d->taskbar->setShown(false); // as the start will: no entry before the window is open
-    d->window->root()->installEventFilter(this);
+    // The cards' drop shadows (a blur) follow the first frame.
+    QuorlaneCard::holdBackShadows(true);
+    d->shadowsHeld = true;
     showMainWindow();
     markStart("shown");
+    d->window->root()->installEventFilter(this);
     QTimer::singleShot(1000, this, &QuorlaneApp::startModel);
 }
 
@@ -227,6 +239,7 @@ bool QuorlaneApp::eventFilter(QObject* watched, QEvent* event)
         // After this paint has reached the screen.
         QTimer::singleShot(0, this, [this] {
             markStart("first-paint");
+            letShadowsIn();
             startModel();
         });
     }
@@ -262,10 +275,21 @@ void QuorlaneApp::buildTray()
     d->tray->setPanel(d->panel.get());
 }
 
+void QuorlaneApp::letShadowsIn()
+{
+    if (!d->shadowsHeld)
+        return;
+    d->shadowsHeld = false;
+    QuorlaneCard::holdBackShadows(false);
+    // At once, before the model's start keeps the main thread busy.
+    d->window->repaint();
+}
+
 void QuorlaneApp::startModel()
 {
     if (d->model->started())
         return;
+    letShadowsIn();
     buildTray();
     AppModel::Launch launch;
     launch.timers = &d->timers;
@@ -284,6 +308,7 @@ void QuorlaneApp::startModel()
                                     .toUtf8());
     };
     launch.warmIcon = [](const QString& key) { ItemIcon::tint(key); };
+    launch.since = d->began;
     d->model->start(launch);
     markStart("model-started");
 }

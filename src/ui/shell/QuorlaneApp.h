@@ -45,6 +45,8 @@ private:
     // window icon; made once the window has painted, before the model starts.
     void buildTray();
     void startModel();
+    // Lets the cards draw their shadows again and repaints the window.
+    void letShadowsIn();
 
     struct Parts;
     std::unique_ptr<Parts> d;

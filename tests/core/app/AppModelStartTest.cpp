@@ -132,6 +132,16 @@ TEST_F(StartFixture, StartRunsItsStepsInOrder)
     EXPECT_EQ(scheduled, expectedTimers);
 }
 
+TEST_F(StartFixture, ARecorderStartedAfterTheWindowDatesItsFirstSessionFromTheAppsBeginning)
+{
+    const double began = now();
+    desk.clock.advance(0.35); // the window's first paint
+    launch.since = began;
+    model->start(launch);
+    ASSERT_TRUE(model->tracker().current().has_value());
+    EXPECT_EQ(model->tracker().current()->start, began);
+}
+
 TEST_F(StartFixture, JobsRunAtTheirMomentsInVirtualTime)
 {
     // Yesterday has a printable day and no card; onboarding is done.

@@ -194,6 +194,32 @@ TEST_F(Model, SummaryCarriesTheStoredNumberOrTheNextOne)
     EXPECT_EQ(model->cards()[0].number, 7) << "highest number first";
 }
 
+// Before the window is built the model reads what it shows first; the full
+// refresh (every card, the limits, the revision) waits for the start.
+TEST_F(Model, ReadTodayShowsTodayBeforeTheFirstRefresh)
+{
+    at(2026, 3, 9, 12);
+    file("org.example.Editor", "Editor", ItemCategory::make);
+    record("org.example.Editor", now() - 600, 300);
+    QSignalSpy revision(model.get(), &AppModel::revisionChanged);
+    model->readToday();
+    EXPECT_EQ(model->today().total, 300);
+    EXPECT_EQ(model->today().number, 1);
+    EXPECT_TRUE(model->items().contains("org.example.Editor"));
+    EXPECT_EQ(revision.count(), 0);
+    EXPECT_TRUE(model->cards().isEmpty());
+
+    // Today's card already printed: the summary carries its number.
+    DaySummary stored = model->today();
+    stored.number = 5;
+    db->saveCard(stored, now());
+    model->readToday();
+    EXPECT_EQ(model->today().number, 5);
+    model->refresh();
+    EXPECT_EQ(model->today().number, 5);
+    EXPECT_EQ(model->today().total, 300);
+}
+
 TEST_F(Model, CardsReloadWhenTheirRowsChange)
 {
     model->refresh();

@@ -26,6 +26,44 @@ TEST_F(Tracker, StartRecordsTheFrontApplicationAndItsItem)
     EXPECT_EQ(tracker->frontName(), std::nullopt);
 }
 
+// The app starts its recorder once its window has painted: the first session
+// begins when the app began, not when the recorder caught up.
+TEST_F(Tracker, LateStartDatesTheFirstSessionFromTheAppsBeginning)
+{
+    desk.workspace.setFront(alpha);
+    advance(0.4);
+    tracker->start(t0);
+    ASSERT_TRUE(tracker->current());
+    EXPECT_EQ(tracker->current()->start, t0);
+    QList<StoredRow> stored = rows();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].start, t0);
+    // The moment it was opened stays its stored end until the first flush.
+    EXPECT_EQ(stored[0].end, t0 + 0.4);
+    run(60, true);
+    tracker->onTerminate();
+    stored = rows();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].start, t0);
+    EXPECT_EQ(stored[0].end, t0 + 60.4);
+}
+
+TEST_F(Tracker, ABeginningThatIsNotEarlierOrNothingInFrontChangesNothing)
+{
+    // A beginning after the start moves nothing.
+    desk.workspace.setFront(alpha);
+    tracker->start(t0 + 5);
+    ASSERT_TRUE(tracker->current());
+    EXPECT_EQ(tracker->current()->start, t0);
+
+    // Nothing in front at the start: there is no session to date back.
+    desk.workspace.setFront(std::nullopt);
+    auto other = makeTracker();
+    advance(1);
+    other->start(t0);
+    EXPECT_FALSE(other->current());
+}
+
 TEST_F(Tracker, BriefVisitElsewhereIsDeletedAndTheFirstRowContinues)
 {
     desk.workspace.setFront(alpha);

@@ -195,6 +195,7 @@ TEST_F(DatabaseStatements, SavingADayTwiceReplacesItsCard)
     const QList<CardRecord> cards = db->cards();
     ASSERT_EQ(cards.size(), 7);
     EXPECT_EQ(cards[0], (CardRecord { "2026-03-07", 9, 5.0, again }));
+    EXPECT_EQ(db->card("2026-03-07"), cards[0]);
 }
 
 TEST_F(DatabaseStatements, UnwritableSummaryIsStoredAsEmptyObjectAndSkipped)
@@ -206,6 +207,7 @@ TEST_F(DatabaseStatements, UnwritableSummaryIsStoredAsEmptyObjectAndSkipped)
     ASSERT_TRUE(st.next());
     EXPECT_EQ(st.text(0), "{}");
     EXPECT_TRUE(db->cards().isEmpty());
+    EXPECT_EQ(db->card("2026-03-02"), std::nullopt);
     EXPECT_EQ(db->nextCardNumber(), 2);
 }
 

@@ -139,6 +139,41 @@ INSTANTIATE_TEST_SUITE_P(Papers, CardRenderTest,
     ::testing::Values(PaperCase { Paper::classic, "classic" }, PaperCase { Paper::carbon, "carbon" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The app's window draws today's card without its drop shadows in its first
+// frame; the next paint adds them, and the card then looks as it always
+// does.
+TEST(CardShadows, HeldBackUntilLetGoThenAsAlways)
+{
+    FixedTimeZone zone { "Europe/Berlin" };
+    const QuorlaneCard card(typicalCardDay(), CardOptions { Paper::classic });
+    const QMarginsF margins = QuorlaneCard::shadowMargins();
+    const QSizeF area = card.size().grownBy(margins);
+    const auto painted = [&] {
+        QImage image(area.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        card.paint(painter, QPointF(margins.left(), margins.top()));
+        return image;
+    };
+    QuorlaneCard::clearCaches();
+    const QImage always = painted();
+    QuorlaneCard::clearCaches();
+    QuorlaneCard::holdBackShadows(true);
+    const QImage held = painted();
+    QuorlaneCard::holdBackShadows(false);
+    const QImage after = painted();
+
+    // Below the card, where the shadows fall: white while held back.
+    const QPoint below(int(margins.left() + card.size().width() / 2), int(margins.top() + card.size().height() + 4));
+    EXPECT_EQ(held.pixel(below), qRgb(255, 255, 255));
+    EXPECT_NE(always.pixel(below), qRgb(255, 255, 255));
+    EXPECT_EQ(after, always);
+    // The card itself is the same either way.
+    const QRect cardRect = QRectF(QPointF(margins.left(), margins.top()), card.size()).toAlignedRect();
+    const QPoint inside = cardRect.center();
+    EXPECT_EQ(held.pixel(inside), always.pixel(inside));
+}
+
 TEST(QRCodeTest, HardModulesOnATransparentGround)
 {
     const QColor ink(236, 235, 230);

@@ -2,6 +2,7 @@
 
 #include "PixelProbe.h"
 
+#include <QIcon>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 
@@ -66,4 +67,23 @@ TEST(QuorlaneStyle, AScrollBarIsAThinThumbWithoutArrowsOrGutter)
     EXPECT_GT(pixelAt(image, 5, 100).alpha(), 0);
     EXPECT_EQ(pixelAt(image, 0, 100).alpha(), 0);
     EXPECT_EQ(pixelAt(image, 5, 300).alpha(), 0);
+}
+
+// The menu bar's overflow button asks for its icon when the bar is built; the
+// icon is made when it is first drawn, and is then the stock one.
+TEST(QuorlaneStyle, TheOverflowIconIsTheStockOneWhenDrawn)
+{
+    QuorlaneStyle style;
+    QStyle* fusion = style.baseStyle();
+    for (const QStyle::StandardPixmap icon :
+        { QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton }) {
+        const QIcon deferred = style.standardIcon(icon);
+        const QIcon stock = fusion->standardIcon(icon);
+        EXPECT_FALSE(deferred.isNull());
+        EXPECT_EQ(deferred.actualSize(QSize(16, 16)), stock.actualSize(QSize(16, 16)));
+        EXPECT_EQ(deferred.pixmap(16, 16).toImage(), stock.pixmap(16, 16).toImage());
+    }
+    // Every other icon is asked of the stock style at once.
+    EXPECT_EQ(style.standardIcon(QStyle::SP_DialogOkButton).pixmap(16, 16).toImage(),
+        fusion->standardIcon(QStyle::SP_DialogOkButton).pixmap(16, 16).toImage());
 }
