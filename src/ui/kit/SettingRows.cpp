@@ -62,7 +62,7 @@ void drawLine(QPainter& painter, const QRectF& rect, const QFont& font, const QC
         return;
     painter.setFont(font);
     painter.setPen(color);
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width() + 0.5);
+    const QString shown = elidedAtWord(font, text, rect.width() + 0.5);
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
@@ -180,6 +180,18 @@ void SettingRow::setSubtitle(const QString& subtitle)
     subtitle_ = subtitle;
     updateGeometry();
     update();
+    showWholeTextWhenCut();
+}
+
+void SettingRow::showWholeTextWhenCut()
+{
+    // A narrow window cuts the title or note at a word; the tip then holds
+    // the whole of both.
+    const SettingRowGeometry g = geometryFor(qreal(width()));
+    const bool cut = QFontMetricsF(rowTitleFont()).horizontalAdvance(title_) > g.title.width() + 0.5
+        || QFontMetricsF(rowSubtitleFont()).horizontalAdvance(subtitle_) > g.subtitle.width() + 0.5;
+    const QString whole = subtitle_.isEmpty() ? title_ : title_ + QLatin1Char('\n') + subtitle_;
+    setToolTip(cut ? whole : QString());
 }
 
 SettingRowGeometry SettingRow::geometryFor(std::optional<qreal> width) const
@@ -216,6 +228,7 @@ void SettingRow::placeTrailing()
 void SettingRow::resizeEvent(QResizeEvent*)
 {
     placeTrailing();
+    showWholeTextWhenCut();
 }
 
 void SettingRow::paintEvent(QPaintEvent*)

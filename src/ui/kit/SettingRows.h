@@ -77,6 +77,7 @@ protected:
 
 private:
     void placeTrailing();
+    void showWholeTextWhenCut();
 
     QString symbol_;
     QString title_;

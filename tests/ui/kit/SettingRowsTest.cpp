@@ -95,6 +95,20 @@ TEST(SettingRow, WidgetPlacesItsControlAndPaints)
     EXPECT_GT(symbolInk, 10);
 }
 
+TEST(SettingRow, ACutNoteKeepsItsWholeTextInTheTip)
+{
+    const QString note = QStringLiteral("After 3 minutes without input. Video and calls keep counting.");
+    SettingRow row(QStringLiteral("moon"), QStringLiteral("Breaks"), note, new QCheckBox);
+    row.resize(row.sizeHint().width() + 20, row.sizeHint().height());
+    row.show();
+    EXPECT_TRUE(row.toolTip().isEmpty()) << "nothing is cut at its natural width";
+
+    row.resize(260, row.height());
+    EXPECT_EQ(row.toolTip(), QStringLiteral("Breaks\n") + note);
+    row.resize(row.sizeHint().width() + 20, row.height());
+    EXPECT_TRUE(row.toolTip().isEmpty());
+}
+
 TEST(CardTitle, TileIsTheSoftAccent)
 {
     for (Appearance appearance : { Appearance::light, Appearance::dark }) {
