@@ -188,7 +188,10 @@ bool startOpenbox(XvfbServer& xvfb, const QProcessEnvironment& environment)
 {
     xvfb.startClient(QStringLiteral("openbox"), {});
     // A window manager takes its time to come up; it is asked every 50 ms.
-    const QDeadlineTimer deadline(10000);
+    // On a busy two-core machine it has taken more than ten seconds. Only a
+    // window id counts: an xprop that could not reach the display prints
+    // nothing.
+    const QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
         if (runDesktopTool(environment, "xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id"))
             return true;

@@ -42,16 +42,7 @@ protected:
         x = std::make_unique<X11TestClient>(xvfb.display);
         ASSERT_TRUE(x->isOpen());
 
-        xvfb.startClient(QStringLiteral("openbox"), {});
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                // Only a window id counts: an xprop that could not reach the
-                // display prints nothing, which once let the app start before
-                // openbox managed the screen, and its window was never mapped.
-                return xprop({ "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id");
-            },
-            10000))
-            << "openbox did not take the display";
+        ASSERT_TRUE(startOpenbox(xvfb, environment())) << "openbox did not take the display";
     }
 
     void TearDown() override

@@ -32,13 +32,7 @@ protected:
             GTEST_SKIP() << skip.toStdString();
         ASSERT_FALSE(xvfb.display.isEmpty()) << "Xvfb did not come up";
         ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not come up";
-        xvfb.startClient(QStringLiteral("openbox"), {});
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id");
-            },
-            10000))
-            << "openbox did not take the display";
+        ASSERT_TRUE(startOpenbox(xvfb, environment())) << "openbox did not take the display";
         // No sound device is needed, and none should play.
         writeSettings(QJsonObject { { QStringLiteral("printSound"), false } });
     }
