@@ -73,7 +73,7 @@ case "$mode" in
     # Line tables are all a sanitizer report needs, and much less to write.
     cmake -S "$root" -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUORLANE_SANITIZE=ON \
       -DQUORLANE_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$san_dir" -j "$jobs" --target quorlane_core_tests quorlane_ui_tests quorlane_platform_tests
+    cmake --build "$san_dir" -j "$jobs" --target quorlane_core_tests quorlane_ui_tests quorlane_app_end_to_end
     # Qt and the font libraries keep what they allocate until exit; a leak
     # report would be about them, not us. The app started by the end-to-end
     # test inherits these.
@@ -85,7 +85,7 @@ case "$mode" in
     echo "View tests under AddressSanitizer and UndefinedBehaviorSanitizer:"
     QT_QPA_PLATFORM=offscreen "$san_dir/tests/quorlane_ui_tests" --gtest_brief=1 || status=1
     echo "The app end to end (every screen, a print, quit) under both sanitizers:"
-    "$san_dir/tests/quorlane_platform_tests" --gtest_brief=1 \
+    "$san_dir/tests/quorlane_app_end_to_end" --gtest_brief=1 \
       --gtest_filter='AppOnDesktopTest.EveryScreenAPrintAndAQuitOnALivedInHome' || status=1
     exit $status
     ;;

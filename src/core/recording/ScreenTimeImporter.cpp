@@ -83,7 +83,7 @@ Result run(Database& db, const Clock& clock, const Workspace* workspace)
     if (!copyFolder.isValid())
         return { Result::needsFullDiskAccess };
     const QString copy = copyFolder.filePath(QStringLiteral("knowledgeC.db"));
-    for (const QString suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
+    for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
         if (!suffix.isEmpty() && !QFileInfo::exists(source + suffix))
             continue;
         // Anything but a regular file cannot be copied (QFile::copy would wait

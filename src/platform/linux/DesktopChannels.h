@@ -36,12 +36,12 @@ struct DesktopChannels {
 
 // What the choice depends on.
 struct SessionFacts {
-    QByteArray sessionType; // XDG_SESSION_TYPE: "x11", "wayland", "tty", or empty
-    QByteArray currentDesktop; // XDG_CURRENT_DESKTOP: names separated by ':'
+    QByteArray sessionType {}; // XDG_SESSION_TYPE: "x11", "wayland", "tty", or empty
+    QByteArray currentDesktop {}; // XDG_CURRENT_DESKTOP: names separated by ':'
     bool waylandDisplay = false; // WAYLAND_DISPLAY (or WAYLAND_SOCKET) is set
-    QStringList waylandGlobals; // the interfaces the compositor advertises
+    QStringList waylandGlobals {}; // the interfaces the compositor advertises
     bool x11Display = false; // DISPLAY is set (on Wayland: XWayland runs)
-    QByteArray qtPlatform; // QT_QPA_PLATFORM: the user's own choice, if any
+    QByteArray qtPlatform {}; // QT_QPA_PLATFORM: the user's own choice, if any
 
     // The environment of this process; no globals yet.
     static SessionFacts fromEnvironment();

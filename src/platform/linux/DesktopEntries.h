@@ -13,10 +13,10 @@
 
 // What a window tells about the application behind it.
 struct WindowFacts {
-    QString wmInstance; // WM_CLASS, first text
-    QString wmClass; // WM_CLASS, second text
-    QString gtkApplicationId; // _GTK_APPLICATION_ID
-    QString flatpakId; // the sandbox's application id, for a Flatpak process
+    QString wmInstance {}; // WM_CLASS, first text
+    QString wmClass {}; // WM_CLASS, second text
+    QString gtkApplicationId {}; // _GTK_APPLICATION_ID
+    QString flatpakId {}; // the sandbox's application id, for a Flatpak process
 
     bool operator==(const WindowFacts&) const = default;
 };

@@ -63,8 +63,9 @@ TEST_P(PrintCheck, Decides)
         EXPECT_EQ(card->printedAt, now());
         EXPECT_EQ(card->summary, printer.prints.last().summary);
     }
-    if (c.printed.isEmpty() && !c.todayCard)
+    if (c.printed.isEmpty() && !c.todayCard) {
         EXPECT_FALSE(db->card("2026-03-10").has_value()) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PrintCheck, ::testing::ValuesIn(printCases), [](const auto& info) {

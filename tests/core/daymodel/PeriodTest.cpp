@@ -81,8 +81,9 @@ TEST(Period, PresetsAndOffsets)
         EXPECT_EQ(p.days, c.expected.days) << c.what;
         EXPECT_EQ(LogicalDay::dayKey(p.start), LogicalDay::dayKey(c.expected.start)) << c.what;
         EXPECT_EQ(p.start, LogicalDay::startOfDate(p.firstDate(), c.h)) << c.what;
-        if (c.h == 0)
+        if (c.h == 0) {
             EXPECT_EQ(p, c.expected) << c.what;
+        }
     }
 }
 

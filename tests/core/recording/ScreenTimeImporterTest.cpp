@@ -216,8 +216,9 @@ TEST_F(ScreenTimeImport, CompanionFilesTravelWithTheCopy)
     const ScreenTimeImporter::Result noAccess { ScreenTimeImporter::Result::needsFullDiskAccess };
     for (const QString& fifo : { source + "-wal", source }) {
         SCOPED_TRACE(fifo.toStdString());
-        if (fifo == source)
+        if (fifo == source) {
             ASSERT_TRUE(QFile::remove(source));
+        }
         ASSERT_TRUE(makeFifo(fifo));
         ScreenTimeImporter::Result result;
         EXPECT_TRUE(finishesWithoutWaitingOn({ fifo }, [&] { result = ScreenTimeImporter::run(db, clock); }));

@@ -144,8 +144,9 @@ TEST(Animation, ANewTargetMidwayNeverJumps)
         ASSERT_LT(before, 100);
         driver.animate(value, -50, second);
         EXPECT_NEAR(value.value(), before, 1e-9);
-        if (second.kind == Animation::Kind::spring)
+        if (second.kind == Animation::Kind::spring) {
             EXPECT_NEAR(value.velocity(), speed, 1e-6); // it keeps going the same way at first
+        }
         clock.advance(5);
         EXPECT_DOUBLE_EQ(value.value(), -50);
     }

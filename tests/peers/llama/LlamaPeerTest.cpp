@@ -136,8 +136,9 @@ TEST_F(LlamaPeerTest, ListsItsModelsSaysItCallsToolsAndStreamsRepliesThatEndWell
         [&](const std::optional<ModelError>& e) { finished = e; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, patienceMs));
     EXPECT_FALSE(finished->has_value()) << (*finished)->description.toStdString();
-    if (session->cutShort())
+    if (session->cutShort()) {
         EXPECT_FALSE(snapshots.isEmpty());
+    }
 }
 
 TEST_F(LlamaPeerTest, ACancelledReplyStopsAndTheServerAnswersTheNextOne)

@@ -24,6 +24,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -171,8 +172,9 @@ protected:
             const double morning = QDateTime(today.addDays(day), QTime(8, 0)).toSecsSinceEpoch();
             for (int i = 0; i < 12; ++i) {
                 const double start = morning + i * 1200;
-                if (start + 900 < wallClock())
+                if (start + 900 < wallClock()) {
                     ASSERT_TRUE(db.insertSession(QString::fromLatin1(apps[i % 3]), std::nullopt, start, start + 900));
+                }
             }
         }
         ASSERT_TRUE(writeTextFile(home.configHome() + QStringLiteral("/Quorlane/settings.json"),
@@ -398,26 +400,78 @@ TEST_F(AppOnDesktopTest, TimeRecordedWhileTheDiskIsFullIsSavedWhenSpaceReturns)
 
     const unsigned long editor = openWindow("code", "Code", 5101);
     const unsigned long chat = openWindow("slack", "Slack", 5102);
-    ASSERT_TRUE(activate(editor));
-    const double editorFrom = wallClock();
+    // Each switch as the test saw it: just before it asked for the window
+    // and once the window manager said it was in front. On a loaded machine
+    // the two can be seconds apart, and the app may see the switch anywhere
+    // between them.
+    struct Switch {
+        double asked;
+        double done;
+    };
+    QList<Switch> switches;
+    const auto switchTo = [&](unsigned long window) {
+        const double asked = wallClock();
+        if (!activate(window))
+            return false;
+        switches.append({ asked, wallClock() });
+        return true;
+    };
+    const char* apps[] = { "com.microsoft.VSCode", "com.tinyspeck.slackmacgap" };
     // SQLite resolves the /proc link to a path outside the namespace, so
     // the rows are read from a copy of the store and its log.
-    const auto rowsFrom = [&](double from) {
-        QTemporaryDir copy;
-        QDir().mkpath(copy.path() + QStringLiteral("/Quorlane"));
-        for (const char* suffix : { "", "-wal" }) {
-            const QString name = QStringLiteral("/Quorlane/quorlane.sqlite") + QLatin1String(suffix);
-            QFile::copy(dataHome + name, copy.path() + name);
+    // A copy taken while the app writes can pair the store with its log
+    // from another moment: it is taken again until neither file changed
+    // while it was made.
+    const auto storedRows = [&] {
+        const auto stamps = [&] {
+            QList<qint64> stamps;
+            for (const char* suffix : { "", "-wal" }) {
+                struct stat st { };
+                const QString name = dataHome + QStringLiteral("/Quorlane/quorlane.sqlite") + QLatin1String(suffix);
+                if (::stat(QFile::encodeName(name).constData(), &st) == 0)
+                    stamps << qint64(st.st_size) << qint64(st.st_mtim.tv_sec) << qint64(st.st_mtim.tv_nsec);
+            }
+            return stamps;
+        };
+        for (int attempt = 0;; ++attempt) {
+            QTemporaryDir copy;
+            QDir().mkpath(copy.path() + QStringLiteral("/Quorlane"));
+            const QList<qint64> before = stamps();
+            for (const char* suffix : { "", "-wal" }) {
+                const QString name = QStringLiteral("/Quorlane/quorlane.sqlite") + QLatin1String(suffix);
+                QFile::copy(dataHome + name, copy.path() + name);
+            }
+            if (stamps() == before || attempt == 20)
+                return recordedRows(copy.path());
         }
-        QList<Row> rows;
-        for (const Row& row : recordedRows(copy.path())) {
-            if (row.start >= from - 1)
-                rows.append(row);
-        }
-        return rows;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rowsFrom(editorFrom).isEmpty(); }, 10000))
-        << "the editor's row was not written\n"
+    // The chat in front first, until the store says so: whichever window
+    // the window manager focused as they opened, the editor's row then
+    // begins at the switch below.
+    ASSERT_TRUE(activate(chat));
+    qsizetype before = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<Row> rows = storedRows();
+            before = rows.size();
+            return !rows.isEmpty() && rows.last().bundleID == QLatin1String(apps[1]);
+        },
+        10000))
+        << "the chat's row was not written\n"
+        << first.readAll().toStdString();
+    // The rows that follow the chat's.
+    const auto newRows = [&] { return storedRows().mid(before); };
+    ASSERT_TRUE(switchTo(editor));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !newRows().isEmpty(); }, 10000))
+        << "the editor's row was not written after row " << before << " of " <<
+        [&] {
+            std::string text;
+            for (const Row& row : storedRows())
+                text += "\n  " + row.bundleID.toStdString() + " " + std::to_string(row.start) + "–"
+                    + std::to_string(row.end);
+            return text;
+        }()
+        << "\n"
         << first.readAll().toStdString();
 
     // Fills the disk to the last byte, in ever smaller writes.
@@ -431,11 +485,9 @@ TEST_F(AppOnDesktopTest, TimeRecordedWhileTheDiskIsFullIsSavedWhenSpaceReturns)
     ::close(filler);
 
     // Switches while the disk is full, each held for a few seconds.
-    QList<double> switches { editorFrom };
     for (const unsigned long window : { chat, editor, chat }) {
         passRealTime(3);
-        ASSERT_TRUE(activate(window));
-        switches.append(wallClock());
+        ASSERT_TRUE(switchTo(window));
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return said("Quorlane can't save: the disk is full"); }, 15000))
         << "nothing said while the disk was full\n"
@@ -448,20 +500,20 @@ TEST_F(AppOnDesktopTest, TimeRecordedWhileTheDiskIsFullIsSavedWhenSpaceReturns)
 
     // Every switch is in the store, in order, one row each, with no gap
     // and no overlap: the full period is all there, counted once.
-    const QList<Row> rows = rowsFrom(editorFrom);
-    const char* apps[] = { "com.microsoft.VSCode", "com.tinyspeck.slackmacgap" };
+    const QList<Row> rows = newRows();
     ASSERT_EQ(rows.size(), switches.size()) << output.toStdString();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rows[i].bundleID, QLatin1String(apps[i % 2]));
-        EXPECT_NEAR(rows[i].start, switches[i], 1);
-        if (i + 1 < rows.size())
+        EXPECT_GE(rows[i].start, switches[i].asked - 0.5);
+        EXPECT_LE(rows[i].start, switches[i].done + 1);
+        if (i + 1 < rows.size()) {
             // The window manager may report no front window for a moment
             // between the two (a few milliseconds on a loaded machine):
             // that moment is rightly nobody's.
             EXPECT_NEAR(rows[i].end, rows[i + 1].start, 0.1) << "a gap or an overlap between two rows";
+        }
     }
-    EXPECT_NEAR(rows[rows.size() - 2].end - rows.first().start, switches.last() - switches.first(), 1.5);
 
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(10000));

@@ -119,6 +119,16 @@ TEST_F(AppOnSwayTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuit)
         20000))
         << app.readAll().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sessions().isEmpty(); }, 10000)) << app.readAll().toStdString();
+    // Slack in front first, until the store says so: whichever window sway
+    // focused as they opened, foot's row then begins at the switch below.
+    ASSERT_TRUE(focus("[class=\"^Slack$\"]"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<Row> rows = sessions();
+            return !rows.isEmpty() && rows.last().bundleID == QLatin1String("com.tinyspeck.slackmacgap");
+        },
+        10000))
+        << app.readAll().toStdString();
     passRealTime(1.5);
 
     // Each switch is timed from just before it is asked for.
@@ -136,7 +146,8 @@ TEST_F(AppOnSwayTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuit)
     const auto closedSlackRows = [&] {
         int closed = 0;
         for (const Row& row : sessions())
-            closed += row.bundleID == QLatin1String("com.tinyspeck.slackmacgap") && row.end > row.start;
+            closed += row.start >= footFrom - 1 && row.bundleID == QLatin1String("com.tinyspeck.slackmacgap")
+                && row.end > row.start;
         return closed;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return closedSlackRows() == 1; }, int(idleThreshold + 10) * 1000))
@@ -149,7 +160,7 @@ TEST_F(AppOnSwayTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuit)
     const auto slackRows = [&] {
         int n = 0;
         for (const Row& row : sessions())
-            n += row.bundleID == QLatin1String("com.tinyspeck.slackmacgap");
+            n += row.start >= footFrom - 1 && row.bundleID == QLatin1String("com.tinyspeck.slackmacgap");
         return n;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return slackRows() == 2; }, 10000)) << app.readAll().toStdString();

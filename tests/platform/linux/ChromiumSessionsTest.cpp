@@ -250,8 +250,9 @@ TEST(ChromiumSessions, ReadsTheProfileInUse)
     writeLog(locked, logShowing("https://vivaldi.example/"), 5);
     QFile::setPermissions(locked, QFileDevice::Permissions());
     QFile probe(locked);
-    if (!probe.open(QIODevice::ReadOnly)) // root reads anything
+    if (!probe.open(QIODevice::ReadOnly)) { // root reads anything
         EXPECT_EQ(sessions.frontTabHost(QStringLiteral("com.vivaldi.Vivaldi")), std::nullopt);
+    }
 }
 
 TEST(ChromiumSessions, ALogThatIsNoFileIsPassedOver)

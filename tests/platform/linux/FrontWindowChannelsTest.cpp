@@ -300,8 +300,9 @@ TEST(GnomeExtensionSettings, EnabledListsAreReadAndWrittenWithoutLosingEntries)
         SCOPED_TRACE(row.text);
         const auto ids = GnomeExtension::parseList(QString::fromUtf8(row.text));
         EXPECT_EQ(ids, row.ids);
-        if (ids)
+        if (ids) {
             EXPECT_EQ(GnomeExtension::parseList(GnomeExtension::formatList(*ids)), ids);
+        }
     }
 }
 

@@ -398,8 +398,9 @@ TEST_F(LocalModelToolsTest, AModelThatCannotCallToolsIsFoundAndAskSaysSo)
             },
             patienceMs));
         ASSERT_TRUE(QTest::qWaitFor([&] { return model.callsTools() == c.callsTools; }, patienceMs));
-        if (server.others().last().path == "/api/show")
+        if (server.others().last().path == "/api/show") {
             EXPECT_EQ(server.others().last().body.value("model"), "local-model");
+        }
 
         AskChat chat({ model,
             { [&] {
@@ -408,8 +409,9 @@ TEST_F(LocalModelToolsTest, AModelThatCannotCallToolsIsFoundAndAskSaysSo)
                 nullptr, timers },
             clock, {} });
         EXPECT_EQ(chat.unavailableReason(), c.callsTools ? std::nullopt : std::optional(AskChat::noToolsText()));
-        if (!c.callsTools)
+        if (!c.callsTools) {
             EXPECT_GE(changes.size(), 2); // available, then without tools
+        }
     }
 }
 

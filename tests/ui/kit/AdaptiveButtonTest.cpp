@@ -61,8 +61,9 @@ TEST(AdaptiveButton, LayoutFitsTheLabelOrCentresItInAGivenWidth)
         EXPECT_DOUBLE_EQ(g.title.width(), c.titleWidth);
         EXPECT_EQ(g.background, QRectF(QPointF(0, 0), g.size));
         EXPECT_EQ(g.symbol.isEmpty(), !c.symbol);
-        if (c.symbol)
+        if (c.symbol) {
             EXPECT_DOUBLE_EQ(g.symbol.center().y(), g.size.height() / 2);
+        }
     }
 }
 

@@ -105,8 +105,9 @@ TEST_F(StripTest, DamagedPunchSpansGiveAFewTicksInsideTheSpan)
         for (qsizetype i = 0; i < ticks.size(); ++i) {
             EXPECT_GT(ticks[i], c.punchIn);
             EXPECT_LT(ticks[i], c.punchOut);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(ticks[i], ticks[i - 1]);
+            }
         }
     }
 }

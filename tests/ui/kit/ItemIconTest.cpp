@@ -377,7 +377,8 @@ TEST(ItemIconFromDesktopFiles, InstalledApplicationsInADataFolder)
         SCOPED_TRACE(key);
         const std::optional<QIcon> icon = store.appIcon(QString::fromLatin1(key));
         ASSERT_EQ(icon.has_value(), color.has_value());
-        if (icon)
+        if (icon) {
             EXPECT_EQ(icon->pixmap(QSize(32, 32)).toImage().pixelColor(16, 16).rgb(), color->rgb());
+        }
     }
 }

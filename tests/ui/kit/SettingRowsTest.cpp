@@ -62,8 +62,9 @@ TEST(SettingRow, ControlAtTheTrailingEdgeTextSqueezedFirst)
             EXPECT_DOUBLE_EQ(g.trailing.center().y(), g.size.height() / 2);
             // Never closer to the text than spacing, room and spacing, as
             // long as any text fits.
-            if (c.textWidth > 0)
+            if (c.textWidth > 0) {
                 EXPECT_GE(g.trailing.left() - std::max(g.title.right(), g.subtitle.right()), 30 - 1e-9);
+            }
         }
     }
 }

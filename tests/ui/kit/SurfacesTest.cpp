@@ -50,8 +50,9 @@ TEST_P(PaperPanelPixels, FillSheenBorderAndCorners)
         // Along the top the sheen lightens the fill a little.
         const QColor top = pixelAt(image, 110, 12);
         EXPECT_GE(brightness(top), brightness(surface));
-        if (dark)
+        if (dark) {
             EXPECT_GT(brightness(top), brightness(surface) + 15);
+        }
         EXPECT_LE(brightness(top), brightness(surface) + 40);
         // The half-point border lies on the panel's own edge pixels, mixed
         // with the fill, towards the hairline colour.
@@ -80,8 +81,9 @@ TEST_P(PaperPanelPixels, FillSheenBorderAndCorners)
                 else if (!shape.contains(QRectF(x, y, 1, 1)))
                     curve += pixelAt(image, x, y).alpha() > 0 && pixelAt(image, x, y).rgb() != surface.rgb();
             }
-        if (radius > 0)
+        if (radius > 0) {
             EXPECT_GT(curve, 20);
+        }
     }
 }
 

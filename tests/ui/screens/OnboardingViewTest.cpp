@@ -70,8 +70,9 @@ TEST_F(OnboardingViewTest, TheFrameStandsInTheMiddleWithItsDotsAndButton)
     for (qsizetype i = 0; i < privacy.textLines.size(); ++i) {
         words << privacy.textLines[i].text;
         EXPECT_LE(privacy.textLines[i].rect.width(), 400);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(privacy.textLines[i].rect.top(), privacy.textLines[i - 1].rect.bottom() + 3);
+        }
     }
     EXPECT_EQ(words.join(QLatin1Char(' ')), privacy.bodyText);
     EXPECT_EQ(privacy.controlsTop, privacy.textLines.last().rect.bottom() + 22);

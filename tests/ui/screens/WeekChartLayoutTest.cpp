@@ -10,11 +10,11 @@
 namespace {
 
 struct DayShape {
-    CategorySeconds categories;
+    CategorySeconds categories {};
     double lastWeek = 0;
     bool future = false;
     bool today = false;
-    QString topName;
+    QString topName {};
 };
 
 QList<WeekDay> week(const QList<DayShape>& shapes)

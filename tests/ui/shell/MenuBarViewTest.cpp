@@ -79,8 +79,9 @@ TEST(MenuBarPanelTest, CurrentLimitIsTheHighestStillCountingAndTheFirstOfEqualOn
     for (const Case& c : cases) {
         const std::optional<AILimit> found = currentLimit(c.limits, now);
         ASSERT_EQ(found.has_value(), c.expected.has_value()) << c.name;
-        if (found)
+        if (found) {
             EXPECT_EQ(found->title, *c.expected) << c.name;
+        }
     }
 }
 
@@ -186,8 +187,9 @@ protected:
         QSignalSpy done(&store, &AIUsageStore::loadingChanged);
         store.refresh();
         ASSERT_TRUE(done.wait(5000));
-        if (store.loading())
+        if (store.loading()) {
             ASSERT_TRUE(done.wait(5000));
+        }
     }
 
     // Seven items today, from 08:00, each longer than the one before.
