@@ -459,6 +459,9 @@ TEST_F(AppOnDesktopTest, TimeRecordedWhileTheDiskIsFullIsSavedWhenSpaceReturns)
         10000))
         << "the chat's row was not written\n"
         << first.readAll().toStdString();
+    // Long enough to be a row of its own (a shorter one is dropped, and the
+    // editor's row before it would go on instead).
+    passRealTime(2);
     // The rows that follow the chat's.
     const auto newRows = [&] { return storedRows().mid(before); };
     ASSERT_TRUE(switchTo(editor));

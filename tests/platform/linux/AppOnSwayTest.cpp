@@ -129,6 +129,7 @@ TEST_F(AppOnSwayTest, RecordsNativeAndXWaylandWindowsIdlenessAndTheQuit)
         },
         10000))
         << app.readAll().toStdString();
+    // Long enough to be a row of its own (a shorter one is dropped).
     passRealTime(1.5);
 
     // Each switch is timed from just before it is asked for.
