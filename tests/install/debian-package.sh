@@ -84,8 +84,10 @@ start_app "$bin" "$work/app.log"
 wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*= "[^"]*", "\([^"]*\)"/\1/p')
 wanted=$(desktop_value "$root/usr/share/applications/$id.desktop" StartupWMClass)
 [ "$wm_class" = "$wanted" ] || fail "the window's class is '$wm_class', the entry says '$wanted'"
-# The icon is set just after the window's first frame.
-for _ in $(seq 50); do
+# The icon is set just after the window's first frame, which on a busy
+# machine can take many seconds.
+icon_deadline=$((SECONDS + 30))
+while [ "$SECONDS" -lt "$icon_deadline" ]; do
   xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q "Icon (" && break
   sleep 0.1
 done
