@@ -517,6 +517,11 @@ TEST_F(AppOnDesktopTest, TimeRecordedWhileTheDiskIsFullIsSavedWhenSpaceReturns)
             EXPECT_NEAR(rows[i].end, rows[i + 1].start, 0.1) << "a gap or an overlap between two rows";
         }
     }
+    // From the first switch to the last, within what the switches' own
+    // timing allows.
+    const double span = rows[rows.size() - 2].end - rows.first().start;
+    EXPECT_GE(span, switches.last().asked - switches.first().done - 1);
+    EXPECT_LE(span, switches.last().done - switches.first().asked + 1);
 
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(10000));
