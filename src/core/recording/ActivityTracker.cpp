@@ -111,6 +111,7 @@ void ActivityTracker::tick()
     expireProbe();
     const double now = readClock();
     // Time the store refused is offered again at every tick, paused or not.
+    db_.forgetBusy();
     saveHeld(now);
     checkStoreFile();
     if (paused_ || asleep_)

@@ -219,6 +219,7 @@ Database::Database(const QString& path, int busyTimeoutMs)
         std::fflush(stderr);
         std::exit(EXIT_FAILURE);
     }
+    busyTimeoutMs_ = busyTimeoutMs;
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     // Switching the journal and creating tables are writes: a file that
     // cannot even be read is someone's data or a damaged record, and stays
@@ -265,6 +266,14 @@ std::optional<QString> Database::fileProblem() const
 
 bool Database::refuseWrite() const
 {
+    // A store another program holds was found locked: a write waited once;
+    // every later one fails at once until the owner tries again.
+    if (busy_) {
+        lastFailure_ = QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY));
+        if (!failure_)
+            failure_ = lastFailure_;
+        return true;
+    }
     const std::optional<QString> problem = fileProblem();
     if (!problem)
         return false;
@@ -285,7 +294,12 @@ void Database::noteFailure() const
     const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
     // A full disk (or a file at its size limit) is the one failure a user
     // can mend, so it is said plainly.
-    lastFailure_ = (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_FULL ? QStringLiteral("the disk is full") : message;
+    const int extended = sqlite3_extended_errcode(db_);
+    lastFailure_ = (extended & 0xff) == SQLITE_FULL ? QStringLiteral("the disk is full") : message;
+    // Only a lock another program holds: a stale snapshot of this
+    // connection's own (SQLITE_BUSY_SNAPSHOT) clears with the next statement.
+    if (extended == SQLITE_BUSY && busyTimeoutMs_ < defaultBusyTimeoutMs)
+        busy_ = true;
     // The first failure is the cause; later ones mostly follow from it.
     if (!failure_)
         failure_ = message;

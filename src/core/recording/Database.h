@@ -221,6 +221,11 @@ public:
     // overwritten; a store damaged in place no longer gets its log copied in
     // when the connection closes.
     std::optional<QString> fileProblem() const;
+    // Where the wait for another program's lock is short (the window's
+    // store), a write that found the store locked makes every later write
+    // fail at once, without waiting again, until this is called: the
+    // recorder does at each tick, so the thread waits once per tick at most.
+    void forgetBusy() const { busy_ = false; }
 
     // --- Session reads. A window is [from, to): a row belongs to it when
     // end > from and start < to, and comes back clipped to it.
@@ -367,6 +372,8 @@ private:
     bool refuseWrite() const;
 
     sqlite3* db_ = nullptr;
+    int busyTimeoutMs_ = defaultBusyTimeoutMs;
+    mutable bool busy_ = false;
     QByteArray nativePath_;
     // The device and inode of the store once it opened and could be read.
     std::optional<std::pair<quint64, quint64>> identity_;

@@ -95,9 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Tracker, ClockJump,
         // Set back two hours mid-minute, then a switch before the next tick.
         JumpCase { "BackTwoHours", { use(76), setClock(-7200), switchTo(true), use(40) } },
         // Set back between ticks, then the same application for a while.
-        JumpCase { "BackTwoHoursWhileInFront", { use(61), setClock(-7200), use(3), use(125), switchTo(true), use(30) } },
+        JumpCase {
+            "BackTwoHoursWhileInFront", { use(61), setClock(-7200), use(3), use(125), switchTo(true), use(30) } },
         JumpCase { "ForwardADay", { use(81), setClock(86400), use(95), switchTo(true), use(20) } },
-        JumpCase { "ForwardADayThenSwitch", { use(81), setClock(86400), switchTo(true), use(20), switchTo(false), use(7) } },
+        JumpCase {
+            "ForwardADayThenSwitch", { use(81), setClock(86400), switchTo(true), use(20), switchTo(false), use(7) } },
         JumpCase { "BackThenForward",
             { use(76), setClock(-7200), use(70), switchTo(true), use(30), setClock(7200), use(40) } },
         JumpCase { "TimeServiceStep", { use(76), setClock(2), use(60), switchTo(true), use(30), setClock(-2), use(30) },

@@ -14,10 +14,7 @@ namespace {
 
 // Another program's connection to the store, as the sqlite3 shell holds one.
 struct OtherProgram {
-    explicit OtherProgram(const QString& path)
-    {
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
-    }
+    explicit OtherProgram(const QString& path) { sqlite3_open(QFile::encodeName(path).constData(), &db); }
     ~OtherProgram() { sqlite3_close(db); }
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
     sqlite3* db = nullptr;
@@ -102,7 +99,7 @@ const Mishap mishaps[] = {
         "its data file was overwritten and is no longer a Quorlane store", true },
     { "CutShort",
         [](const QString& path) {
-            struct stat st {};
+            struct stat st { };
             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
             ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), st.st_size / 2), 0);
         },
