@@ -4,6 +4,7 @@
 #include "core/app/LoginItem.h"
 #include "core/app/Notifier.h"
 #include "core/app/Relaunch.h"
+#include "core/ask/AnswerParts.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/Clock.h"
@@ -302,11 +303,13 @@ void AppModel::reloadCards()
 
 void AppModel::refresh()
 {
+    db_.forgetFailure();
     setItems(db_.items());
     reloadCards();
     setBudgets(db_.budgets());
     const double start = dayStart(clock_.now());
     setToday(summary(start, clock_.now()));
+    noteReads();
     ++revision_;
     Q_EMIT revisionChanged();
     checkLimits();
@@ -314,12 +317,24 @@ void AppModel::refresh()
 
 void AppModel::readToday()
 {
+    db_.forgetFailure();
     setItems(db_.items());
     const double now = clock_.now();
     const double start = dayStart(now);
     const QString key = dayKey(start);
     const std::optional<CardRecord> card = db_.card(key);
     setToday(build(key, start, sessions(start), card ? card->number : db_.nextCardNumber(), 0, now));
+    noteReads();
+}
+
+void AppModel::noteReads()
+{
+    const std::optional<QString> failure = db_.failure();
+    if (failure == readFailure_)
+        return;
+    readFailure_ = failure;
+    readProblem_ = failure ? std::optional<QString>(cannotReadStore(*failure)) : std::nullopt;
+    Q_EMIT readProblemChanged();
 }
 
 QList<Session> AppModel::sessions(double day) const

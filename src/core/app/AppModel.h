@@ -60,6 +60,7 @@ class AppModel : public QObject {
     Q_PROPERTY(double installedAt READ installedAt)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(std::optional<QString> blindness READ blindness NOTIFY blindnessChanged)
+    Q_PROPERTY(std::optional<QString> readProblem READ readProblem NOTIFY readProblemChanged)
 
 public:
     // What the model works with. Everything here outlives the model.
@@ -151,6 +152,12 @@ public:
     // do, as the workspace says; none while it can (or without a workspace).
     // Nothing is recorded while it is set.
     const std::optional<QString>& blindness() const { return blindness_; }
+    // "Quorlane cannot read its database: <SQLite's message>." while the
+    // latest refresh could not read the store: its figures are not the day's
+    // and are never shown as if they were.
+    const std::optional<QString>& readProblem() const { return readProblem_; }
+    // SQLite's own message of that failure.
+    const std::optional<QString>& readFailure() const { return readFailure_; }
 
     // --- Settings, read anew on every access.
     // The hour at which a logical day ends and the next begins (0 to 23).
@@ -265,8 +272,11 @@ Q_SIGNALS:
     void onboardedChanged();
     void launchAtLoginChanged();
     void blindnessChanged();
+    void readProblemChanged();
 
 private:
+    // Notes whether the reads since the last forgetFailure() went through.
+    void noteReads();
     DaySummary build(
         const QString& key, double day, const QList<Session>& sessions, qint64 number, int streak, double now) const;
     void reloadCards();
@@ -295,6 +305,8 @@ private:
     qint64 revision_ = 0;
     bool mainWindowOpen_ = false;
     std::optional<QString> blindness_;
+    std::optional<QString> readProblem_;
+    std::optional<QString> readFailure_;
 
     // Each stored card's raw row, so a refresh decodes only rows that changed.
     struct CardRow {

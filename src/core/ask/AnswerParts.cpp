@@ -13,17 +13,18 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+QString cannotReadStoreTitle()
+{
+    return QStringLiteral("Quorlane cannot read its database");
+}
 
 QString cannotReadStore(const QString& failure)
 {
-    QString text = QStringLiteral("Quorlane cannot read its database: ") + failure;
+    QString text = cannotReadStoreTitle() + QStringLiteral(": ") + failure;
     if (!text.endsWith(QLatin1Char('.')))
         text += QLatin1Char('.');
     return text;
 }
-
-} // namespace
 
 std::optional<QString> storeUnreadable(const Database& db)
 {

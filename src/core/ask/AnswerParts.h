@@ -24,6 +24,9 @@ struct Period;
 // sentence when the store cannot be read at all (earlier failures are
 // forgotten).
 std::optional<QString> storeUnreadable(const Database& db);
+// "Quorlane cannot read its database", and the whole sentence for a failure.
+QString cannotReadStoreTitle();
+QString cannotReadStore(const QString& failure);
 // After them: the sentence when one of them failed.
 std::optional<QString> storeReadFailed(const Database& db);
 

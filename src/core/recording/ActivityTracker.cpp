@@ -47,7 +47,7 @@ void ActivityTracker::start(std::optional<double> since)
         connect(desktop_.events, &SessionEvents::waking, this, &ActivityTracker::onWake);
         connect(desktop_.events, &SessionEvents::terminating, this, &ActivityTracker::onTerminate);
     }
-    const double now = clock_.now();
+    const double now = readClock();
     track(frontmost());
     if (since && current_ && current_->start >= now)
         moveStartBack(*since);
@@ -62,7 +62,7 @@ void ActivityTracker::setPaused(bool value)
     }
     settings_.set(SettingKeys::paused, value);
     if (value)
-        close(clock_.now());
+        close(readClock());
     else
         track(frontmost());
     changed();
@@ -71,7 +71,7 @@ void ActivityTracker::setPaused(bool value)
 void ActivityTracker::track(const std::optional<RunningApplication>& app)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    const double now = clock_.now();
+    const double now = readClock();
     close(now);
     if (paused_ || !app || asleep_ || app->bundleID.isEmpty()) {
         setFrontName(std::nullopt);
@@ -79,7 +79,7 @@ void ActivityTracker::track(const std::optional<RunningApplication>& app)
     }
     setFrontName(app->localizedName);
     const bool hasName = app->localizedName && !app->localizedName->isEmpty();
-    db_.ensureItem(app->bundleID, hasName ? *app->localizedName : app->bundleID);
+    ensureItem(app->bundleID, hasName ? *app->localizedName : app->bundleID);
     open(app->bundleID, std::nullopt, now);
     probeIfWanted();
 }
@@ -109,9 +109,11 @@ void ActivityTracker::tick()
 {
     // A probe that never answered must not keep new probes from starting.
     expireProbe();
-    const double now = clock_.now();
+    const double now = readClock();
     // Time the store refused is offered again at every tick, paused or not.
+    db_.forgetBusy();
     saveHeld(now);
+    checkStoreFile();
     if (paused_ || asleep_)
         return;
     const double idle = idleSeconds();
@@ -136,7 +138,7 @@ void ActivityTracker::tick()
         trackAgain = !current_;
     }
     if (trackAgain) {
-        const double before = clock_.now();
+        const double before = readClock();
         track(frontmost());
         // A session that track has just opened begins at the most recent
         // input; a continued one keeps its own start.
@@ -181,8 +183,40 @@ void ActivityTracker::flushIfDue(double now)
     changed();
 }
 
+void ActivityTracker::ensureItem(const QString& key, const QString& name)
+{
+    // An item written later keeps its name; a refusal must not leave the
+    // time filed under a bare identifier for good.
+    if (!db_.ensureItem(key, name))
+        pendingItems_.insert(key, name);
+}
+
+void ActivityTracker::writePendingItems()
+{
+    for (auto it = pendingItems_.begin(); it != pendingItems_.end();) {
+        if (!db_.ensureItem(it.key(), it.value()))
+            return;
+        it = pendingItems_.erase(it);
+    }
+}
+
+void ActivityTracker::checkStoreFile()
+{
+    const double monotonic = clock_.monotonic();
+    if (lastFileCheck_ && monotonic - *lastFileCheck_ < fileCheckInterval)
+        return;
+    lastFileCheck_ = monotonic;
+    const std::optional<QString> problem = db_.fileProblem();
+    if (problem == fileProblem_)
+        return;
+    fileProblem_ = problem;
+    noteSaving();
+}
+
 void ActivityTracker::saveHeld(double now)
 {
+    if (!pendingItems_.isEmpty())
+        writePendingItems();
     if (held_.empty() && !currentHeld_)
         return;
     bool wrote = writeHeldRows();
@@ -250,6 +284,9 @@ bool ActivityTracker::writeOnce(Held& held)
 bool ActivityTracker::stored(bool ok)
 {
     refusing_ = !ok;
+    // A write that went through found the file in its place.
+    if (ok)
+        fileProblem_.reset();
     return ok;
 }
 
@@ -258,9 +295,10 @@ void ActivityTracker::noteSaving()
     std::optional<QString> problem;
     // A session held and then dropped (under a second) leaves nothing
     // held, but the problem lasts until a write goes through.
-    if (!held_.empty() || currentHeld_ || refusing_) {
+    if (!held_.empty() || currentHeld_ || refusing_ || fileProblem_) {
         // Keep the reason already shown while the refusals go on.
-        problem = saveProblem_ ? saveProblem_ : QStringLiteral("Quorlane can't save: ") + db_.lastFailureReason();
+        const QString reason = refusing_ || !fileProblem_ ? db_.lastFailureReason() : *fileProblem_;
+        problem = saveProblem_ ? saveProblem_ : QStringLiteral("Quorlane can't save: ") + reason;
     }
     if (problem == saveProblem_)
         return;
@@ -271,7 +309,7 @@ void ActivityTracker::noteSaving()
 
 void ActivityTracker::onSleep()
 {
-    close(clock_.now());
+    close(readClock());
     setAsleep(true);
     changed();
 }
@@ -294,7 +332,7 @@ void ActivityTracker::setAsleep(bool value)
 
 void ActivityTracker::onTerminate()
 {
-    close(clock_.now());
+    close(readClock());
     if (saveProblem_)
         writeDiagnosticLine("Quorlane quits with unsaved time: " + QByteArray::number(heldSeconds(), 'f', 0) + " s");
 }
@@ -395,7 +433,7 @@ void ActivityTracker::probeIfWanted()
 void ActivityTracker::startProbe(const QString& bundleID)
 {
     probing_ = true;
-    probeStartedAt_ = clock_.now();
+    probeStartedAt_ = readClock();
     probedBundleID_ = bundleID;
     const quint64 serial = ++probeSerial_;
     probeTimer_.start();
@@ -409,7 +447,7 @@ void ActivityTracker::startProbe(const QString& bundleID)
 
 void ActivityTracker::expireProbe()
 {
-    if (!probing_ || clock_.now() - probeStartedAt_ < probeTimeout)
+    if (!probing_ || readClock() - probeStartedAt_ < probeTimeout)
         return;
     ++probeSerial_;
     applyHost(std::nullopt, probedBundleID_);
@@ -419,11 +457,12 @@ void ActivityTracker::applyHost(const std::optional<QString>& host, const QStrin
 {
     probing_ = false;
     probeTimer_.stop();
+    // Read first: a clock that was set ends the open session here.
+    const double now = readClock();
     if (!current_ || current_->bundleID != bundleID)
         return;
     if (current_->domain == host)
         return;
-    const double now = clock_.now();
     if (now - current_->start < hostRelabelWindow) {
         current_->domain = host;
         // A refused relabel is held with the open session.
@@ -436,8 +475,42 @@ void ActivityTracker::applyHost(const std::optional<QString>& host, const QStrin
         open(bundleID, host, now);
     }
     if (host)
-        db_.ensureItem(*host, *host);
+        ensureItem(*host, *host);
     changed();
+}
+
+double ActivityTracker::readClock()
+{
+    const double now = clock_.now();
+    const double monotonic = clock_.monotonic();
+    const std::optional<double> lastWall = std::exchange(lastWall_, now);
+    const double elapsed = monotonic - std::exchange(lastMonotonic_, monotonic);
+    if (lastWall) {
+        const double oldTimeNow = *lastWall + elapsed;
+        if (std::abs(now - oldTimeNow) > clockJumpTolerance)
+            clockJumped(oldTimeNow, now);
+    }
+    return now;
+}
+
+void ActivityTracker::clockJumped(double oldTimeNow, double now)
+{
+    // The open session lasted until this moment of the old time; nothing of
+    // the new time belongs to it (a day forward is not a day in front of the
+    // screen, and two hours back take nothing away). The caller opens what
+    // is in front now at the new time; a jump is not a switch, so nothing
+    // continues across it.
+    if (current_)
+        close(oldTimeNow);
+    lastClosed_.reset();
+    // A start moved back to the last input stays on the new time.
+    lastKeptEnd_ = now;
+    lastFlush_ = now;
+    probeStartedAt_ += now - oldTimeNow;
+    if (!asleep_) {
+        writeDiagnosticLine("The wall clock moved by " + QByteArray::number(now - oldTimeNow, 'f', 0)
+            + " s; the session goes on from now");
+    }
 }
 
 void ActivityTracker::changed()

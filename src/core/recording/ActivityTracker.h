@@ -2,6 +2,7 @@
 
 #include "core/seams/Desktop.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -51,6 +52,12 @@ public:
     static constexpr double hostRelabelWindow = 6;
     // A host probe that has not answered by then counts as answering none.
     static constexpr double probeTimeout = 10;
+    // How often the store's file is looked at while nothing is written: a
+    // file moved away or damaged while the user is idle is said within this.
+    static constexpr double fileCheckInterval = 60;
+    // The wall clock may be stepped by a time service by a second or two
+    // without anyone noticing; a larger step is the clock being set.
+    static constexpr double clockJumpTolerance = 5;
 
     // Reads "paused" from the settings; starts nothing. The desktop's
     // pointers, the database, the settings and the clock outlive the tracker.
@@ -147,6 +154,11 @@ private:
     bool stored(bool ok);
     // After writes: sets or clears saveProblem.
     void noteSaving();
+    // Once a fileCheckInterval: is the store's file still the store?
+    void checkStoreFile();
+    // Items the store refused, written with the held sessions.
+    void ensureItem(const QString& key, const QString& name);
+    void writePendingItems();
     // Opens (or continues) a session; true when it continued lastClosed.
     bool open(const QString& bundleID, const std::optional<QString>& domain, double at);
     void flushIfDue(double now);
@@ -156,6 +168,11 @@ private:
     void expireProbe();
     void applyHost(const std::optional<QString>& host, const QString& bundleID);
     void changed();
+    // The wall clock's "now". When it moved by more than the time that
+    // passed since the last reading, the open session ends where it really
+    // ended on the old time, and whatever opens next starts on the new one.
+    double readClock();
+    void clockJumped(double oldTimeNow, double now);
     std::optional<RunningApplication> frontmost() const;
     double idleSeconds() const;
     void setIsIdle(bool value);
@@ -178,6 +195,11 @@ private:
     bool currentHeld_ = false;
     // The latest write was refused.
     bool refusing_ = false;
+    // What became of the store's file, found while nothing was written.
+    std::optional<QString> fileProblem_;
+    std::optional<double> lastFileCheck_;
+    // Key → name of items not yet in the store.
+    QHash<QString, QString> pendingItems_;
     std::optional<Open> current_;
     std::optional<Open> lastClosed_;
     // The end of the last row closed and kept; a back-dated start never
@@ -185,6 +207,9 @@ private:
     std::optional<double> lastKeptEnd_;
     bool asleep_ = false;
     double lastFlush_ = 0;
+    // The last reading of both clocks.
+    std::optional<double> lastWall_;
+    double lastMonotonic_ = 0;
     QTimer timer_;
     bool started_ = false;
 

@@ -7,11 +7,69 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+quint32 bigEndian32(const unsigned char* p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+// What became of the file at path, which was the store with this device and
+// inode: none while it still is, and whole as far as its header tells.
+struct FileTrouble {
+    QString reason;
+    // The store's own file was damaged in place (else it was moved away or
+    // something else took its place, and the store itself is whole).
+    bool damaged = false;
+};
+
+std::optional<FileTrouble> inspectStoreFile(const QByteArray& path, std::pair<quint64, quint64> identity)
+{
+    struct stat st { };
+    if (::lstat(path.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return FileTrouble { QStringLiteral("its data file was moved or deleted") };
+        return FileTrouble { QStringLiteral("its data file cannot be reached (")
+            + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')') };
+    }
+    if (!S_ISREG(st.st_mode))
+        return FileTrouble { QStringLiteral("its data file was replaced by something that is not a file") };
+    if (quint64(st.st_dev) != identity.first || quint64(st.st_ino) != identity.second)
+        return FileTrouble { QStringLiteral("its data file was replaced by another file") };
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return FileTrouble { QStringLiteral("its data file cannot be read (")
+            + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')') };
+    }
+    unsigned char header[100];
+    const ssize_t got = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    if (got != ssize_t(sizeof header))
+        return FileTrouble { QStringLiteral("its data file was cut short"), true };
+    if (std::memcmp(header, "SQLite format 3", 16) != 0)
+        return FileTrouble { QStringLiteral("its data file was overwritten and is no longer a Quorlane store"), true };
+    // The page count in the header holds while its "valid for" counter
+    // matches the change counter; a file shorter than those pages lost its
+    // end.
+    const quint32 pageSizeField = (quint32(header[16]) << 8) | header[17];
+    const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
+    const quint32 changes = bigEndian32(header + 24);
+    const quint32 pages = bigEndian32(header + 28);
+    if (bigEndian32(header + 92) == changes && qint64(pages) * pageSize > qint64(st.st_size))
+        return FileTrouble { QStringLiteral("its data file was cut short"), true };
+    return std::nullopt;
+}
+
+} // namespace
 
 // The names of the stored format keep the words they were given, although
 // the app runs on Linux: columns and their values (bundle_id, device 'mac'),
@@ -153,6 +211,7 @@ Database::Database(const QString& path, int busyTimeoutMs)
         if (fd >= 0)
             ::close(fd);
     }
+    nativePath_ = native;
     const int rc = sqlite3_open(native.constData(), &db_);
     if (rc != SQLITE_OK) {
         const QByteArray message = "Cannot open database at " + path.toUtf8();
@@ -160,14 +219,68 @@ Database::Database(const QString& path, int busyTimeoutMs)
         std::fflush(stderr);
         std::exit(EXIT_FAILURE);
     }
+    busyTimeoutMs_ = busyTimeoutMs;
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     // Switching the journal and creating tables are writes: a file that
     // cannot even be read is someone's data or a damaged record, and stays
     // untouched.
     if (checkReadable())
         return;
-    if (exec("PRAGMA journal_mode = WAL") != SQLITE_OK || exec(schemaScript) != SQLITE_OK)
+    if (exec("PRAGMA journal_mode = WAL") != SQLITE_OK || exec(schemaScript) != SQLITE_OK) {
         noteFailure();
+        return;
+    }
+    // From here on the file is known to be this store; whatever later takes
+    // its place is not written to.
+    struct stat st { };
+    if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        identity_ = std::make_pair(quint64(st.st_dev), quint64(st.st_ino));
+}
+
+std::optional<QString> Database::fileProblem() const
+{
+    if (!identity_)
+        return std::nullopt;
+    const std::optional<FileTrouble> trouble = inspectStoreFile(nativePath_, *identity_);
+    if (trouble.has_value() != fileLost_) {
+        fileLost_ = trouble.has_value();
+        writeDiagnosticLine(fileLost_ ? "Quorlane stops writing: " + trouble->reason.toUtf8()
+                                      : QByteArray("Quorlane's data file is in place again"));
+        // A store moved elsewhere is whole only with its log, which stays at
+        // the old path (SQLite does not copy it in when it closes a file that
+        // was renamed, and a new store there would take it as its own): it
+        // is copied into the store, wherever that is now, and emptied.
+        if (fileLost_ && !trouble->damaged)
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+    // Closing the last connection copies the log into the file it opened:
+    // right for a store moved elsewhere (the log then goes, as always), never
+    // for one damaged in place, whose log stays beside it for the user.
+    const bool keepLog = trouble && trouble->damaged;
+    if (keepLog != keepsLog_) {
+        keepsLog_ = keepLog;
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, keepLog ? 1 : 0, nullptr);
+    }
+    return trouble ? std::optional<QString>(trouble->reason) : std::nullopt;
+}
+
+bool Database::refuseWrite() const
+{
+    // A store another program holds was found locked: a write waited once;
+    // every later one fails at once until the owner tries again.
+    if (busy_) {
+        lastFailure_ = QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY));
+        if (!failure_)
+            failure_ = lastFailure_;
+        return true;
+    }
+    const std::optional<QString> problem = fileProblem();
+    if (!problem)
+        return false;
+    lastFailure_ = *problem;
+    if (!failure_)
+        failure_ = *problem;
+    return true;
 }
 
 Database::~Database()
@@ -181,7 +294,12 @@ void Database::noteFailure() const
     const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
     // A full disk (or a file at its size limit) is the one failure a user
     // can mend, so it is said plainly.
-    lastFailure_ = (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_FULL ? QStringLiteral("the disk is full") : message;
+    const int extended = sqlite3_extended_errcode(db_);
+    lastFailure_ = (extended & 0xff) == SQLITE_FULL ? QStringLiteral("the disk is full") : message;
+    // Only a lock another program holds: a stale snapshot of this
+    // connection's own (SQLITE_BUSY_SNAPSHOT) clears with the next statement.
+    if (extended == SQLITE_BUSY && busyTimeoutMs_ < defaultBusyTimeoutMs)
+        busy_ = true;
     // The first failure is the cause; later ones mostly follow from it.
     if (!failure_)
         failure_ = message;
@@ -209,6 +327,10 @@ Statement Database::prepare(const char* sql, const SqlParams& params) const
         writeDiagnosticLine(QByteArray("SQL error: ") + sqlite3_errmsg(db_) + ' ' + sql);
         return Statement();
     }
+    if (!sqlite3_stmt_readonly(stmt) && refuseWrite()) {
+        sqlite3_finalize(stmt);
+        return Statement();
+    }
     int index = 1;
     for (const SqlValue& value : params) {
         switch (value.kind()) {
@@ -234,5 +356,8 @@ Statement Database::prepare(const char* sql, const SqlParams& params) const
 
 int Database::exec(const char* sql) const
 {
+    // Scripts are the transactions and the importer's delete: writes.
+    if (refuseWrite())
+        return SQLITE_CANTOPEN;
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
 }

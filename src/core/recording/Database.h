@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -195,6 +196,10 @@ public:
     // How long a statement waits for another process to let go of the file
     // before it fails with "database is locked".
     static constexpr int defaultBusyTimeoutMs = 5000;
+    // The windowed app's store runs on the thread that draws the window, so
+    // it waits no longer than a moment: a write another program holds off
+    // fails at once and the recorder keeps its time until the file is free.
+    static constexpr int windowBusyTimeoutMs = 20;
 
     // --- Failures. Reads that fail come back empty, which looks just like an
     // empty record; so the first statement that fails to prepare or to step
@@ -208,6 +213,19 @@ public:
     // Why the latest statement that failed did, in words for the user: "the
     // disk is full" when the file could not grow, else SQLite's message.
     QString lastFailureReason() const { return lastFailure_; }
+    // Is the file at the path still the store this connection opened, and
+    // whole as far as its header tells? None, or why not in words for the
+    // user ("its data file was moved or deleted"). Every write asks first and
+    // is refused while there is a reason, so nothing is ever written into a
+    // file that took the store's place or into a store that was cut short or
+    // overwritten; a store damaged in place no longer gets its log copied in
+    // when the connection closes.
+    std::optional<QString> fileProblem() const;
+    // Where the wait for another program's lock is short (the window's
+    // store), a write that found the store locked makes every later write
+    // fail at once, without waiting again, until this is called: the
+    // recorder does at each tick, so the thread waits once per tick at most.
+    void forgetBusy() const { busy_ = false; }
 
     // --- Session reads. A window is [from, to): a row belongs to it when
     // end > from and start < to, and comes back clipped to it.
@@ -349,7 +367,18 @@ private:
     // Runs one statement to its end; false (with SQLite's message) on failure.
     bool runToEnd(const char* sql, QString* error);
 
+    // Refuses a write while fileProblem() gives a reason, leaving it as the
+    // failure; true when refused.
+    bool refuseWrite() const;
+
     sqlite3* db_ = nullptr;
+    int busyTimeoutMs_ = defaultBusyTimeoutMs;
+    mutable bool busy_ = false;
+    QByteArray nativePath_;
+    // The device and inode of the store once it opened and could be read.
+    std::optional<std::pair<quint64, quint64>> identity_;
+    mutable bool fileLost_ = false;
+    mutable bool keepsLog_ = false;
     mutable std::optional<QString> failure_;
     mutable QString lastFailure_;
     bool cardWatch_ = false;

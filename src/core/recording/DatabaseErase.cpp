@@ -6,7 +6,8 @@ bool Database::runToEnd(const char* sql, QString* error)
 {
     Statement statement = prepare(sql);
     if (!statement) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db_));
+        // Refused or failed to prepare: the reason was left as the failure.
+        *error = lastFailure_;
         return false;
     }
     int rc = statement.step();

@@ -193,7 +193,8 @@ bool Database::commitTransaction()
 
 void Database::rollbackTransaction()
 {
-    exec("ROLLBACK");
+    // Undoing writes nothing to the file, so it is never refused.
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 QHash<QString, ItemInfo> Database::items() const

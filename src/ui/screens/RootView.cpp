@@ -128,6 +128,10 @@ RootView::RootView(const ScreenServices& services, QWidget* parent)
         relayout();
         update();
     });
+    connect(&model_, &AppModel::readProblemChanged, this, [this] {
+        relayout();
+        update();
+    });
     relayout();
 }
 

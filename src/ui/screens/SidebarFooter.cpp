@@ -77,6 +77,7 @@ SidebarFooter::SidebarFooter(const ScreenServices& services, QWidget* parent)
     };
     connect(&model_, &AppModel::blindnessChanged, this, regrow);
     connect(&tracker, &ActivityTracker::saveProblemChanged, this, regrow);
+    connect(&model_, &AppModel::readProblemChanged, this, regrow);
     connect(&Theme::notifier(), &AppearanceNotifier::appearanceChanged, this, &SidebarFooter::refresh);
     refresh();
 }
@@ -94,7 +95,9 @@ SidebarFooterState SidebarFooter::state() const
     s.punchIn = today.punchIn;
     s.frontName = tracker.frontName();
     s.blindness = model_.blindness();
-    s.problem = tracker.saveProblem();
+    // Time held unsaved leads: it is lost if the app ends.
+    s.problem = tracker.saveProblem() ? tracker.saveProblem() : model_.readProblem();
+    s.unreadable = model_.readProblem().has_value();
     return s;
 }
 

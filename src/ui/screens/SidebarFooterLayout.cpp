@@ -21,7 +21,7 @@ QString subtitle(const SidebarFooterState& s)
     if (s.paused)
         return QStringLiteral("Nothing is being recorded");
     if (!s.punchIn)
-        return QStringLiteral("Waiting for the first minute");
+        return s.unreadable ? QString() : QStringLiteral("Waiting for the first minute");
     QString text = QStringLiteral("In ") + formatClock(*s.punchIn);
     if (s.frontName && !s.frontName->isEmpty())
         text += QStringLiteral(" \u00B7 ") + *s.frontName;
@@ -67,7 +67,7 @@ SidebarFooterLayout layoutSidebarFooter(
     layout.buttonHelp = state.paused ? QStringLiteral("Resume tracking") : QStringLiteral("Pause tracking");
     top += statusRow + L::spacing;
 
-    layout.total = formatDuration(state.total);
+    layout.total = state.unreadable && state.total <= 0 ? QStringLiteral("\u2014") : formatDuration(state.total);
     layout.totalBox = QRectF(left, top, inner, metrics.totalLine);
     top += metrics.totalLine + L::spacing;
 

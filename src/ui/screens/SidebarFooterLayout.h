@@ -20,6 +20,8 @@ struct SidebarFooterState {
     // A problem the user must know of (the store refusing recorded time),
     // shown under the subtitle (or the blindness text) while set.
     std::optional<QString> problem;
+    // Today's figures could not be read: the total is not shown as a zero.
+    bool unreadable = false;
 };
 
 // The heights of the footer's three text lines, from its fonts.

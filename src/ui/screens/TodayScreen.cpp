@@ -1,5 +1,7 @@
 #include "ui/screens/TodayScreen.h"
 
+#include "core/ask/AnswerParts.h"
+
 #include "core/app/AppModel.h"
 #include "core/ask/ScreenFacts.h"
 #include "core/base/Formatters.h"
@@ -503,6 +505,7 @@ TodayScreen::TodayScreen(const ScreenServices& services, QWidget* parent)
         updateLivePill();
         refreshSections();
     });
+    connect(&model_, &AppModel::readProblemChanged, this, &TodayScreen::refreshSections);
     repaintWhileMoving(
         services.animation, this, [this] { return liveShown_.isAnimating(); }, [this] { placeLive(); });
     repaintWhileMoving(
@@ -691,6 +694,8 @@ QString TodayScreen::sectionsShape() const
             + categoriesShape(s.categories) + QLatin1Char('|') + topAppsShape(s.lines, s.total);
     }
     const DaySummary& day = summary();
+    if (model_.readFailure() && day.total < shownMinimum)
+        return QStringLiteral("day unreadable|") + *model_.readFailure();
     if (day.total < shownMinimum) {
         // An empty today says why while the recorder cannot see the front
         // window, and says so no longer once it can.
@@ -795,6 +800,13 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
     column->setSpacing(20);
     if (day.total < shownMinimum) {
         column->addSpacing(20);
+        // A store that cannot be read gave nothing, which is not an empty
+        // day: its own reason stands where the figures would.
+        if (const std::optional<QString>& failure = model_.readFailure()) {
+            column->addWidget(emptyPanel(QStringLiteral("exclamationmark.triangle"), cannotReadStoreTitle(),
+                failure->at(0).toUpper() + failure->mid(1) + (failure->endsWith(QLatin1Char('.')) ? "" : "."), host));
+            return host;
+        }
         // While the desktop hides the front window nothing is being
         // recorded: the empty day says why and what to do instead.
         const std::optional<QString>& blindness = model_.blindness();

@@ -3,6 +3,7 @@
 #include "core/aiusage/AIFormat.h"
 #include "core/aiusage/AIUsageStore.h"
 #include "core/app/AppModel.h"
+#include "core/ask/AnswerParts.h"
 #include "core/base/Formatters.h"
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/Clock.h"
@@ -509,6 +510,7 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     connect(&model_.tracker(), &ActivityTracker::pausedChanged, this, &MenuBarView::refreshPause);
     connect(&model_, &AppModel::blindnessChanged, this, &MenuBarView::refreshNotice);
     connect(&model_.tracker(), &ActivityTracker::saveProblemChanged, this, &MenuBarView::refreshNotice);
+    connect(&model_, &AppModel::readProblemChanged, this, &MenuBarView::refreshNotice);
     if (ai_) {
         connect(ai_, &AIUsageStore::sessionsChanged, this, whileOpen);
         connect(ai_, &AIUsageStore::limitsChanged, this, whileOpen);
@@ -527,16 +529,21 @@ void MenuBarView::refreshNotice()
     // full rather than giving way.
     const QString blindTitle = Workspace::blindnessTitle();
     const std::optional<QString> problem = model_.tracker().saveProblem();
+    const std::optional<QString>& unreadable = model_.readProblem();
     const std::optional<QString>& blindness = model_.blindness();
     if (problem) {
         notice_->setSymbol(QStringLiteral("exclamationmark.triangle"));
         notice_->setTexts(
             *problem, blindness ? blindTitle + QStringLiteral(". ") + *blindness : ActivityTracker::heldTimeNote());
+    } else if (unreadable) {
+        // Today's figures here are not the day's: the store's own reason.
+        notice_->setSymbol(QStringLiteral("exclamationmark.triangle"));
+        notice_->setTexts(cannotReadStoreTitle(), *model_.readFailure());
     } else if (blindness) {
         notice_->setSymbol(QStringLiteral("eye.slash"));
         notice_->setTexts(blindTitle, *blindness);
     }
-    notice_->setVisible(problem || blindness);
+    notice_->setVisible(problem || unreadable || blindness);
     if (isVisible())
         refresh();
 }

@@ -6,7 +6,9 @@ const RunningApplication TrackerFixture::chrome { QStringLiteral("com.google.Chr
     200 };
 
 TrackerFixture::TrackerFixture()
-    : db(home.path() + QStringLiteral("/tracker.sqlite"))
+    // As the windowed app opens it: another program's lock fails a write at
+    // once instead of holding the thread.
+    : db(home.path() + QStringLiteral("/tracker.sqlite"), Database::windowBusyTimeoutMs)
 {
     t0 = desk.clock.now();
     tracker = makeTracker();

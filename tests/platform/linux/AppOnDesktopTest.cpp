@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -527,6 +528,100 @@ TEST_F(AppOnDesktopTest, TimeRecordedWhileTheDiskIsFullIsSavedWhenSpaceReturns)
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << output.toStdString();
+}
+
+// The wall clock set back two hours, forward a day and back again while the
+// user switches between two applications (libfaketime moves the app's wall
+// clock; its monotonic clock runs on): each application's rows add up to the
+// time it really was in front, and nothing more.
+TEST_F(AppOnDesktopTest, AWallClockSetBackAndForwardKeepsEveryApplicationsRealTime)
+{
+    const QString library = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
+    if (!QFile::exists(library))
+        GTEST_SKIP() << "libfaketime is not installed (Debian package faketime)";
+    const QString clockFile = home.path() + QStringLiteral("/faketime.rc");
+    const auto setClock = [&](const char* offset) { ASSERT_TRUE(writeTextFile(clockFile, QByteArray(offset) + '\n')); };
+    setClock("+0");
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("LD_PRELOAD"), library);
+    env.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), clockFile);
+    env.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    first.setProcessEnvironment(env);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(QStringLiteral(QUORLANE_BINARY), {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const unsigned long main = waitForMainWindow();
+    ASSERT_NE(main, 0u) << first.readAll().toStdString() << windowReport();
+
+    const unsigned long editor = openWindow("code", "Code", 5101);
+    const unsigned long chat = openWindow("slack", "Slack", 5102);
+    const char* apps[] = { "com.microsoft.VSCode", "com.tinyspeck.slackmacgap" };
+    // The test's own clock is not faked: real seconds since the first switch.
+    QElapsedTimer real;
+    // Each app's real time in front, at least and at most: a switch counts
+    // from somewhere between asking for it and the window manager's answer.
+    double least[2] = { 0, 0 };
+    double most[2] = { 0, 0 };
+    int front = -1;
+    double asked = 0;
+    double done = 0;
+    const auto switchTo = [&](int app) {
+        const double askedNow = real.isValid() ? real.elapsed() / 1000.0 : 0;
+        if (!real.isValid())
+            real.start();
+        ASSERT_TRUE(activate(app == 0 ? editor : chat));
+        const double doneNow = real.elapsed() / 1000.0;
+        if (front >= 0) {
+            least[front] += askedNow - done;
+            most[front] += doneNow - asked;
+        }
+        front = app;
+        asked = askedNow;
+        done = doneNow;
+    };
+    // Long enough that the recorder's five-second tick sees each clock.
+    const auto stay = [](double seconds) { QTest::qWait(int(seconds * 1000)); };
+    switchTo(0);
+    stay(7);
+    setClock("-2h");
+    stay(7);
+    switchTo(1);
+    stay(7);
+    setClock("+1d");
+    stay(7);
+    switchTo(0);
+    stay(7);
+    setClock("+0");
+    stay(7);
+    switchTo(1);
+    stay(3);
+
+    const double quitAsked = real.elapsed() / 1000.0;
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(10000));
+    const double quitDone = real.elapsed() / 1000.0;
+    least[front] += quitAsked - done;
+    most[front] += quitDone - asked;
+    const QByteArray output = first.readAll();
+    EXPECT_EQ(first.exitCode(), 0) << output.toStdString();
+
+    double recorded[2] = { 0, 0 };
+    std::string listing;
+    for (const Row& row : sessions()) {
+        listing += "\n  " + row.bundleID.toStdString() + " " + std::to_string(row.end - row.start) + " s";
+        EXPECT_LE(row.end - row.start, quitDone + 1) << "a row longer than the whole test";
+        for (int app = 0; app < 2; ++app) {
+            if (row.bundleID == QLatin1String(apps[app]))
+                recorded[app] += row.end - row.start;
+        }
+    }
+    for (int app = 0; app < 2; ++app) {
+        SCOPED_TRACE(apps[app]);
+        EXPECT_GE(recorded[app], least[app] - 1) << listing << "\n" << output.toStdString();
+        EXPECT_LE(recorded[app], most[app] + 1) << listing << "\n" << output.toStdString();
+    }
+    EXPECT_TRUE(output.contains("The wall clock moved by")) << output.toStdString();
 }
 
 // The whole app once over on a lived-in home: every screen in turn, the

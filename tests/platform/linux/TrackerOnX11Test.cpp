@@ -39,6 +39,8 @@ public:
     {
     }
     double now() const override { return wall_.now() + skipped_.seconds; }
+    // Skipped time passes on both clocks: it is not a clock being set.
+    double monotonic() const override { return wall_.monotonic() + skipped_.seconds; }
 
 private:
     SystemClock wall_;

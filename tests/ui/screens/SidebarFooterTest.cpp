@@ -66,6 +66,20 @@ TEST_F(SidebarFooterTest, ItReadsTodayFromTheModel)
     EXPECT_FALSE(footer.totalFigure()->isRolling());
 }
 
+// A store it cannot read gives no figures: the footer says the store's own
+// reason and shows no zero for today.
+TEST_F(SidebarFooterTest, AStoreItCannotReadIsSaidAndTodayIsNotAZero)
+{
+    const int reading = footer.heightForWidth(220);
+    ASSERT_EQ(db->exec("ALTER TABLE session DROP COLUMN device"), 0);
+    model->refresh();
+    const SidebarFooterLayout layout = footer.footerLayout();
+    EXPECT_EQ(layout.problem, "Quorlane cannot read its database: no such column: device.");
+    EXPECT_EQ(layout.total, "\u2014");
+    EXPECT_NE(layout.subtitle, "Waiting for the first minute");
+    EXPECT_GT(footer.heightForWidth(220), reading);
+}
+
 // The desktop cannot show the front window: the footer grows to say why, in
 // full, and shrinks back once it can.
 TEST_F(SidebarFooterTest, ItSaysWhenTheFrontWindowCannotBeSeen)

@@ -177,6 +177,28 @@ TEST_F(TodayScreenTest, AnEmptyTodaySaysWhyNothingIsRecordedWhileBlind)
     EXPECT_EQ(note(), "The clock is running");
 }
 
+// A store whose session table lacks a column reads as nothing at all; that
+// is not an empty day, and the store's own reason stands where the figures
+// would, until it can be read again.
+TEST_F(TodayScreenTest, AStoreThatCannotBeReadIsSaidNotShownAsAnEmptyDay)
+{
+    auto screen = open();
+    ASSERT_EQ(db->exec("ALTER TABLE session RENAME COLUMN device TO origin"), 0);
+    model->refresh();
+    settle();
+    const QList<EmptyNote*> notes = screen->sections()->findChildren<EmptyNote*>();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes.first()->title(), "Quorlane cannot read its database");
+    EXPECT_EQ(notes.first()->message(), "No such column: device.");
+    EXPECT_EQ(model->readProblem(), "Quorlane cannot read its database: no such column: device.");
+
+    ASSERT_EQ(db->exec("ALTER TABLE session RENAME COLUMN origin TO device"), 0);
+    model->refresh();
+    settle();
+    EXPECT_EQ(model->readProblem(), std::nullopt);
+    EXPECT_TRUE(screen->sections()->findChildren<EmptyNote*>().isEmpty());
+}
+
 TEST_F(TodayScreenTest, TheLiveColumnSlidesOnTheDriver)
 {
     auto screen = open();
