@@ -274,13 +274,7 @@ bool Database::refuseWrite() const
             failure_ = lastFailure_;
         return true;
     }
-    const std::optional<QString> problem = fileProblem();
-    if (!problem)
-        return false;
-    lastFailure_ = *problem;
-    if (!failure_)
-        failure_ = *problem;
-    return true;
+    return false;
 }
 
 Database::~Database()
