@@ -113,6 +113,7 @@ void ActivityTracker::tick()
     // Time the store refused is offered again at every tick, paused or not.
     db_.forgetBusy();
     saveHeld(now);
+    checkStoreFile();
     if (paused_ || asleep_)
         return;
     const double idle = idleSeconds();

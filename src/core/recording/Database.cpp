@@ -32,7 +32,13 @@ struct FileTrouble {
     bool damaged = false;
 };
 
-std::optional<FileTrouble> inspectStoreFile(const QByteArray& path, std::pair<quint64, quint64> identity)
+// The file is read through the connection's own descriptor: opening and
+// closing another one on the same file would drop every POSIX lock this
+// process holds on it, and a store whose connection holds none looks closed
+// to other programs, whose last close then checkpoints and deletes the log
+// this connection still writes to.
+std::optional<FileTrouble> inspectStoreFile(
+    const QByteArray& path, std::pair<quint64, quint64> identity, sqlite3_file* file)
 {
     struct stat st { };
     if (::lstat(path.constData(), &st) != 0) {
@@ -45,15 +51,12 @@ std::optional<FileTrouble> inspectStoreFile(const QByteArray& path, std::pair<qu
         return FileTrouble { QStringLiteral("its data file was replaced by something that is not a file") };
     if (quint64(st.st_dev) != identity.first || quint64(st.st_ino) != identity.second)
         return FileTrouble { QStringLiteral("its data file was replaced by another file") };
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return FileTrouble { QStringLiteral("its data file cannot be read (")
-            + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')') };
-    }
+    if (!file || !file->pMethods)
+        return std::nullopt;
     unsigned char header[100];
-    const ssize_t got = ::pread(fd, header, sizeof header, 0);
-    ::close(fd);
-    if (got != ssize_t(sizeof header))
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK
+        || file->pMethods->xRead(file, header, int(sizeof header), 0) != SQLITE_OK)
         return FileTrouble { QStringLiteral("its data file was cut short"), true };
     if (std::memcmp(header, "SQLite format 3", 16) != 0)
         return FileTrouble { QStringLiteral("its data file was overwritten and is no longer a Quorlane store"), true };
@@ -64,7 +67,7 @@ std::optional<FileTrouble> inspectStoreFile(const QByteArray& path, std::pair<qu
     const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
     const quint32 changes = bigEndian32(header + 24);
     const quint32 pages = bigEndian32(header + 28);
-    if (bigEndian32(header + 92) == changes && qint64(pages) * pageSize > qint64(st.st_size))
+    if (bigEndian32(header + 92) == changes && qint64(pages) * pageSize > qint64(size))
         return FileTrouble { QStringLiteral("its data file was cut short"), true };
     return std::nullopt;
 }
@@ -241,7 +244,10 @@ std::optional<QString> Database::fileProblem() const
 {
     if (!identity_)
         return std::nullopt;
-    const std::optional<FileTrouble> trouble = inspectStoreFile(nativePath_, *identity_);
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
+        file = nullptr;
+    const std::optional<FileTrouble> trouble = inspectStoreFile(nativePath_, *identity_, file);
     if (trouble.has_value() != fileLost_) {
         fileLost_ = trouble.has_value();
         writeDiagnosticLine(fileLost_ ? "Quorlane stops writing: " + trouble->reason.toUtf8()
@@ -274,7 +280,13 @@ bool Database::refuseWrite() const
             failure_ = lastFailure_;
         return true;
     }
-    return false;
+    const std::optional<QString> problem = fileProblem();
+    if (!problem)
+        return false;
+    lastFailure_ = *problem;
+    if (!failure_)
+        failure_ = *problem;
+    return true;
 }
 
 Database::~Database()

@@ -180,6 +180,14 @@ PaperPanel* emptyPanel(const QString& symbol, const QString& title, const QStrin
     return panel;
 }
 
+// A store that cannot be read gave nothing, which is not an empty day: its
+// own reason stands where the figures would.
+PaperPanel* unreadableStorePanel(const QString& failure, QWidget* parent)
+{
+    return emptyPanel(QStringLiteral("exclamationmark.triangle"), cannotReadStoreTitle(),
+        failure.at(0).toUpper() + failure.mid(1) + (failure.endsWith(QLatin1Char('.')) ? "" : "."), parent);
+}
+
 // The live status pill's glass capsule.
 class GlassCapsule : public QWidget {
 public:
@@ -377,16 +385,17 @@ LiveCardColumn::LiveCardColumn(AppModel& model, const Clock& clock, QWidget* par
     scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 12, 0, 40);
+    pageLayout_ = new QVBoxLayout(page);
+    pageLayout_->setContentsMargins(0, 12, 0, 40);
     preview_ = new CardView(page);
-    pageLayout->addWidget(preview_, 0, Qt::AlignHCenter | Qt::AlignTop);
-    pageLayout->addStretch(1);
+    pageLayout_->addWidget(preview_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    pageLayout_->addStretch(1);
     scroll->setWidget(page);
     column->addWidget(scroll, 1);
 
     connect(&model_, &AppModel::printMinutesChanged, this, [this] { schedule_->setText(schedule()); });
     connect(&model_, &AppModel::paperChanged, this, &LiveCardColumn::refreshCard);
+    connect(&model_, &AppModel::readProblemChanged, this, &LiveCardColumn::refreshCard);
 }
 
 QString LiveCardColumn::schedule() const
@@ -398,7 +407,6 @@ void LiveCardColumn::setSummary(const DaySummary& summary)
 {
     summary_ = summary;
     share_->setSummary(summary_);
-    print_->setEnabled(summary_.total >= shownMinimum);
     refreshCard();
 }
 
@@ -409,6 +417,21 @@ void LiveCardColumn::setShareComposer(ShareComposer* composer)
 
 void LiveCardColumn::refreshCard()
 {
+    // A card of zeros from a store that cannot be read would print a day
+    // that did not happen: the reason stands in its place.
+    const std::optional<QString>& failure = model_.readFailure();
+    delete unreadable_;
+    unreadable_ = nullptr;
+    if (failure) {
+        unreadable_ = new QWidget(pageLayout_->parentWidget());
+        auto* inset = new QVBoxLayout(unreadable_);
+        inset->setContentsMargins(24, 0, 24, 0);
+        inset->addWidget(unreadableStorePanel(*failure, unreadable_));
+        pageLayout_->insertWidget(0, unreadable_);
+    }
+    preview_->setVisible(!failure);
+    print_->setEnabled(!failure && summary_.total >= shownMinimum);
+    share_->setEnabled(!failure);
     preview_->setCard(summary_, CardOptions { model_.paper(), false, false });
 }
 
@@ -800,11 +823,8 @@ QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)
     column->setSpacing(20);
     if (day.total < shownMinimum) {
         column->addSpacing(20);
-        // A store that cannot be read gave nothing, which is not an empty
-        // day: its own reason stands where the figures would.
         if (const std::optional<QString>& failure = model_.readFailure()) {
-            column->addWidget(emptyPanel(QStringLiteral("exclamationmark.triangle"), cannotReadStoreTitle(),
-                failure->at(0).toUpper() + failure->mid(1) + (failure->endsWith(QLatin1Char('.')) ? "" : "."), host));
+            column->addWidget(unreadableStorePanel(*failure, host));
             return host;
         }
         // While the desktop hides the front window nothing is being

@@ -52,6 +52,8 @@ private:
     AdaptiveButton* print_;
     ShareButton* share_;
     CardView* preview_;
+    QVBoxLayout* pageLayout_;
+    QWidget* unreadable_ = nullptr;
 };
 
 // The screen a user opens most: today (live), one past day or a period of

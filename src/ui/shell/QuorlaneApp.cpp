@@ -72,8 +72,9 @@ struct QuorlaneApp::Parts {
     double began = clock.now();
     QtTimers timers;
     FileSettings settings { FileSettings::defaultPath() };
-    // A database that cannot be opened ends the process here.
-    Database db { Database::path() };
+    // A database that cannot be opened ends the process here. The window's
+    // thread never waits on another program's lock for more than a moment.
+    Database db { Database::path(), Database::windowBusyTimeoutMs };
     LinuxDesktop desktop;
     LinuxMachineInfo machine;
     DesktopFolderOpener folders;

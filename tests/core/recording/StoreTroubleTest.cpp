@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <functional>
@@ -133,7 +134,7 @@ class StoreFileMishap : public TrackerFixture, public ::testing::WithParamInterf
 // Noticed within a minute even while nothing is written, said once, the
 // time kept in memory, and nothing written into whatever is at the path now,
 // not even when the app quits.
-TEST_P(StoreFileMishap, DISABLED_IsSaidAndNothingIsWrittenIntoWhatTookTheStoresPlace)
+TEST_P(StoreFileMishap, IsSaidAndNothingIsWrittenIntoWhatTookTheStoresPlace)
 {
     const Mishap& m = GetParam();
     const QString path = home.path() + QStringLiteral("/mishap.sqlite");
@@ -156,9 +157,21 @@ TEST_P(StoreFileMishap, DISABLED_IsSaidAndNothingIsWrittenIntoWhatTookTheStoresP
     EXPECT_EQ(tracker->saveProblem(), said);
     EXPECT_EQ(problems.size(), 1);
 
+    // Switching on: every write is refused and the time held.
+    desk.workspace.activate(beta);
+    run(30, true);
+    desk.workspace.activate(alpha);
+    run(30, true);
+    EXPECT_EQ(tracker->saveProblem(), said);
+    EXPECT_GE(tracker->heldRows(), 2);
+    EXPECT_EQ(problems.size(), 1);
+    EXPECT_EQ(store->insertSession(QStringLiteral("org.example.other"), std::nullopt, now(), now()), std::nullopt);
+    EXPECT_EQ(store->lastFailureReason(), QString::fromUtf8(m.reason));
+
     tracker->onTerminate();
     tracker.reset();
     store.reset();
+    EXPECT_EQ(contents(path), left);
     if (!m.inPlace) {
         // The store itself, where it went, holds what it held, whole.
         const Database moved(path + QStringLiteral(".moved"));
@@ -171,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
     Tracker, StoreFileMishap, ::testing::ValuesIn(mishaps), [](const auto& info) { return info.param.name; });
 
 // The user puts the file back: what was held lands in it, in order.
-TEST_F(StoreTrouble, DISABLED_TimeHeldWhileTheFileWasAwayLandsWhenItIsBack)
+TEST_F(StoreTrouble, TimeHeldWhileTheFileWasAwayLandsWhenItIsBack)
 {
     const QString path = home.path() + QStringLiteral("/tracker.sqlite");
     desk.workspace.setFront(alpha);
@@ -194,6 +207,31 @@ TEST_F(StoreTrouble, DISABLED_TimeHeldWhileTheFileWasAwayLandsWhenItIsBack)
     EXPECT_EQ(stored[1].bundleID, beta.bundleID);
     EXPECT_EQ(stored[1].end - stored[1].start, 40);
     EXPECT_EQ(stored[2].end - stored[2].start, 25);
+}
+
+// Looking at the file must leave the connection's locks as they are: a
+// process that loses them looks gone to other programs, and the sqlite3
+// shell closing after a read then folds the log into the file and deletes it
+// while this connection still writes to it: later rows are lost.
+TEST(StoreFileCheck, LeavesTheStoreInUseForOtherPrograms)
+{
+    const TemporaryHome home;
+    const QString path = home.path() + QStringLiteral("/store.sqlite");
+    const auto countInAnotherProgram = [&] {
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), { path, QStringLiteral("SELECT COUNT(*) FROM session;") });
+        EXPECT_TRUE(shell.waitForFinished(10000));
+        return shell.readAllStandardOutput().trimmed();
+    };
+    Database store(path);
+    ASSERT_TRUE(store.insertSession(QStringLiteral("org.example.alpha"), std::nullopt, 100, 200));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(store.fileProblem(), std::nullopt);
+        EXPECT_EQ(countInAnotherProgram(), QByteArray::number(i + 1));
+        EXPECT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+        ASSERT_TRUE(store.insertSession(QStringLiteral("org.example.beta"), std::nullopt, 300 + i, 400 + i));
+    }
+    EXPECT_EQ(countInAnotherProgram(), QByteArray("4"));
 }
 
 } // namespace

@@ -208,6 +208,49 @@ protected:
 
     QList<Row> sessions() const { return recordedRows(home.dataHome()); }
 
+    // Each switch as the test saw it: just before it asked for the window
+    // and once the window manager said it was in front. On a loaded machine
+    // the two can be seconds apart, and the app may see the switch anywhere
+    // between them.
+    struct Switch {
+        double asked;
+        double done;
+    };
+    QList<Switch> switches;
+    bool switchTo(unsigned long window)
+    {
+        const double asked = wallClock();
+        if (!activate(window))
+            return false;
+        switches.append({ asked, wallClock() });
+        return true;
+    }
+
+    // Every switch is in the store, in order, one row each alternating
+    // between the two applications, with no gap and no overlap: the whole
+    // period is all there, counted once.
+    void expectEverySwitchInOrder(const QList<Row>& rows, const char* const (&apps)[2], const QByteArray& output)
+    {
+        ASSERT_EQ(rows.size(), switches.size()) << output.toStdString();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rows[i].bundleID, QLatin1String(apps[i % 2]));
+            EXPECT_GE(rows[i].start, switches[i].asked - 0.5);
+            EXPECT_LE(rows[i].start, switches[i].done + 1);
+            if (i + 1 < rows.size()) {
+                // The window manager may report no front window for a moment
+                // between the two (a few milliseconds on a loaded machine):
+                // that moment is rightly nobody's.
+                EXPECT_NEAR(rows[i].end, rows[i + 1].start, 0.1) << "a gap or an overlap between two rows";
+            }
+        }
+        // From the first switch to the last, within what the switches' own
+        // timing allows.
+        const double span = rows[rows.size() - 2].end - rows.first().start;
+        EXPECT_GE(span, switches.last().asked - switches.first().done - 1);
+        EXPECT_LE(span, switches.last().done - switches.first().asked + 1);
+    }
+
     // The command that runs a program in a private mount namespace where it
     // may mount: as root, `unshare --mount`; else (or where a container
     // refuses that) in a user namespace of its own as well. Empty when
@@ -401,22 +444,6 @@ TEST_F(AppOnDesktopTest, TimeRecordedWhileTheDiskIsFullIsSavedWhenSpaceReturns)
 
     const unsigned long editor = openWindow("code", "Code", 5101);
     const unsigned long chat = openWindow("slack", "Slack", 5102);
-    // Each switch as the test saw it: just before it asked for the window
-    // and once the window manager said it was in front. On a loaded machine
-    // the two can be seconds apart, and the app may see the switch anywhere
-    // between them.
-    struct Switch {
-        double asked;
-        double done;
-    };
-    QList<Switch> switches;
-    const auto switchTo = [&](unsigned long window) {
-        const double asked = wallClock();
-        if (!activate(window))
-            return false;
-        switches.append({ asked, wallClock() });
-        return true;
-    };
     const char* apps[] = { "com.microsoft.VSCode", "com.tinyspeck.slackmacgap" };
     // SQLite resolves the /proc link to a path outside the namespace, so
     // the rows are read from a copy of the store and its log.
@@ -502,32 +529,80 @@ TEST_F(AppOnDesktopTest, TimeRecordedWhileTheDiskIsFullIsSavedWhenSpaceReturns)
     EXPECT_TRUE(QTest::qWaitFor([&] { return said("Quorlane saved the time it was holding"); }, 15000))
         << output.toStdString();
 
-    // Every switch is in the store, in order, one row each, with no gap
-    // and no overlap: the full period is all there, counted once.
-    const QList<Row> rows = newRows();
-    ASSERT_EQ(rows.size(), switches.size()) << output.toStdString();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(rows[i].bundleID, QLatin1String(apps[i % 2]));
-        EXPECT_GE(rows[i].start, switches[i].asked - 0.5);
-        EXPECT_LE(rows[i].start, switches[i].done + 1);
-        if (i + 1 < rows.size()) {
-            // The window manager may report no front window for a moment
-            // between the two (a few milliseconds on a loaded machine):
-            // that moment is rightly nobody's.
-            EXPECT_NEAR(rows[i].end, rows[i + 1].start, 0.1) << "a gap or an overlap between two rows";
-        }
-    }
-    // From the first switch to the last, within what the switches' own
-    // timing allows.
-    const double span = rows[rows.size() - 2].end - rows.first().start;
-    EXPECT_GE(span, switches.last().asked - switches.first().done - 1);
-    EXPECT_LE(span, switches.last().done - switches.first().asked + 1);
+    expectEverySwitchInOrder(newRows(), apps, output);
 
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << output.toStdString();
+}
+
+// The sqlite3 shell holds the store in a write transaction while the user
+// switches between two applications: the app says so, keeps every switch,
+// and writes them all, in order, when the shell lets go and quits (which,
+// with the app's connection still open, must leave the store's log alone).
+TEST_F(AppOnDesktopTest, SwitchesWhileTheSqliteShellLocksTheStoreLandWhenItLetsGo)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        GTEST_SKIP() << "no sqlite3 shell here";
+    launch(first);
+    QByteArray output;
+    const auto said = [&](const char* line) {
+        output += first.readAll();
+        return output.contains(line);
+    };
+    ASSERT_NE(waitForMainWindow(), 0u) << first.readAll().toStdString() << windowReport();
+    const unsigned long editor = openWindow("code", "Code", 5201);
+    const unsigned long chat = openWindow("slack", "Slack", 5202);
+    const char* apps[] = { "com.microsoft.VSCode", "com.tinyspeck.slackmacgap" };
+    ASSERT_TRUE(activate(chat));
+    qsizetype before = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<Row> rows = sessions();
+            before = rows.size();
+            return !rows.isEmpty() && rows.last().bundleID == QLatin1String(apps[1]);
+        },
+        10000))
+        << "the chat's row was not written\n"
+        << first.readAll().toStdString();
+    passRealTime(2);
+    ASSERT_TRUE(switchTo(editor));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sessions().size() > before; }, 10000)) << first.readAll().toStdString();
+
+    QProcess shell;
+    shell.setProcessChannelMode(QProcess::MergedChannels);
+    shell.start(QStringLiteral("sqlite3"), { home.dataHome() + QStringLiteral("/Quorlane/quorlane.sqlite") });
+    ASSERT_TRUE(shell.waitForStarted(10000));
+    shell.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.readAll().contains("locked"); }, 10000));
+    for (const unsigned long window : { chat, editor, chat }) {
+        passRealTime(3);
+        ASSERT_TRUE(switchTo(window));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return said("Quorlane can't save: database is locked"); }, 15000))
+        << "nothing said while the store was locked\n"
+        << output.toStdString();
+    passRealTime(2);
+
+    shell.write("COMMIT;\n.quit\n");
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return said("Quorlane saved the time it was holding"); }, 15000))
+        << output.toStdString();
+    expectEverySwitchInOrder(sessions().mid(before), apps, output);
+
+    // What the app writes after the shell quit lands in the store too.
+    passRealTime(2);
+    ASSERT_TRUE(switchTo(editor));
+    // A row shorter than a second is not kept.
+    passRealTime(2);
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitCode(), 0) << output.toStdString();
+    const QList<Row> rows = sessions().mid(before);
+    ASSERT_EQ(rows.size(), switches.size()) << output.toStdString();
+    EXPECT_EQ(rows.last().bundleID, QLatin1String(apps[0]));
 }
 
 // The wall clock set back two hours, forward a day and back again while the

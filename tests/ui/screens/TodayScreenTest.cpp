@@ -8,6 +8,7 @@
 #include "core/theme/Animation.h"
 #include "platform/fake/FakeLanguageModel.h"
 #include "ui/ask/BriefCard.h"
+#include "ui/card/CardView.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/DateFilterBar.h"
 #include "ui/kit/DayDial.h"
@@ -191,12 +192,21 @@ TEST_F(TodayScreenTest, AStoreThatCannotBeReadIsSaidNotShownAsAnEmptyDay)
     EXPECT_EQ(notes.first()->title(), "Quorlane cannot read its database");
     EXPECT_EQ(notes.first()->message(), "No such column: device.");
     EXPECT_EQ(model->readProblem(), "Quorlane cannot read its database: no such column: device.");
+    // Nor does the live card print a day of zeros beside it.
+    LiveCardColumn* live = screen->liveColumn();
+    const QList<EmptyNote*> liveNotes = live->findChildren<EmptyNote*>();
+    ASSERT_EQ(liveNotes.size(), 1);
+    EXPECT_EQ(liveNotes.first()->message(), "No such column: device.");
+    EXPECT_TRUE(live->preview()->isHidden());
+    EXPECT_FALSE(live->printButton()->isEnabled());
 
     ASSERT_EQ(db->exec("ALTER TABLE session RENAME COLUMN origin TO device"), 0);
     model->refresh();
     settle();
     EXPECT_EQ(model->readProblem(), std::nullopt);
     EXPECT_TRUE(screen->sections()->findChildren<EmptyNote*>().isEmpty());
+    EXPECT_TRUE(live->findChildren<EmptyNote*>().isEmpty());
+    EXPECT_FALSE(live->preview()->isHidden());
 }
 
 TEST_F(TodayScreenTest, TheLiveColumnSlidesOnTheDriver)
