@@ -196,14 +196,16 @@ TEST(AnswerPartsTest, SortsAreStableLargestFirst)
 
 TEST(AnswerPartsTest, HourLine)
 {
+    const FixedTimeZone zone("Europe/Berlin");
+    const double dayStart = LogicalDay::startOfDate(QDate(2025, 5, 12), 4);
     CategorySeconds bucket {};
-    EXPECT_FALSE(hourLine(6, bucket, 4));
+    EXPECT_FALSE(hourLine(6, bucket, dayStart));
     bucket[ItemCategory::talk] = 59;
-    EXPECT_FALSE(hourLine(6, bucket, 4));
+    EXPECT_FALSE(hourLine(6, bucket, dayStart));
     bucket[ItemCategory::talk] = 60;
-    EXPECT_EQ(hourLine(6, bucket, 4), QString("10:00: 1m on screen, of which 0m focused work"));
+    EXPECT_EQ(hourLine(6, bucket, dayStart), QString("10:00: 1m on screen, of which 0m focused work"));
     bucket[ItemCategory::make] = 3600;
-    EXPECT_EQ(hourLine(22, bucket, 4), QString("02:00: 1h 01m on screen, of which 1h 00m focused work"));
+    EXPECT_EQ(hourLine(22, bucket, dayStart), QString("02:00: 1h 01m on screen, of which 1h 00m focused work"));
 }
 
 TEST(AnswerPartsTest, UsageAndLimitLines)
