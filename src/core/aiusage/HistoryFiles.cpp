@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +222,20 @@ namespace {
 
     thread_local LongLineWatch* longLineWatch = nullptr;
 
+    // Whether this is the first time this process notes a long line in the
+    // file: the limit readers read the newest files at every refresh, and the
+    // log says each file once.
+    bool firstNoteOf(const QString& path)
+    {
+        static std::mutex mutex;
+        static QSet<QString> noted;
+        const std::lock_guard lock(mutex);
+        if (noted.contains(path))
+            return false;
+        noted.insert(path);
+        return true;
+    }
+
     // The lines of a block that hold a needle, each passed to the parser.
     // Each needle is found across the whole block rather than line by line:
     // the lines between two hits are passed over without being looked at.
@@ -334,14 +350,14 @@ int64_t readLines(const QString& path, int64_t offset, const std::vector<std::st
         std::memmove(bytes.data(), data + complete, filled - complete);
         filled -= complete;
     }
-    if (skipped > 0) {
+    if (skipped > 0 && firstNoteOf(path)) {
         writeDiagnosticLine(QByteArrayLiteral("AI history: ") + QByteArray::number(qlonglong(skipped))
             + QByteArray(skipped == 1 ? " line" : " lines") + QByteArrayLiteral(" longer than ")
             + QByteArray::number(qulonglong(longestLine >> 20)) + QByteArrayLiteral(" MB passed over in ")
             + QFile::encodeName(path));
-        if (longLineWatch)
-            longLineWatch->add(skipped);
     }
+    if (skipped > 0 && longLineWatch)
+        longLineWatch->add(skipped);
     if (bytes.size() > 4 * (LineBuffer::chunk + JsonParser::padding)) {
         bytes.resize(LineBuffer::chunk + JsonParser::padding);
         bytes.shrink_to_fit();

@@ -77,8 +77,9 @@ std::vector<HistoryFile> historyFiles(AITool tool);
 // The file is read with pread into a reused buffer, never mapped: the tools
 // cut short and rewrite their files while we read, and a mapped file that
 // shrinks would end the process. A line longer than longestLine is passed
-// over as it streams past, never held, and noted once in the log, so memory
-// stays bounded and time linear in the file's size whatever the file holds.
+// over as it streams past, never held, so memory stays bounded and time
+// linear in the file's size whatever the file holds; the log names each file
+// that held one once per process.
 int64_t readLines(const QString& path, int64_t offset, const std::vector<std::string_view>& needles,
     const std::function<void(JsonObject)>& handler);
 

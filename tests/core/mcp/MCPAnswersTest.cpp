@@ -7,6 +7,9 @@
 
 #include <QDate>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 AISession aiSession(const QString& id, AITool tool, const QString& project, double at, double active, int64_t tokens,
@@ -172,25 +175,30 @@ TEST_F(MCPAnswersTest, Hours)
 // shows its repeated hour twice, as the window's hour chart does.
 TEST_F(MCPAnswersTest, HoursOnDaylightSavingDaysReadTheClock)
 {
-    const double spring = LogicalDay::startOfDate(QDate(2026, 3, 29), 0);
-    use("org.kde.kate", "Kate", spring + 1 * 3600, spring + 1 * 3600 + 1800);
-    use("org.kde.kate", "Kate", spring + 2 * 3600, spring + 2 * 3600 + 1200); // 03:00 CEST
-    use("org.kde.kate", "Kate", spring + 9 * 3600, spring + 9 * 3600 + 2700); // 10:00 CEST
-    EXPECT_EQ(answers.hours({ spring, 1 }, "2026-03-29"),
-        "By hour:\n"
-        "01:00: 30m on screen, of which 30m focused work\n"
-        "03:00: 20m on screen, of which 20m focused work\n"
-        "10:00: 45m on screen, of which 45m focused work");
-
-    const double autumn = LogicalDay::startOfDate(QDate(2026, 10, 25), 0);
-    use("org.kde.kate", "Kate", autumn + 2 * 3600, autumn + 2 * 3600 + 600); // 02:00 CEST
-    use("org.kde.kate", "Kate", autumn + 3 * 3600, autumn + 3 * 3600 + 1200); // 02:00 CET
-    use("org.kde.kate", "Kate", autumn + 11 * 3600, autumn + 11 * 3600 + 2700); // 10:00 CET
-    EXPECT_EQ(answers.hours({ autumn, 1 }, "2026-10-25"),
-        "By hour:\n"
-        "02:00: 10m on screen, of which 10m focused work\n"
-        "02:00: 20m on screen, of which 20m focused work\n"
-        "10:00: 45m on screen, of which 45m focused work");
+    const struct {
+        QDate day;
+        std::vector<std::pair<int, int>> uses; // elapsed hours after the day start, minutes
+        QString expected;
+    } cases[] = {
+        // 23 hours: bucket 2 begins at 03:00 CEST, bucket 9 at 10:00.
+        { QDate(2026, 3, 29), { { 1, 30 }, { 2, 20 }, { 9, 45 } },
+            "By hour:\n"
+            "01:00: 30m on screen, of which 30m focused work\n"
+            "03:00: 20m on screen, of which 20m focused work\n"
+            "10:00: 45m on screen, of which 45m focused work" },
+        // 25 hours: buckets 2 and 3 both begin at 02:00 (CEST, then CET).
+        { QDate(2026, 10, 25), { { 2, 10 }, { 3, 20 }, { 11, 45 } },
+            "By hour:\n"
+            "02:00: 10m on screen, of which 10m focused work\n"
+            "02:00: 20m on screen, of which 20m focused work\n"
+            "10:00: 45m on screen, of which 45m focused work" },
+    };
+    for (const auto& c : cases) {
+        const double start = LogicalDay::startOfDate(c.day, 0);
+        for (const auto& [hour, minutes] : c.uses)
+            use("org.kde.kate", "Kate", start + hour * 3600, start + hour * 3600 + minutes * 60);
+        EXPECT_EQ(answers.hours({ start, 1 }, "that day"), c.expected) << c.day.toString().toStdString();
+    }
 }
 
 TEST_F(MCPAnswersTest, AIUsageWithNothingRecorded)
