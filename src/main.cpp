@@ -50,7 +50,7 @@ int runMcpServer(int argc, char** argv)
     FileSettings settings(FileSettings::defaultPath());
     Database db(Database::path());
     MCPScreenAnswers answers(
-        db, clock, settings, [] { return AIUsageReader::sessions(); },
+        db, clock, settings, [] { return AIUsageReader::scan(); },
         [](double now) { return AIUsageReader::plansAndLimits(now); });
     MCPServer::Environment environment;
     environment.answers = &answers;

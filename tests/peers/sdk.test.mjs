@@ -115,3 +115,20 @@ test('bad arguments are answered in the text, an unknown tool as an error', asyn
   await client.close();
   assert.deepEqual(await exited, { code: 0, signal: null });
 });
+
+test('a request over the line limit is refused with its id, so the client does not wait', async () => {
+  const { client, exited } = await connect();
+
+  // The SDK writes the id after the params, beyond the first 4 MiB.
+  const app = 'x'.repeat(5 * 1024 * 1024);
+  await assert.rejects(client.callTool({ name: 'app_time', arguments: { period: 'today', app } }), (error) => {
+    assert.ok(error instanceof McpError);
+    assert.equal(error.code, -32600);
+    return true;
+  });
+  // The next request is served as usual.
+  assert.deepEqual(await client.ping(), {});
+
+  await client.close();
+  assert.deepEqual(await exited, { code: 0, signal: null });
+});

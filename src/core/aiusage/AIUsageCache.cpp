@@ -249,6 +249,12 @@ namespace {
                 if (!offsetNumber)
                     return entriesOk = false;
                 digest.offset = *offsetNumber;
+                if (const auto longLine = (*object)["longLine"]) {
+                    const auto flag = longLine->boolean();
+                    if (!flag)
+                        return entriesOk = false;
+                    digest.longLine = *flag;
+                }
                 cache.files.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), std::move(digest));
                 return true;
             });
@@ -291,6 +297,8 @@ std::string encodeCache(const Cache& cache)
         digest.keys.appendJson(out);
         out += ",\"offset\":";
         appendJsonInteger(out, digest.offset);
+        if (digest.longLine)
+            out += ",\"longLine\":true";
         out.push_back('}');
     }
     out += "}}\n";

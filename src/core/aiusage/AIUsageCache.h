@@ -52,6 +52,9 @@ struct FileDigest {
     bool gone = false; // the last scan no longer found the source
     DigestKeys keys; // Claude Code only: the requests already counted from the file
     int64_t offset = 0; // Claude Code only: just after the last complete line read
+    // A line over the reader's limit was passed over; kept so the note stays
+    // while the file is not read again. Written only when true.
+    bool longLine = false;
 };
 
 // The cache document (version 6). `backing` holds the file's text while

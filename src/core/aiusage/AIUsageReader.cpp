@@ -157,6 +157,7 @@ namespace {
         size_t knownKeys = 0; // keys[0, knownKeys) came in with the continuation
         int64_t offset = 0;
         bool read = false;
+        bool longLine = false; // a line over the reader's limit was passed over
     };
 
     std::optional<ClaudeContinuation> continuationFor(const QHash<QString, FileDigest>& files, const Changed& file)
@@ -177,6 +178,7 @@ namespace {
     {
         Outcome outcome;
         outcome.read = true;
+        const LongLineWatch longLines;
         switch (file.tool) {
         case AITool::claude: {
             outcome.knownKeys = continuation ? continuation->keys.size() : 0;
@@ -197,6 +199,7 @@ namespace {
             outcome.read = false;
             break;
         }
+        outcome.longLine = longLines.count() > 0;
         return outcome;
     }
 
@@ -242,26 +245,36 @@ ScanSources defaultSources()
     return sources;
 }
 
+HistoryScan scan()
+{
+    return scan(cacheURL(), defaultSources());
+}
+
 QList<AISession> sessions()
 {
-    return sessions(cacheURL(), defaultSources());
+    return scan().sessions;
+}
+
+QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, ScanReport* report)
+{
+    return scan(cachePath, sources, report).sessions;
 }
 
 namespace {
 
     // Step 2: the history files that changed since the cache read them (or
     // that it never read). Every listed file goes into `listed`, read or not.
-    std::vector<Changed> changedHistoryFiles(
-        const ScanSources& sources, const QHash<QString, FileDigest>& files, QSet<QString>& listed)
+    std::vector<Changed> changedHistoryFiles(const ScanSources& sources, const std::vector<HistoryFile>& history,
+        const QHash<QString, FileDigest>& files, QSet<QString>& listed)
     {
         std::vector<Changed> changed;
-        const std::vector<HistoryFile> history
-            = sources.historyFiles ? sources.historyFiles() : std::vector<HistoryFile>();
         listed.reserve(qsizetype(history.size()) + 64);
         Attributes attributes;
         for (const HistoryFile& file : history) {
             listed.insert(file.path);
-            if (!readerFor(sources, file.tool))
+            // What may not be read keeps its entry as it was: once it can be
+            // read again, its new size or time brings it back in.
+            if (file.unreadable || !readerFor(sources, file.tool))
                 continue; // no reader for it here: leave its entry as it is
             struct stat info;
             if (!attributes.read(file.path, info))
@@ -378,6 +391,9 @@ namespace {
             digest.gone = false;
             digest.keys = DigestKeys(std::move(outcome.keys));
             digest.offset = outcome.offset;
+            // A file read on from its offset still holds the long line met
+            // before.
+            digest.longLine = outcome.longLine || (continuations[i] && files.value(file.path).longLine);
             files.insert(file.path, std::move(digest));
         }
     }
@@ -411,6 +427,25 @@ namespace {
         return loadedAny;
     }
 
+    // What the figures leave out, each tool's places in path order.
+    QList<HistoryNote> notesOf(const std::vector<HistoryFile>& history, const QHash<QString, FileDigest>& files)
+    {
+        QList<HistoryNote> notes;
+        for (const HistoryFile& file : history) {
+            if (file.unreadable) {
+                notes.append({ file.tool, HistoryNote::Kind::unreadable, file.path });
+                continue;
+            }
+            const auto it = files.constFind(file.path);
+            if (it != files.cend() && it->longLine && !it->gone)
+                notes.append({ file.tool, HistoryNote::Kind::longLine, file.path });
+        }
+        std::stable_sort(notes.begin(), notes.end(), [](const HistoryNote& a, const HistoryNote& b) {
+            return int(a.tool) != int(b.tool) ? int(a.tool) < int(b.tool) : a.path < b.path;
+        });
+        return notes;
+    }
+
     // Step 7: sources no longer found keep their sessions, marked gone.
     // Whether any was newly marked.
     bool markGone(QHash<QString, FileDigest>& files, const QSet<QString>& listed)
@@ -427,7 +462,7 @@ namespace {
 
 } // namespace
 
-QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, ScanReport* report)
+HistoryScan scan(const QString& cachePath, const ScanSources& sources, ScanReport* report)
 {
     ScanReport localReport;
     ScanReport& done = report ? *report : localReport;
@@ -442,10 +477,12 @@ QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, 
 
     // 2 to 7: what changed is read again, what is gone is marked.
     QSet<QString> listed;
-    const std::vector<Changed> changed = changedHistoryFiles(sources, files, listed);
+    const std::vector<HistoryFile> history = sources.historyFiles ? sources.historyFiles() : std::vector<HistoryFile>();
+    const std::vector<Changed> changed = changedHistoryFiles(sources, history, files, listed);
     bool dirty = !changed.empty();
     if (!changed.empty())
         readChangedFiles(sources, changed, files, done);
+    QList<HistoryNote> notes = notesOf(history, files);
     dirty |= loadDatabaseEntries(sources, files, listed, done);
     dirty |= markGone(files, listed);
 
@@ -465,7 +502,7 @@ QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, 
         remembered.cache = std::move(cache);
         remembered.result = std::move(loaded.result);
         remembered.valid = true;
-        return remembered.result;
+        return HistoryScan(remembered.result, std::move(notes));
     }
     QList<AISession> result = buildResult(files);
     // Remember what the file now holds; after a failed write it holds
@@ -483,7 +520,7 @@ QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, 
         remembered.result = result;
         remembered.valid = true;
     }
-    return result;
+    return HistoryScan(std::move(result), std::move(notes));
 }
 
 namespace {

@@ -54,9 +54,11 @@ struct ScanReport {
 };
 
 // All sessions of all tools, latest end first. Never fails: whatever cannot
-// be read yields fewer or older sessions. Scans in one process take turns:
-// the process keeps the cache it last read or wrote in memory, and uses it
-// while the cache file still holds exactly that text.
+// be read yields fewer or older sessions, and the notes say where. Scans in
+// one process take turns: the process keeps the cache it last read or wrote
+// in memory, and uses it while the cache file still holds exactly that text.
+HistoryScan scan();
+HistoryScan scan(const QString& cachePath, const ScanSources& sources, ScanReport* report = nullptr);
 QList<AISession> sessions();
 QList<AISession> sessions(const QString& cachePath, const ScanSources& sources, ScanReport* report = nullptr);
 

@@ -71,7 +71,9 @@ std::set<AITool> AIUsageStore::installedTools()
 AIUsageSnapshot AIUsageStore::readAll(const Clock& clock)
 {
     AIUsageSnapshot snapshot;
-    snapshot.sessions = AIUsageReader::sessions();
+    AIUsageReader::HistoryScan scan = AIUsageReader::scan();
+    snapshot.sessions = std::move(scan.sessions);
+    snapshot.notes = std::move(scan.notes);
     // One read of each plan and limit source serves both lists.
     AIUsageReader::PlansAndLimits plansAndLimits = AIUsageReader::plansAndLimits(clock.now());
     snapshot.limits = std::move(plansAndLimits.limits);
@@ -115,6 +117,7 @@ void AIUsageStore::refresh()
 void AIUsageStore::publish(AIUsageSnapshot snapshot)
 {
     sessions_ = std::move(snapshot.sessions);
+    notes_ = std::move(snapshot.notes);
     Q_EMIT sessionsChanged();
     limits_ = std::move(snapshot.limits);
     Q_EMIT limitsChanged();

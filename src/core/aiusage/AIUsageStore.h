@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/aiusage/AIModels.h"
+#include "core/aiusage/HistoryFiles.h"
 
 #include <QList>
 #include <QObject>
@@ -19,6 +20,7 @@ struct AIUsageSnapshot {
     QList<AILimit> limits;
     std::set<AITool> installed;
     QList<AIPlan> plans;
+    QList<AIUsageReader::HistoryNote> notes; // what the sessions leave out
 };
 
 // The latest AI usage for the windowed app: the sessions of all tools, the
@@ -70,6 +72,8 @@ public:
     const QList<AILimit>& limits() const { return limits_; }
     const std::set<AITool>& installed() const { return installed_; }
     const QList<AIPlan>& plans() const { return plans_; }
+    // What the sessions leave out; published with them.
+    const QList<AIUsageReader::HistoryNote>& notes() const { return notes_; }
     bool loading() const { return loading_; }
     bool loadedOnce() const { return loadedOnce_; }
 
@@ -96,6 +100,7 @@ private:
     QList<AILimit> limits_;
     std::set<AITool> installed_;
     QList<AIPlan> plans_;
+    QList<AIUsageReader::HistoryNote> notes_;
     bool loading_ = false;
     bool loadedOnce_ = false;
 };

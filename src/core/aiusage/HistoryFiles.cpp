@@ -1,11 +1,13 @@
 #include "core/aiusage/HistoryFiles.h"
 
 #include "core/base/Json.h"
+#include "core/seams/Diagnostics.h"
 #include "core/seams/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,14 +50,18 @@ namespace {
 namespace {
 
     // Walks a folder and everything below it, hidden items included; a link to a
-    // folder is not followed (a link to a file is listed). Unreadable folders are
-    // passed over. readdir's own file types save a stat call per entry, which
-    // matters with thousands of history files.
-    void walk(const std::string& folder, const std::function<void(const std::string&)>& visit)
+    // folder is not followed (a link to a file is listed). A folder that exists
+    // but cannot be opened goes to `unreadable`. readdir's own file types save a
+    // stat call per entry, which matters with thousands of history files.
+    void walk(const std::string& folder, const std::function<void(const std::string&)>& visit,
+        const std::function<void(const std::string&)>& unreadable)
     {
         DIR* dir = ::opendir(folder.c_str());
-        if (!dir)
+        if (!dir) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                unreadable(folder);
             return;
+        }
         std::vector<std::string> subfolders;
         while (const dirent* entry = ::readdir(dir)) {
             const char* name = entry->d_name;
@@ -83,24 +90,33 @@ namespace {
         }
         ::closedir(dir);
         for (const std::string& sub : subfolders)
-            walk(sub, visit);
+            walk(sub, visit, unreadable);
     }
 
     void addHistoryFiles(const HistoryRoot& root, std::vector<HistoryFile>& files)
     {
         const std::string base = QFile::encodeName(home()).toStdString();
         const std::string_view extension = root.extension;
-        walk(base + root.folder, [&](const std::string& path) {
-            // The extension: the text after the last dot of the last component,
-            // compared exactly; a name that only starts with a dot has none.
-            const size_t slash = path.rfind('/');
-            const size_t dot = path.rfind('.');
-            if (dot == std::string::npos || dot <= slash + 1 || std::string_view(path).substr(dot + 1) != extension)
-                return;
-            if (root.pathMustContain && path.find(root.pathMustContain) == std::string::npos)
-                return;
-            files.push_back(HistoryFile { root.tool, QFile::decodeName(QByteArray::fromStdString(path)) });
-        });
+        walk(
+            base + root.folder,
+            [&](const std::string& path) {
+                // The extension: the text after the last dot of the last component,
+                // compared exactly; a name that only starts with a dot has none.
+                const size_t slash = path.rfind('/');
+                const size_t dot = path.rfind('.');
+                if (dot == std::string::npos || dot <= slash + 1 || std::string_view(path).substr(dot + 1) != extension)
+                    return;
+                if (root.pathMustContain && path.find(root.pathMustContain) == std::string::npos)
+                    return;
+                // Only permission is asked here; a file that vanishes or fails
+                // later is the reader's to absorb.
+                const bool unreadable = ::access(path.c_str(), R_OK) != 0 && errno == EACCES;
+                files.push_back(
+                    HistoryFile { root.tool, QFile::decodeName(QByteArray::fromStdString(path)), unreadable });
+            },
+            [&](const std::string& folder) {
+                files.push_back(HistoryFile { root.tool, QFile::decodeName(QByteArray::fromStdString(folder)), true });
+            });
     }
 
 } // namespace
@@ -202,45 +218,31 @@ namespace {
 
 } // namespace
 
-int64_t readLines(const QString& path, int64_t offset, const std::vector<std::string_view>& needles,
-    const std::function<void(JsonObject)>& handler)
-{
-    struct stat info;
-    const FileDescriptor fd = openRegularFile(path, &info);
-    if (!fd)
-        return offset;
-    int64_t position = std::min<int64_t>(std::max<int64_t>(offset, 0), int64_t(info.st_size));
+namespace {
 
-    thread_local LineBuffer buffer;
-    std::vector<char>& bytes = buffer.bytes;
-    if (bytes.size() < LineBuffer::chunk + JsonParser::padding)
-        bytes.resize(LineBuffer::chunk + JsonParser::padding);
+    thread_local LongLineWatch* longLineWatch = nullptr;
 
-    // bytes[0, filled) mirror the file from `position`; only complete lines
-    // are consumed, and the position moves past each of them.
-    size_t filled = 0;
-    int64_t readFrom = position;
-    for (;;) {
-        size_t room = bytes.size() - JsonParser::padding - filled;
-        if (room == 0) {
-            // One line longer than the buffer: grow for it, and only for it.
-            bytes.resize((bytes.size() - JsonParser::padding) * 2 + JsonParser::padding);
-            room = bytes.size() - JsonParser::padding - filled;
-        }
-        const ssize_t got = readAt(fd.get(), bytes.data() + filled, room, readFrom);
-        if (got <= 0)
-            break; // the end, or the file went away or shrank under us
-        filled += size_t(got);
-        readFrom += got;
+    // Whether this is the first time this process notes a long line in the
+    // file: the limit readers read the newest files at every refresh, and the
+    // log says each file once.
+    bool firstNoteOf(const QString& path)
+    {
+        static std::mutex mutex;
+        static QSet<QString> noted;
+        const std::lock_guard lock(mutex);
+        if (noted.contains(path))
+            return false;
+        noted.insert(path);
+        return true;
+    }
 
-        const char* data = bytes.data();
-        const char* lastNewline = static_cast<const char*>(memrchr(data, '\n', filled));
-        if (!lastNewline)
-            continue;
-        const size_t complete = size_t(lastNewline - data) + 1;
-
-        // Find each needle across the whole block rather than line by line:
-        // the lines between two hits are passed over without being looked at.
+    // The lines of a block that hold a needle, each passed to the parser.
+    // Each needle is found across the whole block rather than line by line:
+    // the lines between two hits are passed over without being looked at.
+    void parseMatchingLines(LineBuffer& buffer, size_t complete, const std::vector<std::string_view>& needles,
+        const std::function<void(JsonObject)>& handler)
+    {
+        const char* data = buffer.bytes.data();
         size_t at = 0;
         std::vector<size_t> nextHit(needles.size(), 0);
         auto refresh = [&](size_t i) { nextHit[i] = at + findNeedle(data + at, complete - at, needles[i]); };
@@ -263,10 +265,99 @@ int64_t readLines(const QString& path, int64_t offset, const std::vector<std::st
                     refresh(i);
             }
         }
+    }
+
+} // namespace
+
+LongLineWatch::LongLineWatch()
+    : outer_(longLineWatch)
+{
+    longLineWatch = this;
+}
+
+LongLineWatch::~LongLineWatch()
+{
+    longLineWatch = outer_;
+    if (outer_)
+        outer_->add(count_);
+}
+
+int64_t readLines(const QString& path, int64_t offset, const std::vector<std::string_view>& needles,
+    const std::function<void(JsonObject)>& handler)
+{
+    struct stat info;
+    const FileDescriptor fd = openRegularFile(path, &info);
+    if (!fd)
+        return offset;
+    int64_t position = std::min<int64_t>(std::max<int64_t>(offset, 0), int64_t(info.st_size));
+
+    thread_local LineBuffer buffer;
+    std::vector<char>& bytes = buffer.bytes;
+    if (bytes.size() < LineBuffer::chunk + JsonParser::padding)
+        bytes.resize(LineBuffer::chunk + JsonParser::padding);
+
+    // bytes[0, filled) mirror the file from `position`; only complete lines
+    // are consumed, and the position moves past each of them. What is left
+    // after them is the start of one line with no line feed yet, so only the
+    // bytes a read adds need looking at for one.
+    size_t filled = 0;
+    int64_t readFrom = position;
+    int64_t skipped = 0;
+    bool skipping = false; // inside a line over longestLine, none of it kept
+    for (;;) {
+        size_t room = bytes.size() - JsonParser::padding - filled;
+        if (room == 0) {
+            if (filled > longestLine) {
+                // Longer than any line a tool writes: pass over the rest of
+                // it as it streams past instead of holding it.
+                skipping = true;
+                ++skipped;
+                filled = 0;
+            } else {
+                // One long line: grow for it, and only for it.
+                bytes.resize(std::min(filled * 2, longestLine + 1) + JsonParser::padding);
+            }
+            room = bytes.size() - JsonParser::padding - filled;
+        }
+        const ssize_t got = readAt(fd.get(), bytes.data() + filled, room, readFrom);
+        if (got <= 0)
+            break; // the end, or the file went away or shrank under us
+        size_t fresh = filled;
+        filled += size_t(got);
+        readFrom += got;
+
+        const char* data = bytes.data();
+        if (skipping) {
+            const char* lineEnd = static_cast<const char*>(memchr(data + fresh, '\n', filled - fresh));
+            if (!lineEnd) {
+                filled = 0;
+                continue;
+            }
+            // The long line ends here; reading goes on just after it.
+            const size_t after = size_t(lineEnd - data) + 1;
+            position = readFrom - int64_t(filled - after);
+            std::memmove(bytes.data(), data + after, filled - after);
+            filled -= after;
+            fresh = 0;
+            skipping = false;
+        }
+        const char* lastNewline = static_cast<const char*>(memrchr(data + fresh, '\n', filled - fresh));
+        if (!lastNewline)
+            continue;
+        const size_t complete = size_t(lastNewline - data) + 1;
+        parseMatchingLines(buffer, complete, needles, handler);
         position += int64_t(complete);
         std::memmove(bytes.data(), data + complete, filled - complete);
         filled -= complete;
     }
+    if (skipped > 0 && firstNoteOf(path)) {
+        writeDiagnosticLine(QByteArrayLiteral("AI history: ") + QByteArray::number(qlonglong(skipped))
+            + QByteArray(skipped == 1 ? " line" : " lines") + QByteArrayLiteral(" longer than ")
+            + QByteArray::number(qulonglong(longestLine >> 20)) + QByteArrayLiteral(" MB passed over in ")
+            + QFile::encodeName(path));
+    }
+    if (skipped > 0 && longLineWatch)
+        longLineWatch->add(skipped);
     if (bytes.size() > 4 * (LineBuffer::chunk + JsonParser::padding)) {
         bytes.resize(LineBuffer::chunk + JsonParser::padding);
         bytes.shrink_to_fit();

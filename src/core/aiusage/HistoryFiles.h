@@ -2,12 +2,14 @@
 
 #include "core/aiusage/AIModels.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class JsonObject;
@@ -22,13 +24,42 @@ QString home();
 struct HistoryFile {
     AITool tool;
     QString path; // absolute, as enumeration yields it: the file's cache key
+    // A file, or a folder under the tool's history folder, that this user may
+    // not read: listed so the scan can say what it could not count, and
+    // never read.
+    bool unreadable = false;
+};
+
+// Part of a tool's history that the figures leave out.
+struct HistoryNote {
+    enum class Kind {
+        unreadable, // a folder or file this user may not read
+        longLine, // a file that held a line over longestLine, passed over
+    };
+    AITool tool;
+    Kind kind;
+    QString path;
+
+    bool operator==(const HistoryNote&) const = default;
+};
+
+// What a scan found: the sessions, and what it could not count.
+struct HistoryScan {
+    HistoryScan(QList<AISession> found = {}, QList<HistoryNote> left = {})
+        : sessions(std::move(found))
+        , notes(std::move(left))
+    {
+    }
+    QList<AISession> sessions;
+    QList<HistoryNote> notes; // by tool, then path
 };
 
 // The history files of Claude Code (~/.claude/projects, *.jsonl), Codex
 // (~/.codex/sessions, *.jsonl) and Gemini CLI (~/.gemini/tmp, *.json inside a
 // "chats" folder), each tool's files together in that order. Extensions are
 // compared exactly, case included. Only regular files (and links to them)
-// are listed. A missing folder contributes nothing.
+// are listed. A missing folder contributes nothing; a folder or a file that
+// cannot be read is listed as unreadable.
 std::vector<HistoryFile> historyFiles();
 // The same, for one of those tools.
 std::vector<HistoryFile> historyFiles(AITool tool);
@@ -45,9 +76,34 @@ std::vector<HistoryFile> historyFiles(AITool tool);
 //
 // The file is read with pread into a reused buffer, never mapped: the tools
 // cut short and rewrite their files while we read, and a mapped file that
-// shrinks would end the process. Memory stays bounded by the longest line.
+// shrinks would end the process. A line longer than longestLine is passed
+// over as it streams past, never held, so memory stays bounded and time
+// linear in the file's size whatever the file holds; the log names each file
+// that held one once per process.
 int64_t readLines(const QString& path, int64_t offset, const std::vector<std::string_view>& needles,
     const std::function<void(JsonObject)>& handler);
+
+// The longest line readLines parses. Real history lines stay far below it;
+// a longer one is damage, or something no tool wrote.
+constexpr size_t longestLine = size_t(8) << 20;
+
+// Counts the lines over longestLine that readLines passes over on this
+// thread while it lives, so a scan can mark the file that held one without
+// every reader passing the count along.
+class LongLineWatch {
+public:
+    LongLineWatch();
+    ~LongLineWatch();
+    LongLineWatch(const LongLineWatch&) = delete;
+    LongLineWatch& operator=(const LongLineWatch&) = delete;
+
+    int64_t count() const { return count_; }
+    void add(int64_t lines) { count_ += lines; }
+
+private:
+    LongLineWatch* outer_;
+    int64_t count_ = 0;
+};
 
 // An ISO 8601 internet date-time, such as 2025-03-01T09:30:15.250Z or
 // 2025-03-01T09:30:15+02:00 (the fraction is optional), as Unix seconds;

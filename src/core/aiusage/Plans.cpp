@@ -204,6 +204,8 @@ std::optional<CodexRateLimits> newestCodexRateLimits()
     // The Codex reader's own listing: regular files only, since a FIFO among
     // the newest would stop the read for good.
     for (const HistoryFile& log : historyFiles(AITool::codex)) {
+        if (log.unreadable)
+            continue;
         // A date that cannot be read sorts last.
         files.push_back({ log.path, QFileInfo(log.path).lastModified() });
     }

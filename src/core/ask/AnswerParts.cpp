@@ -5,6 +5,7 @@
 #include "core/aiusage/PlanValue.h"
 #include "core/base/Counts.h"
 #include "core/base/Formatters.h"
+#include "core/daymodel/HourBuckets.h"
 #include "core/daymodel/Period.h"
 #include "core/recording/Database.h"
 
@@ -54,7 +55,7 @@ QString hourLabel(int hour)
     return formatPattern("%02d:00", hour);
 }
 
-std::optional<QString> hourLine(int index, const CategorySeconds& bucket, int dayEndsAt)
+std::optional<QString> hourLine(int index, const CategorySeconds& bucket, double dayStart)
 {
     double total = 0;
     for (const double seconds : bucket)
@@ -62,16 +63,15 @@ std::optional<QString> hourLine(int index, const CategorySeconds& bucket, int da
     if (!(total >= 60))
         return std::nullopt;
     const double focused = bucket.value(ItemCategory::make, 0.0);
-    const int hour = ((index + dayEndsAt) % 24 + 24) % 24;
-    return hourLabel(hour) + QStringLiteral(": ") + formatDuration(total) + QStringLiteral(" on screen, of which ")
-        + formatDuration(focused) + QStringLiteral(" focused work");
+    return hourBucketLabel(dayStart, index) + QStringLiteral(": ") + formatDuration(total)
+        + QStringLiteral(" on screen, of which ") + formatDuration(focused) + QStringLiteral(" focused work");
 }
 
-QStringList hourLines(const HourProfile& profile, int dayEndsAt)
+QStringList hourLines(const HourProfile& profile, double dayStart)
 {
     QStringList lines;
     for (int i = 0; i < static_cast<int>(profile.size()); ++i) {
-        if (const auto line = hourLine(i, profile[i], dayEndsAt))
+        if (const auto line = hourLine(i, profile[i], dayStart))
             lines << *line;
     }
     return lines;

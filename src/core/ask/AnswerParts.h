@@ -44,12 +44,12 @@ void sortToolStatsByActive(ToolStatsList& list);
 QString hourLabel(int hour);
 
 // One bucket of an hourly profile as "10:00: 1h 05m on screen, of which 40m
-// focused work"; none under a minute. Bucket i starts i hours after the
-// logical day start, so its clock hour is (i + dayEndsAt) mod 24.
-std::optional<QString> hourLine(int index, const CategorySeconds& bucket, int dayEndsAt);
+// focused work"; none under a minute. Bucket i starts i elapsed hours after
+// the day start and is labelled by the clock as the hourly chart labels it.
+std::optional<QString> hourLine(int index, const CategorySeconds& bucket, double dayStart);
 
 // The lines of hourLine for the 24 buckets, in order.
-QStringList hourLines(const HourProfile& profile, int dayEndsAt);
+QStringList hourLines(const HourProfile& profile, double dayStart);
 
 // A user's text the way names are compared: lower-cased, blanks (U+0020) removed.
 QString foldedQuery(const QString& text);

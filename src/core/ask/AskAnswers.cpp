@@ -129,7 +129,7 @@ QString answer(const QString& word, const AskContext& context)
     if (const auto failed = storeReadFailed(context.db))
         return *failed;
     const HourProfile profile = period.days == 1 ? range.summary.hourly() : range.hourProfile;
-    const QStringList lines = hourLines(profile, context.dayEndsAt);
+    const QStringList lines = hourLines(profile, period.start);
     if (lines.isEmpty())
         return noScreenTime(word);
     const QString header

@@ -2,6 +2,7 @@
 
 #include "core/base/Counts.h"
 #include "core/base/Formatters.h"
+#include "core/daymodel/HourBuckets.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/daymodel/Period.h"
 #include "core/daymodel/RangeData.h"
@@ -106,8 +107,8 @@ std::optional<QString> forPeriod(
             lines << QStringLiteral("Longest focused run ") + formatDuration(s.longestRun) + QLatin1Char('.');
         const auto [hour, sum] = busiestHour(s);
         if (sum >= 60)
-            lines << QStringLiteral("Busiest hour ") + formatClock(s.dayStart + hour * 3600.0)
-                    + QStringLiteral(" with ") + formatDuration(sum) + QLatin1Char('.');
+            lines << QStringLiteral("Busiest hour ") + hourBucketLabel(s.dayStart, hour) + QStringLiteral(" with ")
+                    + formatDuration(sum) + QLatin1Char('.');
     }
     if (period.days >= 2) {
         const int active = facts->range.activeDays();
@@ -142,7 +143,7 @@ std::optional<QString> brief(const Period& period, const QString& label, const D
                     + QLatin1Char('.');
         const auto [hour, sum] = busiestHour(s);
         if (sum >= 1200)
-            lines << QStringLiteral("Your busiest hour started at ") + formatClock(s.dayStart + hour * 3600.0)
+            lines << QStringLiteral("Your busiest hour started at ") + hourBucketLabel(s.dayStart, hour)
                     + QLatin1Char('.');
         if (s.punchIn)
             lines << QStringLiteral("You punched in at ") + formatClock(*s.punchIn) + QLatin1Char('.');

@@ -118,6 +118,16 @@ QString formatDayKey(double unixSeconds)
 
 QDate dateOfDayKey(const QString& key)
 {
+    // Exactly four digits, a dash, two, a dash, two: Qt's "yyyy" also takes a
+    // sign ("-2026-01-01" would name a day before the common era).
+    if (key.size() != 10)
+        return QDate();
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const bool dash = i == 4 || i == 7;
+        const QChar c = key.at(i);
+        if (dash ? c != QLatin1Char('-') : (c < QLatin1Char('0') || c > QLatin1Char('9')))
+            return QDate();
+    }
     return QLocale::c().toDate(key, QStringLiteral("yyyy-MM-dd"));
 }
 

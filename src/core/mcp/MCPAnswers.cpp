@@ -6,6 +6,7 @@
 #include "core/aiusage/AIStats.h"
 #include "core/aiusage/AIUsageReader.h"
 #include "core/aiusage/AgentHours.h"
+#include "core/aiusage/HistoryNotes.h"
 #include "core/aiusage/Plans.h"
 #include "core/ask/AnswerParts.h"
 #include "core/ask/ScreenFacts.h"
@@ -26,7 +27,8 @@
 #include <map>
 
 MCPScreenAnswers::MCPScreenAnswers(const Database& db, const Clock& clock, const Settings& settings,
-    std::function<QList<AISession>()> aiSessions, std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits)
+    std::function<AIUsageReader::HistoryScan()> aiSessions,
+    std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits)
     : db_(db)
     , clock_(clock)
     , settings_(settings)
@@ -145,7 +147,7 @@ QString MCPScreenAnswers::appTime(const QString& query, const Period& period, co
     const std::optional<AITool> tool = matchingAITool(query);
     if (!tool)
         return text;
-    const AIStats stats = AIStats::compute(aiSessions_(), period, h, clock_.now());
+    const AIStats stats = AIStats::compute(aiSessions_().sessions, period, h, clock_.now());
     const QString line = aiToolLine(*tool, stats, label);
     // The AI line stands on its own, but never hides that the store failed.
     return used || unreadable ? text + QLatin1Char('\n') + line : line;
@@ -160,7 +162,8 @@ QString MCPScreenAnswers::hours(const Period& period, const QString& label)
     if (const auto failed = storeReadFailed(db_))
         return *failed;
     const HourProfile profile = period.days == 1 ? range.summary.hourly() : range.hourProfile;
-    const QStringList lines = hourLines(profile, h);
+    // An average day is labelled by the period's first day, as the chart does.
+    const QStringList lines = hourLines(profile, period.start);
     if (lines.isEmpty())
         return QStringLiteral("No screen time recorded for ") + label
             + QStringLiteral(". Reason: no hour in that period reached a minute on screen.");
@@ -237,12 +240,20 @@ QString MCPScreenAnswers::aiUsage(const Period& period, const QString& label, co
 {
     const int h = dayEndsAt();
     const double now = clock_.now();
-    const QList<AISession> sessions = aiSessions_();
+    const AIUsageReader::HistoryScan scan = aiSessions_();
+    const QList<AISession>& sessions = scan.sessions;
+    // What the figures leave out is said whatever they show.
+    QStringList leftOut;
+    for (const AITool tool : AITool::allCases) {
+        if (const auto sentence = AIUsageReader::historyNotesSentence(scan.notes, tool))
+            leftOut << *sentence;
+    }
     const AIStats stats = AIStats::compute(sessions, period, h, now);
     if (!(stats.sessionCount > 0) && !(stats.tokens > 0))
         return QStringLiteral("No AI coding recorded for ") + label
             + QStringLiteral(". Reason: Quorlane has not seen Claude Code, Codex, Cursor, opencode or Gemini CLI used "
                              "in that period.\n")
+            + (leftOut.isEmpty() ? QString() : leftOut.join(QLatin1Char('\n')) + QLatin1Char('\n'))
             + agentHours(sessions, period);
     const AIUsageReader::PlansAndLimits owned = plansAndLimits_(now);
     QStringList lines;
@@ -255,6 +266,7 @@ QString MCPScreenAnswers::aiUsage(const Period& period, const QString& label, co
         lines << *line;
     if (const auto line = notUsedLine(stats))
         lines << *line;
+    lines << leftOut;
     const QString wanted = project ? project->trimmed() : QString();
     if (!wanted.isEmpty()) {
         const QLocale locale;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/aiusage/AIModels.h"
+#include "core/aiusage/HistoryFiles.h"
 #include "core/aiusage/Plans.h"
 #include "core/daymodel/Period.h"
 
@@ -37,7 +38,7 @@ public:
 class MCPScreenAnswers final : public MCPAnswers {
 public:
     MCPScreenAnswers(const Database& db, const Clock& clock, const Settings& settings,
-        std::function<QList<AISession>()> aiSessions,
+        std::function<AIUsageReader::HistoryScan()> aiSessions,
         std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits);
 
     QString screenTime(const Period& period, const QString& label) override;
@@ -60,6 +61,6 @@ private:
     const Database& db_;
     const Clock& clock_;
     const Settings& settings_;
-    std::function<QList<AISession>()> aiSessions_;
+    std::function<AIUsageReader::HistoryScan()> aiSessions_;
     std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits_;
 };

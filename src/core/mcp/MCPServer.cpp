@@ -1,5 +1,6 @@
 #include "core/mcp/MCPServer.h"
 
+#include "core/mcp/RequestScan.h"
 #include "core/seams/Diagnostics.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,8 @@ namespace {
     const QStringList knownProtocolVersions { QStringLiteral("2024-11-05"), QStringLiteral("2025-03-26"),
         QStringLiteral("2025-06-18") };
 
+    constexpr int parseError = -32700;
+    constexpr int invalidRequest = -32600;
     constexpr int methodNotFound = -32601;
     constexpr int internalError = -32603;
 
@@ -186,6 +189,38 @@ namespace {
             compact(QJsonObject { { QStringLiteral("code"), code }, { QStringLiteral("message"), message } }));
     }
 
+    // The error reply to a line the parser could not take, when the line was
+    // a request: its id echoed when it can be, JSON null when the id itself
+    // is what could not be read. A notification, or a line without a string
+    // method or without an id, gets nothing.
+    std::optional<QByteArray> unparsedReply(const RequestScan& scan, int code, const QString& message)
+    {
+        if (!scan.object || !scan.method || !scan.id || !scan.method->startsWith('"'))
+            return std::nullopt;
+        if (scan.method->startsWith("\"notifications/"))
+            return std::nullopt;
+        if (!scan.methodCut) {
+            const QJsonValue method = QJsonDocument::fromJson('[' + *scan.method + ']').array().at(0);
+            if (!method.isString())
+                return std::nullopt;
+        }
+        QByteArray id = QByteArrayLiteral("null");
+        if (!scan.idCut) {
+            QJsonParseError error {};
+            const QJsonDocument parsed = QJsonDocument::fromJson('[' + *scan.id + ']', &error);
+            if (error.error == QJsonParseError::NoError) {
+                const QJsonValue value = parsed.array().at(0);
+                if (value.isNull())
+                    return std::nullopt;
+                if (!value.isDouble())
+                    id = compactValue(value);
+                else if (isStrictJsonNumber(*scan.id))
+                    id = *scan.id;
+            }
+        }
+        return errorLine(id, code, message);
+    }
+
     QJsonObject toolsCallResult(const QJsonObject& params, const Environment& environment)
     {
         const QJsonValue nameValue = params.value(QStringLiteral("name"));
@@ -261,6 +296,12 @@ QJsonObject initializeResult(const QJsonObject& params)
     };
 }
 
+std::optional<QByteArray> tooLongReply(const RequestScan& scan)
+{
+    return unparsedReply(scan, invalidRequest,
+        QStringLiteral("Request line longer than ") + QString::number(maximumLineBytes) + QStringLiteral(" bytes"));
+}
+
 std::optional<QByteArray> handleLine(const QByteArray& rawLine, const Environment& environment)
 {
     // Invalid UTF-8 is repaired (replacement characters) rather than dropped:
@@ -268,6 +309,14 @@ std::optional<QByteArray> handleLine(const QByteArray& rawLine, const Environmen
     const QByteArray line = QString::fromUtf8(rawLine).toUtf8();
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error == QJsonParseError::IllegalNumber) {
+        // Valid JSON can hold numbers no double holds (1e400, thousands of
+        // digits): the parser refuses the line, but the request still waits
+        // for a reply.
+        RequestScanner scanner;
+        scanner.feed(line);
+        return unparsedReply(scanner.result(), parseError, QStringLiteral("Parse error"));
+    }
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject request = document.object();
@@ -312,7 +361,8 @@ LineReader::LineReader(qsizetype maximumLine)
 {
 }
 
-void LineReader::feed(const char* data, qsizetype size, const std::function<void(const QByteArray&)>& line)
+void LineReader::feed(const char* data, qsizetype size, const std::function<void(const QByteArray&)>& line,
+    const std::function<void(const RequestScan&)>& tooLong)
 {
     const char* const end = data + size;
     while (data < end) {
@@ -323,29 +373,40 @@ void LineReader::feed(const char* data, qsizetype size, const std::function<void
         if (!skipping_) {
             if (piece > maximum_ - pending_.size()) {
                 // Too long to be a request: nothing of it is kept, and the
-                // rest up to its line feed is passed over as it arrives.
+                // rest up to its line feed is passed over as it arrives; only
+                // its id is looked for on the way.
                 skipping_ = true;
+                scanner_.reset();
+                scanner_.feed(pending_);
+                scanner_.feed(data, piece);
                 pending_ = QByteArray();
                 ++dropped_;
             } else {
                 pending_.append(data, piece);
             }
+        } else {
+            scanner_.feed(data, piece);
         }
         if (!feedAt)
             return;
         if (!skipping_)
             line(pending_);
+        else if (tooLong)
+            tooLong(scanner_.result());
         pending_.clear();
         skipping_ = false;
         data = feedAt + 1;
     }
 }
 
-void LineReader::finish(const std::function<void(const QByteArray&)>& line)
+void LineReader::finish(
+    const std::function<void(const QByteArray&)>& line, const std::function<void(const RequestScan&)>& tooLong)
 {
     // A last line without its line feed is still a line.
     if (!skipping_ && !pending_.isEmpty())
         line(pending_);
+    else if (skipping_ && tooLong)
+        tooLong(scanner_.result());
     pending_ = QByteArray();
     skipping_ = false;
 }
@@ -359,6 +420,10 @@ void serve(int inputFd, int outputFd, const Environment& environment)
         if (const std::optional<QByteArray> reply = handleLine(line, environment))
             writeAll(outputFd, *reply + '\n');
     };
+    const auto refuse = [&](const RequestScan& scan) {
+        if (const std::optional<QByteArray> reply = tooLongReply(scan))
+            writeAll(outputFd, *reply + '\n');
+    };
     char chunk[65536];
     while (true) {
         const ssize_t got = ::read(inputFd, chunk, sizeof chunk);
@@ -368,12 +433,12 @@ void serve(int inputFd, int outputFd, const Environment& environment)
         if (got <= 0)
             break;
         const qsizetype droppedBefore = reader.droppedLines();
-        reader.feed(chunk, got, answer);
+        reader.feed(chunk, got, answer, refuse);
         if (reader.droppedLines() != droppedBefore)
             writeDiagnosticLine(QByteArrayLiteral("MCP request line longer than ")
                 + QByteArray::number(maximumLineBytes) + QByteArrayLiteral(" bytes passed over"));
     }
-    reader.finish(answer);
+    reader.finish(answer, refuse);
 }
 
 int takeStandardOutput()

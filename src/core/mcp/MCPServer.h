@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/mcp/MCPTools.h"
+#include "core/mcp/RequestScan.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -35,10 +36,15 @@ QJsonObject initializeResult(const QJsonObject& params);
 std::optional<QByteArray> handleLine(const QByteArray& line, const Environment& environment);
 
 // The longest request line the server reads. Real requests are a few hundred
-// bytes; a longer line is passed over up to its line feed, unanswered like any
-// other line that is no request, so that it can neither hold the memory nor
-// stall the lines after it.
+// bytes; a longer line is passed over up to its line feed, so that it can
+// neither hold the memory nor stall the lines after it. Its id is still
+// looked for on the way, and a request gets an error reply.
 constexpr qsizetype maximumLineBytes = 4 * 1024 * 1024;
+
+// The error reply to a request line over the maximum, from what a scan of it
+// found: its id when that can be read, else null; nothing for a notification
+// or a line that is no request.
+std::optional<QByteArray> tooLongReply(const RequestScan& scan);
 
 // Cuts a byte stream into lines, however the reads split it: every byte is
 // looked at once, and a line longer than the maximum is dropped while it
@@ -48,15 +54,19 @@ public:
     explicit LineReader(qsizetype maximumLine = maximumLineBytes);
 
     // Calls `line` with each line completed by these bytes, without its line
-    // feed.
-    void feed(const char* data, qsizetype size, const std::function<void(const QByteArray&)>& line);
+    // feed, and `tooLong` with what a scan found in each line over the
+    // maximum.
+    void feed(const char* data, qsizetype size, const std::function<void(const QByteArray&)>& line,
+        const std::function<void(const RequestScan&)>& tooLong = {});
     // The end of the stream: a last line without a line feed is still a line.
-    void finish(const std::function<void(const QByteArray&)>& line);
+    void finish(const std::function<void(const QByteArray&)>& line,
+        const std::function<void(const RequestScan&)>& tooLong = {});
     // How many lines were dropped for their length so far.
     qsizetype droppedLines() const { return dropped_; }
 
 private:
     QByteArray pending_;
+    RequestScanner scanner_;
     qsizetype maximum_;
     qsizetype dropped_ = 0;
     bool skipping_ = false;

@@ -1,6 +1,7 @@
 #include "ui/kit/HourlyChartLayout.h"
 
 #include "core/base/Formatters.h"
+#include "core/daymodel/HourBuckets.h"
 #include "core/theme/StretchTexts.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/Theme.h"
@@ -103,7 +104,7 @@ HourlyChartLayout layoutHourlyChart(
     const double pitch = (w + hourlyColumnGap) / 24;
     for (int k = 0; k < 24; k += 3) {
         const bool current = layout.currentHour >= 0 && k / 3 == layout.currentHour / 3;
-        layout.labels.append({ k, formatClock(dayStart + k * 3600.0),
+        layout.labels.append({ k, hourBucketLabel(dayStart, k),
             QPointF(pitch * (k + 0.5) - 2, h + hourlyLabelGap + hourlyLabelHeight / 2), isToday && current });
     }
     return layout;

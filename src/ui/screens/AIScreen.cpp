@@ -402,7 +402,7 @@ QWidget* AIScreen::buildReport()
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->viewport()->setAutoFillBackground(false);
     strip->setStyleSheet(QStringLiteral("background: transparent"));
-    auto* chips = new AISourcesStrip(aiSourceChips(r.stats, store.installed()));
+    auto* chips = new AISourcesStrip(aiSourceChips(r.stats, store.installed(), store.notes()));
     strip->setWidget(chips);
     strip->setFixedHeight(chips->sizeHint().height());
     column->addWidget(strip);
@@ -484,7 +484,7 @@ void AIScreen::updateReport()
     }
     const AIUsageStore& store = *services_.aiUsage;
     const AIReport& r = *report_;
-    parts_.chips->setChips(aiSourceChips(r.stats, store.installed()));
+    parts_.chips->setChips(aiSourceChips(r.stats, store.installed(), store.notes()));
     parts_.strip->setFixedHeight(parts_.chips->sizeHint().height());
     placeLimitsRow();
     const QList<AIHeadlineTile> headline = aiHeadlineTiles(r);

@@ -1,6 +1,7 @@
 #include "ui/screens/AIScreenModel.h"
 
 #include "core/aiusage/AIFormat.h"
+#include "core/aiusage/HistoryNotes.h"
 #include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/base/LinuxWording.h"
@@ -221,7 +222,8 @@ QList<AIHeadlineTile> aiHeadlineTiles(const AIReport& report)
 
 // --- Sources strip ----------------------------------------------------------
 
-QList<AISourceChip> aiSourceChips(const AIStats& stats, const std::set<AITool>& installed)
+QList<AISourceChip> aiSourceChips(
+    const AIStats& stats, const std::set<AITool>& installed, const QList<AIUsageReader::HistoryNote>& notes)
 {
     struct Keyed {
         double key;
@@ -253,6 +255,13 @@ QList<AISourceChip> aiSourceChips(const AIStats& stats, const std::set<AITool>& 
         chip.help = chip.installed
             ? QStringLiteral("Read from ") + aiToolLocation(tool)
             : linuxWording(chip.name + QStringLiteral(" not found on this Mac. Use it and it appears here."));
+        const QStringList reasons = AIUsageReader::noteReasons(notes, tool);
+        if (!reasons.isEmpty()) {
+            chip.note
+                = chip.used ? chip.note + separator + QStringLiteral("partly read") : QStringLiteral("Partly read");
+            for (const QString& reason : reasons)
+                chip.help += QLatin1Char('\n') + reason.left(1).toUpper() + reason.mid(1);
+        }
         keyed.append({ key, chip });
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });

@@ -3,6 +3,7 @@
 #include "core/aiusage/AIModels.h"
 #include "core/aiusage/AIStats.h"
 #include "core/aiusage/AgentQuorlane.h"
+#include "core/aiusage/HistoryFiles.h"
 #include "core/aiusage/PlanValue.h"
 #include "core/daymodel/Period.h"
 #include "core/theme/ThemePalette.h"
@@ -107,7 +108,10 @@ struct AISourceChip {
     bool operator==(const AISourceChip&) const = default;
 };
 // All five tools: used ones by active time, then found ones, then the rest.
-QList<AISourceChip> aiSourceChips(const AIStats& stats, const std::set<AITool>& installed);
+// A tool whose history was not read whole says so in its note, and its help
+// says where.
+QList<AISourceChip> aiSourceChips(
+    const AIStats& stats, const std::set<AITool>& installed, const QList<AIUsageReader::HistoryNote>& notes = {});
 
 // --- Plan limits ------------------------------------------------------------
 

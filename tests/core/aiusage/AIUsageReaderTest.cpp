@@ -509,6 +509,98 @@ TEST_F(Scan, WriteRemovesCopiesLeftByKilledWrites)
     ASSERT_TRUE(cacheOnDisk());
 }
 
+// A line of 100 MB among ordinary ones, written as it goes so the test never
+// holds it: the figures are those of the same file without it, and the file
+// is noted, in the scan that read it and in those that only find it cached.
+TEST_F(Scan, AHugeLineIsPassedOverAndTheFileNoted)
+{
+    const QByteArray before = usageLine("m1", "2025-03-01T10:00:00Z", 100);
+    const QByteArray after = usageLine("m2", "2025-03-01T10:03:00Z", 200);
+    const QString plain = claudePath("-plain/a.jsonl");
+    ASSERT_TRUE(writeTextFile(plain, before + after));
+    const QString huge = claudePath("-huge/a.jsonl");
+    {
+        ASSERT_TRUE(writeTextFile(huge, before));
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        // It holds the needle, so only its length keeps it from the parser.
+        file.write(R"({"type":"assistant","message":{"usage":{"input_tokens":7}},"pad":")");
+        const QByteArray chunk(1 << 20, 'x');
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(file.write(chunk), chunk.size());
+        file.write("\"}\n");
+        file.write(after);
+    }
+    const ClaudeFileResult withLine = readClaudeFile(huge, std::nullopt, KeySet());
+    const ClaudeFileResult without = readClaudeFile(plain, std::nullopt, KeySet());
+    ASSERT_EQ(withLine.sessions.size(), 1);
+    EXPECT_EQ(withLine.sessions, without.sessions);
+    EXPECT_EQ(withLine.keys, without.keys);
+    EXPECT_EQ(withLine.offset, QFileInfo(huge).size());
+
+    QFile::remove(plain);
+    const QList<HistoryNote> noted { { AITool::claude, HistoryNote::Kind::longLine, huge } };
+    HistoryScan first = AIUsageReader::scan(cachePath, sources, &report);
+    ASSERT_EQ(first.sessions.size(), 1);
+    EXPECT_EQ(first.sessions[0].tokens(), 300);
+    EXPECT_EQ(first.notes, noted);
+    const auto cache = cacheOnDisk();
+    ASSERT_TRUE(cache);
+    EXPECT_TRUE(cache->files.value(huge).longLine);
+
+    // Read on from its offset after an append, the file keeps its note.
+    ASSERT_TRUE(append(huge, usageLine("m3", "2025-03-01T10:04:00Z", 1)));
+    report = ScanReport();
+    HistoryScan second = AIUsageReader::scan(cachePath, sources, &report);
+    EXPECT_EQ(report.filesRead, 1u);
+    EXPECT_EQ(second.sessions[0].tokens(), 301);
+    EXPECT_EQ(second.notes, noted);
+    report = ScanReport();
+    HistoryScan third = AIUsageReader::scan(cachePath, sources, &report);
+    EXPECT_EQ(report.filesRead, 0u);
+    EXPECT_EQ(third.notes, noted);
+}
+
+// As a user whom permission bits bind (run as root, the scan runs as
+// "nobody"): the figures come from what could be read, and the folder and
+// the file that could not are named.
+TEST_F(Scan, UnreadableFoldersAndFilesAreNamed)
+{
+    const QString h = home.path();
+    ASSERT_TRUE(writeTextFile(claudePath("-p/a.jsonl"), usageLine("m1", "2025-03-01T10:00:00Z", 300)));
+    ASSERT_TRUE(writeTextFile(claudePath("-p/b.jsonl"), usageLine("m2", "2025-03-01T11:00:00Z", 50)));
+    QByteArray ten;
+    for (int i = 0; i < 10; ++i)
+        ten += usageLine("s" + QByteArray::number(i), "2025-03-01T12:00:00Z", 1000);
+    ASSERT_TRUE(writeTextFile(claudePath("-secret/c.jsonl"), ten));
+    const auto mode
+        = [](const QString& path, mode_t bits) { return ::chmod(QFile::encodeName(path).constData(), bits) == 0; };
+    for (const QString& folder : { h, h + "/.claude", h + "/.claude/projects", claudePath("-p") })
+        ASSERT_TRUE(mode(folder, 0755));
+    ASSERT_TRUE(mode(claudePath("-p/a.jsonl"), 0644));
+    ASSERT_TRUE(mode(claudePath("-p/b.jsonl"), 0000));
+    ASSERT_TRUE(mode(claudePath("-secret"), 0000));
+    const QString unwritable = h + "/nowhere/ai-usage.json";
+    const std::optional<QByteArray> seen = runUnprivileged([&] {
+        const HistoryScan found = AIUsageReader::scan(unwritable, sources);
+        QByteArray out;
+        for (const AISession& session : found.sessions)
+            out += session.id.toUtf8() + " " + QByteArray::number(qlonglong(session.tokens())) + "\n";
+        for (const HistoryNote& note : found.notes)
+            out += QByteArray::number(int(note.kind)) + " " + note.path.mid(h.size()).toUtf8() + "\n";
+        return out;
+    });
+    mode(claudePath("-secret"), 0700);
+    mode(claudePath("-p/b.jsonl"), 0600);
+    mode(h, 0700);
+    if (!seen)
+        GTEST_SKIP() << "no user whom permission bits bind to read the histories as";
+    EXPECT_EQ(*seen,
+        "claude-a 300\n"
+        "0 /.claude/projects/-p/b.jsonl\n"
+        "0 /.claude/projects/-secret\n");
+}
+
 TEST(ScanCache, LocationLeavesTheDataFolderToTheStore)
 {
     TemporaryHome home;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace AIUsageReader;
 
@@ -129,6 +130,45 @@ TEST(ReadLines, LinesLongerThanOneReadAndAcrossReads)
     const auto [seen, next] = readNumbers(path, 0);
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(next, text.size());
+}
+
+TEST(ReadLines, ALineOverTheLimitIsPassedOverAndCounted)
+{
+    TemporaryHome home;
+    const QString path = home.path() + "/a.jsonl";
+    // A line one byte over the limit, holding the needle, between two that
+    // count; then one exactly at the limit, which is read.
+    const QByteArray head = "{\"n\":9,\"usage\":1,\"pad\":\"";
+    const QByteArray tail = "\"}";
+    const QByteArray over = head + QByteArray(qsizetype(longestLine) + 1 - head.size() - tail.size(), 'x') + tail;
+    const QByteArray at = "{\"n\":3,\"usage\":1,\"pad\":\""
+        + QByteArray(qsizetype(longestLine) - head.size() - tail.size(), 'y') + tail;
+    ASSERT_EQ(over.size(), qsizetype(longestLine) + 1);
+    ASSERT_EQ(at.size(), qsizetype(longestLine));
+    QByteArray text = "{\"n\":1,\"usage\":1}\n" + over + "\n{\"n\":2,\"usage\":1}\n" + at + "\n";
+    ASSERT_TRUE(writeTextFile(path, text));
+    {
+        LongLineWatch watch;
+        const auto [seen, next] = readNumbers(path, 0);
+        EXPECT_EQ(seen, (std::vector<int64_t> { 1, 2, 3 }));
+        EXPECT_EQ(next, text.size());
+        EXPECT_EQ(watch.count(), 1);
+    }
+    // Cut off inside a line over the limit: it is passed over, and the
+    // offset stays at its start for the read that finds it complete.
+    const int64_t before = text.size();
+    ASSERT_TRUE(appendToFile(path, over));
+    {
+        LongLineWatch watch;
+        const auto [seen, next] = readNumbers(path, before);
+        EXPECT_TRUE(seen.empty());
+        EXPECT_EQ(next, before);
+        EXPECT_EQ(watch.count(), 1);
+    }
+    ASSERT_TRUE(appendToFile(path, "\n{\"n\":4,\"usage\":1}\n"));
+    const auto [seen, next] = readNumbers(path, before);
+    EXPECT_EQ(seen, (std::vector<int64_t> { 4 }));
+    EXPECT_EQ(next, QFileInfo(path).size());
 }
 
 TEST(Timestamps, Forms)

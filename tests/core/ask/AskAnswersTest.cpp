@@ -149,6 +149,21 @@ TEST_F(AskAnswersTest, Hours)
     EXPECT_TRUE(HoursTool::answer("last 7 days", context()).startsWith("Average per active day, by hour:\n"));
 }
 
+// Ask reads the clock as the window's chart does on the day the clocks go
+// forward: the hour after 01:00 is 03:00.
+TEST_F(AskAnswersTest, HoursOnTheSpringChange)
+{
+    const double start = LogicalDay::startOfDate(QDate(2026, 3, 29), 0);
+    use("org.kde.kate", "Kate", start + 2 * 3600, start + 2 * 3600 + 1200);
+    use("org.kde.kate", "Kate", start + 9 * 3600, start + 9 * 3600 + 2700);
+    AskContext c = context();
+    c.now = start + 20 * 3600;
+    EXPECT_EQ(HoursTool::answer("today", c),
+        "By hour:\n"
+        "03:00: 20m on screen, of which 20m focused work\n"
+        "10:00: 45m on screen, of which 45m focused work");
+}
+
 TEST_F(AskAnswersTest, AIUsageWithoutData)
 {
     limits = { AILimit { "a", AITool::claude, "Session", 79.9, std::nullopt, std::nullopt } };
@@ -196,14 +211,16 @@ TEST(AnswerPartsTest, SortsAreStableLargestFirst)
 
 TEST(AnswerPartsTest, HourLine)
 {
+    const FixedTimeZone zone("Europe/Berlin");
+    const double dayStart = LogicalDay::startOfDate(QDate(2025, 5, 12), 4);
     CategorySeconds bucket {};
-    EXPECT_FALSE(hourLine(6, bucket, 4));
+    EXPECT_FALSE(hourLine(6, bucket, dayStart));
     bucket[ItemCategory::talk] = 59;
-    EXPECT_FALSE(hourLine(6, bucket, 4));
+    EXPECT_FALSE(hourLine(6, bucket, dayStart));
     bucket[ItemCategory::talk] = 60;
-    EXPECT_EQ(hourLine(6, bucket, 4), QString("10:00: 1m on screen, of which 0m focused work"));
+    EXPECT_EQ(hourLine(6, bucket, dayStart), QString("10:00: 1m on screen, of which 0m focused work"));
     bucket[ItemCategory::make] = 3600;
-    EXPECT_EQ(hourLine(22, bucket, 4), QString("02:00: 1h 01m on screen, of which 1h 00m focused work"));
+    EXPECT_EQ(hourLine(22, bucket, dayStart), QString("02:00: 1h 01m on screen, of which 1h 00m focused work"));
 }
 
 TEST(AnswerPartsTest, UsageAndLimitLines)

@@ -7,6 +7,9 @@
 
 #include <QDate>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 AISession aiSession(const QString& id, AITool tool, const QString& project, double at, double active, int64_t tokens,
@@ -34,8 +37,10 @@ struct MCPAnswersTest : AnswerFixture {
     FakeClock clock { at(18, 0) };
     MemorySettings settings;
     QList<AISession> sessions;
+    QList<AIUsageReader::HistoryNote> notes;
     AIUsageReader::PlansAndLimits owned;
-    MCPScreenAnswers answers { db, clock, settings, [this] { return sessions; }, [this](double) { return owned; } };
+    MCPScreenAnswers answers { db, clock, settings, [this] { return AIUsageReader::HistoryScan(sessions, notes); },
+        [this](double) { return owned; } };
 
     Period today() const { return { LogicalDay::startOfDate(QDate(2025, 5, 12), 0), 1 }; }
     Period lastDays(int days) const
@@ -165,6 +170,37 @@ TEST_F(MCPAnswersTest, Hours)
         "10:00: 32m on screen, of which 30m focused work");
 }
 
+// The days the clocks change: each bucket reads as the wall clock read when
+// it began, so no answer shows 02:00 on the 23-hour day, and the 25-hour day
+// shows its repeated hour twice, as the window's hour chart does.
+TEST_F(MCPAnswersTest, HoursOnDaylightSavingDaysReadTheClock)
+{
+    const struct {
+        QDate day;
+        std::vector<std::pair<int, int>> uses; // elapsed hours after the day start, minutes
+        QString expected;
+    } cases[] = {
+        // 23 hours: bucket 2 begins at 03:00 CEST, bucket 9 at 10:00.
+        { QDate(2026, 3, 29), { { 1, 30 }, { 2, 20 }, { 9, 45 } },
+            "By hour:\n"
+            "01:00: 30m on screen, of which 30m focused work\n"
+            "03:00: 20m on screen, of which 20m focused work\n"
+            "10:00: 45m on screen, of which 45m focused work" },
+        // 25 hours: buckets 2 and 3 both begin at 02:00 (CEST, then CET).
+        { QDate(2026, 10, 25), { { 2, 10 }, { 3, 20 }, { 11, 45 } },
+            "By hour:\n"
+            "02:00: 10m on screen, of which 10m focused work\n"
+            "02:00: 20m on screen, of which 20m focused work\n"
+            "10:00: 45m on screen, of which 45m focused work" },
+    };
+    for (const auto& c : cases) {
+        const double start = LogicalDay::startOfDate(c.day, 0);
+        for (const auto& [hour, minutes] : c.uses)
+            use("org.kde.kate", "Kate", start + hour * 3600, start + hour * 3600 + minutes * 60);
+        EXPECT_EQ(answers.hours({ start, 1 }, "that day"), c.expected) << c.day.toString().toStdString();
+    }
+}
+
 TEST_F(MCPAnswersTest, AIUsageWithNothingRecorded)
 {
     EXPECT_EQ(answers.aiUsage(today(), "today", std::nullopt),
@@ -199,6 +235,41 @@ TEST_F(MCPAnswersTest, AIUsage)
     EXPECT_EQ(lines[7], "Codex Weekly: 45% used");
     EXPECT_TRUE(lines[8].startsWith("Busiest agent hour: 13:00 with 1h 00m."));
     EXPECT_EQ(lines[9], "Quorlane keeps time, tokens and projects, not the text of chats.");
+}
+
+// What could not be read is said beside the figures from what could, with
+// the places, whether or not anything was recorded.
+TEST_F(MCPAnswersTest, AIUsageSaysWhatHistoryCouldNotBeRead)
+{
+    using Kind = AIUsageReader::HistoryNote::Kind;
+    const QString projects = home.path() + "/.claude/projects/";
+    notes = { { AITool::claude, Kind::unreadable, projects + "-secret" },
+        { AITool::claude, Kind::unreadable, projects + "-p/b.jsonl" },
+        { AITool::claude, Kind::longLine, projects + "-p/huge.jsonl" },
+        { AITool::codex, Kind::unreadable, "/elsewhere/sessions" } };
+    const QString claude = "Claude Code figures count only what could be read. Reason: some of its history could "
+                           "not be read (no permission): ~/.claude/projects/-secret, ~/.claude/projects/-p/b.jsonl; a "
+                           "line longer than 8 MB was passed over in ~/.claude/projects/-p/huge.jsonl.";
+    const QString codex = "Codex figures count only what could be read. Reason: some of its history could not be "
+                          "read (no permission): /elsewhere/sessions.";
+    QStringList lines = answers.aiUsage(today(), "today", std::nullopt).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("No AI coding recorded for today."));
+    EXPECT_EQ(lines[1], claude);
+    EXPECT_EQ(lines[2], codex);
+
+    sessions = { aiSession("claude-1", AITool::claude, "quorlane", at(10, 0), 1800, 300) };
+    lines = answers.aiUsage(today(), "today", std::nullopt).split('\n');
+    EXPECT_TRUE(lines[0].startsWith("AI coding today: 300 tokens, 30m with AI over 1 session,"));
+    EXPECT_TRUE(lines.contains(claude)) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(codex));
+
+    // Many places: three named, the rest counted.
+    notes.clear();
+    for (int i = 0; i < 5; ++i)
+        notes.append({ AITool::gemini, Kind::unreadable, "/g/" + QString::number(i) });
+    EXPECT_TRUE(
+        answers.aiUsage(today(), "today", std::nullopt).contains("(no permission): /g/0, /g/1, /g/2 and 2 more."));
 }
 
 TEST_F(MCPAnswersTest, AIUsageCostsAndPlans)

@@ -221,7 +221,7 @@ struct MCPServerStream : MCPServerLines {
     }
 };
 
-TEST_F(MCPServerStream, ALineOverTheMaximumIsPassedOverAndTheNextOneServed)
+TEST_F(MCPServerStream, ALineOverTheMaximumIsRefusedAndTheNextOneServed)
 {
     // Well-formed requests, so that only their length decides: each tool
     // name is sized to bring its line to the given length.
@@ -241,12 +241,70 @@ TEST_F(MCPServerStream, ALineOverTheMaximumIsPassedOverAndTheNextOneServed)
     appendRequest(MCPServer::maximumLineBytes + 200000, "6", "");
 
     const QList<QByteArray> lines = serve(input);
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(parsed(lines.at(0)).value("id").toInt(), 1);
     // Even the tool name is quoted back only in part.
     EXPECT_LT(lines.at(0).size(), 1000);
-    EXPECT_EQ(lines.at(1), expectedPing("4"));
-    EXPECT_EQ(lines.at(2), expectedPing("5"));
+    const QByteArray refused = R"(,"error":{"code":-32600,"message":"Request line longer than 4194304 bytes"}})";
+    EXPECT_EQ(lines.at(1), R"({"jsonrpc":"2.0","id":2)" + refused);
+    EXPECT_EQ(lines.at(2), expectedPing("4"));
+    EXPECT_EQ(lines.at(3), R"({"jsonrpc":"2.0","id":3)" + refused);
+    EXPECT_EQ(lines.at(4), expectedPing("5"));
+    EXPECT_EQ(lines.at(5), R"({"jsonrpc":"2.0","id":6)" + refused);
+}
+
+// Requests a client may send that the parser cannot take whole. Each is
+// answered when its id can be read (with null where the id itself is what
+// cannot be read) or, by design, left unanswered; the next line is always
+// served.
+TEST_F(MCPServerStream, HostileRequestsAreAnsweredWhereverTheIdCanBeRead)
+{
+    const QByteArray filler(MCPServer::maximumLineBytes + 1000, 'x');
+    const QByteArray digits(5000, '7');
+    const QByteArray deep(100000, '[');
+    struct Case {
+        const char* name;
+        QByteArray line;
+        QByteArray reply; // empty: deliberately none
+    };
+    const QByteArray tooLong = R"(,"error":{"code":-32600,"message":"Request line longer than 4194304 bytes"}})";
+    const QByteArray parse = R"(,"error":{"code":-32700,"message":"Parse error"}})";
+    const Case cases[] = {
+        { "long, id first", R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")" + filler + R"("}})",
+            R"({"jsonrpc":"2.0","id":7)" + tooLong },
+        // The TypeScript SDK writes the id after the params.
+        { "long, id last",
+            R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":")" + filler + R"(","id":3},"id":"req-\"8\""})",
+            R"({"jsonrpc":"2.0","id":"req-\"8\"")" + tooLong },
+        { "long, id unreadable", R"({"method":"ping","id":)" + digits + R"(,"params":{"a":")" + filler + R"("}})",
+            R"({"jsonrpc":"2.0","id":null)" + tooLong },
+        { "long, an object id", R"({"method":"ping","id":{"a":[1,"}"]},"params":")" + filler + R"("})",
+            R"({"jsonrpc":"2.0","id":{"a":[1,"}"]})" + tooLong },
+        { "long notification", R"({"method":"notifications/message","params":")" + filler + R"(","id":1})", "" },
+        { "long, no id", R"({"method":"ping","params":{"id":5,"text":")" + filler + R"("}})", "" },
+        { "long, null id", R"({"method":"ping","id":null,"params":")" + filler + R"("})", "" },
+        { "long array", "[" + filler + "]", "" },
+        { "id 1e400", R"({"jsonrpc":"2.0","id":1e400,"method":"ping"})", R"({"jsonrpc":"2.0","id":null)" + parse },
+        { "id -1E+400", R"({"id":-1E+400,"method":"tools/list"})", R"({"jsonrpc":"2.0","id":null)" + parse },
+        { "id of 5000 digits", R"({"jsonrpc":"2.0","id":)" + digits + R"(,"method":"ping"})",
+            R"({"jsonrpc":"2.0","id":null)" + parse },
+        { "huge number in params", R"({"id":9,"method":"tools/call","params":{"n":1e400}})",
+            R"({"jsonrpc":"2.0","id":9)" + parse },
+        { "huge number, notification", R"({"method":"notifications/x","id":1e400})", "" },
+        // Deeper than the parser goes: left unanswered.
+        { "nesting", R"({"id":10,"method":"ping","params":)" + deep + "}", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QByteArray> lines = serve(c.line + "\n" + ping("99"));
+        QList<QByteArray> expected;
+        if (!c.reply.isEmpty()) {
+            expected << c.reply;
+            EXPECT_FALSE(parsed(c.reply).isEmpty());
+        }
+        expected << expectedPing("99");
+        EXPECT_EQ(lines, expected);
+    }
 }
 
 TEST(MCPLineReader, LinesAreTheSameHoweverTheReadsCutThem)
@@ -266,12 +324,17 @@ TEST(MCPLineReader, LinesAreTheSameHoweverTheReadsCutThem)
         EXPECT_EQ(lines, expected);
         EXPECT_EQ(reader.droppedLines(), 2);
     }
-    // A stream that ends inside an over-long line yields nothing for it.
+    // A stream that ends inside an over-long line yields no line for it,
+    // only what a scan of it found.
     MCPServer::LineReader reader(4);
     QList<QByteArray> lines;
-    reader.feed("ok\ntoo long", 11, [&](const QByteArray& line) { lines << line; });
-    reader.finish([&](const QByteArray& line) { lines << line; });
+    QList<QByteArray> refused;
+    const auto refuse = [&](const MCPServer::RequestScan& scan) { refused << scan.id.value_or("none"); };
+    reader.feed(
+        "ok\n{\"id\":12}\n{\"id\":3}", 21, [&](const QByteArray& line) { lines << line; }, refuse);
+    reader.finish([&](const QByteArray& line) { lines << line; }, refuse);
     EXPECT_EQ(lines, QList<QByteArray> { "ok" });
+    EXPECT_EQ(refused, (QList<QByteArray> { "12", "3" }));
 }
 
 // The binary itself, through a pipe.

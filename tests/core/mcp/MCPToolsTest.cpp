@@ -180,6 +180,11 @@ TEST(MCPTools, ParsePeriodRefusesWhatItCannotRead)
         { "2025-02-30", "\"2025-02-30\"" + unknown },
         { "2025-03-01..", "\"2025-03-01..\"" + unknown },
         { "\"quoted\"", "\"\"quoted\"\"" + unknown },
+        // A sign in front of the year is no day key.
+        { "-2026-01-01", "\"-2026-01-01\"" + unknown },
+        { "+2026-01-01", "\"+2026-01-01\"" + unknown },
+        { "2026-01-01..-2026-01-02", "\"2026-01-01..-2026-01-02\"" + unknown },
+        { "02026-01-01", "\"02026-01-01\"" + unknown },
     };
     for (const Case& c : cases) {
         const MCPServer::When when = MCPServer::parsePeriod(c.text, moment);

@@ -4,6 +4,8 @@
 
 #include "ChartTestSupport.h"
 #include "TestSupport.h"
+#include "core/ask/AnswerParts.h"
+#include "core/daymodel/LogicalDay.h"
 #include "core/seams/Clock.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +143,44 @@ TEST_F(HourlyTest, LabelsFollowTheDayStartEveryThreeHours)
     for (const HourLabel& label : layout.labels) {
         EXPECT_NEAR(label.centre.x(), layout.columns[label.hour].frame.center().x(), 1e-9);
         EXPECT_DOUBLE_EQ(label.centre.y(), height + 8 + 6);
+    }
+}
+
+// The hour answers and the chart read each bucket the same way on the days
+// the clocks change, in zones that change on different days.
+TEST(HourlyLabels, AnswersNameEveryBucketAsTheChartDoes)
+{
+    const struct {
+        const char* zone;
+        QDate day;
+        int dayEndsAt;
+        QStringList labels; // the chart's, every third bucket
+    } cases[] = {
+        { "Europe/Berlin", QDate(2026, 3, 29), 0,
+            { "00:00", "04:00", "07:00", "10:00", "13:00", "16:00", "19:00", "22:00" } },
+        { "Europe/Berlin", QDate(2026, 10, 25), 0,
+            { "00:00", "02:00", "05:00", "08:00", "11:00", "14:00", "17:00", "20:00" } },
+        { "America/New_York", QDate(2026, 3, 8), 0,
+            { "00:00", "04:00", "07:00", "10:00", "13:00", "16:00", "19:00", "22:00" } },
+        { "America/New_York", QDate(2026, 10, 31), 4,
+            { "04:00", "07:00", "10:00", "13:00", "16:00", "19:00", "22:00", "01:00" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.day.toString(Qt::ISODate).toStdString());
+        const FixedTimeZone zone(c.zone);
+        const double dayStart = LogicalDay::startOfDate(c.day, c.dayEndsAt);
+        HourProfile profile {};
+        for (CategorySeconds& bucket : profile)
+            bucket[ItemCategory::make] = 600;
+        const QStringList lines = hourLines(profile, dayStart);
+        ASSERT_EQ(lines.size(), 24);
+        const HourlyChartLayout layout = layoutHourlyChart(profile, dayStart, false, 0, width, height, 1);
+        QStringList chart;
+        for (const HourLabel& label : layout.labels) {
+            chart << label.text;
+            EXPECT_EQ(lines[label.hour].left(5), label.text);
+        }
+        EXPECT_EQ(chart, c.labels);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "core/base/Formatters.h"
 #include "ui/kit/DateFilterBarLayout.h"
 
+#include <QDir>
+
 #include <cmath>
 #include <limits>
 
@@ -201,6 +203,30 @@ TEST_F(AIScreenModelTest, SourcesOrderByUseThenFoundThenMissing)
     // Used but not found: greyed, yet with its dot and sorted by its use.
     EXPECT_TRUE(week[3].used);
     EXPECT_EQ(week[3].note, "Not found");
+}
+
+TEST_F(AIScreenModelTest, SourcesSayWhatHistoryCouldNotBeRead)
+{
+    using Kind = AIUsageReader::HistoryNote::Kind;
+    const QString projects = QDir::homePath() + "/.claude/projects/";
+    const QList<AIUsageReader::HistoryNote> notes { { AITool::claude, Kind::unreadable, projects + "-secret" },
+        { AITool::claude, Kind::longLine, projects + "-p/huge.jsonl" },
+        { AITool::codex, Kind::unreadable, "/srv/sessions" } };
+    const AIReport r = report(DatePreset::today);
+    const QList<AISourceChip> chips = aiSourceChips(r.stats, { AITool::claude, AITool::codex }, notes);
+    ASSERT_EQ(chips.size(), 5);
+    EXPECT_EQ(chips[0].tool, AITool::claude);
+    EXPECT_EQ(chips[0].note, "55m \u00B7 1.0M \u00B7 partly read");
+    EXPECT_EQ(chips[0].help,
+        "Read from ~/.claude\n"
+        "Some of its history could not be read (no permission): ~/.claude/projects/-secret\n"
+        "A line longer than 8 MB was passed over in ~/.claude/projects/-p/huge.jsonl");
+    EXPECT_EQ(chips[1].tool, AITool::codex);
+    EXPECT_EQ(chips[1].note, "Partly read");
+    EXPECT_EQ(
+        chips[1].help, "Read from ~/.codex\nSome of its history could not be read (no permission): /srv/sessions");
+    for (qsizetype i = 2; i < chips.size(); ++i)
+        EXPECT_FALSE(chips[i].note.contains("partly", Qt::CaseInsensitive));
 }
 
 TEST_F(AIScreenModelTest, ChartColumnsInBothMeasures)

@@ -1,0 +1,141 @@
+#include "core/mcp/RequestScan.h"
+
+namespace MCPServer {
+
+namespace {
+
+    bool isSpace(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+
+} // namespace
+
+void RequestScanner::capture(char c)
+{
+    if (member_ == Member::none)
+        return;
+    if (value_.size() < keptBytes)
+        value_.append(c);
+    else
+        valueCut_ = true;
+}
+
+void RequestScanner::startValue(char c, bool scalar)
+{
+    phase_ = Phase::inValue;
+    scalar_ = scalar;
+    member_ = keyCut_ ? Member::none : key_ == "id" ? Member::id : key_ == "method" ? Member::method : Member::none;
+    value_.clear();
+    valueCut_ = false;
+    capture(c);
+}
+
+void RequestScanner::finishValue()
+{
+    if (member_ == Member::id) {
+        scan_.id = value_;
+        scan_.idCut = valueCut_;
+    } else if (member_ == Member::method) {
+        scan_.method = value_;
+        scan_.methodCut = valueCut_;
+    }
+    member_ = Member::none;
+    phase_ = Phase::afterValue;
+}
+
+void RequestScanner::feed(const char* data, qsizetype size)
+{
+    for (qsizetype i = 0; i < size && phase_ != Phase::done; ++i) {
+        const char c = data[i];
+        if (inString_) {
+            if (depth_ == 1 && phase_ == Phase::inKey && !escaped_ && c == '"') {
+                inString_ = false;
+                phase_ = Phase::colon;
+                continue;
+            }
+            if (phase_ == Phase::inKey) {
+                if (key_.size() < 16)
+                    key_.append(c);
+                else
+                    keyCut_ = true;
+            } else {
+                capture(c);
+            }
+            if (escaped_) {
+                escaped_ = false;
+            } else if (c == '\\') {
+                escaped_ = true;
+            } else if (c == '"') {
+                inString_ = false;
+                if (depth_ == 1 && phase_ == Phase::inValue)
+                    finishValue();
+            }
+            continue;
+        }
+        // A scalar at the top level ends at the first byte that is not part
+        // of it.
+        if (depth_ == 1 && phase_ == Phase::inValue && scalar_ && (isSpace(c) || c == ',' || c == '}' || c == ']')) {
+            finishValue();
+        }
+        if (isSpace(c))
+            continue;
+        switch (c) {
+        case '{':
+        case '[':
+            if (depth_ == 0) {
+                scan_.object = c == '{';
+                phase_ = scan_.object ? Phase::key : Phase::done;
+                depth_ = 1;
+                break;
+            }
+            if (depth_ == 1 && phase_ == Phase::value)
+                startValue(c, false);
+            else
+                capture(c);
+            ++depth_;
+            break;
+        case '}':
+        case ']':
+            capture(c);
+            --depth_;
+            if (depth_ == 1 && phase_ == Phase::inValue)
+                finishValue();
+            else if (depth_ <= 0)
+                phase_ = Phase::done;
+            break;
+        case '"':
+            inString_ = true;
+            if (depth_ == 1 && phase_ == Phase::key) {
+                phase_ = Phase::inKey;
+                key_.clear();
+                keyCut_ = false;
+            } else if (depth_ == 1 && phase_ == Phase::value) {
+                startValue(c, false);
+            } else {
+                capture(c);
+            }
+            break;
+        case ':':
+            if (depth_ == 1 && phase_ == Phase::colon)
+                phase_ = Phase::value;
+            else
+                capture(c);
+            break;
+        case ',':
+            if (depth_ == 1)
+                phase_ = Phase::key;
+            else
+                capture(c);
+            break;
+        default:
+            if (depth_ == 1 && phase_ == Phase::value)
+                startValue(c, true);
+            else
+                capture(c);
+            break;
+        }
+    }
+}
+
+} // namespace MCPServer
