@@ -4,7 +4,7 @@
 #   scripts/screenshots.sh [output folder]      (default: build/screenshots)
 #
 # QUORLANE_SHOTS=<section> takes one section's pictures only: kit, shell,
-# printer, today, share, week, apps, ai, onboarding, gnome or sizes.
+# printer, today, share, week, apps, ai, onboarding, gnome, sizes or reach.
 #
 # Builds the app, the kit gallery and the home seeder; seeds a private home
 # with a realistic week (sessions with apps and web hosts up to now, a card
@@ -620,4 +620,62 @@ if section sizes; then
   for page in punch:0 privacy:1 websites:2 history:3 first:4; do
     SIZES="1100x720 1220x819" shoot_onboarding "${page%:*}" "${page#*:}"
   done
+fi
+
+# --- What the keyboard reaches, at the window's smallest and default sizes --
+#   reach-apps-<w>x<h>-<appearance>.png      Apps & Sites with the item panel
+#                                            open beside the list (a row
+#                                            clicked)
+#   reach-cards-<w>x<h>-<appearance>.png     the printed cards after three Tabs:
+#                                            the ring on the calendar's
+#                                            Previous month
+#   reach-composer-<appearance>.png          the share composer after Tab
+#                                            twice: the ring on an option
+#   onboarding-websites-keys-<w>x<h>-<appearance>.png   Shift+Tab on the first
+#                                            run: the ring on Skip
+# The row's place: APPS_ROW_X and APPS_ROW_Y, in the window.
+shoot_reach() {
+  local appearance=$1 size
+  start_app "reach-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
+    sleep 1.5
+    for size in 1100x720 1220x819; do
+      show_screen "${size%x*}" "${size#*x}" ctrl+3
+      sleep 2
+      xdotool mousemove --window "$app_main" "${APPS_ROW_X:-500}" "${APPS_ROW_Y:-520}" click 1
+      sleep 1.5
+      xdotool mousemove --window "$app_main" 5 300
+      snap "reach-apps-$size-$appearance"
+      xdotool key --window "$app_main" Escape
+      show_screen "${size%x*}" "${size#*x}" ctrl+5
+      sleep 2
+      xdotool key --window "$app_main" Tab Tab Tab
+      sleep 0.7
+      snap "reach-cards-$size-$appearance"
+    done
+  fi
+  stop_app
+  "$build/src/quorlane_gallery" --page composer --appearance "$appearance" >"$work/reach-composer.log" 2>&1 &
+  local pid=$! id=""
+  pids+=("$pid")
+  for _ in $(seq 100); do
+    id=$(windows_of "$pid" | head -1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  if [ -n "$id" ]; then
+    sleep 1.5
+    xdotool windowactivate --sync "$id" 2>/dev/null || true
+    xdotool key --window "$id" Tab Tab
+    sleep 0.7
+    import -window "$id" "$out/reach-composer-$appearance.png"
+    echo "wrote $out/reach-composer-$appearance.png"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+if section reach; then
+  shoot_reach light
+  shoot_reach dark
+  SIZES="1100x720 1220x819" shoot_onboarding websites-keys 2 "" "" shift+Tab
 fi

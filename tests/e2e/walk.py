@@ -6,14 +6,17 @@
 screen-reader: on each of the six screens, walks the window's accessible
 tree through AT-SPI (pyatspi, as screen readers do) and fails on any control
 that takes focus without a name or a role; prints each screen's named
-figures; then does the same in the tray panel.
+figures; checks that the list rows, the item inspector, the printed cards'
+pager and month buttons and the share composer's options are named controls;
+then does the same in the tray panel.
 
 keyboard: drives the window with xdotool keys alone and checks, through the
 accessible tree, that every screen is reached, recording pauses and resumes,
 a week turns, a card turns after Reprint was pressed, Ctrl+J opens and closes
-Ask (and Ctrl+2 works while it is open), and Ctrl+P prints; then walks the
-tray panel's rows and buttons by Tab, pauses and resumes from it, and closes
-it with Escape.
+Ask (and Ctrl+2 works while it is open), and Ctrl+P prints; that a list row
+opens the item inspector, the month buttons page the calendar and a share
+composer option is picked by Tab and Space; then walks the tray panel's rows
+and buttons by Tab, pauses and resumes from it, and closes it with Escape.
 """
 
 import os
@@ -301,6 +304,199 @@ def keyboard(window, data):
     else:
         fail("Ctrl+J did not open Ask again")
 
+def tab_to(window, wanted, most=40, frame=None):
+    """Presses Tab until the focus is on an object that `wanted` accepts;
+    that object, or None."""
+    for _ in range(most):
+        node = focused(frame) if frame is not None else window.focus()
+        if node is not None and wanted(node):
+            return node
+        key("Tab")
+    return None
+
+
+def other_frame(window):
+    """The share composer's window, while it shows."""
+    for child in window.app:
+        if child is not None and child.name not in SCREENS and child.getState().contains(pyatspi.STATE_SHOWING) \
+                and find(child, lambda n, s: n.name == "Post") is not None:
+            return child
+    return None
+
+
+def inside(node, frame):
+    """Whether node shows inside frame's extents."""
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    area = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.y >= area.y and box.y + box.height <= area.y + area.height
+
+
+def is_row(node):
+    return node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name[:1].isdigit() and ". " in node.name
+
+
+def inspector_open(window):
+    return find(main_frame(window.app), lambda n, s: n.name == "Hide from cards"
+                and n.getRole() != pyatspi.ROLE_LABEL) is not None
+
+
+def keyboard_reach(window):
+    """Apps & Sites: a row opens the inspector by keyboard and the arrows
+    scroll the list; the printed cards: the month buttons page the calendar;
+    the share composer: an option is picked by Tab and Space."""
+    key("ctrl+3")
+    window.expect_screen("Apps & Sites", "Ctrl+3")
+    tile = tab_to(window, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and ", " in n.name
+                  and not is_row(n), 30)
+    if tile is None:
+        fail("Tab never reaches a treemap tile")
+    row = tab_to(window, is_row)
+    if row is None:
+        fail("Tab never reaches the list's rows")
+    else:
+        for _ in range(14):
+            key("Down")
+        node = window.focus()
+        if node is None or not is_row(node) or node.name.startswith("1. "):
+            fail("Down from the first row reaches %s" % (describe(node) if node else "nothing"))
+        elif not inside(node, main_frame(window.app)):
+            fail("Down left the focused row out of sight: %s" % describe(node))
+        key("Return")
+        if not wait_for_or_none(lambda: inspector_open(window)):
+            fail("Return on a row did not open the inspector")
+        key("Escape")
+        if not wait_for_or_none(lambda: not inspector_open(window)):
+            fail("Escape did not close the inspector")
+
+    key("ctrl+5")
+    window.expect_screen("Quorlanes", "Ctrl+5")
+    month = lambda: find(main_frame(window.app), lambda n, s: n.getRole() == pyatspi.ROLE_LIST
+                         and n.name != "Screens" and n.childCount >= 28)
+    before = month()
+    before = before.name if before else None
+    back = tab_to(window, lambda n: n.name == "Previous month")
+    if back is None:
+        fail("Tab never reaches the calendar's Previous month")
+    else:
+        key("space")
+        if not wait_for_or_none(lambda: month() is not None and month().name != before):
+            fail("Space on Previous month did not page the calendar (%s)" % before)
+        key("Tab")
+        node = window.focus()
+        if node is None or node.name != "Next month":
+            fail("Tab from Previous month reaches %s" % (describe(node) if node else "nothing"))
+        else:
+            key("space")
+            if not wait_for_or_none(lambda: month() is not None and month().name == before):
+                fail("Space on Next month did not page the calendar back")
+    for wanted in ("Older", "Newer"):
+        if find(main_frame(window.app), lambda n, s, w=wanted: n.name == w
+                and s.contains(pyatspi.STATE_FOCUSABLE)) is None:
+            fail("the cards' %s button is no stop for the keyboard" % wanted)
+
+    share = tab_to(window, lambda n: n.name == "Share" and n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+    if share is None:
+        fail("Tab never reaches the cards' Share")
+        return
+    key("space")
+    composer = wait_for_or_none(lambda: other_frame(window), 10)
+    if composer is None:
+        fail("Space on Share opened no composer")
+        return
+    size = os.path.join(os.environ.get("XDG_CONFIG_HOME", ""), "Quorlane", "settings.json")
+    post = tab_to(window, lambda n: n.name == "Post", 20, composer)
+    if post is None:
+        fail("Tab in the composer never reaches Post")
+    else:
+        key("space")
+        if not wait_for_or_none(lambda: '"post"' in open(size).read()):
+            fail("Space on Post did not choose the Post format")
+    tilt = tab_to(window, lambda n: n.name == "Tilt", 20, composer)
+    if tilt is None:
+        fail("Tab in the composer never reaches the Tilt switch")
+    else:
+        was = tilt.getState().contains(pyatspi.STATE_CHECKED)
+        key("space")
+        if not wait_for_or_none(lambda: focused(composer) is not None
+                                and focused(composer).getState().contains(pyatspi.STATE_CHECKED) != was):
+            fail("Space on Tilt did not turn it")
+    key("Escape")
+    if not wait_for_or_none(lambda: other_frame(window) is None):
+        fail("Escape did not close the composer")
+
+
+# What each screen names for a screen reader beyond its generic controls.
+REACH_NAMES = {
+    "Quorlanes": ["Older", "Newer", "Previous month", "Next month"],
+}
+INSPECTOR_NAMES = ["Close", "Productivity", "Social", "Entertainment", "Other", "Daily limit", "Hide from cards"]
+COMPOSER_NAMES = ["Close", "Story", "Post", "Classic", "Carbon", "Headline", "Tilt", "Categories only", "Copy",
+                  "Share"]
+
+
+def focusable_names(frame, where):
+    names = set()
+    for node, states in walk(frame):
+        if states.contains(pyatspi.STATE_FOCUSABLE):
+            role = node.getRole()
+            if role in NO_ROLE or not node.name.strip():
+                fail("%s: a focusable %s has no %s" % (where, describe(node), "role" if role in NO_ROLE else "name"))
+            names.add(node.name)
+    return names
+
+
+def screen_reader_reach(window):
+    """The controls a keyboard reaches on Apps & Sites (rows, tiles, the
+    inspector), the printed cards and the share composer are named."""
+    lists, rows = sidebar_rows(window.frame)
+    rows[SCREENS.index("Apps & Sites")].queryAction().doAction(0)
+    window.expect_screen("Apps & Sites", "the row's press action")
+    time.sleep(1.0)
+    frame = main_frame(window.app)
+    names = focusable_names(frame, "Apps & Sites")
+    if not any(name.startswith("1. ") for name in names):
+        fail("Apps & Sites: the list's rows are not focusable, named controls")
+    row = find(frame, lambda n, s: is_row(n) and s.contains(pyatspi.STATE_FOCUSABLE))
+    if row is not None:
+        row.queryComponent().grabFocus()
+        key("Return")
+        if wait_for_or_none(lambda: inspector_open(window)):
+            names = focusable_names(main_frame(window.app), "the inspector")
+            for wanted in INSPECTOR_NAMES:
+                if wanted not in names:
+                    fail("the inspector names no focusable %r" % wanted)
+            key("Escape")
+        else:
+            fail("Return on a focused row did not open the inspector")
+
+    rows = sidebar_rows(main_frame(window.app))[1]
+    rows[SCREENS.index("Quorlanes")].queryAction().doAction(0)
+    window.expect_screen("Quorlanes", "the row's press action")
+    time.sleep(1.0)
+    frame = main_frame(window.app)
+    names = focusable_names(frame, "Quorlanes")
+    for wanted in REACH_NAMES["Quorlanes"]:
+        if wanted not in names:
+            fail("Quorlanes: no focusable control is named %r" % wanted)
+    share = find(frame, lambda n, s: n.name == "Share" and n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+    if share is None:
+        fail("Quorlanes: no Share button")
+        return
+    share.queryAction().doAction(0)
+    composer = wait_for_or_none(lambda: other_frame(window), 10)
+    if composer is None:
+        fail("Share's press action opened no composer")
+        return
+    time.sleep(0.5)
+    names = focusable_names(composer, "the composer")
+    for wanted in COMPOSER_NAMES:
+        if wanted not in names:
+            fail("the composer names no focusable %r" % wanted)
+    close = find(composer, lambda n, s: n.name == "Close" and n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+    if close is not None:
+        close.queryAction().doAction(0)
+
+
 def focus_events(actions, settle=0.8):
     """The objects that took the focus while `actions` ran, in order. The
     tray panel is a popup, which Qt leaves out of the application's tree:
@@ -457,9 +653,11 @@ def main():
                    check=False, timeout=20, capture_output=True)
     if mode == "screen-reader":
         screen_reader(window)
+        screen_reader_reach(window)
         tray_panel_walk(window, False)
     elif mode == "keyboard":
         keyboard(window, data)
+        keyboard_reach(window)
         tray_panel_walk(window, True)
     else:
         raise SystemExit("unknown walk " + mode)

@@ -97,6 +97,12 @@ void paintFormatContent(QPainter& p, const QRectF& box, const QColor& fg, ShareS
         ShareSizes::pixelsText(size));
 }
 
+// The paper's name as its button shows it.
+QString paperName(Paper paper)
+{
+    return paper == Paper::classic ? QStringLiteral("Classic") : QStringLiteral("Carbon");
+}
+
 // The paper's swatch and its name.
 void paintPaperContent(QPainter& p, const QRectF& box, const QColor& fg, Paper paper)
 {
@@ -107,7 +113,7 @@ void paintPaperContent(QPainter& p, const QRectF& box, const QColor& fg, Paper p
     p.setPen(QPen(shareWhite(0.25), 0.5));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(swatch.adjusted(0.25, 0.25, -0.25, -0.25), 2, 2);
-    const QString name = paper == Paper::classic ? QStringLiteral("Classic") : QStringLiteral("Carbon");
+    const QString name = paperName(paper);
     p.setFont(systemFont(12, QFont::DemiBold));
     p.setPen(fg);
     p.drawText(QRectF(swatch.right() + 8, box.top(), box.right() - swatch.right() - 8, box.height()),
@@ -180,6 +186,8 @@ QWidget* ShareComposerWindow::makeControls()
 
     auto* scroll = new QScrollArea(column);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the options on the page, not to the page itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
@@ -262,7 +270,7 @@ QWidget* ShareComposerWindow::makeControls()
         auto* button = new ShareOptionButton(
             [paper](QPainter& p, const QRectF& box, const QColor& fg) { paintPaperContent(p, box, fg, paper); },
             papers);
-        button->setAccessibleName(Papers::rawValue(paper));
+        button->setAccessibleName(paperName(paper));
         connect(button, &QAbstractButton::clicked, this, [this, paper] {
             ShareStyle next = style_;
             next.paper = paper;
@@ -298,6 +306,7 @@ QWidget* ShareComposerWindow::makeControls()
 
     // Caption: as typed, empty included.
     caption_ = new ShareCaptionField;
+    caption_->edit()->setAccessibleName(QStringLiteral("Caption"));
     connect(caption_->edit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         ShareStyle next = style_;
         next.caption = text;

@@ -2,6 +2,7 @@
 
 #include "ui/card/ShareCanvas.h"
 #include "ui/kit/Blur.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Switch.h"
@@ -17,6 +18,20 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The composer is dark in both appearances; so is the focus ring on its
+// controls, which shows only when the keyboard brought the focus.
+void paintDarkFocusRing(QPainter& painter, const QWidget* control, const QPainterPath& face)
+{
+    if (!KeyboardFocus::shows(control))
+        return;
+    const ScopedAppearance dark(Appearance::dark);
+    paintFocusRing(painter, face);
+}
+
+} // namespace
 
 namespace {
 
@@ -259,6 +274,7 @@ ShareOptionButton::ShareOptionButton(Content paintContent, QWidget* parent)
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    KeyboardFocus::install(this);
 }
 
 void ShareOptionButton::setSelected(bool selected)
@@ -283,6 +299,7 @@ void ShareOptionButton::paintEvent(QPaintEvent*)
     strokeInside(p, box, optionRadius, selected_ ? 1.5 : 1, shareWhite(selected_ ? 0.8 : 0.08));
     if (paintContent_)
         paintContent_(p, box.adjusted(12, 0, -12, 0), shareWhite(selected_ ? 1.0 : 0.6));
+    paintDarkFocusRing(p, this, continuousRoundedRect(box, optionRadius));
 }
 
 // --- Swatch -------------------------------------------------------------------
@@ -296,6 +313,7 @@ ShareSwatch::ShareSwatch(ShareBackground kind, QColor tint, std::optional<QStrin
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(ShareBackgrounds::name(kind));
+    KeyboardFocus::install(this);
 }
 
 void ShareSwatch::setChoice(const ShareStyle& style)
@@ -349,6 +367,7 @@ void ShareSwatch::paintEvent(QPaintEvent*)
     paintMiniCard(p, box.center(), paper_, tilt_);
     p.restore();
     strokeInside(p, box, swatchRadius, selected_ ? 2 : 1, shareWhite(selected_ ? 1 : 0.1));
+    paintDarkFocusRing(p, this, continuousRoundedRect(box, swatchRadius));
 
     p.setFont(swatchNameFont(selected_));
     p.setPen(shareWhite(selected_ ? 1.0 : 0.55));
@@ -455,6 +474,7 @@ ShareCloseButton::ShareCloseButton(QWidget* parent)
     setFixedSize(26, 26);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Close"));
+    KeyboardFocus::install(this);
 }
 
 bool ShareCloseButton::hitButton(const QPoint& pos) const
@@ -472,4 +492,5 @@ void ShareCloseButton::paintEvent(QPaintEvent*)
     circle.addEllipse(QRectF(rect()));
     paintGlassBackground(p, circle);
     drawSymbol(p, QRectF(rect()), u"xmark", 10, shareWhite(0.7), QFont::Bold);
+    paintDarkFocusRing(p, this, circle);
 }

@@ -72,6 +72,9 @@ constexpr char namedByTipProperty[] = "quorlaneNamedByTip";
 // a name of its own.
 void nameByTip(QWidget* widget)
 {
+    // A button with words is named by them; its tip says more of it.
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && !button->text().isEmpty())
+        return;
     const QString name = widget->accessibleName();
     if (!name.isEmpty() && name != widget->property(namedByTipProperty).toString())
         return;
@@ -268,6 +271,13 @@ void PaintedButton::setShape(const QPainterPath& shape)
 {
     shape_ = shape;
     update();
+}
+
+void PaintedButton::setFace(const QPainterPath& face)
+{
+    const QRect box = face.boundingRect().toAlignedRect();
+    setGeometry(box);
+    setShape(face.translated(-QPointF(box.topLeft())));
 }
 
 bool PaintedButton::hitButton(const QPoint& pos) const

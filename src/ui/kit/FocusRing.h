@@ -71,6 +71,9 @@ public:
 
     // The face as the view paints it, in this widget's coordinates.
     void setShape(const QPainterPath& shape);
+    // Covers a face given in the parent's coordinates: the face's bounds
+    // become the button's geometry and the face its shape.
+    void setFace(const QPainterPath& face);
     QPainterPath shape() const { return shape_; }
 
 protected:

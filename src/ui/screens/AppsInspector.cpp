@@ -156,6 +156,12 @@ void setWrappedText(ThemedText* note, const QString& value, int width)
     note->setFixedHeight(note->heightForWidth(width));
 }
 
+const QFont& nameFont()
+{
+    static const QFont font = trackedFont(systemFont(19, QFont::Bold), -0.3);
+    return font;
+}
+
 const QFont& limitMenuFont()
 {
     static const QFont font = systemFont(12, QFont::Medium);
@@ -168,6 +174,17 @@ QString limitLabel(std::optional<qint64> limit)
 }
 
 } // namespace
+
+CategoryCellLabel categoryCellLabel(ItemCategory category, bool selected, const QRectF& cell)
+{
+    // After the swatch; before the checkmark of the selected cell.
+    const QRectF room(cell.left() + 26, cell.top(), cell.width() - 26 - 10 - (selected ? 14 : 0), cell.height());
+    const QFont font = systemFont(12, selected ? QFont::DemiBold : QFont::Medium);
+    const QString name = category.displayName();
+    // The label shrinks to 85 % of its size before it is cut.
+    const QFont fitted = fontToFit(font, name, room.width(), 12 * 0.85);
+    return { fitted, QFontMetricsF(fitted).elidedText(name, Qt::ElideRight, room.width()), room };
+}
 
 // --- The history chart -------------------------------------------------------
 
@@ -322,7 +339,9 @@ void AppsInspector::refresh()
 {
     if (!page_)
         return;
-    name_->setText(row_.name);
+    // A name longer than the column ends in an ellipsis at the column's edge.
+    name_->setText(QFontMetricsF(nameFont()).elidedText(row_.name, Qt::ElideRight, contentWidth));
+    name_->setAccessibleName(row_.name);
     categoryTag_->setFixedWidth(tagWidth(row_.category.displayName(), true));
     categoryTag_->update();
     const QString kind = row_.website ? QStringLiteral("Website") : QStringLiteral("App");
@@ -397,7 +416,7 @@ QWidget* AppsInspector::buildHeader(QWidget* parent)
 
     auto* words = new QVBoxLayout;
     words->setSpacing(4);
-    name_ = text(row_.name, trackedFont(systemFont(19, QFont::Bold), -0.3), ThemeColor::ink, header);
+    name_ = text(QString(), nameFont(), ThemeColor::ink, header);
     words->addWidget(name_);
     auto* tags = new QHBoxLayout;
     tags->setSpacing(6);
@@ -495,12 +514,10 @@ QWidget* AppsInspector::buildCategory(QWidget* parent)
                 p.setPen(Qt::NoPen);
                 p.setBrush(Theme::color(categoryThemeColor(category)));
                 p.drawPath(continuousRoundedRect(QRectF(r.left() + 10, r.center().y() - 4.5, 9, 9), 2.5));
-                const QFont font = systemFont(12, selected ? QFont::DemiBold : QFont::Medium);
-                p.setFont(font);
+                const CategoryCellLabel label = categoryCellLabel(category, selected, r);
+                p.setFont(label.font);
                 p.setPen(Theme::color(selected ? ThemeColor::ink : ThemeColor::muted));
-                const QRectF label(r.left() + 26, r.top(), r.width() - 26 - 10 - (selected ? 14 : 0), r.height());
-                p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetricsF(font).elidedText(category.displayName(), Qt::ElideRight, label.width()));
+                p.drawText(label.rect, Qt::AlignLeft | Qt::AlignVCenter, label.text);
                 if (selected)
                     drawSymbol(p, QRectF(r.right() - 10 - 10, r.center().y() - 5, 10, 10), u"checkmark", 9,
                         Theme::color(ThemeColor::accentText), QFont::Bold);

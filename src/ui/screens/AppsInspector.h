@@ -2,7 +2,9 @@
 
 #include "ui/screens/AppsInspectorData.h"
 
+#include <QFont>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 class AnimationDriver;
@@ -14,6 +16,16 @@ class QScrollArea;
 class QVBoxLayout;
 class Switch;
 class ThemedText;
+
+// The label of a "Filed under" cell in the cell's rectangle: its font,
+// shrunk to fit down to 85 % of its size, and its text, cut with an
+// ellipsis only when it is still too wide.
+struct CategoryCellLabel {
+    QFont font;
+    QString text;
+    QRectF rect;
+};
+CategoryCellLabel categoryCellLabel(ItemCategory category, bool selected, const QRectF& cell);
 
 // The item's last 30 days as bars, with a hover card for the day under the
 // pointer.

@@ -4,6 +4,7 @@
 #include "ui/kit/Accessible.h"
 #include "ui/kit/AppRow.h"
 #include "ui/kit/Blur.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/HoverTip.h"
 #include "ui/kit/ItemIcon.h"
@@ -14,8 +15,10 @@
 #include "ui/screens/AppsInspectorData.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <cmath>
 
@@ -149,6 +152,12 @@ AppsListRow::AppsListRow(const AppsListRowInput& input, const QStringList& spark
 {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
+    // The rows are one stop of the Tab chain, the first row or the one the
+    // keyboard was last on; the arrow keys go from row to row.
+    KeyboardFocus::install(this);
+    KeyboardFocus::joinGroup(this);
+    if (input_.rank != 1)
+        setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(rowHeight));
     describe();
@@ -166,7 +175,7 @@ AppsListRow::AppsListRow(const AppsListRowInput& input, const QStringList& spark
 void AppsListRow::describe()
 {
     const AppsRow& row = input_.row;
-    Accessible::describe(this, QAccessible::StaticText,
+    Accessible::describe(this, QAccessible::Button,
         QString::number(input_.rank) + QStringLiteral(". ") + row.name + QLatin1Char(' ')
             + formatDuration(row.seconds(input_.range)));
 }
@@ -211,6 +220,34 @@ void AppsListRow::leaveEvent(QEvent* event)
     input_.hover = false;
     update();
     QWidget::leaveEvent(event);
+}
+
+void AppsListRow::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat()
+        && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        Q_EMIT clicked(input_.row.key);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppsListRow::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (QWidget* list = parentWidget()) {
+        for (AppsListRow* row : list->findChildren<AppsListRow*>(Qt::FindDirectChildrenOnly))
+            row->setFocusPolicy(row == this ? Qt::TabFocus : Qt::NoFocus);
+    }
+    // The arrow keys move the focus without the scroll area's help: the
+    // row it lands on scrolls into view here.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(this)) {
+            area->ensureWidgetVisible(this, 0, 0);
+            break;
+        }
+    }
 }
 
 void AppsListRow::mouseReleaseEvent(QMouseEvent* event)
@@ -274,4 +311,6 @@ void AppsListRow::paintEvent(QPaintEvent*)
     p.drawPath(capsulePath(layout.track));
     p.setBrush(Theme::color(layout.categoryColor));
     p.drawPath(capsulePath(layout.fill));
+    if (KeyboardFocus::shows(this))
+        paintFocusRing(p, continuousRoundedRect(QRectF(QPointF(0, 0), layout.size), cornerRadius));
 }

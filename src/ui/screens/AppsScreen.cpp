@@ -6,6 +6,7 @@
 #include "core/seams/Clock.h"
 #include "core/seams/Desktop.h"
 #include "ui/kit/ChartGeometry.h"
+#include "ui/kit/FlowLayout.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
@@ -19,6 +20,7 @@
 #include "ui/screens/AppsListRow.h"
 #include "ui/screens/AppsParts.h"
 #include "ui/screens/AppsTreemapView.h"
+#include "ui/screens/FitRows.h"
 #include "ui/screens/ScreenColumn.h"
 #include "ui/screens/SettingsParts.h"
 
@@ -34,6 +36,10 @@
 namespace {
 
 constexpr int columnMaximum = 1100;
+// Between the title and the controls when they share a line, and the room
+// kept there for the count line ("128 items · 1,204h 10m").
+constexpr int headerGap = 16;
+constexpr int countLineRoom = 150;
 
 // A capsule of glass holding a row of controls: the range segments, the
 // sorting bar's pill.
@@ -187,23 +193,24 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     connect(inspector_, &AppsInspector::changed, this, &AppsScreen::load);
 
     // The header: title and count line, then the search field (the window
-    // has no toolbar to hold it) and the range segments.
-    auto* header = new QHBoxLayout;
+    // has no toolbar to hold it) and the range segments. Beside the open
+    // inspector the column may be too narrow for both on one line: the
+    // controls then stand under the title.
     auto* titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(3);
-    titleBlock->addWidget(
-        new ThemedText(QStringLiteral("Apps & Sites"), trackedFont(Theme::titleFont(), -0.3), ThemeColor::ink, column));
+    auto* title = new ThemedText(
+        QStringLiteral("Apps & Sites"), trackedFont(Theme::titleFont(), -0.3), ThemeColor::ink, column);
+    titleBlock->addWidget(title);
     countLine_ = new RollingFigure(services.animation, Theme::bodyFont(), ThemeColor::muted, column);
     titleBlock->addWidget(countLine_);
-    header->addLayout(titleBlock);
-    header->addStretch(1);
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(10);
     search_ = new SettingField(QStringLiteral("Search apps and sites"), 200, column);
     search_->setFont(systemFont(12));
     search_->setClearButtonEnabled(true);
     search_->setAccessibleName(search_->placeholderText());
     connect(search_, &QLineEdit::textChanged, this, &AppsScreen::setSearch);
-    header->addWidget(search_, 0, Qt::AlignVCenter);
-    header->addSpacing(10);
+    controls->addWidget(search_, 0, Qt::AlignVCenter);
     segments_ = new GlassCapsule(column);
     auto* segments = new QHBoxLayout(segments_);
     segments->setContentsMargins(3, 3, 3, 3);
@@ -228,8 +235,14 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
         connect(segment, &QAbstractButton::clicked, this, [this, range] { setRange(range); });
         segments->addWidget(segment);
     }
-    header->addWidget(segments_, 0, Qt::AlignVCenter);
-    column_->addLayout(header);
+    controls->addWidget(segments_, 0, Qt::AlignVCenter);
+    controls->addStretch(1);
+    const int titleWidth = std::max(title->sizeHint().width(), countLineRoom);
+    const int controlsWidth = search_->sizeHint().width() + controls->spacing() + segments_->sizeHint().width();
+    auto* header = new FitRow(titleWidth + headerGap + controlsWidth, headerGap, 12, column);
+    header->box()->addLayout(titleBlock, 1);
+    header->box()->addLayout(controls);
+    column_->addWidget(header);
 
     auto* empty = new PaperPanel(16, 18, column);
     empty->setObjectName(QStringLiteral("appsEmpty"));
@@ -245,10 +258,10 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     auto* chipLine = new QHBoxLayout(chipRow_);
     chipLine->setContentsMargins(0, 0, 0, 0);
     chipLine->setSpacing(8);
-    chipBox_ = new QHBoxLayout;
-    chipBox_->setSpacing(8);
-    chipLine->addLayout(chipBox_);
-    chipLine->addStretch(1);
+    // The chips wrap onto a second line where the column is narrow (beside
+    // the open inspector); the sorting bar keeps the line's far end.
+    chipBox_ = new FlowLayout(nullptr, 8);
+    chipLine->addLayout(chipBox_, 1);
     sortBar_ = new AppsSortBarView(services.animation, chipRow_);
     connect(sortBar_, &AppsSortBarView::sortRequested, this, &AppsScreen::sortWithAI);
     chipLine->addWidget(sortBar_);

@@ -14,7 +14,7 @@ class AppsInspector;
 class AppsListRow;
 struct AppsListRowInput;
 class AppsTreemapView;
-class QHBoxLayout;
+class FlowLayout;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
@@ -97,7 +97,7 @@ private:
     AppsTreemapView* treemap_;
     QPointer<QWidget> body_;
     QWidget* chipRow_;
-    QHBoxLayout* chipBox_;
+    FlowLayout* chipBox_;
     QList<AppsChip> chips_;
     QList<AppsButton*> chipButtons_;
     AppsSortBarView* sortBar_;

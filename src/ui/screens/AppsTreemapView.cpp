@@ -5,6 +5,7 @@
 #include "ui/kit/Accessible.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
 #include "ui/kit/Surfaces.h"
@@ -138,7 +139,50 @@ QRectF AppsTreemapView::drawnFrame(const TreemapCell& cell) const
 void AppsTreemapView::relayout()
 {
     cells_ = layoutTreemapCells(section_, QSizeF(width(), height()));
+    placeTileButtons();
     update();
+}
+
+QList<PaintedButton*> AppsTreemapView::tileButtons() const
+{
+    QList<PaintedButton*> shown;
+    for (PaintedButton* button : tileButtons_) {
+        if (!button->isHidden())
+            shown.append(button);
+    }
+    return shown;
+}
+
+void AppsTreemapView::placeTileButtons()
+{
+    // The band paints the tiles and takes the pointer; a button over each
+    // item's tile is its stop for the keyboard (Tab, then the arrows from
+    // tile to tile; Return or Space selects it) and its name for a screen
+    // reader.
+    int used = 0;
+    for (const TreemapCell& cell : std::as_const(cells_)) {
+        if (cell.more)
+            continue;
+        if (used == tileButtons_.size()) {
+            auto* button = new PaintedButton(this);
+            button->setAttribute(Qt::WA_TransparentForMouseEvents);
+            KeyboardFocus::joinGroup(button);
+            connect(button, &QAbstractButton::clicked, this, [this, button] {
+                const QString key = button->property("itemKey").toString();
+                if (!key.isEmpty())
+                    Q_EMIT tileClicked(key);
+            });
+            tileButtons_.append(button);
+        }
+        PaintedButton* button = tileButtons_[used++];
+        const AppsRow& row = section_.tiles[cell.index];
+        button->setFace(continuousRoundedRect(cell.frame, radius));
+        button->setProperty("itemKey", row.key);
+        button->setAccessibleName(row.name + QStringLiteral(", ") + formatDuration(row.seconds(range_)));
+        button->show();
+    }
+    for (qsizetype i = used; i < tileButtons_.size(); ++i)
+        tileButtons_[i]->hide();
 }
 
 void AppsTreemapView::resizeEvent(QResizeEvent*)

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class PaintedButton;
+
 // The treemap band above the list: one painted widget, 260 pt high, that
 // lays its tiles out on every resize, tracks the tile under the pointer and
 // publishes that tile's hover card. A click on an item tile reports its key;
@@ -36,6 +38,8 @@ public:
     QRectF drawnFrame(const TreemapCell& cell) const;
 
     QSize sizeHint() const override;
+    // The keyboard's stops over the item tiles, in the tiles' order.
+    QList<PaintedButton*> tileButtons() const;
 
 Q_SIGNALS:
     void tileClicked(const QString& key);
@@ -49,6 +53,7 @@ protected:
 
 private:
     void relayout();
+    void placeTileButtons();
     void setHover(std::optional<int> hover);
     QString hoveredKey() const;
     // The tile that loses the pointer settles back, the one that gains it
@@ -73,4 +78,5 @@ private:
     // 0 at the old places, 1 at the new.
     AnimatedValue morph_ { 1 };
     QHash<QString, QRectF> from_;
+    QList<PaintedButton*> tileButtons_;
 };

@@ -74,10 +74,41 @@ CardsScreen::CardsScreen(const ScreenServices& services, CardsArchive::Later lat
     , services_(services)
     , firstWeekday_(QLocale().firstDayOfWeek())
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // The screen takes the arrow keys as it appears and after a click, but
+    // is no stop of its own for Tab: the keyboard's stops are its parts,
+    // each with the focus ring, and every one hands Left and Right on to
+    // the stack.
+    setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
     archive_ = std::make_unique<CardsArchive>(services.model, services.animation, std::move(later));
     header_ = new ScreenHeader(QStringLiteral("Quorlanes"), QString(), nullptr, this);
+    // The screen paints the pager and the month buttons and takes their
+    // clicks; these stops over them are for the keyboard and screen readers.
+    const auto keyStop = [this](const QString& name, std::function<void()> press) {
+        auto* button = new PaintedButton(this);
+        button->setAttribute(Qt::WA_TransparentForMouseEvents);
+        button->setAccessibleName(name);
+        connect(button, &QAbstractButton::clicked, this, std::move(press));
+        return button;
+    };
+    olderStop_ = keyStop(QStringLiteral("Older"), [this] {
+        if (archive_->index() < int(services_.model.cards().size()) - 1)
+            archive_->step(-1, 0, true);
+    });
+    stripStop_ = keyStop(QString(), [this] {
+        if (archive_->preview())
+            archive_->selectThumbnail(archive_->index());
+    });
+    stripStop_->setAccessibleDescription(QStringLiteral("Left and Right Arrow turn the cards"));
+    newerStop_ = keyStop(QStringLiteral("Newer"), [this] {
+        if (archive_->index() > 0)
+            archive_->step(+1, 0, true);
+    });
+    monthBackStop_ = keyStop(QStringLiteral("Previous month"), [this] { archive_->changeMonth(-1); });
+    monthForwardStop_ = keyStop(QStringLiteral("Next month"), [this] {
+        if (archive_->canGoForward())
+            archive_->changeMonth(+1);
+    });
     // Made before the day detail's controls: Tab reaches the calendar first,
     // as it stands above them.
     days_ = new CardsCalendarDays(
@@ -126,7 +157,10 @@ CardsScreen::CardsScreen(const ScreenServices& services, CardsArchive::Later lat
     repaintWhileMoving(
         services.animation, this,
         [this] { return archive_->moving() || stripScroll_.isAnimating() || rise_.isAnimating(); },
-        [this] { update(); });
+        [this] {
+            placeStripStop(currentLayout());
+            update();
+        });
 
     archive_->loadMonthTotals();
     archive_->appear();
@@ -255,6 +289,7 @@ void CardsScreen::placeParts()
     const CardsLayout l = currentLayout();
     header_->setGeometry(QRect(int(l.main.left() + 32), 32, int(l.main.width() - 64), header_->sizeHint().height()));
     days_->setCells(l.dayCells);
+    placeKeyStops(l);
     empty_->setGeometry(l.emptyNote.toRect());
     const double figuresTop = l.detail.top() + 28 + 4 + 18 + 16;
     screenTime_->setGeometry(QRect(
@@ -269,6 +304,49 @@ void CardsScreen::placeParts()
         = printButton_->isVisibleTo(this) ? printButton_->geometry().right() + 1 + 8 : int(l.detail.left());
     shareButton_->setGeometry(QRect(
         shareLeft, printButton_->geometry().center().y() - share.height() / 2 + 1, share.width(), share.height()));
+}
+
+void CardsScreen::placeKeyStops(const CardsLayout& l)
+{
+    const auto place = [](PaintedButton* button, const QRectF& face, bool round) {
+        QPainterPath shape;
+        if (round)
+            shape.addEllipse(face);
+        else
+            shape = continuousRoundedRect(face, 6);
+        button->setFace(shape);
+    };
+    const int count = int(services_.model.cards().size());
+    for (PaintedButton* stop : { olderStop_, stripStop_, newerStop_ })
+        stop->setVisible(l.pager);
+    if (l.pager) {
+        place(olderStop_, l.olderButton, true);
+        olderStop_->setEnabled(archive_->index() < count - 1);
+        place(newerStop_, l.newerButton, true);
+        newerStop_->setEnabled(archive_->index() > 0);
+        placeStripStop(l);
+    }
+    place(monthBackStop_, l.backButton, false);
+    place(monthForwardStop_, l.forwardButton, false);
+    monthForwardStop_->setEnabled(archive_->canGoForward());
+}
+
+void CardsScreen::placeStripStop(const CardsLayout& l)
+{
+    if (!l.pager)
+        return;
+    // The strip's stop rings the selected thumbnail and reads its day; the
+    // arrow keys, handed on to the stack, go from thumbnail to thumbnail.
+    const QRect box = l.strip.toAlignedRect();
+    stripStop_->setGeometry(box);
+    const int i = archive_->index();
+    const CardList& cards = services_.model.cards();
+    const bool selected = !archive_->preview() && i >= 0 && i < l.thumbnails.size() && i < cards.size();
+    const QRectF face = selected ? l.thumbnails[i].translated(0, -thumbnailLift(i)) : l.strip;
+    stripStop_->setShape(continuousRoundedRect(face.translated(-QPointF(box.topLeft())), 9));
+    const QString name = selected ? CardsTexts::thumbnailHelp(cards[i]) : QStringLiteral("Cards");
+    if (stripStop_->accessibleName() != name)
+        stripStop_->setAccessibleName(name);
 }
 
 void CardsScreen::resizeEvent(QResizeEvent* event)

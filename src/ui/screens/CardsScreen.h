@@ -19,6 +19,7 @@ class AdaptiveButton;
 class CardsCalendarDays;
 class ShareButton;
 class EmptyNote;
+class PaintedButton;
 class ScreenHeader;
 class StatFigure;
 
@@ -74,6 +75,8 @@ private:
     std::optional<DaySummary> frontSummary() const;
     void refreshParts();
     void placeParts();
+    void placeKeyStops(const CardsLayout& l);
+    void placeStripStop(const CardsLayout& l);
     void click(const QPointF& point);
     // The neighbour on a side (−1 older, +1 newer) at its scaled place.
     QRectF peekRect(const CardsLayout& l, int side) const;
@@ -103,6 +106,11 @@ private:
     StatFigure* deepWork_ = nullptr;
     AdaptiveButton* printButton_ = nullptr;
     ShareButton* shareButton_ = nullptr;
+    PaintedButton* olderStop_ = nullptr;
+    PaintedButton* stripStop_ = nullptr;
+    PaintedButton* newerStop_ = nullptr;
+    PaintedButton* monthBackStop_ = nullptr;
+    PaintedButton* monthForwardStop_ = nullptr;
     Qt::DayOfWeek firstWeekday_;
     AnimatedValue stripScroll_;
     // The selected thumbnail rises, the one left behind sinks back.

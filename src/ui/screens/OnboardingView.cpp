@@ -6,6 +6,7 @@
 #include "ui/card/PrintSounds.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/BrandMarks.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Switch.h"
@@ -94,6 +95,25 @@ OnboardingView::OnboardingView(const ScreenServices& services, QWidget* parent)
     });
     startAtLogin_ = new Switch(this, &driver_);
     startAtLogin_->hide();
+    // The view paints Back and Skip and takes their clicks; the buttons
+    // over them give the keyboard a stop with the focus ring, and a screen
+    // reader a button with the link's name.
+    for (qsizetype at = 0; at < 2; ++at) {
+        auto* link = new PaintedButton(this);
+        link->setAttribute(Qt::WA_TransparentForMouseEvents);
+        link->hide();
+        connect(link, &QAbstractButton::clicked, this, [this, at] {
+            if (at < layout_.links.size())
+                followLink(layout_.links[at].delta);
+        });
+        links_.append(link);
+    }
+    // A page's control that goes away while it holds the focus (the import
+    // button once the history is in) hands it back to the view, whose
+    // Return moves on, not to the next stop (Back would go back).
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             primary_, websites_, windowAccess_, import_, showFolder_, guide_, startAtLogin_ })
+        control->installEventFilter(this);
     connect(startAtLogin_, &QAbstractButton::toggled, this, [this](bool on) {
         if (on != services_.model.launchAtLogin())
             services_.model.setLaunchAtLogin(on);
@@ -306,6 +326,49 @@ void OnboardingView::relayout()
     primary_->setEnabled(flow_->primaryEnabled());
     primary_->setGeometry(layout_.button.toAlignedRect());
     placeControls();
+    placeLinks();
+}
+
+QList<PaintedButton*> OnboardingView::linkButtons() const
+{
+    QList<PaintedButton*> shown;
+    for (PaintedButton* button : links_) {
+        if (!button->isHidden())
+            shown.append(button);
+    }
+    return shown;
+}
+
+void OnboardingView::placeLinks()
+{
+    for (qsizetype i = 0; i < links_.size(); ++i) {
+        PaintedButton* button = links_[i];
+        if (i >= layout_.links.size()) {
+            button->hide();
+            continue;
+        }
+        const OnboardingLayout::Link& link = layout_.links[i];
+        QPainterPath face;
+        face.addRoundedRect(link.rect.adjusted(-6, -3, 6, 3), 6, 6);
+        button->setFace(face);
+        button->setAccessibleName(link.title);
+        button->show();
+    }
+}
+
+bool OnboardingView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && static_cast<QWidget*>(watched)->hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    return QWidget::eventFilter(watched, event);
+}
+
+void OnboardingView::followLink(int delta)
+{
+    if (delta > 0)
+        flow_->skip();
+    else
+        flow_->move(delta);
 }
 
 void OnboardingView::placeControls()
@@ -654,10 +717,7 @@ void OnboardingView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         if (const OnboardingLayout::Link* link = layout_.linkAt(event->position())) {
-            if (link->delta > 0)
-                flow_->skip();
-            else
-                flow_->move(link->delta);
+            followLink(link->delta);
             return;
         }
     }

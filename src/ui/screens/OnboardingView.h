@@ -15,6 +15,7 @@
 #include <optional>
 
 class AdaptiveButton;
+class PaintedButton;
 class Switch;
 struct ScreenServices;
 
@@ -44,6 +45,9 @@ public:
     AdaptiveButton* showFolderButton() const { return showFolder_; }
     AdaptiveButton* guideButton() const { return guide_; }
     Switch* startAtLoginSwitch() const { return startAtLogin_; }
+    // Back and Skip for the keyboard and a screen reader, over the links the
+    // view paints; one per link of the page shown.
+    QList<PaintedButton*> linkButtons() const;
     // The one-line result or note of the page's controls ("12 days
     // imported", the notes); empty when none shows.
     QString controlsText() const;
@@ -62,6 +66,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Controls {
@@ -75,6 +80,8 @@ private:
 
     void relayout();
     void placeControls();
+    void placeLinks();
+    void followLink(int delta);
     void enterPage(OnboardingStep step);
     void flowChanged();
     void followMotion();
@@ -105,6 +112,7 @@ private:
     AdaptiveButton* showFolder_ = nullptr;
     AdaptiveButton* guide_ = nullptr;
     Switch* startAtLogin_ = nullptr;
+    QList<PaintedButton*> links_;
 
     QTimer frames_;
     QTimer clockTick_;

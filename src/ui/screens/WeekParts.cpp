@@ -115,15 +115,12 @@ void WeekPagerView::placeButtons()
 {
     const WeekPager::Layout l = currentLayout();
     const auto place = [](PaintedButton* button, const QRectF& face, bool round) {
-        const QRect box = face.toAlignedRect();
-        button->setGeometry(box);
-        const QRectF inner = face.translated(-QPointF(box.topLeft()));
         QPainterPath shape;
         if (round)
-            shape.addEllipse(inner);
+            shape.addEllipse(face);
         else
-            shape.addRoundedRect(inner, 4, 4);
-        button->setShape(shape);
+            shape.addRoundedRect(face, 4, 4);
+        button->setFace(shape);
     };
     PaintedButton* thisWeek = button(WeekPager::Part::thisWeek);
     thisWeek->setVisible(l.thisWeek.has_value());

@@ -6,6 +6,13 @@
 #include "platform/fake/FakeNotifications.h"
 #include "ui/kit/ChartTooltip.h"
 #include "ui/screens/AppsParts.h"
+#include "ui/screens/SettingsParts.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QScrollArea>
+
+#include <cmath>
 
 namespace {
 
@@ -216,6 +223,53 @@ TEST_F(AppsInspectorTest, TheWidgetEditsAndReloadsHistoryOnlyForANewKey)
     EXPECT_EQ(db->items().value("org.example.Chat").category, ItemCategory::talk);
     EXPECT_TRUE(db->items().value("org.example.Chat").hidden);
     EXPECT_EQ(db->budgets().value("org.example.Chat"), 45);
+}
+
+TEST_F(AppsInspectorTest, NamesAndCategoryLabelsFitTheColumn)
+{
+    AppsInspector inspector(*model);
+    AppsRow row
+        = rowOf("org.example.Long", QStringLiteral("A Very Long Application Name That Keeps On Going Past Any Column"));
+    row.category = ItemCategory::scroll;
+    inspector.setRow(row, now());
+    inspector.resize(AppsInspector::columnWidth, 900);
+    inspector.show();
+    QCoreApplication::processEvents();
+
+    // The name ends in an ellipsis inside the column; a screen reader
+    // still reads it whole.
+    ThemedText* name = nullptr;
+    for (ThemedText* text : inspector.findChildren<ThemedText*>())
+        if (text->accessibleName() == row.name)
+            name = text;
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_LE(name->sizeHint().width(), AppsInspector::columnWidth - 32);
+    EXPECT_LE(inspector.scrollArea()->widget()->width(), AppsInspector::columnWidth);
+
+    // Every category's name shows whole in its cell, selected (beside the
+    // checkmark) or not, shrinking to no less than 85 % of its size.
+    int cells = 0;
+    for (AppsButton* cell : inspector.findChildren<AppsButton*>()) {
+        for (ItemCategory category : ItemCategory::allCases) {
+            if (cell->accessibleName() != category.displayName())
+                continue;
+            ++cells;
+            for (bool selected : { false, true }) {
+                SCOPED_TRACE(category.displayName().toStdString() + (selected ? " selected" : ""));
+                const CategoryCellLabel label = categoryCellLabel(category, selected, QRectF(cell->rect()));
+                EXPECT_EQ(label.text, category.displayName());
+                EXPECT_GE(label.font.pixelSize(), std::ceil(12 * 0.85));
+                EXPECT_LE(QFontMetricsF(label.font).horizontalAdvance(label.text), label.rect.width());
+            }
+        }
+    }
+    EXPECT_EQ(cells, 4);
+
+    // Past 85 % the label is cut, with an ellipsis.
+    const CategoryCellLabel narrow = categoryCellLabel(ItemCategory::scroll, true, QRectF(0, 0, 90, 34));
+    EXPECT_TRUE(narrow.text.endsWith(QChar(0x2026)));
+    EXPECT_EQ(narrow.font.pixelSize(), 11);
 }
 
 TEST(ElidedSelection, CopiesWhatTheSelectionStandsForInTheWholeText)

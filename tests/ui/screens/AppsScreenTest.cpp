@@ -7,6 +7,7 @@
 #include "core/theme/Animation.h"
 #include "platform/fake/FakeLanguageModel.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Spinner.h"
 #include "ui/screens/AppsInspector.h"
 #include "ui/screens/AppsListRow.h"
@@ -154,6 +155,60 @@ TEST_F(AppsScreenTest, TheInspectorFollowsTheSelectionAndItsEditsReload)
     screen->toggleSelection("org.example.Tool");
     screen->inspector()->closeRequested();
     EXPECT_FALSE(screen->selection());
+    EXPECT_FALSE(screen->inspectorOpen());
+}
+
+// The keyboard alone opens an item: Tab reaches the treemap's tiles and
+// the list's rows (one stop), the arrows go from row to row and scroll the
+// list after the focus, and Return or Space opens the inspector.
+TEST_F(AppsScreenTest, TheKeyboardReachesTilesAndRowsAndOpensTheInspector)
+{
+    for (int i = 0; i < 20; ++i)
+        record(QStringLiteral("site%1.example").arg(i), localTime(2026, 12, 9, 8) + i * 120, 60 + i);
+    model->refresh();
+    auto screen = open();
+    screen->resize(1100, 600);
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    screen->setRange(AppsRange::all);
+    QCoreApplication::processEvents();
+
+    const QList<PaintedButton*> tiles = screen->treemap()->tileButtons();
+    ASSERT_FALSE(tiles.isEmpty());
+    EXPECT_EQ(tiles.first()->accessibleName(), "Editor, 2h 00m");
+    KeyboardFocus::focusByKey(tiles.first());
+    QTest::keyClick(tiles.first(), Qt::Key_Space);
+    EXPECT_EQ(screen->selection(), "org.example.Editor");
+    screen->clearSelection();
+
+    const QList<AppsListRow*> rows = screen->listRows();
+    ASSERT_EQ(rows.size(), 23);
+    int stops = 0;
+    for (AppsListRow* row : rows)
+        stops += row->focusPolicy() & Qt::TabFocus ? 1 : 0;
+    EXPECT_EQ(stops, 1);
+    KeyboardFocus::focusByKey(rows.first());
+    ASSERT_TRUE(rows.first()->hasFocus());
+    for (int i = 0; i < 22; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    AppsListRow* last = rows.last();
+    EXPECT_TRUE(last->hasFocus());
+    EXPECT_TRUE(KeyboardFocus::shows(last));
+    // Scrolled into sight.
+    QWidget* viewport = last->parentWidget();
+    while (viewport && !qobject_cast<QScrollArea*>(viewport->parentWidget()))
+        viewport = viewport->parentWidget();
+    ASSERT_NE(viewport, nullptr);
+    const QRect shown(last->mapTo(viewport, QPoint(0, 0)), last->size());
+    EXPECT_TRUE(viewport->rect().contains(shown)) << shown.y() << " in " << viewport->height();
+    // The row the keyboard is on is the list's stop now.
+    EXPECT_TRUE(last->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(rows.first()->focusPolicy() & Qt::TabFocus);
+
+    QTest::keyClick(last, Qt::Key_Return);
+    EXPECT_EQ(screen->selection(), last->input().row.key);
+    EXPECT_TRUE(screen->inspectorOpen());
+    QTest::keyClick(last, Qt::Key_Space);
     EXPECT_FALSE(screen->inspectorOpen());
 }
 

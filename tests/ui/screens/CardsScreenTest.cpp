@@ -271,6 +271,70 @@ TEST_F(CardsScreenTest, TheCalendarDaysTakeTheArrowsAndReturnPicks)
     EXPECT_EQ(screen->archive().preview()->dayStart, localTime(2026, 3, 4));
 }
 
+// Every part of the screen a pointer uses is a named stop for Tab, in the
+// order they stand (pager, month buttons, days, print and share); Space
+// presses it, and the arrows on any of them still turn the cards.
+TEST_F(CardsScreenTest, TabReachesThePagerAndTheMonthButtons)
+{
+    card(2, 3600);
+    card(3, 1800);
+    // A page turn finishes at once.
+    auto screen = std::make_unique<CardsScreen>(services, [](double, std::function<void()> job) { job(); });
+    screen->resize(1100, 900);
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+
+    const auto nameOf = [](QWidget* w) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        return face ? face->text(QAccessible::Name) : QString();
+    };
+    QStringList stops;
+    QWidget* first = nullptr;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen.get(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (focus == first)
+            break;
+        if (!first)
+            first = focus;
+        EXPECT_TRUE(KeyboardFocus::shows(focus)) << nameOf(focus).toStdString();
+        stops.append(nameOf(focus));
+    }
+    // The newest card is in view: Newer has nowhere to go.
+    // This month is the last there is: Next month has nowhere to go either
+    // (and with no composer there is no Share).
+    const QStringList expected = { "Older", "Tuesday 3 March", "Previous month", "March 2026", "Reprint" };
+    QStringList named;
+    for (const QString& stop : stops)
+        if (expected.contains(stop))
+            named.append(stop);
+    EXPECT_EQ(named, expected) << stops.join(" | ").toStdString();
+    EXPECT_FALSE(stops.contains(QString())) << stops.join(" | ").toStdString();
+
+    const auto stop = [&](const QString& name) -> QAbstractButton* {
+        for (auto* button : screen->findChildren<QAbstractButton*>())
+            if (button->accessibleName() == name && button->isVisible())
+                return button;
+        return nullptr;
+    };
+    QAbstractButton* back = stop("Previous month");
+    ASSERT_NE(back, nullptr);
+    KeyboardFocus::focusByKey(back);
+    QTest::keyClick(back, Qt::Key_Space);
+    EXPECT_EQ(screen->archive().month().month(), 2);
+    QTest::keyClick(back, Qt::Key_Left);
+    ASSERT_TRUE(screen->archive().current());
+    EXPECT_EQ(screen->archive().current()->day, "2026-03-02");
+    QAbstractButton* newer = stop("Newer");
+    ASSERT_NE(newer, nullptr);
+    EXPECT_TRUE(newer->isEnabled());
+    KeyboardFocus::focusByKey(newer);
+    QTest::keyClick(newer, Qt::Key_Space);
+    EXPECT_EQ(screen->archive().current()->day, "2026-03-03");
+}
+
 // A screen reader finds the month as a list of its days, each with its date,
 // its time and its card, the day in view selected, the days to come
 // unavailable, and the focused day followed.

@@ -4,12 +4,14 @@
 #include "core/seams/Timers.h"
 #include "core/theme/Animation.h"
 #include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Switch.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/OnboardingBackdrop.h"
 #include "ui/screens/OnboardingHeroes.h"
 #include "ui/screens/ScreenServices.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QTest>
 
@@ -116,6 +118,28 @@ TEST_F(OnboardingViewTest, ReturnPressesTheMainButtonAndTheFinishRunsOnce)
     timers.advance(1);
     EXPECT_EQ(printer.prints.size(), 1);
     EXPECT_FALSE(view->primaryButton()->isEnabled());
+}
+
+// Back and Skip, painted as links, are stops for the keyboard with the
+// focus ring and buttons for a screen reader; Space and Return follow them.
+TEST_F(OnboardingViewTest, BackAndSkipAreKeyboardStops)
+{
+    auto view = open(int(OnboardingStep::websites));
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const QList<PaintedButton*> links = view->linkButtons();
+    QStringList names;
+    for (PaintedButton* link : links)
+        names.append(link->accessibleName());
+    EXPECT_EQ(names, QStringList({ "Back", "Skip" }));
+    for (qsizetype i = 0; i < links.size() && i < view->layout().links.size(); ++i)
+        EXPECT_TRUE(links[i]->geometry().contains(view->layout().links[i].rect.center().toPoint()));
+
+    KeyboardFocus::focusByKey(links.first());
+    EXPECT_TRUE(KeyboardFocus::shows(links.first()));
+    const int step = int(view->flow().step());
+    QTest::keyClick(links.first(), Qt::Key_Space);
+    EXPECT_EQ(int(view->flow().step()), step - 1);
 }
 
 TEST_F(OnboardingViewTest, APointerOnABlackedOutLineDrawsItsBarBack)

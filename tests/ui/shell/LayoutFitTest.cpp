@@ -17,6 +17,7 @@
 #include "platform/fake/FakeLanguageModel.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/AIStoreFixture.h"
+#include "ui/screens/AppsScreen.h"
 #include "ui/screens/OnboardingFlow.h"
 #include "ui/screens/OnboardingView.h"
 #include "ui/screens/RootView.h"
@@ -43,6 +44,7 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -144,9 +146,12 @@ bool cutToAStub(const QString& text)
     const QString before = text.left(ellipsis).trimmed();
     if (before.size() < 4)
         return true;
-    // A figure is one token ("154.0M", "$12.40"); a note may start with one.
+    // A figure is one token ("154.0M", "$12.40") with a unit of a letter or
+    // two at most; a note may start with one, and a name may start with a
+    // digit ("9gag.com").
     const QChar first = before.at(before.front() == '$' || before.front() == '+' || before.front() == '-' ? 1 : 0);
-    return first.isDigit() && !before.contains(u' ');
+    const auto letters = std::count_if(before.cbegin(), before.cend(), [](QChar c) { return c.isLetter(); });
+    return first.isDigit() && !before.contains(u' ') && letters <= 2;
 }
 
 // --- Where widgets are ------------------------------------------------------
@@ -446,6 +451,28 @@ protected:
         }
     }
 
+    // Apps & Sites with the item inspector open beside the list: the item
+    // with the longest name, so the panel's header is tried too.
+    void checkWithInspector(QWidget& root, const QString& what)
+    {
+        auto* apps = root.findChild<AppsScreen*>();
+        ASSERT_NE(apps, nullptr);
+        if (apps->visible().isEmpty())
+            return;
+        AppsRow longest = apps->visible().first();
+        for (const AppsRow& row : apps->visible())
+            if (row.name.size() > longest.name.size())
+                longest = row;
+        apps->toggleSelection(longest.key);
+        desk.clock.advance(5);
+        settle();
+        ASSERT_TRUE(apps->inspectorOpen());
+        check(root, what);
+        apps->clearSelection();
+        desk.clock.advance(5);
+        settle();
+    }
+
     FakeFrontWindowAccess access;
     NoFeed feed;
     Updater updater { feed, settings, "1.0" };
@@ -495,6 +522,9 @@ TEST_P(LayoutFitTest, EveryViewFitsItsWindow)
                 model->setScreen(screen);
                 settle();
                 check(root, QStringLiteral("screen %1").arg(screens.indexOf(screen) + 1));
+                if (screen == Screen::apps)
+                    checkWithInspector(
+                        root, QStringLiteral("screen %1 with the inspector").arg(screens.indexOf(screen) + 1));
                 if (screen == Screen::settings) {
                     language.answerSearches();
                     settle();
