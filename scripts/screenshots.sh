@@ -675,6 +675,8 @@ import json, sys
 with open(sys.argv[1]) as f:
     values = json.load(f)
 values["modelServer"] = "http://127.0.0.1:" + sys.argv[2]
+# Today's card would print as the app starts and stand over the window.
+values["printMinutes"] = 24 * 60 - 1
 with open(sys.argv[1], "w") as f:
     json.dump(values, f)
 PY
@@ -695,13 +697,13 @@ PY
       sleep 1.5
       snap_around "ask-settings-$size-$appearance"
       # The AI card is far down the column.
-      xdotool mousemove --window "$app_main" $((width / 2 + 110)) $((height / 2)) click --repeat 30 5
+      xdotool mousemove --window "$app_main" $((width / 2 + 110)) $((height / 2)) click --repeat 5 5
       sleep 1.5
       snap "ask-server-$size-$appearance"
       # The sort pill stands at the end of the chip row, over the list.
       show_screen "$width" "$height" ctrl+3
       sleep 3
-      xdotool mousemove --window "$app_main" $((width - 90)) 388
+      xdotool mousemove --window "$app_main" $((width - 110)) 433
       sleep 1
       snap "ask-sort-$size-$appearance"
     done

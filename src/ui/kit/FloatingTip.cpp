@@ -13,6 +13,7 @@ namespace {
 
 // A tip rises this far into place as it appears.
 constexpr qreal appearRise = 4;
+constexpr qreal tipEdgeRoom = 4;
 const Animation tipAnimation = Animation::easeOut(0.12);
 
 // Where a widget stands in the tree under `root`: its index among its
@@ -150,7 +151,11 @@ QList<FloatingTipHost::Placed> FloatingTipHost::placedTips() const
         Placed placed;
         placed.publisher = publisher;
         placed.view = entry->shown;
-        const QRectF bounds = entry->shown->pointsAtAnchor() ? QRectF() : QRectF(rect());
+        // A few points clear of the window's edge, where it reads as a tip
+        // and not as part of the frame.
+        const QRectF bounds = entry->shown->pointsAtAnchor()
+            ? QRectF()
+            : QRectF(rect()).adjusted(tipEdgeRoom, tipEdgeRoom, -tipEdgeRoom, -tipEdgeRoom);
         placed.frame = floatingTipFrame(point, entry->shown->size(), entry->tip.below, bounds);
         placed.opacity = presence;
         placed.rise = entry->rising ? (1 - presence) * appearRise : 0;
