@@ -4,7 +4,8 @@
 #   scripts/screenshots.sh [output folder]      (default: build/screenshots)
 #
 # QUORLANE_SHOTS=<section> takes one section's pictures only: kit, shell,
-# printer, today, share, week, apps, ai, onboarding, gnome, sizes or reach.
+# printer, today, share, week, apps, ai, onboarding, gnome, sizes, reach or
+# ask.
 #
 # Builds the app, the kit gallery and the home seeder; seeds a private home
 # with a realistic week (sessions with apps and web hosts up to now, a card
@@ -678,4 +679,99 @@ if section reach; then
   shoot_reach light
   shoot_reach dark
   SIZES="1100x720 1220x819" shoot_onboarding websites-keys 2 "" "" shift+Tab
+fi
+
+# --- Ask's popover and the model server row, as the window changes ------------
+#   ask-popover-<w>x<h>-<appearance>.png    Week with Ask open (Ctrl+J), the
+#                                           window resized to the size while
+#                                           open (the screen around the window)
+#   ask-settings-<w>x<h>-<appearance>.png   then Ctrl+6: the popover gone
+#   ask-server-<w>x<h>-<appearance>.png     Settings scrolled to the AI card,
+#                                           a model server answering at the
+#                                           address set
+#   ask-sort-<w>x<h>-<appearance>.png       Apps & Sites, pointing at "Sort N
+#                                           with AI" (its help inside the window)
+# A tiny model server on the loopback interface lists one model.
+start_model_server() {
+  python3 - "$work/model-server.port" <<'PY' &
+import http.server, json, sys
+class Answer(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        ok = self.path.startswith("/v1/models")
+        body = json.dumps({"object": "list", "data": [{"id": "qwen2.5:7b", "object": "model"}]} if ok else {}).encode()
+        self.send_response(200 if ok else 404)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Answer)
+with open(sys.argv[1], "w") as f:
+    f.write(str(server.server_port))
+server.serve_forever()
+PY
+  pids+=($!)
+  for _ in $(seq 50); do
+    [ -s "$work/model-server.port" ] && break
+    sleep 0.1
+  done
+}
+# The screen around the main window (the popover is a window of its own).
+snap_around() {
+  local x y w h
+  eval "$(xdotool getwindowgeometry --shell "$app_main")"
+  x=$((X > 20 ? X - 20 : 0)) y=$((Y > 20 ? Y - 20 : 0)) w=$((WIDTH + 40)) h=$((HEIGHT + 40))
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/$1.png"
+  echo "wrote $out/$1.png"
+}
+shoot_ask() {
+  local appearance=$1 size width height
+  local settings=$XDG_CONFIG_HOME/Quorlane/settings.json
+  cp "$settings" "$work/settings-ask.json"
+  python3 - "$settings" "$(cat "$work/model-server.port")" <<'PY'
+import json, sys
+with open(sys.argv[1]) as f:
+    values = json.load(f)
+values["modelServer"] = "http://127.0.0.1:" + sys.argv[2]
+# Today's card would print as the app starts and stand over the window.
+values["printMinutes"] = 24 * 60 - 1
+with open(sys.argv[1], "w") as f:
+    json.dump(values, f)
+PY
+  start_app "ask-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
+    sleep 1.5
+    for size in 1100x720 1220x819; do
+      width=${size%x*} height=${size#*x}
+      # Opened at the other size, then the window takes this one.
+      if [ "$width" = 1100 ]; then show_screen 1220 819 ctrl+2; else show_screen 1100 720 ctrl+2; fi
+      sleep 1.5
+      xdotool key --window "$app_main" ctrl+j
+      sleep 1
+      xdotool windowsize --sync "$app_main" "$width" "$height" 2>/dev/null || xdotool windowsize "$app_main" "$width" "$height"
+      sleep 1
+      snap_around "ask-popover-$size-$appearance"
+      xdotool key ctrl+6
+      sleep 1.5
+      snap_around "ask-settings-$size-$appearance"
+      # The AI card is far down the column.
+      xdotool mousemove --window "$app_main" $((width / 2 + 110)) $((height / 2)) click --repeat 5 5
+      sleep 1.5
+      snap "ask-server-$size-$appearance"
+      # The sort pill stands at the end of the chip row, over the list.
+      show_screen "$width" "$height" ctrl+3
+      sleep 3
+      xdotool mousemove --window "$app_main" $((width - 110)) 433
+      sleep 1
+      snap "ask-sort-$size-$appearance"
+    done
+  fi
+  stop_app
+  cp "$work/settings-ask.json" "$settings"
+}
+if section ask; then
+  start_model_server
+  shoot_ask light
+  shoot_ask dark
 fi

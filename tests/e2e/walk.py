@@ -284,7 +284,8 @@ def keyboard(window, data):
     if node is None or node.name != "Reprint":
         fail("the arrow moved the focus off Reprint to %s" % (describe(node) if node else "nothing"))
 
-    # Ask: Ctrl+J opens, Ctrl+J closes; Ctrl+2 works while it is open.
+    # Ask: Ctrl+J opens, Ctrl+J closes; Ctrl+2 works while it is open and
+    # closes it.
     key("ctrl+1")
     window.expect_screen("Today", "Ctrl+1")
     ask_open = lambda: find_popup(window)
@@ -298,11 +299,21 @@ def keyboard(window, data):
     if wait_for_or_none(ask_open):
         key("ctrl+2")
         window.expect_screen("Week", "Ctrl+2 with Ask open")
+        # Today's questions go with Today, and the keys come back to the window.
+        if not wait_for_or_none(lambda: not ask_open()):
+            fail("Ask stayed open over another screen")
+        key("Tab")
+        if not wait_for_or_none(lambda: window.focus() is not None):
+            fail("Tab after Ask closed with its screen reached no control")
+    else:
+        fail("Ctrl+J did not open Ask again")
+    key("ctrl+j")
+    if wait_for_or_none(ask_open):
         key("Escape")
         if not wait_for_or_none(lambda: not ask_open()):
             fail("Escape did not close Ask")
     else:
-        fail("Ctrl+J did not open Ask again")
+        fail("Ctrl+J did not open Ask on Week")
 
 def tab_to(window, wanted, most=40, frame=None):
     """Presses Tab until the focus is on an object that `wanted` accepts;

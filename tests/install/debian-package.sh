@@ -103,6 +103,8 @@ done
 sed -n 3p "$launcher" | grep -qF "\"$bin\"" || fail "the launcher does not name $bin first: $(sed -n 3p "$launcher")"
 # The login entry moved from the build folder to the installed copy.
 [ "$(autostart_exec)" = "$bin" ] || fail "the login entry names '$(autostart_exec)', not $bin"
+# Once the package is removed, the desktop skips the entry.
+grep -qxF "TryExec=$bin" "$autostart" || fail "the login entry has no TryExec for $bin: $(cat "$autostart")"
 kill "$app"
 wait "$app" || true
 
@@ -131,4 +133,12 @@ dpkg --root="$root" -r quorlane >"$work/dpkg-remove.log" 2>&1 || { cat "$work/dp
 left=$(cd "$root" && find . -path ./var -prune -o ! -type d -print)
 [ -z "$left" ] || fail "files left after removal: $left"
 [ -z "$(find "$root/usr" -mindepth 1 2>/dev/null)" ] || fail "folders left after removal: $(find "$root/usr" -mindepth 1)"
+# The agents' launcher stays in the home folder; as the installed copy
+# wrote it (the build-folder run named itself first since), with no copy
+# left it says what is missing.
+if [ ! -x /usr/bin/quorlane ] && [ ! -x /usr/local/bin/quorlane ] && [ ! -x "$HOME/.local/bin/quorlane" ]; then
+  sed "3s|.*|  \"$bin\" \\\\|" "$launcher" >"$work/mcp-installed"
+  if sh "$work/mcp-installed" </dev/null >/dev/null 2>"$work/gone.log"; then fail "the launcher ran with no copy installed"; fi
+  grep -q "Quorlane is not installed" "$work/gone.log" || fail "the launcher says: $(cat "$work/gone.log")"
+fi
 echo "ok: $(basename "$deb") installs, starts, serves MCP and is removed cleanly"

@@ -177,6 +177,9 @@ QByteArray LoginItem::desktopEntry(const QString& executable)
     out += "Name=Quorlane\n";
     out += "Comment=Screen-time recorder\n";
     out += "Icon=" + QByteArray(applicationId) + "\n";
+    // Once the program is removed, the desktop skips the entry instead of
+    // failing to start it at every login.
+    out += "TryExec=" + escapeString(executable).toUtf8() + "\n";
     out += "Exec=" + exec->toUtf8() + "\n";
     out += "Terminal=false\n";
     out += "X-GNOME-Autostart-enabled=true\n";

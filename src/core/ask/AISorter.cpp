@@ -19,6 +19,7 @@ AISorter::AISorter(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(std::move(dependencies))
 {
+    connect(&deps_.model, &LanguageModel::availabilityChanged, this, &AISorter::modelAvailabilityChanged);
 }
 
 AISorter::~AISorter() = default;

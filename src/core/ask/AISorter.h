@@ -81,6 +81,8 @@ public:
 Q_SIGNALS:
     void progressChanged();
     void resultChanged();
+    // The model came or went: read modelAvailable() again.
+    void modelAvailabilityChanged();
 
 private:
     void next();

@@ -19,6 +19,8 @@ constexpr Rewording rewordings[] = {
     { "macOS", "the system" },
     { "Finder", "Files" },
     { "menu bar", "tray" },
+    // The printer comes out where a Mac has its notch.
+    { "the notch", "the top centre of the screen" },
     { "Dock", "taskbar" },
     // The product line of the share image.
     { "for Mac", "for Linux" },

@@ -66,7 +66,9 @@ QString launcherScript(const QString& executable)
         QStringLiteral("do"),
         QStringLiteral("  if [ -x \"$bin\" ]; then exec \"$bin\" --mcp; fi"),
         QStringLiteral("done"),
-        QStringLiteral("echo \"Open Quorlane once so agents can read your time.\" >&2"),
+        // Reached only when no copy is left anywhere the script looks.
+        QStringLiteral(
+            "echo \"Quorlane is not installed. Install it and open it once so agents can read your time.\" >&2"),
         QStringLiteral("exit 1"),
     };
     return lines.join(QLatin1Char('\n'));

@@ -146,6 +146,10 @@ public:
     // The models the server offers, as last read (empty until then).
     virtual QStringList models() { return {}; }
 
+    // Whether the server set is being checked now; checkingChanged tells
+    // when a check starts and when it is over, its outcome in place.
+    virtual bool checking() { return false; }
+
     // Asks each of knownModelServers() whether it answers; the outcome
     // arrives as serversFound.
     virtual void findServers() = 0;
@@ -153,6 +157,7 @@ public:
 Q_SIGNALS:
     void availabilityChanged();
     void modelsChanged();
+    void checkingChanged();
     // The addresses of knownModelServers() that answered, in their order.
     void serversFound(const QStringList& answering);
 };

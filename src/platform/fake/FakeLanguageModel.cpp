@@ -107,6 +107,14 @@ void FakeLanguageModel::setModels(const QStringList& models)
     Q_EMIT modelsChanged();
 }
 
+void FakeLanguageModel::setChecking(bool checking)
+{
+    if (checking_ == checking)
+        return;
+    checking_ = checking;
+    Q_EMIT checkingChanged();
+}
+
 void FakeLanguageModel::findServers()
 {
     ++searches_;

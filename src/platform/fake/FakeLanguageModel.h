@@ -64,6 +64,8 @@ public:
     void setCallsTools(bool calls);
     QStringList models() override { return models_; }
     void setModels(const QStringList& models);
+    bool checking() override { return checking_; }
+    void setChecking(bool checking);
     // Answers at once with the addresses set by setAnswering(), or, while
     // searches are held, when answerSearches() is called, as a real search
     // answers after the asker has been laid out.
@@ -80,6 +82,7 @@ public:
 private:
     ModelAvailability availability_ = ModelAvailability::available;
     bool callsTools_ = true;
+    bool checking_ = false;
     QStringList models_;
     QStringList answering_;
     int searches_ = 0;

@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -507,6 +508,7 @@ void LocalModelServer::readAddress()
     if (addressText_ == text)
         return;
     addressText_ = text;
+    const bool wasChecking = checking_;
     ++generation_;
     base_.reset();
     if (!listed_.isEmpty()) {
@@ -519,6 +521,8 @@ void LocalModelServer::readAddress()
     const std::optional<QUrl> url = acceptedAddress(text);
     if (!url) {
         setAvailability(ModelAvailability::notSet);
+        if (wasChecking)
+            Q_EMIT checkingChanged();
         return;
     }
     setAvailability(ModelAvailability::unreachable);
@@ -530,17 +534,18 @@ void LocalModelServer::readAddress()
     // localhost: its addresses come from the resolver, and each must be a
     // loopback one. IPv4 first, as most local servers listen there.
     const quint64 generation = generation_;
-    checking_ = true;
+    setChecking(true);
     QHostInfo::lookupHost(url->host(), this, [this, generation, url = *url](const QHostInfo& info) {
         if (generation != generation_)
             return;
-        checking_ = false;
         checkedAt_ = clock_.now();
         const QList<QHostAddress> found = info.addresses();
         const bool allLoopback = !found.isEmpty()
             && std::all_of(found.begin(), found.end(), [](const QHostAddress& a) { return a.isLoopback(); });
-        if (!allLoopback)
-            return setAvailability(ModelAvailability::notSet);
+        if (!allLoopback) {
+            setAvailability(ModelAvailability::notSet);
+            return setChecking(false);
+        }
         QHostAddress pick = found.first();
         for (const QHostAddress& a : found) {
             if (a.protocol() == QAbstractSocket::IPv4Protocol) {
@@ -551,6 +556,7 @@ void LocalModelServer::readAddress()
         QUrl resolved = url;
         resolved.setHost(pick.toString());
         base_ = resolved;
+        // Still checking: the server itself is asked next.
         check();
     });
 }
@@ -567,7 +573,7 @@ void LocalModelServer::check()
 {
     if (!base_)
         return;
-    checking_ = true;
+    setChecking(true);
     checkedAt_ = clock_.now();
     QNetworkReply* reply = network_->get(requestFor(endpoint(*base_, QStringLiteral("/v1/models")), checkTimeoutMs));
     const quint64 generation = generation_;
@@ -575,8 +581,9 @@ void LocalModelServer::check()
         reply->deleteLater();
         if (generation != generation_)
             return;
-        checking_ = false;
         checkedAt_ = clock_.now();
+        // What the check found is in place before it is said to be over.
+        const auto settle = qScopeGuard([this] { setChecking(false); });
         const int status = statusOf(reply);
         const QByteArray body = reply->read(maxErrorBytes);
         if (status == 0)
@@ -667,6 +674,14 @@ void LocalModelServer::findServers()
             Q_EMIT serversFound(answering);
         });
     }
+}
+
+void LocalModelServer::setChecking(bool checking)
+{
+    if (checking_ == checking)
+        return;
+    checking_ = checking;
+    Q_EMIT checkingChanged();
 }
 
 void LocalModelServer::setAvailability(ModelAvailability availability)

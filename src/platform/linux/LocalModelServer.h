@@ -48,6 +48,7 @@ public:
         const QString& instructions, QList<ModelTool> tools, int replyTokens) override;
     bool callsTools() override { return callsTools_; }
     QStringList models() override { return listed_; }
+    bool checking() override { return checking_; }
     void findServers() override;
 
     // The address a server setting names, when it is one the model may be
@@ -82,6 +83,7 @@ private:
     void check();
     void checkTools(const QString& model);
     void setAvailability(ModelAvailability availability);
+    void setChecking(bool checking);
     void setCallsTools(bool calls);
 
     Settings& settings_;

@@ -12,6 +12,8 @@
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +34,15 @@ AskToolbarButton::AskToolbarButton(AskChat& chat, AppModel& model, AnimationDriv
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] { chat_.setAskOpen(!chat_.askOpen()); });
     connect(&chat_, &AskChat::askOpenChanged, this, &AskToolbarButton::follow);
+    // The suggestions are the screen's: another screen closes them.
+    connect(&model_, &AppModel::screenChanged, this, [this] {
+        const bool open = popover_;
+        chat_.setAskOpen(false);
+        // The screen is about to be replaced, and perhaps the button hidden:
+        // the keys go to the window, from where Tab walks the new screen.
+        if (open && hasFocus())
+            window()->setFocus(Qt::PopupFocusReason);
+    });
     follow();
 }
 
@@ -66,12 +77,59 @@ void AskToolbarButton::follow()
         });
         popover_->openBelow(this, rect());
         panel->input()->setFocus();
+        // Hides and moves come from the button and its parents; an ancestor
+        // made the window's content after the button was made is found now.
+        installEventFilter(this);
+        for (QWidget* ancestor : ancestors())
+            ancestor->installEventFilter(this);
     } else if (!chat_.askOpen() && popover_) {
         Popover* popover = popover_;
         popover_ = nullptr;
+        removeEventFilter(this);
+        for (QWidget* ancestor : ancestors())
+            ancestor->removeEventFilter(this);
+        const bool hadFocus = popover->isAncestorOf(QApplication::focusWidget());
         popover->hide();
         popover->deleteLater();
+        // The keys go back to the window: to the button while it shows,
+        // else to the window itself, from where Tab walks its controls.
+        if (hadFocus || !QApplication::focusWidget()) {
+            if (isVisible())
+                setFocus(Qt::PopupFocusReason);
+            else
+                window()->setFocus(Qt::PopupFocusReason);
+        }
     }
+}
+
+QList<QWidget*> AskToolbarButton::ancestors() const
+{
+    QList<QWidget*> list;
+    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        list.append(w);
+    return list;
+}
+
+bool AskToolbarButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!popover_)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Hide:
+        // A screen without the button, or the window going away: nothing
+        // left to point at.
+        chat_.setAskOpen(false);
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        // Laid out anew after the window's size changed: the popover
+        // stays under the button, within the window and the screen.
+        popover_->placeBelow(this, rect());
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AskToolbarButton::mouseReleaseEvent(QMouseEvent* event)

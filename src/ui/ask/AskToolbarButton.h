@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,7 +13,10 @@ class Popover;
 // The window's "Ask" button: it, or Ctrl+J, opens the shared chat in a
 // popover under it with questions that fit the screen shown. The popover is
 // open exactly while the chat's askOpen is set, so anything that sets it
-// (the brief card's follow-up) opens this popover.
+// (the brief card's follow-up) opens this popover. The popover belongs to
+// the screen it opened on and to where the button stands: it closes when
+// the screen changes or the button goes, and follows the button when the
+// window moves it.
 class AskToolbarButton : public QWidget {
     Q_OBJECT
 public:
@@ -30,9 +34,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void follow();
+    // The widgets whose moves and sizes move the button: its parents up to
+    // the window.
+    QList<QWidget*> ancestors() const;
 
     AskChat& chat_;
     AppModel& model_;

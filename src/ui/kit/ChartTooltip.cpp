@@ -286,6 +286,7 @@ public:
     }
 
     QSizeF size() const override { return layout_.size; }
+    bool pointsAtAnchor() const override { return true; }
 
     void paint(QPainter& painter, const QPointF& topLeft) const override
     {

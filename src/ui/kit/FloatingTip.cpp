@@ -13,6 +13,7 @@ namespace {
 
 // A tip rises this far into place as it appears.
 constexpr qreal appearRise = 4;
+constexpr qreal tipEdgeRoom = 4;
 const Animation tipAnimation = Animation::easeOut(0.12);
 
 // Where a widget stands in the tree under `root`: its index among its
@@ -38,11 +39,27 @@ struct FloatingTipHost::Entry {
     bool rising = false; // appearing from nothing, so it also moves up
 };
 
-QRectF floatingTipFrame(const QPointF& point, const QSizeF& size, bool below)
+QRectF floatingTipFrame(const QPointF& point, const QSizeF& size, bool below, const QRectF& bounds)
 {
-    const qreal x = point.x() - size.width() / 2;
-    const qreal y = below ? point.y() + floatingTipGap : point.y() - floatingTipGap - size.height();
-    return { QPointF(x, y), size };
+    const auto side = [&](bool under) {
+        const qreal x = point.x() - size.width() / 2;
+        const qreal y = under ? point.y() + floatingTipGap : point.y() - floatingTipGap - size.height();
+        return QRectF(QPointF(x, y), size);
+    };
+    QRectF frame = side(below);
+    if (bounds.isEmpty())
+        return frame;
+    // A control at the window's top edge has no room above it for its help:
+    // the help hangs below it instead, and the other way round at the foot.
+    if (!below && frame.top() < bounds.top() && side(true).bottom() <= bounds.bottom())
+        frame = side(true);
+    else if (below && frame.bottom() > bounds.bottom() && side(false).top() >= bounds.top())
+        frame = side(false);
+    // Moved along to stay whole; one larger than the bounds keeps its
+    // leading (top) edge in them.
+    frame.moveLeft(std::clamp(frame.left(), bounds.left(), std::max(bounds.left(), bounds.right() - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() - frame.height())));
+    return frame;
 }
 
 FloatingTipHost::FloatingTipHost(QWidget* root, AnimationDriver* driver)
@@ -134,7 +151,12 @@ QList<FloatingTipHost::Placed> FloatingTipHost::placedTips() const
         Placed placed;
         placed.publisher = publisher;
         placed.view = entry->shown;
-        placed.frame = floatingTipFrame(point, entry->shown->size(), entry->tip.below);
+        // A few points clear of the window's edge, where it reads as a tip
+        // and not as part of the frame.
+        const QRectF bounds = entry->shown->pointsAtAnchor()
+            ? QRectF()
+            : QRectF(rect()).adjusted(tipEdgeRoom, tipEdgeRoom, -tipEdgeRoom, -tipEdgeRoom);
+        placed.frame = floatingTipFrame(point, entry->shown->size(), entry->tip.below, bounds);
         placed.opacity = presence;
         placed.rise = entry->rising ? (1 - presence) * appearRise : 0;
         tips.append({ treePlace(publisher, root_), placed });

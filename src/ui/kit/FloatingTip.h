@@ -25,6 +25,10 @@ public:
     virtual ~TipView() = default;
     virtual QSizeF size() const = 0;
     virtual void paint(QPainter& painter, const QPointF& topLeft) const = 0;
+    // A card whose caret points at its anchor: its publisher keeps it in
+    // bounds (by its offset, width and caret), and the host leaves it where
+    // it was published, so the caret still meets the point.
+    virtual bool pointsAtAnchor() const { return false; }
 };
 using TipViewPtr = std::shared_ptr<const TipView>;
 
@@ -44,13 +48,16 @@ struct FloatingTip {
 inline constexpr qreal floatingTipGap = 12;
 
 // Where a tip of a size goes for its resolved point: centred across it,
-// 12 points below or above it. The host never moves a tip to keep it in
-// the window; the publisher does that with its offset.
-QRectF floatingTipFrame(const QPointF& point, const QSizeF& size, bool below);
+// 12 points below or above it. Within `bounds` (the host's area; none: no
+// bound) it is moved along to stay whole, and one with no room on its side
+// of the point goes to the other side where that has room.
+QRectF floatingTipFrame(const QPointF& point, const QSizeF& size, bool below, const QRectF& bounds = QRectF());
 
 // The host: a layer over a window's root content (one per window, one for
 // the tray panel) that draws every published tip, in the order of their
-// publishers in the widget tree, the later on top. It takes no part in hit
+// publishers in the widget tree, the later on top, each kept whole inside
+// the host (but those that point at their anchor, which their publishers
+// place). It takes no part in hit
 // testing: the pointer passes through to the views below. A new tip fades
 // in while rising 4 points into place; a withdrawn one fades out.
 class FloatingTipHost : public QWidget {

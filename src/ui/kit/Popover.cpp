@@ -12,18 +12,21 @@
 
 #include <algorithm>
 
-PopoverPlacement popoverPlacement(const QRect& anchor, const QSize& size, const QRect& area)
+PopoverPlacement popoverPlacement(const QRect& anchor, const QSize& size, const QRect& screen, const QRect& window)
 {
     const int margin = Popover::margin;
     const QPoint tip(anchor.center().x(), anchor.bottom() + 1);
     QPoint at(tip.x() - size.width() / 2, tip.y() - margin + 2);
-    if (area.isValid()) {
-        // The panel, not its shadow's margin, stays on the screen; a panel
-        // wider than the screen keeps its left edge on it.
-        const int lowest = area.left() - margin;
-        const int highest = area.left() + area.width() + margin - size.width();
-        at.setX(std::clamp(at.x(), lowest, std::max(lowest, highest)));
-    }
+    // One too wide for its bounds keeps its left edge in them.
+    const auto keepWithin
+        = [&at](int lowest, int highest) { at.setX(std::clamp(at.x(), lowest, std::max(lowest, highest))); };
+    // Within the window the panel stays whole, its shadow may reach past.
+    if (window.isValid())
+        keepWithin(window.left() - margin, window.left() + window.width() + margin - size.width());
+    // On the screen the whole popover stays, shadow and all: a window past
+    // the screen's edge is one the window manager may move or cut.
+    if (screen.isValid())
+        keepWithin(screen.left(), screen.left() + screen.width() - size.width());
     return { at, qreal(tip.x() - at.x()) };
 }
 
@@ -44,24 +47,30 @@ void Popover::openBelow(QWidget* anchor, const QRect& rect)
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    adjustSize();
-    const QRect global(anchor->mapToGlobal(rect.topLeft()), rect.size());
-    const QScreen* screen = anchor->screen();
-    QRect area = screen ? screen->availableGeometry() : QRect();
-    // Within the anchor's window where the panel fits in it, so it does not
-    // hang past the window's edge; else within the screen.
-    const QRect window = anchor->window()->frameGeometry();
-    if (anchor->window() != anchor && width() - 2 * margin <= window.width())
-        area = area.isValid() ? area & window : window;
-    const PopoverPlacement place = popoverPlacement(global, size(), area);
-    arrowX_ = place.arrowX;
+    placeBelow(anchor, rect);
     // A popup takes every key while it is open: the window's shortcuts
     // (its menus' commands) come along so they work from inside it too.
     addActions(anchor->window()->actions());
-    move(place.topLeft);
-    shape_->reshape();
     show();
     content_->setFocus();
+}
+
+void Popover::placeBelow(QWidget* anchor, const QRect& rect)
+{
+    adjustSize();
+    const QRect global(anchor->mapToGlobal(rect.topLeft()), rect.size());
+    const QScreen* screen = anchor->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    // Within the anchor's window where the panel fits in it, so it does not
+    // hang past the window's edge.
+    QRect window = anchor->window()->frameGeometry();
+    if (anchor->window() == anchor || width() - 2 * margin > window.width())
+        window = QRect();
+    const PopoverPlacement place = popoverPlacement(global, size(), area, window);
+    arrowX_ = place.arrowX;
+    move(place.topLeft);
+    shape_->reshape();
+    update();
 }
 
 void Popover::hideEvent(QHideEvent* event)

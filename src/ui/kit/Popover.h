@@ -8,15 +8,19 @@
 class ShapedWindow;
 
 // Where a popover of a size goes under a control (`anchor`, in screen
-// coordinates) within the screen's available area: the panel centred under
-// the control and moved along to stay whole on the screen (only the
-// shadow's margin may reach past its edge), the arrow's tip still over the
-// control's middle as far as the panel's corners allow.
+// coordinates): the panel centred under the control and moved along to
+// stay whole within `window` (the control's window, where the panel fits
+// in it; only the shadow's margin may reach past its edge), and the whole
+// popover, margin included, on the screen's available area (`screen`),
+// which wins where the two disagree; the arrow's tip still over the
+// control's middle as far as the panel's corners allow. An invalid rectangle
+// bounds nothing.
 struct PopoverPlacement {
     QPoint topLeft; // of the window, shadow margin included
     qreal arrowX = 0; // the arrow's tip, across the window
 };
-PopoverPlacement popoverPlacement(const QRect& anchor, const QSize& size, const QRect& area);
+PopoverPlacement popoverPlacement(
+    const QRect& anchor, const QSize& size, const QRect& screen, const QRect& window = QRect());
 
 // A popover: a panel in a window of its own that opens under a control,
 // with an arrow on its top edge pointing at the control. A click outside
@@ -36,9 +40,12 @@ public:
     const ShapedWindow& shape() const { return *shape_; }
     qreal arrowX() const { return arrowX_; }
     // Opens under `rect` of `anchor` (in the anchor's coordinates), centred
-    // on it, kept within the anchor's window where it fits there, else on
+    // on it, kept within the anchor's window where it fits there, and on
     // the anchor's screen.
     void openBelow(QWidget* anchor, const QRect& rect);
+    // Places an open popover under `rect` of `anchor` again, by the same
+    // rule: it follows a control that has moved.
+    void placeBelow(QWidget* anchor, const QRect& rect);
 
     // The arrow's height and the panel's corner radius, in points.
     static constexpr int arrowHeight = 9;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -120,7 +121,9 @@ CardTitle::CardTitle(
     , title_(title)
     , subtitle_(subtitle)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void CardTitle::setSubtitle(const std::optional<QString>& subtitle)
@@ -132,14 +135,44 @@ void CardTitle::setSubtitle(const std::optional<QString>& subtitle)
 
 CardTitleGeometry CardTitle::geometryNow() const
 {
-    return cardTitleLayout(textSize(cardTitleFont(), title_),
-        subtitle_ ? std::optional<QSizeF>(textSize(cardSubtitleFont(), *subtitle_)) : std::nullopt);
+    return geometryFor(width());
+}
+
+CardTitleGeometry CardTitle::geometryFor(qreal width) const
+{
+    const QSizeF title = textSize(cardTitleFont(), title_);
+    if (!subtitle_)
+        return cardTitleLayout(title, std::nullopt);
+    QSizeF subtitle = textSize(cardSubtitleFont(), *subtitle_);
+    const qreal room = std::max(title.width(), width - tileSide - stackSpacing);
+    if (subtitle.width() > room) {
+        const QRectF wrapped
+            = QFontMetricsF(cardSubtitleFont())
+                  .boundingRect(QRectF(0, 0, room, 10000), Qt::AlignLeft | Qt::TextWordWrap, *subtitle_);
+        subtitle = QSizeF(std::ceil(wrapped.width()), std::ceil(wrapped.height()));
+    }
+    return cardTitleLayout(title, subtitle);
 }
 
 QSize CardTitle::sizeHint() const
 {
-    const QSizeF size = geometryNow().size;
+    const QSizeF size = geometryFor(std::numeric_limits<qreal>::max()).size;
     return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+}
+
+QSize CardTitle::minimumSizeHint() const
+{
+    // The title stays on one line; the subtitle may wrap down to this.
+    constexpr qreal narrowestSubtitle = 160;
+    const qreal text = std::max(textSize(cardTitleFont(), title_).width(),
+        subtitle_ ? std::min(narrowestSubtitle, textSize(cardSubtitleFont(), *subtitle_).width()) : 0);
+    const int width = static_cast<int>(std::ceil(tileSide + stackSpacing + text));
+    return QSize(width, heightForWidth(width));
+}
+
+int CardTitle::heightForWidth(int width) const
+{
+    return static_cast<int>(std::ceil(geometryFor(width).size.height()));
 }
 
 void CardTitle::paintEvent(QPaintEvent*)
@@ -152,8 +185,13 @@ void CardTitle::paintEvent(QPaintEvent*)
     painter.drawPath(continuousRoundedRect(g.tile, tileRadius));
     drawSymbol(painter, g.symbol, symbol_, titleSymbolSize, Theme::color(ThemeColor::accentText), QFont::DemiBold);
     drawLine(painter, g.title, cardTitleFont(), Theme::color(ThemeColor::ink), title_);
-    if (subtitle_)
+    if (subtitle_ && g.subtitle.height() > QFontMetricsF(cardSubtitleFont()).height() + 1) {
+        painter.setFont(cardSubtitleFont());
+        painter.setPen(Theme::color(ThemeColor::muted));
+        painter.drawText(g.subtitle, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *subtitle_);
+    } else if (subtitle_) {
         drawLine(painter, g.subtitle, cardSubtitleFont(), Theme::color(ThemeColor::muted), *subtitle_);
+    }
 }
 
 SettingRow::SettingRow(

@@ -14,7 +14,9 @@
 
 // Header: a 32-point accent tile with the symbol, then the title and an
 // optional subtitle, 11 points apart, centred on each other; as wide as its
-// content.
+// content. Given less room (a narrow window), the subtitle wraps onto
+// further lines rather than pushing the card wider; `subtitle` is then its
+// wrapped size.
 struct CardTitleGeometry {
     QSizeF size;
     QRectF tile;
@@ -46,7 +48,12 @@ public:
 
     void setSubtitle(const std::optional<QString>& subtitle);
     CardTitleGeometry geometryNow() const;
+    // The layout at a width: the natural one where it fits.
+    CardTitleGeometry geometryFor(qreal width) const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return subtitle_.has_value(); }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

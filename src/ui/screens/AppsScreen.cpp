@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -273,6 +274,18 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     if (AISorter* sorter = services_.sorter) {
         connect(sorter, &AISorter::progressChanged, this, &AppsScreen::rebuildControls);
         connect(sorter, &AISorter::resultChanged, this, &AppsScreen::rebuildControls);
+        // The offer to sort goes as soon as the model does, not at the
+        // next refresh; and while the screen shows, the model is asked
+        // now and then, since nothing else may be asking it.
+        connect(sorter, &AISorter::modelAvailabilityChanged, this, &AppsScreen::rebuildControls);
+        constexpr int modelRecheckMs = 5000;
+        auto* recheck = new QTimer(this);
+        recheck->setInterval(modelRecheckMs);
+        connect(recheck, &QTimer::timeout, this, [this, sorter] {
+            if (isVisible())
+                sorter->modelAvailable();
+        });
+        recheck->start();
     }
     load();
 }

@@ -108,7 +108,7 @@ AICard::AICard(const ScreenServices& services, QWidget* parent)
         QStringLiteral("At 80% and 95% of a plan limit, and when it resets"), alerts_, this));
 
     server_ = new SettingField(QStringLiteral("127.0.0.1:8080"), serverFieldWidth, this);
-    server_->setText(settings.get(SettingKeys::modelServer));
+    server_->setText(SettingsFigures::serverFieldText(settings.get(SettingKeys::modelServer)));
     connect(server_, &QLineEdit::textEdited, this, &AICard::serverEdited);
     connect(server_, &QLineEdit::editingFinished, this, &AICard::serverFinished);
     column()->addWidget(new SettingRow(QStringLiteral("chevron.left.forwardslash.chevron.right"),
@@ -117,6 +117,10 @@ AICard::AICard(const ScreenServices& services, QWidget* parent)
     refusal_->setWrapping(true);
     refusal_->hide();
     column()->addWidget(refusal_);
+    status_ = new ThemedText(QString(), systemFont(11), ThemeColor::muted, this);
+    status_->setWrapping(true);
+    status_->hide();
+    column()->addWidget(status_);
 
     finder_ = new ThemedText(QString(), systemFont(11), ThemeColor::muted, this);
     finder_->setWrapping(true);
@@ -146,9 +150,12 @@ AICard::AICard(const ScreenServices& services, QWidget* parent)
     if (LanguageModel* model = services.languageModel) {
         connect(model, &LanguageModel::serversFound, this, &AICard::serversFound);
         connect(model, &LanguageModel::modelsChanged, this, &AICard::modelsListed);
+        connect(model, &LanguageModel::availabilityChanged, this, &AICard::showServerStatus);
+        connect(model, &LanguageModel::checkingChanged, this, &AICard::showServerStatus);
         // Reading it starts a check of the server set, which lists its models.
         model->availability();
         modelsListed();
+        showServerStatus();
         finder_->setText(QStringLiteral("Looking for a model server on this computer\u2026"));
         finder_->show();
         model->findServers();
@@ -238,6 +245,30 @@ void AICard::modelsListed()
     const QStringList listed = services_.languageModel ? services_.languageModel->models() : QStringList();
     static_cast<QStringListModel*>(models_->model())->setStringList(listed);
     modelName_->setPlaceholderText(listed.isEmpty() ? QStringLiteral("model name") : listed.first());
+    showServerStatus();
+}
+
+QString AICard::serverStatus() const
+{
+    return status_->isHidden() ? QString() : status_->text();
+}
+
+void AICard::showServerStatus()
+{
+    LanguageModel* model = services_.languageModel;
+    // While an address is being typed, nothing is said about the last one.
+    if (!model || editing_)
+        return;
+    const QString stored = services_.model.settings().get(SettingKeys::modelServer);
+    const ModelAvailability availability = model->availability();
+    const QString text = stored.isEmpty() ? QString()
+                                          : SettingsFigures::serverStatusText(SettingsFigures::serverFieldText(stored),
+                                              model->checking(), availability, model->models(), model->callsTools());
+    status_->setText(text);
+    status_->setVisible(!text.isEmpty());
+    // The advice on starting a server is done with once the user's answers.
+    if (availability == ModelAvailability::available && finder_->text() == noServerText)
+        finder_->hide();
 }
 
 QString AICard::serverRefusal() const
@@ -253,14 +284,27 @@ void AICard::serverEdited()
     services_.model.settings().set(SettingKeys::modelServer, check.url ? check.url->toString() : QString());
     if (check.refusal.isEmpty())
         refusal_->hide();
+    // What the row said was about the address before.
+    editing_ = true;
+    status_->hide();
 }
 
 void AICard::serverFinished()
 {
     serverEdited();
-    const QString refusal = LoopbackAddress::check(server_->text()).refusal;
-    refusal_->setText(refusal);
-    refusal_->setVisible(!refusal.isEmpty());
+    editing_ = false;
+    const LoopbackAddress::Check check = LoopbackAddress::check(server_->text());
+    refusal_->setText(check.refusal);
+    refusal_->setVisible(!check.refusal.isEmpty());
+    // Shown as kept, whole in the narrow field.
+    if (check.url)
+        server_->setText(SettingsFigures::serverFieldText(services_.model.settings().get(SettingKeys::modelServer)));
+    // Reading the availability checks a changed address at once; the row
+    // follows the check.
+    if (LanguageModel* model = services_.languageModel) {
+        model->availability();
+        showServerStatus();
+    }
 }
 
 // --- Agents ----------------------------------------------------------------

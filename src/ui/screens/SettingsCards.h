@@ -204,6 +204,9 @@ public:
     QLineEdit* serverField() const { return server_; }
     QLineEdit* modelField() const { return modelName_; }
     QString serverRefusal() const;
+    // What the server row says about the server set: checking it, its
+    // models, or why not; empty while it has nothing to say.
+    QString serverStatus() const;
     // What the card says about the servers found on this computer; empty
     // while it has nothing to say.
     QString finderText() const;
@@ -217,6 +220,7 @@ private:
     void serverFinished();
     void serversFound(const QStringList& answering);
     void modelsListed();
+    void showServerStatus();
 
     const ScreenServices& services_;
     ThemedText* noPlan_;
@@ -226,6 +230,8 @@ private:
     QLineEdit* server_;
     QLineEdit* modelName_;
     ThemedText* refusal_;
+    ThemedText* status_;
+    bool editing_ = false;
     ThemedText* finder_;
     QCompleter* addresses_;
     QCompleter* models_;

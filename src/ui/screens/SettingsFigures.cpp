@@ -1,5 +1,6 @@
 #include "ui/screens/SettingsFigures.h"
 
+#include "core/ask/AskChat.h"
 #include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/base/LinuxWording.h"
@@ -187,6 +188,44 @@ QString priceFieldText(double stored)
     if (!std::isfinite(stored) || !(stored > 0))
         return QString();
     return formatPattern("%g", stored);
+}
+
+QString serverFieldText(const QString& stored)
+{
+    const QString scheme = QStringLiteral("http://");
+    return stored.startsWith(scheme, Qt::CaseInsensitive) ? stored.mid(scheme.size()) : stored;
+}
+
+QString serverStatusText(
+    const QString& shown, bool checking, ModelAvailability availability, const QStringList& models, bool callsTools)
+{
+    if (checking)
+        return QStringLiteral("Checking %1\u2026").arg(shown);
+    switch (availability) {
+    case ModelAvailability::notSet:
+        return QString();
+    case ModelAvailability::unreachable:
+        return QStringLiteral("Nothing answers at %1. Start the server, or check the address.").arg(shown);
+    case ModelAvailability::loading:
+        return QStringLiteral("The server at %1 answers and is still loading its model.").arg(shown);
+    case ModelAvailability::lowMemory:
+        return QStringLiteral("The server at %1 answers but is short of memory.").arg(shown);
+    case ModelAvailability::available:
+        break;
+    }
+    if (!callsTools)
+        return AskChat::noToolsText();
+    if (models.isEmpty())
+        return QStringLiteral("The server at %1 answers but lists no model.").arg(shown);
+    // A server with many models names the first few.
+    constexpr qsizetype named = 3;
+    QStringList names = models.mid(0, named);
+    if (models.size() > named)
+        names.append(formatCount(models.size() - named, QStringLiteral("more"), QStringLiteral("more")));
+    if (models.size() == 1)
+        return QStringLiteral("Answering at %1 with %2.").arg(shown, models.first());
+    return QStringLiteral("Answering at %1 with %2: %3.")
+        .arg(shown, formatCount(models.size(), QStringLiteral("model")), formatList(names));
 }
 
 QString versionText(const QString& applicationVersion)

@@ -3,6 +3,7 @@
 #include "core/aiusage/AIModels.h"
 #include "core/app/AppModel.h"
 #include "core/seams/FrontWindowAccess.h"
+#include "core/seams/LanguageModel.h"
 
 #include <QList>
 #include <QString>
@@ -67,6 +68,15 @@ QString planCaption(const AIPlan& plan);
 QString planPlaceholder(const AIPlan& plan);
 // What a price field shows for a stored price: "%g" above 0, else nothing.
 QString priceFieldText(double stored);
+
+// --- Model server row.
+// The address as its field shows it: without the "http://" that is added
+// when it is kept, so the field holds the whole address.
+QString serverFieldText(const QString& stored);
+// What the row says about the server at `shown` (as the field shows it):
+// that it is being checked, the models it offers, or why Ask cannot use it.
+QString serverStatusText(
+    const QString& shown, bool checking, ModelAvailability availability, const QStringList& models, bool callsTools);
 
 // --- About block: "Quorlane 1.2.0"; "1.0" without a version.
 QString versionText(const QString& applicationVersion);

@@ -2,6 +2,7 @@
 #include "ui/screens/SettingsCards.h"
 
 #include "core/app/AppModel.h"
+#include "core/base/LinuxWording.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Settings.h"
 #include "ui/kit/AdaptiveButton.h"
@@ -43,7 +44,7 @@ PrinterCard::PrinterCard(const ScreenServices& services, QWidget* parent)
 
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(new CardTitle(QStringLiteral("printer.fill"), QStringLiteral("The printer"),
-                            QStringLiteral("Your day prints out of the notch."), this),
+                            linuxWording(QStringLiteral("Your day prints out of the notch.")), this),
         0, Qt::AlignTop);
     titleRow->addStretch();
     testPrint_ = new AdaptiveButton(QStringLiteral("Test print"), false, this);

@@ -11,19 +11,26 @@
 
 namespace {
 
+// A plain string value read back: its escapes only, no quoting.
+QString stringValue(const QString& value)
+{
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            out += next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next == 's' ? QChar(' ') : next;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
 // Reads an Exec value back the way a session starter does: string escapes
 // first, then the quoting rules and field codes. Returns the argument vector.
 QStringList parseExec(const QString& value)
 {
-    QString unescaped;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\' && i + 1 < value.size()) {
-            const QChar next = value[++i];
-            unescaped += next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next == 's' ? QChar(' ') : next;
-        } else {
-            unescaped += value[i];
-        }
-    }
+    const QString unescaped = stringValue(value);
     QStringList args;
     QString current;
     bool inQuotes = false, started = false;
@@ -62,13 +69,18 @@ QStringList parseExec(const QString& value)
     return args;
 }
 
-QString execLine(const QByteArray& entry)
+QString entryValue(const QByteArray& entry, const QByteArray& key)
 {
     for (const QByteArray& line : entry.split('\n')) {
-        if (line.startsWith("Exec="))
-            return QString::fromUtf8(line.mid(5));
+        if (line.startsWith(key + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
     }
     return {};
+}
+
+QString execLine(const QByteArray& entry)
+{
+    return entryValue(entry, "Exec");
 }
 
 } // namespace
@@ -95,6 +107,8 @@ TEST(LoginItem, ExecLineQuotesEveryAwkwardPath)
         EXPECT_FALSE(exec.contains('\n'));
         EXPECT_EQ(parseExec(exec), QStringList { path }) << exec.toStdString();
         EXPECT_EQ(LoginItem::execArguments(exec), QStringList { path }) << exec.toStdString();
+        // Once the program is gone, the session starter skips the entry.
+        EXPECT_EQ(stringValue(entryValue(entry, "TryExec")), path) << entry.toStdString();
     }
     // What a person may have written by hand reads too; a field code or an
     // open quote names no program.

@@ -18,6 +18,7 @@ TEST(LinuxWording, RewordsMacNamesAsWholeWords)
         { "Needs Apple Intelligence", "Needs the local model" },
         { "Away from the Mac", "Away from the computer" },
         { "Screen time for Mac, printed every evening", "Screen time for Linux, printed every evening" },
+        { "Your day prints out of the notch.", "Your day prints out of the top centre of the screen." },
         // Not whole words, or not the names: left alone.
         { "Docker and Findery", "Docker and Findery" },
         { "macOSX", "macOSX" },

@@ -97,7 +97,7 @@ TEST_F(MCPLauncher, FallsBackToTheUsersOwnCopyThenGivesUp)
 
     ScriptRun run = runScript(script, home.path());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Open Quorlane once so agents can read your time.\n");
+    EXPECT_EQ(run.err, "Quorlane is not installed. Install it and open it once so agents can read your time.\n");
     EXPECT_TRUE(run.out.isEmpty());
 
     const QString own = home.path() + "/.local/bin/quorlane";

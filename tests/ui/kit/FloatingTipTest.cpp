@@ -118,9 +118,34 @@ TEST_F(FloatingTipHostTest, AnchorsResolveInTheWindowWithOffsetAndSide)
     // Above the right view's top-edge midpoint (400, 200), moved 3 up.
     EXPECT_EQ(tips[1].frame, QRectF(400 - 70, 197 - 12 - 60, 140, 60));
 
-    // The host never pulls a tip back into the window.
+    // A tip pushed past the window's edges is drawn whole inside it.
     publishFloatingTip(left, false, QPointF(-200, 0), mark(1, { 140, 60 }));
-    EXPECT_LT(host->placedTips().first().frame.left(), 0);
+    publishFloatingTip(right, true, QPointF(150, 0), mark(2, { 140, 60 }));
+    for (const FloatingTipHost::Placed& placed : host->placedTips())
+        EXPECT_TRUE(QRectF(root.rect()).contains(placed.frame)) << markOf(placed);
+}
+
+TEST(FloatingTipFrame, WithinItsBoundsItMovesAlongOrToTheOtherSide)
+{
+    const QRectF bounds(0, 0, 600, 400);
+    const QSizeF size(140, 60);
+    const struct {
+        const char* name;
+        QPointF point;
+        bool below;
+        QRectF wanted;
+    } cases[] = {
+        { "room all round: centred", { 300, 200 }, false, { 230, 128, 140, 60 } },
+        { "at the left edge", { 20, 200 }, false, { 0, 128, 140, 60 } },
+        { "at the right edge", { 590, 200 }, true, { 460, 212, 140, 60 } },
+        { "no room above: below", { 300, 30 }, false, { 230, 42, 140, 60 } },
+        { "no room below: above", { 300, 380 }, true, { 230, 308, 140, 60 } },
+        { "in a top corner", { 595, 10 }, false, { 460, 22, 140, 60 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(floatingTipFrame(c.point, size, c.below, bounds), c.wanted) << c.name;
+    // Wider than the bounds: its left edge stays in them.
+    EXPECT_EQ(floatingTipFrame({ 100, 200 }, { 700, 60 }, false, bounds).left(), 0);
 }
 
 TEST_F(FloatingTipHostTest, TipsLeaveWithTheirPublisher)

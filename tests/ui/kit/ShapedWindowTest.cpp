@@ -88,15 +88,25 @@ TEST(PopoverPlacementTest, ThePanelStaysOnTheScreenAndTheArrowOnItsControl)
     };
     for (const PlacementCase& c : cases) {
         const PopoverPlacement place = popoverPlacement(c.anchor, size, area);
-        const int panelLeft = place.topLeft.x() + Popover::margin;
-        const int panelRight = place.topLeft.x() + size.width() - Popover::margin;
-        EXPECT_GE(panelLeft, area.left()) << c.name;
-        EXPECT_LE(panelRight, area.left() + area.width()) << c.name;
+        // The whole popover, its shadow's margin too, is on the screen.
+        EXPECT_GE(place.topLeft.x(), area.left()) << c.name;
+        EXPECT_LE(place.topLeft.x() + size.width(), area.left() + area.width()) << c.name;
         EXPECT_EQ(place.topLeft.x() + place.arrowX, c.anchor.center().x()) << c.name;
         EXPECT_EQ(place.topLeft.y() + Popover::margin - 2, c.anchor.bottom() + 1) << c.name;
     }
     const PopoverPlacement wide = popoverPlacement(QRect(100, 40, 20, 20), QSize(900, 300), QRect(0, 0, 600, 400));
-    EXPECT_EQ(wide.topLeft.x(), -Popover::margin) << "wider than the screen: its left edge on it";
+    EXPECT_EQ(wide.topLeft.x(), 0) << "wider than the screen: its left edge on it";
+
+    // A window as wide as the screen, its button near the right edge: the
+    // panel stays in the window and the popover on the screen.
+    const QRect screen(0, 0, 1920, 1080);
+    const PopoverPlacement full = popoverPlacement(QRect(1820, 40, 76, 28), size, screen, screen);
+    EXPECT_EQ(full.topLeft.x() + size.width(), 1920);
+    // A window narrower than the screen keeps the panel inside it, while
+    // the shadow may reach past the window's edge.
+    const QRect window(100, 0, 1100, 720);
+    const PopoverPlacement inWindow = popoverPlacement(QRect(1100, 40, 76, 28), size, screen, window);
+    EXPECT_EQ(inWindow.topLeft.x() + size.width() - Popover::margin, window.left() + window.width());
 }
 
 TEST(PopoverTest, ItStaysWithinItsWindowWhereItFitsThere)

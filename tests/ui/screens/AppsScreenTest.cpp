@@ -406,6 +406,25 @@ TEST_F(AppsScreenTest, TheSorterFilesOtherItemsAndTheBarShowsItsRun)
     EXPECT_EQ(screen->sortBar().state, AppsSortBar::State::empty);
 }
 
+// The offer to sort goes when the model server goes, not at the next
+// refresh, and comes back with it.
+TEST_F(AppsScreenTest, TheOfferToSortFollowsTheModel)
+{
+    services.sorter = &sorter;
+    auto screen = open();
+    screen->setRange(AppsRange::all);
+    AppsSortBarView* view = screen->sortBarView();
+    ASSERT_EQ(view->shown().state, AppsSortBar::State::ready);
+    for (const ModelAvailability gone : { ModelAvailability::unreachable, ModelAvailability::notSet }) {
+        language.setAvailability(gone);
+        EXPECT_EQ(view->shown().state, AppsSortBar::State::empty) << int(gone);
+        EXPECT_FALSE(view->isVisible());
+        language.setAvailability(ModelAvailability::available);
+        EXPECT_EQ(view->shown().state, AppsSortBar::State::ready);
+        EXPECT_TRUE(view->sortButton()->isVisible());
+    }
+}
+
 TEST_F(AppsScreenTest, TheMainWindowBuildsTheScreenForApps)
 {
     std::unique_ptr<QWidget> view(makeScreenView(Screen::apps, services, nullptr));

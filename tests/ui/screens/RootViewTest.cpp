@@ -1,9 +1,15 @@
 #include "ui/screens/RootView.h"
 
 #include "core/app/AppModelTestSupport.h"
+#include "core/ask/AskChat.h"
+#include "core/seams/Timers.h"
 #include "core/theme/Animation.h"
+#include "platform/fake/FakeLanguageModel.h"
+#include "ui/ask/AskPanel.h"
+#include "ui/ask/AskToolbarButton.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/Popover.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/AIScreen.h"
 #include "ui/screens/AppsScreen.h"
@@ -16,7 +22,10 @@
 #include "ui/screens/TodayScreen.h"
 #include "ui/screens/WeekScreen.h"
 
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -261,6 +270,96 @@ TEST_F(RootViewTest, TheChosenRowIsHighlightedInBothAppearances)
         EXPECT_EQ(pixel(selected), Theme::color(ThemeColor::accentSoft, appearance));
         EXPECT_EQ(pixel(other), Theme::color(ThemeColor::surface, appearance));
     }
+}
+
+// The window with Ask: the popover opens over a screen and belongs to it.
+class AskPopoverTest : public AppModelFixture {
+protected:
+    AskPopoverTest()
+    {
+        model->setScreen(Screen::week);
+        // Placed so the button stands on the small offscreen screen at
+        // both widths: the popover can then follow it.
+        view.setGeometry(-500, 0, 1220, 800);
+        view.show();
+        view.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+    }
+
+    AskToolbarButton* button() const { return view.askButtonSlot()->findChild<AskToolbarButton*>(); }
+    Popover* popover() const
+    {
+        AskPanel* panel = button()->panel();
+        return panel ? qobject_cast<Popover*>(panel->parentWidget()) : nullptr;
+    }
+    // The popover's arrow points at the button's middle, and the whole
+    // popover is on the screen.
+    void expectUnderTheButton() const
+    {
+        const Popover* open = popover();
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->x() + int(open->arrowX()), button()->mapToGlobal(button()->rect().center()).x());
+        EXPECT_TRUE(view.screen()->availableGeometry().contains(open->frameGeometry()));
+    }
+
+    FakeLanguageModel language;
+    FakeTimers timers { desk.clock };
+    AskChat chat { { language,
+        { [this] {
+             return AskContext { *db, settings, db->items(), 0, desk.clock.now(), {}, {}, {} };
+         },
+            nullptr, timers },
+        desk.clock, [](const QString&) {} } };
+    AnimationDriver animation { desk.clock };
+    ScreenServices services = [this] {
+        ScreenServices made { *model, desk.clock, animation };
+        made.ask = &chat;
+        return made;
+    }();
+    bool onboarded = (model->setOnboarded(true), true);
+    RootView view { services };
+};
+
+TEST_F(AskPopoverTest, AnotherScreenClosesThePopoverAndTheKeysGoBackToTheWindow)
+{
+    for (const Screen next : { Screen::settings, Screen::today }) {
+        SCOPED_TRACE(int(next));
+        model->setScreen(Screen::week);
+        chat.setAskOpen(true);
+        ASSERT_NE(popover(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), button()->panel()->input());
+
+        model->setScreen(next); // as Ctrl+6 would, from inside the popover
+        EXPECT_EQ(popover(), nullptr);
+        EXPECT_FALSE(chat.askOpen());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->window(), view.window());
+        // Tab walks the window's own controls, not a hidden draft.
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QWidget* reached = QApplication::focusWidget();
+        ASSERT_NE(reached, nullptr);
+        EXPECT_NE(reached, focus);
+        EXPECT_EQ(reached->window(), view.window());
+    }
+    // Opened again on the new screen, it shows that screen's questions.
+    chat.setAskOpen(true);
+    ASSERT_NE(popover(), nullptr);
+    chat.setAskOpen(false);
+}
+
+TEST_F(AskPopoverTest, ThePopoverFollowsItsButtonWhenTheWindowIsResized)
+{
+    chat.setAskOpen(true);
+    expectUnderTheButton();
+    for (const QSize size : { QSize(1100, 720), QSize(1220, 819) }) {
+        SCOPED_TRACE(size.width());
+        view.resize(size);
+        expectUnderTheButton();
+    }
+    view.move(-400, 20);
+    expectUnderTheButton();
+    chat.setAskOpen(false);
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 #include "core/aiusage/AIUsageStore.h"
 #include "core/app/AppModelTestSupport.h"
 #include "core/app/LoginItem.h"
+#include "core/ask/AskChat.h"
 #include "core/base/Formatters.h"
 #include "core/mcp/MCPLauncher.h"
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/FolderOpener.h"
 #include "core/theme/Animation.h"
 #include "platform/fake/FakeLanguageModel.h"
+#include "platform/linux/LocalModelServer.h"
+#include "platform/linux/ScriptedModelServer.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/ClockFacePicker.h"
 #include "ui/kit/SettingRows.h"
@@ -24,8 +27,11 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimeEdit>
+
+#include <optional>
 
 namespace {
 
@@ -307,7 +313,7 @@ TEST_F(SettingsScreenTest, TheModelRowsFindTheServersThatAnswerAndListTheirModel
         { "llama.cpp answers", { "http://127.0.0.1:8080" }, "", "127.0.0.1:8080", "http://127.0.0.1:8080",
             "Answering on this computer: llama.cpp at 127.0.0.1:8080." },
         { "two answer, one of the user's own is set", { "http://127.0.0.1:11434", "http://127.0.0.1:1234" },
-            "http://127.0.0.1:9000", "http://127.0.0.1:9000", "http://127.0.0.1:9000",
+            "http://127.0.0.1:9000", "127.0.0.1:9000", "http://127.0.0.1:9000",
             "Answering on this computer: Ollama at 127.0.0.1:11434, LM Studio at 127.0.0.1:1234." },
     };
     for (const auto& c : cases) {
@@ -331,6 +337,92 @@ TEST_F(SettingsScreenTest, TheModelRowsFindTheServersThatAnswerAndListTheirModel
     languageModel.setModels({ "qwen2.5:7b", "llama3.1:8b" });
     EXPECT_EQ(screen->aiCard()->offeredModels(), QStringList({ "qwen2.5:7b", "llama3.1:8b" }));
     EXPECT_EQ(screen->aiCard()->modelField()->placeholderText(), "qwen2.5:7b");
+}
+
+// The field keeps the whole address in view: the scheme added when it is
+// kept is left out, and the row says what the check found.
+TEST_F(SettingsScreenTest, TheServerRowSaysWhatTheCheckOfItsAddressFound)
+{
+    services.languageModel = &languageModel;
+    settings.setValue("modelServer", "http://127.0.0.1:11434");
+    const auto screen = open();
+    AICard* ai = screen->aiCard();
+    EXPECT_EQ(ai->serverField()->text(), "127.0.0.1:11434");
+    const QFontMetrics metrics(ai->serverField()->font());
+    EXPECT_LT(metrics.horizontalAdvance(ai->serverField()->text()), ai->serverField()->contentsRect().width());
+
+    const struct {
+        const char* name;
+        bool checking;
+        ModelAvailability availability;
+        QStringList models;
+        bool callsTools;
+        QString said;
+    } cases[] = {
+        { "checking", true, ModelAvailability::unreachable, {}, true, "Checking 127.0.0.1:11434\u2026" },
+        { "nothing answers", false, ModelAvailability::unreachable, {}, true,
+            "Nothing answers at 127.0.0.1:11434. Start the server, or check the address." },
+        { "loading", false, ModelAvailability::loading, {}, true,
+            "The server at 127.0.0.1:11434 answers and is still loading its model." },
+        { "one model", false, ModelAvailability::available, { "qwen3:8b" }, true,
+            "Answering at 127.0.0.1:11434 with qwen3:8b." },
+        { "many models", false, ModelAvailability::available, { "a", "b", "c", "d", "e" }, true,
+            "Answering at 127.0.0.1:11434 with 5 models: a, b, c and 2 more." },
+        { "no tools", false, ModelAvailability::available, { "gemma" }, false, AskChat::noToolsText() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        languageModel.setChecking(c.checking);
+        languageModel.setAvailability(c.availability);
+        languageModel.setModels(c.models);
+        languageModel.setCallsTools(c.callsTools);
+        EXPECT_EQ(ai->serverStatus(), c.said);
+    }
+
+    // Nothing is said about the old address while a new one is typed.
+    ai->serverField()->end(false);
+    QTest::keyClick(ai->serverField(), Qt::Key_Backspace);
+    EXPECT_EQ(ai->serverStatus(), "");
+    Q_EMIT ai->serverField()->editingFinished();
+    EXPECT_EQ(ai->serverStatus(), AskChat::noToolsText());
+}
+
+TEST_F(SettingsScreenTest, AnAddressTypedAfterTheServerStartedIsCheckedAtOnce)
+{
+    LocalModelServer local(model->settings(), desk.clock);
+    services.languageModel = &local;
+    const auto screen = open();
+    AICard* ai = screen->aiCard();
+    // The search of the usual addresses is over before the address is typed.
+    QSignalSpy found(&local, &LanguageModel::serversFound);
+    ASSERT_TRUE(found.wait(10000));
+
+    std::optional<ScriptedModelServer> server(std::in_place);
+    const QString typed = server->address().mid(QString("http://").size());
+    ai->serverField()->clear();
+    QTest::keyClicks(ai->serverField(), typed);
+    QTest::keyClick(ai->serverField(), Qt::Key_Return);
+    EXPECT_EQ(ai->serverStatus(), "Checking " + typed + "\u2026");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ai->offeredModels().isEmpty(); }, 10000))
+        << "the row waits for Ask to be used";
+    EXPECT_EQ(ai->offeredModels(), QStringList { "local-model" });
+    EXPECT_EQ(ai->serverStatus(), "Answering at " + typed + " with local-model.");
+    EXPECT_FALSE(ai->finderText().startsWith("No model server answers"));
+    EXPECT_EQ(ai->serverField()->text(), typed);
+
+    // An address where nothing answers says so.
+    server.reset();
+    // A port where nothing listens: one just let go.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(closed.serverPort());
+    closed.close();
+    ai->serverField()->clear();
+    QTest::keyClicks(ai->serverField(), "127.0.0.1:" + port);
+    QTest::keyClick(ai->serverField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ai->serverStatus().startsWith("Checking"); }, 10000));
+    EXPECT_EQ(ai->serverStatus(), "Nothing answers at 127.0.0.1:" + port + ". Start the server, or check the address.");
+    EXPECT_TRUE(ai->offeredModels().isEmpty());
 }
 
 TEST_F(SettingsScreenTest, CopyingConfirmsOnTheCopiedButtonOnly)
