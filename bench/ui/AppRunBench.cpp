@@ -2,7 +2,8 @@
 // a private session bus): how long from starting the program until its
 // main window is on screen, how much processor time it takes while it sits
 // there recording (window open, and window closed so only the recorder and
-// the timers run), and how much memory it holds with a year of data.
+// the timers run), what it takes at rest on the AI screen and on each page
+// of the first run, and how much memory it holds with a year of data.
 //
 //   ./build/bench/AppRunBench
 //
@@ -15,6 +16,7 @@
 // names another build of the program to measure beside this one in the same
 // run (argument 1 of the start and relaunch figures; skipped when unset).
 
+#include "data/AICorpus.h"
 #include "data/BenchMain.h"
 #include "data/YearData.h"
 #include "platform/DesktopServers.h"
@@ -40,12 +42,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -165,7 +169,8 @@ struct Desktop {
 struct Home {
     QTemporaryDir dir;
 
-    explicit Home(bool year)
+    // With a first-run page, onboarding is not done and starts on it.
+    explicit Home(bool year, std::optional<int> onboardingStep = std::nullopt)
     {
         const QString home = dir.path();
         QDir().mkpath(home + "/.local/share/Quorlane");
@@ -181,8 +186,42 @@ struct Home {
             db.prepare("DELETE FROM card WHERE day >= ?", { formatDayKey(QDate::currentDate()) }).step();
         }
         FileSettings settings(home + "/.config/Quorlane/settings.json");
-        settings.setValue("onboarded", true);
+        settings.setValue("onboarded", !onboardingStep);
+        if (onboardingStep)
+            settings.setValue("onboardingStep", *onboardingStep);
         settings.sync();
+    }
+
+    // A month of every AI tool's histories up to now, and two plan limits
+    // as Claude Code saves them, so the AI screen shows its whole report
+    // with the limits row.
+    void addAIHistories() const
+    {
+        const double now = double(QDateTime::currentSecsSinceEpoch());
+        AICorpusOptions ai;
+        ai.home = dir.path().toStdString();
+        ai.claudeBytes = uint64_t(20) << 20;
+        ai.claudeProjects = 7;
+        ai.claudeConversations = 130;
+        ai.largeFilesWithoutUsage = 0;
+        ai.codexFiles = 36;
+        ai.geminiChats = 16;
+        ai.opencodeSessions = 26;
+        ai.cursorComposers = 20;
+        ai.threads = 2;
+        ai.window = HistoryWindow { now - 30 * 86400.0, 30 * 86400.0 - 6 * 3600.0 };
+        generateAICorpus(ai);
+        QFile claude(dir.path() + "/.claude.json");
+        if (claude.open(QIODevice::WriteOnly)) {
+            const QByteArray resets
+                = QDateTime::fromSecsSinceEpoch(qint64(now) + 7200, Qt::UTC).toString(Qt::ISODate).toUtf8();
+            claude.write(
+                R"({"oauthAccount":{"organizationType":"claude_max","organizationRateLimitTier":"default_claude_max_5x"},)"
+                R"("cachedUsageUtilization":{"fetchedAtMs":)"
+                + QByteArray::number(qint64(now - 60) * 1000)
+                + R"(,"utilization":{"limits":[{"kind":"session","percent":64,"resets_at":")" + resets
+                + R"("},{"kind":"weekly_all","percent":93,"resets_at":")" + resets + R"("}]}}})");
+        }
     }
 
     QProcessEnvironment environment() const
@@ -267,14 +306,14 @@ double startMarked(QProcess& app, const QString& program, QProcessEnvironment en
 
 // Starts the app and waits for its main window; the seconds it took, or a
 // negative number when no window came.
-double launch(QProcess& app, const Home& home, Window* window = nullptr)
+double launch(QProcess& app, const Home& home, Window* window = nullptr, const QString& program = QUORLANE_BINARY)
 {
     app.setProcessEnvironment(home.environment());
     app.setStandardOutputFile(QProcess::nullDevice());
     app.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    app.start(QStringLiteral(QUORLANE_BINARY), {});
+    app.start(program, {});
     if (!app.waitForStarted(10000))
         return -1;
     Desktop& desktop = Desktop::shared();
@@ -452,6 +491,63 @@ void IdleProcessorOverAMinute(benchmark::State& state)
     }
 }
 BENCHMARK(IdleProcessorOverAMinute)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The app at rest on one view, its whole window on the X server: the
+// processor time the process takes in each 10 s, after 5 s for the view's
+// entrance. Arg 0, the view: 0 the AI screen (a year of data, a month of AI
+// histories and two plan limits), 1 to 5 the first run's pages (punch,
+// privacy, websites, history, first card) on a fresh home. Arg 1, the
+// build: 0 this one, 1 QUORLANE_BEFORE_BINARY. The three windows of 10 s
+// are one run of the program; cpu_ms_per_10s is their median.
+void AtRest(benchmark::State& state)
+{
+    const QString program = binary(int(state.range(1)));
+    if (program.isEmpty()) {
+        state.SkipWithError("QUORLANE_BEFORE_BINARY is not set");
+        return;
+    }
+    Desktop& desktop = Desktop::shared();
+    const int view = int(state.range(0));
+    const Home home(view == 0, view == 0 ? std::nullopt : std::optional(view - 1));
+    if (view == 0)
+        home.addAIHistories();
+    QProcess app;
+    Window window = 0;
+    if (launch(app, home, &window, program) < 0) {
+        state.SkipWithError("no main window");
+        return;
+    }
+    if (view == 0) {
+        // Ctrl+4 opens the AI screen, as a person would.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromLatin1(desktop.display));
+        QProcess key;
+        key.setProcessEnvironment(env);
+        key.start("xdotool", { "windowactivate", "--sync", QString::number(window), "key", "ctrl+4" });
+        key.waitForFinished(10000);
+    }
+    settle(5000);
+    std::vector<double> windows;
+    for (auto _ : state) {
+        const double before = cpuSeconds(app.processId());
+        QElapsedTimer timer;
+        timer.start();
+        settle(10000);
+        const double used = cpuSeconds(app.processId()) - before;
+        const double wall = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(wall);
+        windows.push_back(1000.0 * used * 10.0 / wall);
+    }
+    std::sort(windows.begin(), windows.end());
+    if (!windows.empty())
+        state.counters["cpu_ms_per_10s"] = windows[windows.size() / 2];
+    end(app);
+}
+BENCHMARK(AtRest)
+    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5 }, { 1, 0 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3);
 
 void ResidentMemoryWithAYear(benchmark::State& state)
 {

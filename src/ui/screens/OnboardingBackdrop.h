@@ -32,6 +32,12 @@ double backdropTime(double unixSeconds);
 // Periods of about 31 to 57 s, never in step.
 QList<BackdropGlow> backdropGlows(const QSizeF& size, double t);
 
+// Seconds between two pictures of the backdrop over an area of `size`: the
+// glows drift so slowly that a picture this often moves no pixel by more
+// than a level of colour, so more pictures would show nothing new. Between
+// 1/30 s (the design's fastest) and 1/2 s.
+double backdropFrameInterval(const QSizeF& size);
+
 // The slots of the punch field over an area of `size`: rows 16 apart from
 // y = 8, marks 16 apart from x = 8 (16 in odd rows), each 3 × 5. None when
 // the area is 8 points high or less.

@@ -61,6 +61,28 @@ PunchStageLook punchStageLook(double t, bool punched, qreal tiltX)
     return look;
 }
 
+double punchStageFrameInterval(double t)
+{
+    constexpr double cycle = 5;
+    constexpr double displayRate = 1.0 / 60;
+    constexpr double breathing = 1.0 / 20;
+    // The sheen is drawn while its centre is within 165 points of the
+    // logo's; it sweeps 1.7 × 460 points a cycle from 230 points left of it,
+    // and a tilt shifts it by up to 40 points either way.
+    constexpr double speed = 1.7 * 460 / cycle;
+    constexpr double sheenFrom = (230 - 165 - 40) / speed;
+    constexpr double sheenUntil = (230 + 165 + 40) / speed;
+    if (!std::isfinite(t))
+        return breathing;
+    double phase = std::fmod(t, cycle);
+    if (phase < 0)
+        phase += cycle;
+    if (phase >= sheenFrom && phase < sheenUntil)
+        return displayRate;
+    const double untilSheen = phase < sheenFrom ? sheenFrom - phase : cycle - phase + sheenFrom;
+    return std::clamp(untilSheen, displayRate, breathing);
+}
+
 QPointF punchStageTilt(const QPointF& pointer)
 {
     const qreal halfW = OnboardingHeroPainter::stageWidth / 2;
@@ -205,6 +227,33 @@ QRectF OnboardingHeroPainter::stageRect(const QRectF& box)
 {
     const qreal height = stageHeight + pillGap + pillHeight;
     return QRectF(box.center().x() - stageWidth / 2, box.center().y() - height / 2, stageWidth, stageHeight);
+}
+
+QRectF OnboardingHeroPainter::stageReach(const QRectF& box)
+{
+    const QPointF c = stageRect(box).center();
+    const auto blurred = [](const QRectF& shape, qreal radius) {
+        const qreal reach = std::ceil(blurReach(radius)) + 1;
+        return shape.adjusted(-reach, -reach, reach, reach);
+    };
+    QRectF reach = stageRect(box);
+    // The glow, 26 points up.
+    reach |= blurred(QRectF(-100, -48, 200, 96), 44).translated(c + QPointF(0, -26));
+    // The floor shadow, 108 points down, up to 5 % larger with the float.
+    const QRectF floor = blurred(QRectF(-65, -9, 130, 18), 12);
+    reach |= QRectF(floor.topLeft() * 1.05, floor.bottomRight() * 1.05).translated(c + QPointF(0, 108));
+    // The logo's shadow 16 points down, with the float and room for a tilt.
+    reach |= blurred(QRectF(-logoSide / 2, -logoSide / 2, logoSide, logoSide), 22)
+                 .translated(c + QPointF(0, 16))
+                 .adjusted(-24, -24, 24, 24);
+    return reach;
+}
+
+QRectF OnboardingHeroPainter::pillBand(const QRectF& box)
+{
+    const QRectF stage = stageRect(box);
+    // The stamp is drawn a little larger than the pill and tilted.
+    return QRectF(box.left(), stage.bottom() + pillGap - 12, box.width(), pillHeight + 24);
 }
 
 const OnboardingHeroPainter::Sprite& OnboardingHeroPainter::sprite(

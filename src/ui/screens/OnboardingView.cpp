@@ -3,6 +3,7 @@
 #include "core/app/AppModel.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Desktop.h"
+#include "core/seams/Timers.h"
 #include "ui/card/PrintSounds.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/BrandMarks.h"
@@ -29,10 +30,9 @@ namespace {
 constexpr qreal badgeHeight = 40;
 constexpr qreal controlWidth = 288;
 constexpr qreal controlHeight = 32;
-// The backdrop needs no more than 30 pictures a second; the punch stage
-// and the access hero's nudge move at the display's rate.
-constexpr int backdropFrameMs = 33;
-constexpr int stageFrameMs = 16;
+// The access hero's file slides 6 points and back in 1.8 s: 30 pictures a
+// second move it a third of a point at most.
+constexpr double nudgeFrameSeconds = 1.0 / 30;
 
 AdaptiveButton* makeButton(const QString& title, bool prominent, qreal fontSize, QWidget* parent)
 {
@@ -158,13 +158,6 @@ OnboardingView::OnboardingView(const ScreenServices& services, QWidget* parent)
             update();
         });
 
-    frames_.setTimerType(Qt::PreciseTimer);
-    connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    clockTick_.setInterval(1000);
-    connect(&clockTick_, &QTimer::timeout, this, [this] {
-        if (shownStep_ == OnboardingStep::punch)
-            update();
-    });
     frozenT_ = backdropTime(driver_.now());
     websitesOn_ = flow_->websiteNames();
     enterPage(shownStep_);
@@ -254,26 +247,70 @@ void OnboardingView::flowChanged()
     update();
 }
 
+bool OnboardingView::heroMoves() const
+{
+    return shownStep_ == OnboardingStep::punch
+        || (shownStep_ == OnboardingStep::history && flow_->importResult()
+            && flow_->importResult()->kind == ScreenTimeImporter::Result::needsFullDiskAccess);
+}
+
+QRectF OnboardingView::heroReach() const
+{
+    return shownStep_ == OnboardingStep::punch ? OnboardingHeroPainter::stageReach(layout_.hero) : layout_.hero;
+}
+
+// Each moving part asks for its own pictures at its own rate: the backdrop
+// the whole view now and then, the stage or the nudging file only its own
+// area, the clock only its pill. Each stops with its context once it has
+// nothing left to show.
 void OnboardingView::followMotion()
 {
     const bool visible = isVisible();
-    const bool stage = shownStep_ == OnboardingStep::punch
-        || (shownStep_ == OnboardingStep::history && flow_->importResult()
-            && flow_->importResult()->kind == ScreenTimeImporter::Result::needsFullDiskAccess);
-    if (visible && !driver_.reduceMotion()) {
-        frames_.setInterval(stage ? stageFrameMs : backdropFrameMs);
-        if (!frames_.isActive())
-            frames_.start();
-    } else {
-        if (frames_.isActive() || driver_.reduceMotion())
+    const bool moving = visible && !driver_.reduceMotion();
+    if (moving && !backdropFrames_) {
+        backdropFrames_ = std::make_unique<QObject>();
+        backdropFrame();
+    } else if (!moving) {
+        if (backdropFrames_ || driver_.reduceMotion())
             frozenT_ = backdropTime(driver_.now());
-        frames_.stop();
+        backdropFrames_.reset();
+    }
+    if (moving && heroMoves()) {
+        if (!heroFrames_) {
+            heroFrames_ = std::make_unique<QObject>();
+            heroFrame();
+        }
+    } else {
+        heroFrames_.reset();
     }
     // The clock on the pill ticks on, also with motion reduced.
-    if (visible && shownStep_ == OnboardingStep::punch)
-        clockTick_.start();
-    else
-        clockTick_.stop();
+    if (visible && shownStep_ == OnboardingStep::punch) {
+        if (!clockTicks_) {
+            clockTicks_ = std::make_unique<QObject>();
+            flow_->timers().every(1, clockTicks_.get(), [this] {
+                if (shownStep_ == OnboardingStep::punch)
+                    update(OnboardingHeroPainter::pillBand(layout_.hero).toAlignedRect());
+            });
+        }
+    } else {
+        clockTicks_.reset();
+    }
+}
+
+void OnboardingView::backdropFrame()
+{
+    update();
+    flow_->timers().after(backdropFrameInterval(size()), backdropFrames_.get(), [this] { backdropFrame(); });
+}
+
+void OnboardingView::heroFrame()
+{
+    update(heroReach().toAlignedRect());
+    const double next = shownStep_ == OnboardingStep::punch ? punchStageFrameInterval(backdropTime(driver_.now()))
+                                                            : nudgeFrameSeconds;
+    // A page without this motion drops the context (followMotion), so the
+    // chain ends there.
+    flow_->timers().after(next, heroFrames_.get(), [this] { heroFrame(); });
 }
 
 void OnboardingView::showEvent(QShowEvent*)
@@ -438,7 +475,7 @@ void OnboardingView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const double t = driver_.reduceMotion() || !frames_.isActive() ? frozenT_ : backdropTime(driver_.now());
+    const double t = driver_.reduceMotion() || !backdropFrames_ ? frozenT_ : backdropTime(driver_.now());
     backdrop_.paint(painter, rect(), t);
 
     // The pages slide within the page area: the new one in from the side

@@ -7,7 +7,6 @@
 #include "ui/screens/OnboardingHeroes.h"
 #include "ui/screens/OnboardingLayout.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -25,8 +24,9 @@ struct ScreenServices;
 // and hands clicks and keys back.
 //
 // Everything that moves runs on the shared animation driver; the backdrop
-// and the punch stage redraw on a frame timer only while the view is on
-// screen and motion is not reduced.
+// and the punch stage redraw on the flow's timers, each at the rate its
+// motion needs and over its own area, only while the view is on screen and
+// motion is not reduced.
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
@@ -47,8 +47,8 @@ public:
     // The one-line result or note of the page's controls ("12 days
     // imported", the notes); empty when none shows.
     QString controlsText() const;
-    // Whether the frame timer runs (the backdrop moves).
-    bool framesRunning() const { return frames_.isActive(); }
+    // Whether the backdrop's pictures run (it moves).
+    bool framesRunning() const { return backdropFrames_ != nullptr; }
 
     // Drops the transition, so a picture shows the page at rest.
     void settle();
@@ -78,6 +78,10 @@ private:
     void enterPage(OnboardingStep step);
     void flowChanged();
     void followMotion();
+    bool heroMoves() const;
+    QRectF heroReach() const;
+    void backdropFrame();
+    void heroFrame();
     void paintPage(QPainter& painter, OnboardingStep step);
     void paintHero(QPainter& painter, OnboardingStep step, const QRectF& hero);
     void paintLastPage(QPainter& painter, const OnboardingLayout& l);
@@ -106,8 +110,10 @@ private:
     AdaptiveButton* guide_ = nullptr;
     Switch* startAtLogin_ = nullptr;
 
-    QTimer frames_;
-    QTimer clockTick_;
+    // Contexts of the scheduled pictures: gone, they stop.
+    std::unique_ptr<QObject> backdropFrames_;
+    std::unique_ptr<QObject> heroFrames_;
+    std::unique_ptr<QObject> clockTicks_;
     double frozenT_ = 0;
     bool enteredOnce_ = false;
 
