@@ -12,14 +12,15 @@
 namespace {
 
 struct Facts {
-    RangeData range;
+    RangeFacts range;
     QHash<QString, ItemInfo> items;
 };
 
 std::optional<Facts> load(const Period& period, const Database& db, int dayEndsAt, double now)
 {
     QHash<QString, ItemInfo> items = db.items();
-    RangeData range = RangeData::load(period, db, items, dayEndsAt, now, QString(), QString());
+    // Only the whole range's summary and each day's total are worded.
+    RangeFacts range = RangeFacts::load(period, db, items, dayEndsAt, now);
     if (!(range.summary.total >= 60))
         return std::nullopt;
     return Facts { std::move(range), std::move(items) };
@@ -51,11 +52,11 @@ std::pair<int, double> busiestHour(const DaySummary& summary)
 }
 
 // The day with the largest total, the earliest on a tie.
-const std::pair<double, DaySummary>* busiestDay(const RangeData& range)
+const std::pair<double, double>* busiestDay(const RangeFacts& range)
 {
-    const std::pair<double, DaySummary>* best = nullptr;
+    const std::pair<double, double>* best = nullptr;
     for (const auto& day : range.days) {
-        if (!best || day.second.total > best->second.total)
+        if (!best || day.second > best->second)
             best = &day;
     }
     return best;
@@ -115,7 +116,7 @@ std::optional<QString> forPeriod(
                 + QStringLiteral(" over ") + formatCount(active, QStringLiteral("active day")) + QLatin1Char('.');
         if (const auto* day = busiestDay(facts->range))
             lines << QStringLiteral("Busiest day ") + longDay(day->first, dayEndsAt) + QStringLiteral(" with ")
-                    + formatDuration(day->second.total) + QLatin1Char('.');
+                    + formatDuration(day->second) + QLatin1Char('.');
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -149,7 +150,7 @@ std::optional<QString> brief(const Period& period, const QString& label, const D
     } else if (facts->range.activeDays() >= 2) {
         if (const auto* day = busiestDay(facts->range))
             lines << QStringLiteral("Your busiest day was ") + longDay(day->first, dayEndsAt) + QStringLiteral(" with ")
-                    + formatDuration(day->second.total) + QLatin1Char('.');
+                    + formatDuration(day->second) + QLatin1Char('.');
     }
     if (s.deepWork >= 900)
         lines << QStringLiteral("Deep work came to ") + formatDuration(s.deepWork) + QLatin1Char('.');
