@@ -11,19 +11,9 @@
 
 namespace {
 
-struct Facts {
-    RangeFacts range;
-    QHash<QString, ItemInfo> items;
-};
-
-std::optional<Facts> load(const Period& period, const Database& db, int dayEndsAt, double now)
+const ScreenFacts::Source* recorded(const ScreenFacts::Source& source)
 {
-    QHash<QString, ItemInfo> items = db.items();
-    // Only the whole range's summary and each day's total are worded.
-    RangeFacts range = RangeFacts::load(period, db, items, dayEndsAt, now);
-    if (!(range.summary.total >= 60))
-        return std::nullopt;
-    return Facts { std::move(range), std::move(items) };
+    return source.range.summary.total >= 60 ? &source : nullptr;
 }
 
 // The item table's name for a line when it has a row, else the line's own.
@@ -71,10 +61,23 @@ QString longDay(double dayStart, int dayEndsAt)
 
 namespace ScreenFacts {
 
+Source read(const Period& period, const Database& db, int dayEndsAt, double now)
+{
+    QHash<QString, ItemInfo> items = db.items();
+    // Only the whole range's summary and each day's total are worded.
+    RangeFacts range = RangeFacts::load(period, db, items, dayEndsAt, now);
+    return Source { std::move(range), std::move(items) };
+}
+
 std::optional<QString> forPeriod(
     const Period& period, const QString& label, const Database& db, int dayEndsAt, double now)
 {
-    const auto facts = load(period, db, dayEndsAt, now);
+    return forPeriod(period, label, read(period, db, dayEndsAt, now), dayEndsAt);
+}
+
+std::optional<QString> forPeriod(const Period& period, const QString& label, const Source& source, int dayEndsAt)
+{
+    const Source* facts = recorded(source);
     if (!facts)
         return std::nullopt;
     const DaySummary& s = facts->range.summary;
@@ -123,7 +126,8 @@ std::optional<QString> forPeriod(
 
 std::optional<QString> brief(const Period& period, const QString& label, const Database& db, int dayEndsAt, double now)
 {
-    const auto facts = load(period, db, dayEndsAt, now);
+    const Source source = read(period, db, dayEndsAt, now);
+    const Source* facts = recorded(source);
     if (!facts)
         return std::nullopt;
     const DaySummary& s = facts->range.summary;

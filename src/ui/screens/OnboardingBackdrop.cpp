@@ -94,6 +94,7 @@ void OnboardingBackdrop::clear()
     for (Sprite& sprite : glows_)
         sprite = Sprite();
     field_ = QImage();
+    frame_ = QImage();
 }
 
 const QImage& OnboardingBackdrop::glowSprite(int index, const BackdropGlow& glow, qreal dpr)
@@ -123,6 +124,22 @@ void OnboardingBackdrop::paint(QPainter& painter, const QRectF& area, double t)
         dpr_ = dpr;
         appearance_ = appearance;
     }
+    const QSize pixels = (area.size() * dpr).toSize();
+    if (frame_.size() != pixels || frameT_ != t) {
+        if (frame_.size() != pixels) {
+            // Opaque: copied onto the window without blending.
+            frame_ = QImage(pixels, QImage::Format_RGB32);
+            frame_.setDevicePixelRatio(dpr);
+        }
+        QPainter p(&frame_);
+        compose(p, QRectF(QPointF(), area.size()), t, dpr);
+        frameT_ = t;
+    }
+    painter.drawImage(area.topLeft(), frame_);
+}
+
+void OnboardingBackdrop::compose(QPainter& painter, const QRectF& area, double t, qreal dpr)
+{
     painter.fillRect(area, Theme::color(ThemeColor::bloomBase));
     const QList<BackdropGlow> glows = backdropGlows(area.size(), t);
     for (int i = 0; i < glows.size(); ++i) {

@@ -46,7 +46,9 @@ QList<QRectF> punchFieldMarks(const QSizeF& size);
 // The backdrop's painter. The glows and the field are rendered into
 // pictures once (per appearance, size and pixel ratio) and only placed on
 // each frame, so a frame costs a few image copies and no gradients, blurs
-// or paths.
+// or paths. The frame itself is kept too: between two of the backdrop's
+// moments, whatever repaints over it (the punch stage, a page sliding)
+// copies the part it needs instead of blending the glows again.
 class OnboardingBackdrop {
 public:
     void paint(QPainter& painter, const QRectF& area, double t);
@@ -67,7 +69,10 @@ private:
         qreal opacity = 0;
     };
     const QImage& glowSprite(int index, const BackdropGlow& glow, qreal dpr);
+    void compose(QPainter& painter, const QRectF& area, double t, qreal dpr);
 
+    QImage frame_;
+    double frameT_ = 0;
     Sprite glows_[3];
     QImage field_;
     QSizeF fieldSize_;

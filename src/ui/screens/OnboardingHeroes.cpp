@@ -64,8 +64,8 @@ PunchStageLook punchStageLook(double t, bool punched, qreal tiltX)
 double punchStageFrameInterval(double t)
 {
     constexpr double cycle = 5;
-    constexpr double displayRate = 1.0 / 60;
-    constexpr double breathing = 1.0 / 20;
+    constexpr double sweeping = 1.0 / 30;
+    constexpr double breathing = 1.0 / 15;
     // The sheen is drawn while its centre is within 165 points of the
     // logo's; it sweeps 1.7 × 460 points a cycle from 230 points left of it,
     // and a tilt shifts it by up to 40 points either way.
@@ -78,9 +78,9 @@ double punchStageFrameInterval(double t)
     if (phase < 0)
         phase += cycle;
     if (phase >= sheenFrom && phase < sheenUntil)
-        return displayRate;
+        return sweeping;
     const double untilSheen = phase < sheenFrom ? sheenFrom - phase : cycle - phase + sheenFrom;
-    return std::clamp(untilSheen, displayRate, breathing);
+    return std::clamp(untilSheen, sweeping / 2, breathing);
 }
 
 QPointF punchStageTilt(const QPointF& pointer)
@@ -318,7 +318,11 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
     const bool punched = state.punchedAt.has_value();
     const PunchStageLook look = punchStageLook(state.t, punched, state.tilt.x());
     const QRectF stage = stageRect(box);
-    const QPointF c = stage.center();
+    // The stage's pictures sit on whole device pixels: a picture placed
+    // between pixels is filtered point by point, many times the cost of a
+    // copy, on every frame the stage draws.
+    const auto onPixels = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
+    const QPointF c(onPixels(stage.center().x()), onPixels(stage.center().y()));
 
     // Floor shadow, glow and logo shadow: pictures made once.
     const QRectF floor(-65, -9, 130, 18);
@@ -381,8 +385,11 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
 
     const qreal appeared = std::clamp(state.appeared, 0.0, 1.0);
     QTransform tilt;
-    tilt.translate(c.x(), c.y() + 4 * look.bob);
     const qreal scale = state.thump * (0.72 + 0.28 * appeared);
+    // At rest the logo floats a whole pixel at a time; turned or scaled it
+    // is filtered anyway, and follows the float exactly.
+    const bool resting = state.tilt.isNull() && scale == 1;
+    tilt.translate(c.x(), c.y() + (resting ? onPixels(4 * look.bob) : 4 * look.bob));
     // Qt's turns about the x and y axes project from a fixed distance, a
     // milder perspective than the design's; the angles are the design's.
     tilt.rotate(-11 * state.tilt.y(), Qt::XAxis);

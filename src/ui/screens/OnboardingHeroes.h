@@ -31,10 +31,11 @@ struct PunchStageLook {
 };
 PunchStageLook punchStageLook(double t, bool punched, qreal tiltX);
 
-// Seconds from t until the stage needs its next picture: the display's
-// rate while the sheen crosses the logo (about 2.6 s of each 5 s), else
-// the rate the breathing glow and the logo's float need, 20 a second
-// (under two levels of colour and a quarter of a point a picture).
+// Seconds from t until the stage needs its next picture: 30 a second while
+// the sheen crosses the logo (about 2.6 s of each 5 s; a picture moves its
+// soft 64-point band 5 points), else the rate the breathing glow and the
+// logo's float need, 15 a second (a few levels of colour and a third of a
+// point a picture).
 double punchStageFrameInterval(double t);
 
 // The stage's tilt towards a pointer at a point of the 300 × 236 stage:

@@ -61,6 +61,8 @@ OnboardingView::OnboardingView(const ScreenServices& services, QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setObjectName(QStringLiteral("onboarding"));
+    // The backdrop covers every point: what lies beneath is never drawn.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     OnboardingFlow::Services flowServices;
     flowServices.model = &services.model;
     flowServices.timers = services.timers;
@@ -158,7 +160,7 @@ OnboardingView::OnboardingView(const ScreenServices& services, QWidget* parent)
             update();
         });
 
-    frozenT_ = backdropTime(driver_.now());
+    backdropT_ = backdropTime(driver_.now());
     websitesOn_ = flow_->websiteNames();
     enterPage(shownStep_);
     relayout();
@@ -272,7 +274,7 @@ void OnboardingView::followMotion()
         backdropFrame();
     } else if (!moving) {
         if (backdropFrames_ || driver_.reduceMotion())
-            frozenT_ = backdropTime(driver_.now());
+            backdropT_ = backdropTime(driver_.now());
         backdropFrames_.reset();
     }
     if (moving && heroMoves()) {
@@ -299,6 +301,7 @@ void OnboardingView::followMotion()
 
 void OnboardingView::backdropFrame()
 {
+    backdropT_ = backdropTime(driver_.now());
     update();
     flow_->timers().after(backdropFrameInterval(size()), backdropFrames_.get(), [this] { backdropFrame(); });
 }
@@ -470,13 +473,15 @@ const QuorlaneCard& OnboardingView::previewCard()
     return *preview_;
 }
 
-void OnboardingView::paintEvent(QPaintEvent*)
+void OnboardingView::paintEvent(QPaintEvent* event)
 {
+    // The stage and the clock ask for their own areas many times a second:
+    // what lies outside the area asked for is not laid out or drawn.
+    dirty_ = event->rect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const double t = driver_.reduceMotion() || !backdropFrames_ ? frozenT_ : backdropTime(driver_.now());
-    backdrop_.paint(painter, rect(), t);
+    backdrop_.paint(painter, rect(), backdropT_);
 
     // The pages slide within the page area: the new one in from the side
     // the move went towards, the old one out the other way.
@@ -498,6 +503,8 @@ void OnboardingView::paintEvent(QPaintEvent*)
     painter.restore();
 
     // Brand mark, links and dots stay in the frame.
+    if (!dirty_.intersects(layout_.frame.toAlignedRect()))
+        return;
     if (layout_.brand && brand_.value() > 0) {
         painter.save();
         painter.setOpacity(std::clamp(brand_.value(), 0.0, 1.0));
@@ -563,6 +570,12 @@ void OnboardingView::paintPage(QPainter& painter, OnboardingStep step)
 
 void OnboardingView::paintTexts(QPainter& painter, const OnboardingLayout& l, OnboardingStep step)
 {
+    QRectF texts = l.title;
+    for (const OnboardingLayout::TextLine& line : l.textLines)
+        texts |= line.rect;
+    // A page sliding in is moved by the painter: only a page at rest skips.
+    if (painter.transform().isIdentity() && !dirty_.intersects(texts.toAlignedRect()))
+        return;
     painter.setFont(onboardingTitleFont(step));
     painter.setPen(Theme::color(ThemeColor::ink));
     painter.drawText(l.title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, l.titleText);

@@ -114,7 +114,11 @@ private:
     std::unique_ptr<QObject> backdropFrames_;
     std::unique_ptr<QObject> heroFrames_;
     std::unique_ptr<QObject> clockTicks_;
-    double frozenT_ = 0;
+    // The area the paint under way was asked for.
+    QRect dirty_;
+    // The backdrop's moment: it moves on with each of its own pictures only,
+    // and holds while motion is reduced or the view is hidden.
+    double backdropT_ = 0;
     bool enteredOnce_ = false;
 
     OnboardingStep shownStep_;

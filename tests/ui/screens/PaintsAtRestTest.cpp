@@ -192,8 +192,8 @@ TEST_F(PaintsAtRestTest, TheTrayPanelAndTheAskPopoverDoNotDrawAgainAtRest)
 // punch page's stage breathes and sweeps its sheen, and its clock ticks. At
 // rest each draws only its own area at its own rate: the whole view at most
 // 8 times a second (the glows move less than a level of colour between
-// pictures at this size), the stage at most at the display's rate within
-// its reach, the clock's pill once a second. Nothing else draws.
+// pictures at this size), the stage at most 30 times a second within its
+// reach, the clock's pill once a second. Nothing else draws.
 TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
 {
     OnboardingView probe(services);
@@ -226,11 +226,11 @@ TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
         }
         EXPECT_GE(whole, 1) << "the backdrop moves";
         EXPECT_LE(whole, 8);
-        EXPECT_LE(stagePictures, 60);
+        EXPECT_LE(stagePictures, 31);
         EXPECT_LE(pillPictures, 2);
         EXPECT_EQ(others, QList<QRect>());
         if (step == OnboardingStep::punch) {
-            EXPECT_GE(stagePictures, 10) << "the stage moves";
+            EXPECT_GE(stagePictures, 5) << "the stage moves";
         }
     }
 }
@@ -263,21 +263,22 @@ TEST(BackdropPictures, TheRateFollowsHowFastTheGlowsChangeAPixel)
     EXPECT_EQ(backdropFrameInterval(QSizeF(1e6, 1e6)), 1.0 / 30);
 }
 
-TEST(PunchStagePictures, TheDisplaysRateOnlyWhileTheSheenCrossesTheLogo)
+TEST(PunchStagePictures, ThirtyASecondWhileTheSheenCrossesTheLogo)
 {
     const struct {
         double t;
         double interval;
     } cases[] = {
-        { 0, 0.05 }, // the sheen waits left of the logo
-        { 1, 1.0 / 60 }, // it crosses
-        { 2.7, 1.0 / 60 }, { 3.5, 0.05 }, // gone right, the glow breathes
-        { 4.99, 0.05 }, // the next sweep starts at 0.16 s of the cycle
+        { 0, 1.0 / 15 }, // the sheen waits left of the logo
+        { 1, 1.0 / 30 }, // it crosses
+        { 2.7, 1.0 / 30 }, { 3.5, 1.0 / 15 }, // gone right, the glow breathes
+        { 4.99, 1.0 / 15 }, // the next sweep starts at 0.16 s of the cycle
         { 5.12, 0.04 }, // so the next picture comes with it
+        { 5.15, 1.0 / 60 }, // but never sooner than half a sweep's frame
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);
-        EXPECT_NEAR(punchStageFrameInterval(c.t), c.interval, 0.005);
+        EXPECT_NEAR(punchStageFrameInterval(c.t), c.interval, 0.001);
     }
 }
 
