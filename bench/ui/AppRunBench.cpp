@@ -198,19 +198,7 @@ struct Home {
     void addAIHistories() const
     {
         const double now = double(QDateTime::currentSecsSinceEpoch());
-        AICorpusOptions ai;
-        ai.home = dir.path().toStdString();
-        ai.claudeBytes = uint64_t(20) << 20;
-        ai.claudeProjects = 7;
-        ai.claudeConversations = 130;
-        ai.largeFilesWithoutUsage = 0;
-        ai.codexFiles = 36;
-        ai.geminiChats = 16;
-        ai.opencodeSessions = 26;
-        ai.cursorComposers = 20;
-        ai.threads = 2;
-        ai.window = HistoryWindow { now - 30 * 86400.0, 30 * 86400.0 - 6 * 3600.0 };
-        generateAICorpus(ai);
+        generateAICorpus(monthOfAIHistories(dir.path().toStdString(), now, 7));
         QFile claude(dir.path() + "/.claude.json");
         if (claude.open(QIODevice::WriteOnly)) {
             const QByteArray resets
@@ -263,6 +251,16 @@ QString binary(int which)
     if (which == 2)
         return QStringLiteral(QUORLANE_BARE_WINDOW);
     return qEnvironmentVariable("QUORLANE_BEFORE_BINARY");
+}
+
+// The program of a benchmark's argument, or empty (the benchmark skipped)
+// when the build before is not named.
+QString programOrSkip(benchmark::State& state, int which)
+{
+    const QString program = binary(which);
+    if (program.isEmpty())
+        state.SkipWithError("QUORLANE_BEFORE_BINARY is not set");
+    return program;
 }
 
 // A program started with its start marks written to a file of its own.
@@ -341,6 +339,21 @@ double cpuSeconds(qint64 pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// The processor time a process takes over `ms` of waiting, and the
+// seconds that passed.
+struct ProcessorTime {
+    double used = 0;
+    double wall = 0;
+};
+ProcessorTime processorOver(qint64 pid, int ms)
+{
+    const double before = cpuSeconds(pid);
+    QElapsedTimer timer;
+    timer.start();
+    QThread::msleep(ms);
+    return { cpuSeconds(pid) - before, timer.nsecsElapsed() / 1e9 };
+}
+
 double statusMegabytes(qint64 pid, const char* key)
 {
     QFile file(QStringLiteral("/proc/%1/status").arg(pid));
@@ -382,11 +395,9 @@ BENCHMARK(StartToMainWindowShown)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchma
 // the home (0 fresh, 1 a year of data).
 void StartToFirstPaint(benchmark::State& state)
 {
-    const QString program = binary(int(state.range(0)));
-    if (program.isEmpty()) {
-        state.SkipWithError("QUORLANE_BEFORE_BINARY is not set");
+    const QString program = programOrSkip(state, int(state.range(0)));
+    if (program.isEmpty())
         return;
-    }
     Desktop& desktop = Desktop::shared();
     const Home home(state.range(1) == 1);
     double mapped = 0;
@@ -423,11 +434,9 @@ BENCHMARK(StartToFirstPaint)
 // Arg: the program (0 this build, 1 the one before).
 void RelaunchToFirstPaint(benchmark::State& state)
 {
-    const QString program = binary(int(state.range(0)));
-    if (program.isEmpty()) {
-        state.SkipWithError("QUORLANE_BEFORE_BINARY is not set");
+    const QString program = programOrSkip(state, int(state.range(0)));
+    if (program.isEmpty())
         return;
-    }
     Desktop::shared();
     const Home home(true);
     double quitting = 0;
@@ -478,15 +487,10 @@ void IdleProcessorOverAMinute(benchmark::State& state)
         if (state.range(0) == 1)
             desktop.close(window);
         settle(10000); // the first refresh, the AI read, the delayed jobs
-        const double before = cpuSeconds(app.processId());
-        QElapsedTimer timer;
-        timer.start();
-        settle(60000);
-        const double used = cpuSeconds(app.processId()) - before;
-        const double wall = timer.nsecsElapsed() / 1e9;
-        state.SetIterationTime(wall);
-        state.counters["cpu_percent"] = 100.0 * used / wall;
-        state.counters["cpu_ms_per_min"] = 1000.0 * used * 60.0 / wall;
+        const ProcessorTime t = processorOver(app.processId(), 60000);
+        state.SetIterationTime(t.wall);
+        state.counters["cpu_percent"] = 100.0 * t.used / t.wall;
+        state.counters["cpu_ms_per_min"] = 1000.0 * t.used * 60.0 / t.wall;
         end(app);
     }
 }
@@ -501,11 +505,9 @@ BENCHMARK(IdleProcessorOverAMinute)->Arg(0)->Arg(1)->UseManualTime()->Unit(bench
 // are one run of the program; cpu_ms_per_10s is their median.
 void AtRest(benchmark::State& state)
 {
-    const QString program = binary(int(state.range(1)));
-    if (program.isEmpty()) {
-        state.SkipWithError("QUORLANE_BEFORE_BINARY is not set");
+    const QString program = programOrSkip(state, int(state.range(1)));
+    if (program.isEmpty())
         return;
-    }
     Desktop& desktop = Desktop::shared();
     const int view = int(state.range(0));
     const Home home(view == 0, view == 0 ? std::nullopt : std::optional(view - 1));
@@ -529,14 +531,9 @@ void AtRest(benchmark::State& state)
     settle(5000);
     std::vector<double> windows;
     for (auto _ : state) {
-        const double before = cpuSeconds(app.processId());
-        QElapsedTimer timer;
-        timer.start();
-        settle(10000);
-        const double used = cpuSeconds(app.processId()) - before;
-        const double wall = timer.nsecsElapsed() / 1e9;
-        state.SetIterationTime(wall);
-        windows.push_back(1000.0 * used * 10.0 / wall);
+        const ProcessorTime t = processorOver(app.processId(), 10000);
+        state.SetIterationTime(t.wall);
+        windows.push_back(1000.0 * t.used * 10.0 / t.wall);
     }
     std::sort(windows.begin(), windows.end());
     if (!windows.empty())
