@@ -4,7 +4,8 @@
 // hours found by walking every span of the period hour by hour, as the
 // paragraph did before it read them from per-day totals (`AgentHoursTable`);
 // `AgentsCard` is the agents' card alone (the period's sessions read from
-// the store and laid against the agents' spans).
+// the store and laid against the agents' spans). `ScreenTimeAfterAWrite`
+// asks right after a write to the store, so the facts are read afresh.
 
 #include "core/aiusage/AgentHours.h"
 #include "core/aiusage/AgentQuorlane.h"
@@ -55,6 +56,21 @@ void ScreenTime(benchmark::State& state)
     const Period period = periodOf(static_cast<int>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(fixture().answers.screenTime(period, "the period"));
+}
+
+// The same answer right after the store changed, as after each of the
+// recorder's flushes: nothing kept from the last question can be used.
+void ScreenTimeAfterAWrite(benchmark::State& state)
+{
+    const Period period = periodOf(static_cast<int>(state.range(0)));
+    const QString key = fixture().year.data.apps.value(0);
+    qint64 minutes = 60;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture().year.db->setBudget(key, minutes ^= 1);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(fixture().answers.screenTime(period, "the period"));
+    }
 }
 
 void AppTime(benchmark::State& state)
@@ -112,6 +128,7 @@ void AgentsCard(benchmark::State& state)
 } // namespace
 
 BENCHMARK(ScreenTime)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScreenTimeAfterAWrite)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppTime)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
 BENCHMARK(Hours)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
 BENCHMARK(AIUsage)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);

@@ -59,22 +59,7 @@ int main(int argc, char** argv)
     settings.setValue(QStringLiteral("websiteNames"), true);
     settings.sync();
 
-    AICorpusOptions ai;
-    ai.home = home.toStdString();
-    // A month of all five tools, so the AI screen's 30 days are full.
-    ai.claudeBytes = uint64_t(20) << 20;
-    ai.claudeProjects = 7;
-    ai.claudeConversations = 130;
-    ai.largeFilesWithoutUsage = 0;
-    ai.codexFiles = 36;
-    ai.geminiChats = 16;
-    ai.opencodeSessions = 26;
-    ai.cursorComposers = 20;
-    ai.seed = seed;
-    ai.threads = 2;
-    // Leave the last hours free: a conversation runs on from its start.
-    ai.window = HistoryWindow { now - 30 * 86400.0, 30 * 86400.0 - 6 * 3600.0 };
-    const AICorpusTotals totals = generateAICorpus(ai);
+    const AICorpusTotals totals = generateAICorpus(monthOfAIHistories(home.toStdString(), now, seed));
 
     std::printf("Seeded %s: a week of sessions in %s, a month of AI histories in %lld files\n",
         home.toUtf8().constData(), Database::path().toUtf8().constData(), static_cast<long long>(totals.allFiles));

@@ -413,6 +413,24 @@ void writeGemini(const std::string& home, int chats, uint64_t seed, uint64_t& wr
 
 } // namespace
 
+AICorpusOptions monthOfAIHistories(const std::string& home, double now, uint64_t seed)
+{
+    AICorpusOptions ai;
+    ai.home = home;
+    ai.claudeBytes = uint64_t(20) << 20;
+    ai.claudeProjects = 7;
+    ai.claudeConversations = 130;
+    ai.largeFilesWithoutUsage = 0;
+    ai.codexFiles = 36;
+    ai.geminiChats = 16;
+    ai.opencodeSessions = 26;
+    ai.cursorComposers = 20;
+    ai.seed = seed;
+    ai.threads = 2;
+    ai.window = HistoryWindow { now - 30 * 86400.0, 30 * 86400.0 - 6 * 3600.0 };
+    return ai;
+}
+
 AICorpusTotals generateAICorpus(const AICorpusOptions& options)
 {
     const HistoryWindow window = options.window.value_or(HistoryWindow { corpusStart, corpusSpan });

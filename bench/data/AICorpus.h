@@ -46,6 +46,11 @@ struct AICorpusTotals {
 
 AICorpusTotals generateAICorpus(const AICorpusOptions& options);
 
+// A month of all five tools up to `now` under `home`, so the AI screen's 30
+// days are full; a few seconds to write. The last hours stay free: a
+// conversation runs on from its start.
+AICorpusOptions monthOfAIHistories(const std::string& home, double now, uint64_t seed);
+
 // One more request (two assistant lines and a tool result) at the end of a
 // conversation file, as Claude Code appends while it works.
 void appendClaudeRequest(const std::string& path, uint64_t seed);

@@ -2,7 +2,8 @@
 // a private session bus): how long from starting the program until its
 // main window is on screen, how much processor time it takes while it sits
 // there recording (window open, and window closed so only the recorder and
-// the timers run), and how much memory it holds with a year of data.
+// the timers run), what it takes at rest on the AI screen and on each page
+// of the first run, and how much memory it holds with a year of data.
 //
 //   ./build/bench/AppRunBench
 //
@@ -15,6 +16,7 @@
 // names another build of the program to measure beside this one in the same
 // run (argument 1 of the start and relaunch figures; skipped when unset).
 
+#include "data/AICorpus.h"
 #include "data/BenchMain.h"
 #include "data/YearData.h"
 #include "platform/DesktopServers.h"
@@ -40,12 +42,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -165,7 +169,8 @@ struct Desktop {
 struct Home {
     QTemporaryDir dir;
 
-    explicit Home(bool year)
+    // With a first-run page, onboarding is not done and starts on it.
+    explicit Home(bool year, std::optional<int> onboardingStep = std::nullopt)
     {
         const QString home = dir.path();
         QDir().mkpath(home + "/.local/share/Quorlane");
@@ -181,8 +186,30 @@ struct Home {
             db.prepare("DELETE FROM card WHERE day >= ?", { formatDayKey(QDate::currentDate()) }).step();
         }
         FileSettings settings(home + "/.config/Quorlane/settings.json");
-        settings.setValue("onboarded", true);
+        settings.setValue("onboarded", !onboardingStep);
+        if (onboardingStep)
+            settings.setValue("onboardingStep", *onboardingStep);
         settings.sync();
+    }
+
+    // A month of every AI tool's histories up to now, and two plan limits
+    // as Claude Code saves them, so the AI screen shows its whole report
+    // with the limits row.
+    void addAIHistories() const
+    {
+        const double now = double(QDateTime::currentSecsSinceEpoch());
+        generateAICorpus(monthOfAIHistories(dir.path().toStdString(), now, 7));
+        QFile claude(dir.path() + "/.claude.json");
+        if (claude.open(QIODevice::WriteOnly)) {
+            const QByteArray resets
+                = QDateTime::fromSecsSinceEpoch(qint64(now) + 7200, Qt::UTC).toString(Qt::ISODate).toUtf8();
+            claude.write(
+                R"({"oauthAccount":{"organizationType":"claude_max","organizationRateLimitTier":"default_claude_max_5x"},)"
+                R"("cachedUsageUtilization":{"fetchedAtMs":)"
+                + QByteArray::number(qint64(now - 60) * 1000)
+                + R"(,"utilization":{"limits":[{"kind":"session","percent":64,"resets_at":")" + resets
+                + R"("},{"kind":"weekly_all","percent":93,"resets_at":")" + resets + R"("}]}}})");
+        }
     }
 
     QProcessEnvironment environment() const
@@ -226,6 +253,16 @@ QString binary(int which)
     return qEnvironmentVariable("QUORLANE_BEFORE_BINARY");
 }
 
+// The program of a benchmark's argument, or empty (the benchmark skipped)
+// when the build before is not named.
+QString programOrSkip(benchmark::State& state, int which)
+{
+    const QString program = binary(which);
+    if (program.isEmpty())
+        state.SkipWithError("QUORLANE_BEFORE_BINARY is not set");
+    return program;
+}
+
 // A program started with its start marks written to a file of its own.
 struct MarkedRun {
     QTemporaryDir dir;
@@ -267,14 +304,14 @@ double startMarked(QProcess& app, const QString& program, QProcessEnvironment en
 
 // Starts the app and waits for its main window; the seconds it took, or a
 // negative number when no window came.
-double launch(QProcess& app, const Home& home, Window* window = nullptr)
+double launch(QProcess& app, const Home& home, Window* window = nullptr, const QString& program = QUORLANE_BINARY)
 {
     app.setProcessEnvironment(home.environment());
     app.setStandardOutputFile(QProcess::nullDevice());
     app.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    app.start(QStringLiteral(QUORLANE_BINARY), {});
+    app.start(program, {});
     if (!app.waitForStarted(10000))
         return -1;
     Desktop& desktop = Desktop::shared();
@@ -300,6 +337,21 @@ double cpuSeconds(qint64 pid)
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
     return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// The processor time a process takes over `ms` of waiting, and the
+// seconds that passed.
+struct ProcessorTime {
+    double used = 0;
+    double wall = 0;
+};
+ProcessorTime processorOver(qint64 pid, int ms)
+{
+    const double before = cpuSeconds(pid);
+    QElapsedTimer timer;
+    timer.start();
+    QThread::msleep(ms);
+    return { cpuSeconds(pid) - before, timer.nsecsElapsed() / 1e9 };
 }
 
 double statusMegabytes(qint64 pid, const char* key)
@@ -343,11 +395,9 @@ BENCHMARK(StartToMainWindowShown)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchma
 // the home (0 fresh, 1 a year of data).
 void StartToFirstPaint(benchmark::State& state)
 {
-    const QString program = binary(int(state.range(0)));
-    if (program.isEmpty()) {
-        state.SkipWithError("QUORLANE_BEFORE_BINARY is not set");
+    const QString program = programOrSkip(state, int(state.range(0)));
+    if (program.isEmpty())
         return;
-    }
     Desktop& desktop = Desktop::shared();
     const Home home(state.range(1) == 1);
     double mapped = 0;
@@ -384,11 +434,9 @@ BENCHMARK(StartToFirstPaint)
 // Arg: the program (0 this build, 1 the one before).
 void RelaunchToFirstPaint(benchmark::State& state)
 {
-    const QString program = binary(int(state.range(0)));
-    if (program.isEmpty()) {
-        state.SkipWithError("QUORLANE_BEFORE_BINARY is not set");
+    const QString program = programOrSkip(state, int(state.range(0)));
+    if (program.isEmpty())
         return;
-    }
     Desktop::shared();
     const Home home(true);
     double quitting = 0;
@@ -439,19 +487,64 @@ void IdleProcessorOverAMinute(benchmark::State& state)
         if (state.range(0) == 1)
             desktop.close(window);
         settle(10000); // the first refresh, the AI read, the delayed jobs
-        const double before = cpuSeconds(app.processId());
-        QElapsedTimer timer;
-        timer.start();
-        settle(60000);
-        const double used = cpuSeconds(app.processId()) - before;
-        const double wall = timer.nsecsElapsed() / 1e9;
-        state.SetIterationTime(wall);
-        state.counters["cpu_percent"] = 100.0 * used / wall;
-        state.counters["cpu_ms_per_min"] = 1000.0 * used * 60.0 / wall;
+        const ProcessorTime t = processorOver(app.processId(), 60000);
+        state.SetIterationTime(t.wall);
+        state.counters["cpu_percent"] = 100.0 * t.used / t.wall;
+        state.counters["cpu_ms_per_min"] = 1000.0 * t.used * 60.0 / t.wall;
         end(app);
     }
 }
 BENCHMARK(IdleProcessorOverAMinute)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The app at rest on one view, its whole window on the X server: the
+// processor time the process takes in each 10 s, after 5 s for the view's
+// entrance. Arg 0, the view: 0 the AI screen (a year of data, a month of AI
+// histories and two plan limits), 1 to 5 the first run's pages (punch,
+// privacy, websites, history, first card) on a fresh home. Arg 1, the
+// build: 0 this one, 1 QUORLANE_BEFORE_BINARY. The three windows of 10 s
+// are one run of the program; cpu_ms_per_10s is their median.
+void AtRest(benchmark::State& state)
+{
+    const QString program = programOrSkip(state, int(state.range(1)));
+    if (program.isEmpty())
+        return;
+    Desktop& desktop = Desktop::shared();
+    const int view = int(state.range(0));
+    const Home home(view == 0, view == 0 ? std::nullopt : std::optional(view - 1));
+    if (view == 0)
+        home.addAIHistories();
+    QProcess app;
+    Window window = 0;
+    if (launch(app, home, &window, program) < 0) {
+        state.SkipWithError("no main window");
+        return;
+    }
+    if (view == 0) {
+        // Ctrl+4 opens the AI screen, as a person would.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromLatin1(desktop.display));
+        QProcess key;
+        key.setProcessEnvironment(env);
+        key.start("xdotool", { "windowactivate", "--sync", QString::number(window), "key", "ctrl+4" });
+        key.waitForFinished(10000);
+    }
+    settle(5000);
+    std::vector<double> windows;
+    for (auto _ : state) {
+        const ProcessorTime t = processorOver(app.processId(), 10000);
+        state.SetIterationTime(t.wall);
+        windows.push_back(1000.0 * t.used * 10.0 / t.wall);
+    }
+    std::sort(windows.begin(), windows.end());
+    if (!windows.empty())
+        state.counters["cpu_ms_per_10s"] = windows[windows.size() / 2];
+    end(app);
+}
+BENCHMARK(AtRest)
+    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5 }, { 1, 0 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3);
 
 void ResidentMemoryWithAYear(benchmark::State& state)
 {

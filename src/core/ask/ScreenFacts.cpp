@@ -12,18 +12,9 @@
 
 namespace {
 
-struct Facts {
-    RangeData range;
-    QHash<QString, ItemInfo> items;
-};
-
-std::optional<Facts> load(const Period& period, const Database& db, int dayEndsAt, double now)
+const ScreenFacts::Source* recorded(const ScreenFacts::Source& source)
 {
-    QHash<QString, ItemInfo> items = db.items();
-    RangeData range = RangeData::load(period, db, items, dayEndsAt, now, QString(), QString());
-    if (!(range.summary.total >= 60))
-        return std::nullopt;
-    return Facts { std::move(range), std::move(items) };
+    return source.range.summary.total >= 60 ? &source : nullptr;
 }
 
 // The item table's name for a line when it has a row, else the line's own.
@@ -52,11 +43,11 @@ std::pair<int, double> busiestHour(const DaySummary& summary)
 }
 
 // The day with the largest total, the earliest on a tie.
-const std::pair<double, DaySummary>* busiestDay(const RangeData& range)
+const std::pair<double, double>* busiestDay(const RangeFacts& range)
 {
-    const std::pair<double, DaySummary>* best = nullptr;
+    const std::pair<double, double>* best = nullptr;
     for (const auto& day : range.days) {
-        if (!best || day.second.total > best->second.total)
+        if (!best || day.second > best->second)
             best = &day;
     }
     return best;
@@ -71,10 +62,23 @@ QString longDay(double dayStart, int dayEndsAt)
 
 namespace ScreenFacts {
 
+Source read(const Period& period, const Database& db, int dayEndsAt, double now)
+{
+    QHash<QString, ItemInfo> items = db.items();
+    // Only the whole range's summary and each day's total are worded.
+    RangeFacts range = RangeFacts::load(period, db, items, dayEndsAt, now);
+    return Source { std::move(range), std::move(items) };
+}
+
 std::optional<QString> forPeriod(
     const Period& period, const QString& label, const Database& db, int dayEndsAt, double now)
 {
-    const auto facts = load(period, db, dayEndsAt, now);
+    return forPeriod(period, label, read(period, db, dayEndsAt, now), dayEndsAt);
+}
+
+std::optional<QString> forPeriod(const Period& period, const QString& label, const Source& source, int dayEndsAt)
+{
+    const Source* facts = recorded(source);
     if (!facts)
         return std::nullopt;
     const DaySummary& s = facts->range.summary;
@@ -116,14 +120,15 @@ std::optional<QString> forPeriod(
                 + QStringLiteral(" over ") + formatCount(active, QStringLiteral("active day")) + QLatin1Char('.');
         if (const auto* day = busiestDay(facts->range))
             lines << QStringLiteral("Busiest day ") + longDay(day->first, dayEndsAt) + QStringLiteral(" with ")
-                    + formatDuration(day->second.total) + QLatin1Char('.');
+                    + formatDuration(day->second) + QLatin1Char('.');
     }
     return lines.join(QLatin1Char('\n'));
 }
 
 std::optional<QString> brief(const Period& period, const QString& label, const Database& db, int dayEndsAt, double now)
 {
-    const auto facts = load(period, db, dayEndsAt, now);
+    const Source source = read(period, db, dayEndsAt, now);
+    const Source* facts = recorded(source);
     if (!facts)
         return std::nullopt;
     const DaySummary& s = facts->range.summary;
@@ -150,7 +155,7 @@ std::optional<QString> brief(const Period& period, const QString& label, const D
     } else if (facts->range.activeDays() >= 2) {
         if (const auto* day = busiestDay(facts->range))
             lines << QStringLiteral("Your busiest day was ") + longDay(day->first, dayEndsAt) + QStringLiteral(" with ")
-                    + formatDuration(day->second.total) + QLatin1Char('.');
+                    + formatDuration(day->second) + QLatin1Char('.');
     }
     if (s.deepWork >= 900)
         lines << QStringLiteral("Deep work came to ") + formatDuration(s.deepWork) + QLatin1Char('.');

@@ -4,11 +4,46 @@
 #include "core/daymodel/SessionSource.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
 // A day counts as active from one minute on screen.
 constexpr double activeDayMinimum = 60;
+
+// Each logical day's start from the period's first calendar date, and the
+// end of the last: days match the app's own days (and their keys) across
+// clock changes.
+QList<double> dayBounds(const Period& period, int dayEndsAt)
+{
+    const int dayCount = std::max(period.days, 1);
+    const QDate first = period.firstDate();
+    QList<double> bounds;
+    bounds.reserve(dayCount + 1);
+    for (int i = 0; i <= dayCount; ++i)
+        bounds.append(LogicalDay::startOfDate(first.addDays(i), dayEndsAt));
+    return bounds;
+}
+
+// Hands each day the part of each session that lies in it. The sessions
+// come ordered by their start, clipped to the range; a session reaches every
+// day it overlaps, clipped to that day, exactly as the day's own window
+// query would return it.
+template <typename Part> void splitPerDay(const QList<Session>& sessions, const QList<double>& bounds, Part&& part)
+{
+    const int dayCount = int(bounds.size()) - 1;
+    int firstDay = 0;
+    for (const Session& session : sessions) {
+        while (firstDay < dayCount - 1 && session.start >= bounds[firstDay + 1])
+            ++firstDay;
+        for (int d = firstDay; d < dayCount && session.end > bounds[d]; ++d) {
+            if (session.start >= bounds[d + 1])
+                continue;
+            part(d, session, std::max(session.start, bounds[d]), std::min(session.end, bounds[d + 1]));
+        }
+    }
+}
 
 } // namespace
 
@@ -28,37 +63,20 @@ RangeData RangeData::load(const Period& period, const SessionSource& db, const Q
 {
     RangeData range;
     const int dayCount = std::max(period.days, 1);
-    const QDate first = period.firstDate();
-
-    // Each day's bounds come from its calendar date, so days match the app's
-    // own days (and their keys) across clock changes.
-    QList<double> bounds;
-    bounds.reserve(dayCount + 1);
-    for (int i = 0; i <= dayCount; ++i)
-        bounds.append(LogicalDay::startOfDate(first.addDays(i), dayEndsAt));
+    const QList<double> bounds = dayBounds(period, dayEndsAt);
     const double start = period.start;
     const double end = bounds.last();
 
     const QList<Session> sessions = db.sessions(start, end);
     range.summary = DaySummary::build(QStringLiteral("range"), start, sessions, items, 0, 0, now, employee, machine);
 
-    // Split per day. The sessions come ordered by their start, clipped to the
-    // range; a session reaches every day it overlaps, clipped to that day,
-    // exactly as the day's own window query would return it.
     QList<QList<Session>> buckets = emptyBuckets(dayCount);
-    int firstDay = 0;
-    for (const Session& session : sessions) {
-        while (firstDay < dayCount - 1 && session.start >= bounds[firstDay + 1])
-            ++firstDay;
-        for (int d = firstDay; d < dayCount && session.end > bounds[d]; ++d) {
-            if (session.start >= bounds[d + 1])
-                continue;
-            Session part = session;
-            part.start = std::max(session.start, bounds[d]);
-            part.end = std::min(session.end, bounds[d + 1]);
-            buckets[d].append(std::move(part));
-        }
-    }
+    splitPerDay(sessions, bounds, [&](int day, const Session& session, double from, double to) {
+        Session part = session;
+        part.start = from;
+        part.end = to;
+        buckets[day].append(std::move(part));
+    });
 
     range.days.reserve(dayCount);
     for (int i = 0; i < dayCount; ++i) {
@@ -81,9 +99,46 @@ RangeData RangeData::load(const Period& period, const SessionSource& db, const Q
             seconds /= divisor;
     }
 
-    const double previousStart = LogicalDay::startOfDate(first.addDays(-dayCount), dayEndsAt);
+    const double previousStart = LogicalDay::startOfDate(period.firstDate().addDays(-dayCount), dayEndsAt);
     const QHash<QString, double> previous = db.totals(previousStart, start);
     for (double seconds : previous)
         range.previousTotal += seconds;
+    return range;
+}
+
+int RangeFacts::activeDays() const
+{
+    return static_cast<int>(
+        std::count_if(days.cbegin(), days.cend(), [](const auto& day) { return day.second >= activeDayMinimum; }));
+}
+
+RangeFacts RangeFacts::load(
+    const Period& period, const SessionSource& db, const QHash<QString, ItemInfo>& items, int dayEndsAt, double now)
+{
+    RangeFacts range;
+    const QList<double> bounds = dayBounds(period, dayEndsAt);
+    const int dayCount = int(bounds.size()) - 1;
+    const QList<Session> sessions = db.sessions(period.start, bounds.last());
+    range.summary
+        = DaySummary::build(QStringLiteral("range"), period.start, sessions, items, 0, 0, now, QString(), QString());
+
+    // A day's total is its lines' seconds added up longest first, each
+    // line's in the order of its sessions, as its own summary adds them, so
+    // the figure is the same to the last bit.
+    QList<QHash<QString, double>> perKey(dayCount);
+    splitPerDay(sessions, bounds, [&](int day, const Session& session, double from, double to) {
+        if (to > from)
+            perKey[day][session.key()] += to - from;
+    });
+    range.days.reserve(dayCount);
+    std::vector<double> lines;
+    for (int i = 0; i < dayCount; ++i) {
+        lines.assign(perKey[i].cbegin(), perKey[i].cend());
+        std::sort(lines.begin(), lines.end(), std::greater<>());
+        double total = 0;
+        for (const double seconds : std::as_const(lines))
+            total += seconds;
+        range.days.append({ bounds[i], total });
+    }
     return range;
 }

@@ -41,3 +41,19 @@ struct RangeData {
     static RangeData load(const Period& period, const SessionSource& db, const QHash<QString, ItemInfo>& items,
         int dayEndsAt, double now, const QString& employee, const QString& machine);
 };
+
+// What the text answers need of a period: the whole range as one summary
+// (the same as RangeData's) and each logical day's time on screen (the same
+// total that day's own summary has), from one read and one build; the
+// per-day summaries, the hour profile and the period before are left out.
+struct RangeFacts {
+    DaySummary summary;
+    // (day start, seconds on screen) for each logical day, in order.
+    QList<std::pair<double, double>> days;
+
+    // Days with at least a minute on screen.
+    int activeDays() const;
+
+    static RangeFacts load(const Period& period, const SessionSource& db, const QHash<QString, ItemInfo>& items,
+        int dayEndsAt, double now);
+};

@@ -80,12 +80,35 @@ QString MCPScreenAnswers::limitSummary() const
     return lines.isEmpty() ? QString() : QStringLiteral("Daily limits today: ") + lines;
 }
 
+const ScreenFacts::Source& MCPScreenAnswers::screenFacts(const Period& period, int dayEndsAt)
+{
+    constexpr qsizetype kept = 4;
+    const std::optional<Database::StoreVersion> version = db_.storeVersion();
+    if (!version || version != factsVersion_)
+        keptFacts_.clear();
+    factsVersion_ = version;
+    for (qsizetype i = 0; i < keptFacts_.size(); ++i) {
+        if (keptFacts_[i].period == period && keptFacts_[i].dayEndsAt == dayEndsAt) {
+            keptFacts_.move(i, keptFacts_.size() - 1);
+            return keptFacts_.last().source;
+        }
+    }
+    if (keptFacts_.size() >= kept)
+        keptFacts_.removeFirst();
+    keptFacts_.append({ period, dayEndsAt, ScreenFacts::read(period, db_, dayEndsAt, clock_.now()) });
+    // A read that failed is not kept: the next question reads again.
+    if (storeReadFailed(db_))
+        factsVersion_.reset();
+    return keptFacts_.last().source;
+}
+
 QString MCPScreenAnswers::screenTime(const Period& period, const QString& label)
 {
     if (const auto unreadable = storeUnreadable(db_))
         return *unreadable;
     QString text;
-    if (const auto facts = ScreenFacts::forPeriod(period, label, db_, dayEndsAt(), clock_.now()))
+    const int h = dayEndsAt();
+    if (const auto facts = ScreenFacts::forPeriod(period, label, screenFacts(period, h), h))
         text = *facts;
     else
         text = QStringLiteral("No screen time recorded for ") + label

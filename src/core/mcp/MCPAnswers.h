@@ -3,7 +3,9 @@
 #include "core/aiusage/AIModels.h"
 #include "core/aiusage/HistoryFiles.h"
 #include "core/aiusage/Plans.h"
+#include "core/ask/ScreenFacts.h"
 #include "core/daymodel/Period.h"
+#include "core/recording/Database.h"
 
 #include <QHash>
 #include <QString>
@@ -57,6 +59,20 @@ public:
 
 private:
     int dayEndsAt() const;
+    // The screen-time facts of a period, read again only when the store
+    // has changed since they were read.
+    const ScreenFacts::Source& screenFacts(const Period& period, int dayEndsAt);
+
+    // The facts of the last few periods asked, and the store's version they
+    // were read at: an agent's questions come in bursts over the same days,
+    // and a year of sessions takes longer to read than to word.
+    struct KeptFacts {
+        Period period;
+        int dayEndsAt = 0;
+        ScreenFacts::Source source;
+    };
+    std::optional<Database::StoreVersion> factsVersion_;
+    QList<KeptFacts> keptFacts_;
 
     const Database& db_;
     const Clock& clock_;

@@ -344,6 +344,17 @@ public:
     // None until watchCardWrites() succeeded, or when a read fails.
     std::optional<CardTableVersion> cardTableVersion() const;
 
+    // Moves with every change to the file: this connection's own writes
+    // (SQLite's count of changed rows) and every commit of another connection
+    // (its data version). A reader that keeps what it read from the store
+    // reads again only when this moved. None when the read fails.
+    struct StoreVersion {
+        qint64 ownChanges = 0;
+        qint64 otherCommits = 0;
+        bool operator==(const StoreVersion&) const = default;
+    };
+    std::optional<StoreVersion> storeVersion() const;
+
     // --- Daily limits. The writes return whether they went through.
 
     // Item key → minutes.

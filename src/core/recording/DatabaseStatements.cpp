@@ -351,6 +351,14 @@ std::optional<Database::CardTableVersion> Database::cardTableVersion() const
     return version;
 }
 
+std::optional<Database::StoreVersion> Database::storeVersion() const
+{
+    Statement st = prepare("PRAGMA data_version");
+    if (!st.next())
+        return std::nullopt;
+    return StoreVersion { sqlite3_total_changes64(db_), st.integer(0) };
+}
+
 QHash<QString, qint64> Database::budgets() const
 {
     QHash<QString, qint64> out;

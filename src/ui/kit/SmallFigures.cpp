@@ -74,15 +74,22 @@ void ProgressRing::setProgress(double progress)
     update();
 }
 
+// The same value again asks for no picture: a parent that sets it while
+// its own inputs change must not make the ring, and so itself, repaint.
 void ProgressRing::setColor(DynamicColor color)
 {
+    if (color.pair() == color_.pair())
+        return;
     color_ = color;
     update();
 }
 
 void ProgressRing::setLineWidth(double width)
 {
-    lineWidth_ = clampedFinite(width, 0, 512);
+    const double wanted = clampedFinite(width, 0, 512);
+    if (wanted == lineWidth_)
+        return;
+    lineWidth_ = wanted;
     update();
 }
 

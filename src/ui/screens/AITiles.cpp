@@ -285,6 +285,25 @@ AILimitCard::AILimitCard(AILimit limit, const Clock& clock, AnimationDriver& dri
         const QString help = face().help;
         return help.isEmpty() ? nullptr : makeHelpTip(help);
     });
+    followFace();
+}
+
+void AILimitCard::followFace()
+{
+    // The ring's colour and a reset that came with the clock are set here,
+    // where the limit or the clock moves on, never while painting: the ring
+    // repaints the card beneath it, so a change made in paint would draw the
+    // card again and again.
+    const AILimitFace f = face();
+    ring_->setColor(f.level);
+    if (swept_)
+        ring_->setProgress(f.progress);
+}
+
+void AILimitCard::tick()
+{
+    followFace();
+    update();
 }
 
 void AILimitCard::setLimit(AILimit limit)
@@ -294,8 +313,7 @@ void AILimitCard::setLimit(AILimit limit)
     limit_ = std::move(limit);
     // Before its first sweep the ring waits for it; after, it springs to the
     // new share.
-    if (swept_)
-        ring_->setProgress(face().progress);
+    followFace();
     update();
 }
 
@@ -334,10 +352,6 @@ void AILimitCard::paintEvent(QPaintEvent*)
     // Worded against the clock on every drawing: the row's 30-second tick
     // moves "Resets in" and "Updated" on without new data.
     const AILimitFace f = face();
-    ring_->setColor(f.level);
-    // A reset that came with the clock empties the ring.
-    if (swept_ && ring_->progress() != f.progress)
-        ring_->setProgress(f.progress);
 
     QPainter p(this);
     paintTileFace(p, *this, 18);
@@ -390,7 +404,7 @@ AILimitsRow::AILimitsRow(const QList<AILimit>& limits, const Clock& clock, Anima
     tick->setInterval(30'000);
     connect(tick, &QTimer::timeout, this, [this] {
         for (AILimitCard* card : cards_)
-            card->update();
+            card->tick();
     });
     tick->start();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -60,6 +60,8 @@ public:
     void setLimit(AILimit limit);
     AILimitFace face() const;
     ProgressRing* ring() const { return ring_; }
+    // The clock moved on: the texts, and the ring when the limit has reset.
+    void tick();
 
     QSize sizeHint() const override;
 
@@ -69,6 +71,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void followFace();
+
     AILimit limit_;
     const Clock& clock_;
     ProgressRing* ring_;

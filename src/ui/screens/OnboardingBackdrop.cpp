@@ -8,21 +8,70 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 double backdropTime(double unixSeconds)
 {
     return unixSeconds - referenceDateOffset;
 }
 
+namespace {
+
+// One glow's drift: its centre in unit points is (x + dx · wave(t / px),
+// y + dy · wave(t / py)), with sine or cosine as the design has them.
+struct GlowDrift {
+    double x, dx, px;
+    bool xSine;
+    double y, dy, py;
+    bool ySine;
+    qreal radius;
+    qreal opacity;
+};
+
+constexpr GlowDrift glowDrifts[] = {
+    { 0.5, 0.1, 7, true, 0.17, 0.04, 5, false, 420, 0.3 },
+    { 0.2, 0.06, 6, false, 0.1, 0.05, 8, true, 260, 0.11 },
+    { 0.82, 0.06, 9, true, 0.32, 0.05, 7, false, 300, 0.14 },
+};
+
+double wave(bool sine, double a)
+{
+    return sine ? std::sin(a) : std::cos(a);
+}
+
+} // namespace
+
 QList<BackdropGlow> backdropGlows(const QSizeF& size, double t)
 {
-    const auto at = [&](double x, double y) { return QPointF(x * size.width(), y * size.height()); };
-    return {
-        { at(0.5 + 0.1 * std::sin(t / 7), 0.17 + 0.04 * std::cos(t / 5)), 420, Theme::color(ThemeColor::accent), 0.3 },
-        { at(0.2 + 0.06 * std::cos(t / 6), 0.1 + 0.05 * std::sin(t / 8)), 260, QColor(0xFF, 0x9A, 0x3C), 0.11 },
-        { at(0.82 + 0.06 * std::sin(t / 9), 0.32 + 0.05 * std::cos(t / 7)), 300, QColor(0x6A, 0x3C, 0xFF), 0.14 },
-    };
+    const QColor colors[] = { Theme::color(ThemeColor::accent), QColor(0xFF, 0x9A, 0x3C), QColor(0x6A, 0x3C, 0xFF) };
+    QList<BackdropGlow> glows;
+    for (std::size_t i = 0; i < std::size(glowDrifts); ++i) {
+        const GlowDrift& g = glowDrifts[i];
+        const QPointF centre((g.x + g.dx * wave(g.xSine, t / g.px)) * size.width(),
+            (g.y + g.dy * wave(g.ySine, t / g.py)) * size.height());
+        glows.append({ centre, g.radius, colors[i], g.opacity });
+    }
+    return glows;
+}
+
+double backdropFrameInterval(const QSizeF& size)
+{
+    // A glow fades linearly from its opacity to clear over its radius, so
+    // no pixel under it changes by more than opacity × 255 / radius levels
+    // a point it moves; its centre moves at most as fast as its two waves
+    // together. Where all three glows overlap their changes add up.
+    double levelsPerSecond = 0;
+    for (const GlowDrift& g : glowDrifts) {
+        const double speed = std::hypot(g.dx * size.width() / g.px, g.dy * size.height() / g.py);
+        levelsPerSecond += g.opacity * 255 / g.radius * speed;
+    }
+    constexpr double fastest = 1.0 / 30;
+    constexpr double slowest = 0.5;
+    if (!(levelsPerSecond > 0))
+        return slowest;
+    return std::clamp(1 / levelsPerSecond, fastest, slowest);
 }
 
 QList<QRectF> punchFieldMarks(const QSizeF& size)
@@ -45,6 +94,7 @@ void OnboardingBackdrop::clear()
     for (Sprite& sprite : glows_)
         sprite = Sprite();
     field_ = QImage();
+    frame_ = QImage();
 }
 
 const QImage& OnboardingBackdrop::glowSprite(int index, const BackdropGlow& glow, qreal dpr)
@@ -74,6 +124,22 @@ void OnboardingBackdrop::paint(QPainter& painter, const QRectF& area, double t)
         dpr_ = dpr;
         appearance_ = appearance;
     }
+    const QSize pixels = (area.size() * dpr).toSize();
+    if (frame_.size() != pixels || frameT_ != t) {
+        if (frame_.size() != pixels) {
+            // Opaque: copied onto the window without blending.
+            frame_ = QImage(pixels, QImage::Format_RGB32);
+            frame_.setDevicePixelRatio(dpr);
+        }
+        QPainter p(&frame_);
+        compose(p, QRectF(QPointF(), area.size()), t, dpr);
+        frameT_ = t;
+    }
+    painter.drawImage(area.topLeft(), frame_);
+}
+
+void OnboardingBackdrop::compose(QPainter& painter, const QRectF& area, double t, qreal dpr)
+{
     painter.fillRect(area, Theme::color(ThemeColor::bloomBase));
     const QList<BackdropGlow> glows = backdropGlows(area.size(), t);
     for (int i = 0; i < glows.size(); ++i) {

@@ -32,6 +32,12 @@ double backdropTime(double unixSeconds);
 // Periods of about 31 to 57 s, never in step.
 QList<BackdropGlow> backdropGlows(const QSizeF& size, double t);
 
+// Seconds between two pictures of the backdrop over an area of `size`: the
+// glows drift so slowly that a picture this often moves no pixel by more
+// than a level of colour, so more pictures would show nothing new. Between
+// 1/30 s (the design's fastest) and 1/2 s.
+double backdropFrameInterval(const QSizeF& size);
+
 // The slots of the punch field over an area of `size`: rows 16 apart from
 // y = 8, marks 16 apart from x = 8 (16 in odd rows), each 3 × 5. None when
 // the area is 8 points high or less.
@@ -40,7 +46,9 @@ QList<QRectF> punchFieldMarks(const QSizeF& size);
 // The backdrop's painter. The glows and the field are rendered into
 // pictures once (per appearance, size and pixel ratio) and only placed on
 // each frame, so a frame costs a few image copies and no gradients, blurs
-// or paths.
+// or paths. The frame itself is kept too: between two of the backdrop's
+// moments, whatever repaints over it (the punch stage, a page sliding)
+// copies the part it needs instead of blending the glows again.
 class OnboardingBackdrop {
 public:
     void paint(QPainter& painter, const QRectF& area, double t);
@@ -61,7 +69,10 @@ private:
         qreal opacity = 0;
     };
     const QImage& glowSprite(int index, const BackdropGlow& glow, qreal dpr);
+    void compose(QPainter& painter, const QRectF& area, double t, qreal dpr);
 
+    QImage frame_;
+    double frameT_ = 0;
     Sprite glows_[3];
     QImage field_;
     QSizeF fieldSize_;

@@ -27,6 +27,11 @@ bool hasOpeningCard(const CardList& cards)
 
 } // namespace
 
+Timers& OnboardingFlow::timers() const
+{
+    return timersOr(services_.timers);
+}
+
 QList<OnboardingStep> onboardingPages(bool withWindowPage)
 {
     QList<OnboardingStep> pages { OnboardingStep::punch, OnboardingStep::privacy };

@@ -64,6 +64,9 @@ public:
     void move(int delta);
     // The pages this run shows, in order.
     QList<OnboardingStep> pages() const { return onboardingPages(services_.access != nullptr); }
+    // The timers the flow's delayed steps run on (the event loop's unless
+    // others were given); the view's pictures run on them too.
+    Timers& timers() const;
 
     // --- The frame.
     QString primaryLabel() const;

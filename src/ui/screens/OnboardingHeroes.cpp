@@ -61,6 +61,28 @@ PunchStageLook punchStageLook(double t, bool punched, qreal tiltX)
     return look;
 }
 
+double punchStageFrameInterval(double t)
+{
+    constexpr double cycle = 5;
+    constexpr double sweeping = 1.0 / 30;
+    constexpr double breathing = 1.0 / 15;
+    // The sheen is drawn while its centre is within 165 points of the
+    // logo's; it sweeps 1.7 × 460 points a cycle from 230 points left of it,
+    // and a tilt shifts it by up to 40 points either way.
+    constexpr double speed = 1.7 * 460 / cycle;
+    constexpr double sheenFrom = (230 - 165 - 40) / speed;
+    constexpr double sheenUntil = (230 + 165 + 40) / speed;
+    if (!std::isfinite(t))
+        return breathing;
+    double phase = std::fmod(t, cycle);
+    if (phase < 0)
+        phase += cycle;
+    if (phase >= sheenFrom && phase < sheenUntil)
+        return sweeping;
+    const double untilSheen = phase < sheenFrom ? sheenFrom - phase : cycle - phase + sheenFrom;
+    return std::clamp(untilSheen, sweeping / 2, breathing);
+}
+
 QPointF punchStageTilt(const QPointF& pointer)
 {
     const qreal halfW = OnboardingHeroPainter::stageWidth / 2;
@@ -207,6 +229,33 @@ QRectF OnboardingHeroPainter::stageRect(const QRectF& box)
     return QRectF(box.center().x() - stageWidth / 2, box.center().y() - height / 2, stageWidth, stageHeight);
 }
 
+QRectF OnboardingHeroPainter::stageReach(const QRectF& box)
+{
+    const QPointF c = stageRect(box).center();
+    const auto blurred = [](const QRectF& shape, qreal radius) {
+        const qreal reach = std::ceil(blurReach(radius)) + 1;
+        return shape.adjusted(-reach, -reach, reach, reach);
+    };
+    QRectF reach = stageRect(box);
+    // The glow, 26 points up.
+    reach |= blurred(QRectF(-100, -48, 200, 96), 44).translated(c + QPointF(0, -26));
+    // The floor shadow, 108 points down, up to 5 % larger with the float.
+    const QRectF floor = blurred(QRectF(-65, -9, 130, 18), 12);
+    reach |= QRectF(floor.topLeft() * 1.05, floor.bottomRight() * 1.05).translated(c + QPointF(0, 108));
+    // The logo's shadow 16 points down, with the float and room for a tilt.
+    reach |= blurred(QRectF(-logoSide / 2, -logoSide / 2, logoSide, logoSide), 22)
+                 .translated(c + QPointF(0, 16))
+                 .adjusted(-24, -24, 24, 24);
+    return reach;
+}
+
+QRectF OnboardingHeroPainter::pillBand(const QRectF& box)
+{
+    const QRectF stage = stageRect(box);
+    // The stamp is drawn a little larger than the pill and tilted.
+    return QRectF(box.left(), stage.bottom() + pillGap - 12, box.width(), pillHeight + 24);
+}
+
 const OnboardingHeroPainter::Sprite& OnboardingHeroPainter::sprite(
     const QString& key, const QRectF& bounds, qreal radius, const std::function<void(QPainter&)>& draw, qreal dpr)
 {
@@ -269,7 +318,11 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
     const bool punched = state.punchedAt.has_value();
     const PunchStageLook look = punchStageLook(state.t, punched, state.tilt.x());
     const QRectF stage = stageRect(box);
-    const QPointF c = stage.center();
+    // The stage's pictures sit on whole device pixels: a picture placed
+    // between pixels is filtered point by point, many times the cost of a
+    // copy, on every frame the stage draws.
+    const auto onPixels = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
+    const QPointF c(onPixels(stage.center().x()), onPixels(stage.center().y()));
 
     // Floor shadow, glow and logo shadow: pictures made once.
     const QRectF floor(-65, -9, 130, 18);
@@ -332,8 +385,11 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
 
     const qreal appeared = std::clamp(state.appeared, 0.0, 1.0);
     QTransform tilt;
-    tilt.translate(c.x(), c.y() + 4 * look.bob);
     const qreal scale = state.thump * (0.72 + 0.28 * appeared);
+    // At rest the logo floats a whole pixel at a time; turned or scaled it
+    // is filtered anyway, and follows the float exactly.
+    const bool resting = state.tilt.isNull() && scale == 1;
+    tilt.translate(c.x(), c.y() + (resting ? onPixels(4 * look.bob) : 4 * look.bob));
     // Qt's turns about the x and y axes project from a fixed distance, a
     // milder perspective than the design's; the angles are the design's.
     tilt.rotate(-11 * state.tilt.y(), Qt::XAxis);

@@ -31,6 +31,13 @@ struct PunchStageLook {
 };
 PunchStageLook punchStageLook(double t, bool punched, qreal tiltX);
 
+// Seconds from t until the stage needs its next picture: 30 a second while
+// the sheen crosses the logo (about 2.6 s of each 5 s; a picture moves its
+// soft 64-point band 5 points), else the rate the breathing glow and the
+// logo's float need, 15 a second (a few levels of colour and a third of a
+// point a picture).
+double punchStageFrameInterval(double t);
+
 // The stage's tilt towards a pointer at a point of the 300 × 236 stage:
 // −1…1 on each axis, (0, 0) at its centre (150, 118).
 QPointF punchStageTilt(const QPointF& pointer);
@@ -143,6 +150,11 @@ public:
     static constexpr qreal stageHeight = 236;
     // Where the stage stands in a hero box.
     static QRectF stageRect(const QRectF& box);
+    // All the stage's motion draws into: the stage with its glow, floor
+    // shadow and the logo's shadow, which reach past it.
+    static QRectF stageReach(const QRectF& box);
+    // The band across the box that holds the clock pill and its stamp.
+    static QRectF pillBand(const QRectF& box);
 
 private:
     // A tile with a symbol, its name and a label, an arrow to a switch

@@ -3,6 +3,7 @@
 #include "core/app/AppModel.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Desktop.h"
+#include "core/seams/Timers.h"
 #include "ui/card/PrintSounds.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/BrandMarks.h"
@@ -30,10 +31,9 @@ namespace {
 constexpr qreal badgeHeight = 40;
 constexpr qreal controlWidth = 288;
 constexpr qreal controlHeight = 32;
-// The backdrop needs no more than 30 pictures a second; the punch stage
-// and the access hero's nudge move at the display's rate.
-constexpr int backdropFrameMs = 33;
-constexpr int stageFrameMs = 16;
+// The access hero's file slides 6 points and back in 1.8 s: 30 pictures a
+// second move it a third of a point at most.
+constexpr double nudgeFrameSeconds = 1.0 / 30;
 
 AdaptiveButton* makeButton(const QString& title, bool prominent, qreal fontSize, QWidget* parent)
 {
@@ -62,6 +62,8 @@ OnboardingView::OnboardingView(const ScreenServices& services, QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setObjectName(QStringLiteral("onboarding"));
+    // The backdrop covers every point: what lies beneath is never drawn.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     OnboardingFlow::Services flowServices;
     flowServices.model = &services.model;
     flowServices.timers = services.timers;
@@ -178,14 +180,7 @@ OnboardingView::OnboardingView(const ScreenServices& services, QWidget* parent)
             update();
         });
 
-    frames_.setTimerType(Qt::PreciseTimer);
-    connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    clockTick_.setInterval(1000);
-    connect(&clockTick_, &QTimer::timeout, this, [this] {
-        if (shownStep_ == OnboardingStep::punch)
-            update();
-    });
-    frozenT_ = backdropTime(driver_.now());
+    backdropT_ = backdropTime(driver_.now());
     websitesOn_ = flow_->websiteNames();
     enterPage(shownStep_);
     relayout();
@@ -274,26 +269,71 @@ void OnboardingView::flowChanged()
     update();
 }
 
+bool OnboardingView::heroMoves() const
+{
+    return shownStep_ == OnboardingStep::punch
+        || (shownStep_ == OnboardingStep::history && flow_->importResult()
+            && flow_->importResult()->kind == ScreenTimeImporter::Result::needsFullDiskAccess);
+}
+
+QRectF OnboardingView::heroReach() const
+{
+    return shownStep_ == OnboardingStep::punch ? OnboardingHeroPainter::stageReach(layout_.hero) : layout_.hero;
+}
+
+// Each moving part asks for its own pictures at its own rate: the backdrop
+// the whole view now and then, the stage or the nudging file only its own
+// area, the clock only its pill. Each stops with its context once it has
+// nothing left to show.
 void OnboardingView::followMotion()
 {
     const bool visible = isVisible();
-    const bool stage = shownStep_ == OnboardingStep::punch
-        || (shownStep_ == OnboardingStep::history && flow_->importResult()
-            && flow_->importResult()->kind == ScreenTimeImporter::Result::needsFullDiskAccess);
-    if (visible && !driver_.reduceMotion()) {
-        frames_.setInterval(stage ? stageFrameMs : backdropFrameMs);
-        if (!frames_.isActive())
-            frames_.start();
+    const bool moving = visible && !driver_.reduceMotion();
+    if (moving && !backdropFrames_) {
+        backdropFrames_ = std::make_unique<QObject>();
+        backdropFrame();
+    } else if (!moving) {
+        if (backdropFrames_ || driver_.reduceMotion())
+            backdropT_ = backdropTime(driver_.now());
+        backdropFrames_.reset();
+    }
+    if (moving && heroMoves()) {
+        if (!heroFrames_) {
+            heroFrames_ = std::make_unique<QObject>();
+            heroFrame();
+        }
     } else {
-        if (frames_.isActive() || driver_.reduceMotion())
-            frozenT_ = backdropTime(driver_.now());
-        frames_.stop();
+        heroFrames_.reset();
     }
     // The clock on the pill ticks on, also with motion reduced.
-    if (visible && shownStep_ == OnboardingStep::punch)
-        clockTick_.start();
-    else
-        clockTick_.stop();
+    if (visible && shownStep_ == OnboardingStep::punch) {
+        if (!clockTicks_) {
+            clockTicks_ = std::make_unique<QObject>();
+            flow_->timers().every(1, clockTicks_.get(), [this] {
+                if (shownStep_ == OnboardingStep::punch)
+                    update(OnboardingHeroPainter::pillBand(layout_.hero).toAlignedRect());
+            });
+        }
+    } else {
+        clockTicks_.reset();
+    }
+}
+
+void OnboardingView::backdropFrame()
+{
+    backdropT_ = backdropTime(driver_.now());
+    update();
+    flow_->timers().after(backdropFrameInterval(size()), backdropFrames_.get(), [this] { backdropFrame(); });
+}
+
+void OnboardingView::heroFrame()
+{
+    update(heroReach().toAlignedRect());
+    const double next = shownStep_ == OnboardingStep::punch ? punchStageFrameInterval(backdropTime(driver_.now()))
+                                                            : nudgeFrameSeconds;
+    // A page without this motion drops the context (followMotion), so the
+    // chain ends there.
+    flow_->timers().after(next, heroFrames_.get(), [this] { heroFrame(); });
 }
 
 void OnboardingView::showEvent(QShowEvent*)
@@ -496,13 +536,15 @@ const QuorlaneCard& OnboardingView::previewCard()
     return *preview_;
 }
 
-void OnboardingView::paintEvent(QPaintEvent*)
+void OnboardingView::paintEvent(QPaintEvent* event)
 {
+    // The stage and the clock ask for their own areas many times a second:
+    // what lies outside the area asked for is not laid out or drawn.
+    dirty_ = event->rect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const double t = driver_.reduceMotion() || !frames_.isActive() ? frozenT_ : backdropTime(driver_.now());
-    backdrop_.paint(painter, rect(), t);
+    backdrop_.paint(painter, rect(), backdropT_);
 
     // The pages slide within the page area: the new one in from the side
     // the move went towards, the old one out the other way.
@@ -524,6 +566,8 @@ void OnboardingView::paintEvent(QPaintEvent*)
     painter.restore();
 
     // Brand mark, links and dots stay in the frame.
+    if (!dirty_.intersects(layout_.frame.toAlignedRect()))
+        return;
     if (layout_.brand && brand_.value() > 0) {
         painter.save();
         painter.setOpacity(std::clamp(brand_.value(), 0.0, 1.0));
@@ -589,6 +633,12 @@ void OnboardingView::paintPage(QPainter& painter, OnboardingStep step)
 
 void OnboardingView::paintTexts(QPainter& painter, const OnboardingLayout& l, OnboardingStep step)
 {
+    QRectF texts = l.title;
+    for (const OnboardingLayout::TextLine& line : l.textLines)
+        texts |= line.rect;
+    // A page sliding in is moved by the painter: only a page at rest skips.
+    if (painter.transform().isIdentity() && !dirty_.intersects(texts.toAlignedRect()))
+        return;
     painter.setFont(onboardingTitleFont(step));
     painter.setPen(Theme::color(ThemeColor::ink));
     painter.drawText(l.title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, l.titleText);

@@ -7,7 +7,6 @@
 #include "ui/screens/OnboardingHeroes.h"
 #include "ui/screens/OnboardingLayout.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -26,8 +25,9 @@ struct ScreenServices;
 // and hands clicks and keys back.
 //
 // Everything that moves runs on the shared animation driver; the backdrop
-// and the punch stage redraw on a frame timer only while the view is on
-// screen and motion is not reduced.
+// and the punch stage redraw on the flow's timers, each at the rate its
+// motion needs and over its own area, only while the view is on screen and
+// motion is not reduced.
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
@@ -51,8 +51,8 @@ public:
     // The one-line result or note of the page's controls ("12 days
     // imported", the notes); empty when none shows.
     QString controlsText() const;
-    // Whether the frame timer runs (the backdrop moves).
-    bool framesRunning() const { return frames_.isActive(); }
+    // Whether the backdrop's pictures run (it moves).
+    bool framesRunning() const { return backdropFrames_ != nullptr; }
 
     // Drops the transition, so a picture shows the page at rest.
     void settle();
@@ -85,6 +85,10 @@ private:
     void enterPage(OnboardingStep step);
     void flowChanged();
     void followMotion();
+    bool heroMoves() const;
+    QRectF heroReach() const;
+    void backdropFrame();
+    void heroFrame();
     void paintPage(QPainter& painter, OnboardingStep step);
     void paintHero(QPainter& painter, OnboardingStep step, const QRectF& hero);
     void paintLastPage(QPainter& painter, const OnboardingLayout& l);
@@ -114,9 +118,15 @@ private:
     Switch* startAtLogin_ = nullptr;
     QList<PaintedButton*> links_;
 
-    QTimer frames_;
-    QTimer clockTick_;
-    double frozenT_ = 0;
+    // Contexts of the scheduled pictures: gone, they stop.
+    std::unique_ptr<QObject> backdropFrames_;
+    std::unique_ptr<QObject> heroFrames_;
+    std::unique_ptr<QObject> clockTicks_;
+    // The area the paint under way was asked for.
+    QRect dirty_;
+    // The backdrop's moment: it moves on with each of its own pictures only,
+    // and holds while motion is reduced or the view is hidden.
+    double backdropT_ = 0;
     bool enteredOnce_ = false;
 
     OnboardingStep shownStep_;

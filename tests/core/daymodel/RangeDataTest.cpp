@@ -4,6 +4,7 @@
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/Database.h"
+#include "data/YearData.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +30,12 @@ protected:
     {
         return Period { LogicalDay::startOfDate(first, h), days };
     }
-};
-
-} // namespace
-
-TEST_F(RangeDataTest, EachDayIsWhatItsOwnWindowQueryGives)
-{
-    // A week with both a midnight-crossing session and the spring-forward
-    // day, with a day-end hour: random sessions, some long.
-    for (int h : { 0, 4 }) {
+    // From 25 March 2026 (spring forward on the 29th): back-to-back random
+    // sessions, some long, some crossing midnight.
+    void randomWeek(std::uint64_t seed)
+    {
         db->exec("DELETE FROM session");
-        std::mt19937_64 rng(h + 1);
+        std::mt19937_64 rng(seed);
         std::uniform_real_distribution<double> u(0, 1);
         const double from = localTime(2026, 3, 25);
         double t = from;
@@ -51,6 +47,33 @@ TEST_F(RangeDataTest, EachDayIsWhatItsOwnWindowQueryGives)
             t += length;
         }
         db->commitTransaction();
+    }
+};
+
+// What the text answers read of a period is what the full range data has:
+// the same whole-range summary, and each day's total to the last bit.
+void expectSameTotals(
+    const Period& p, const SessionSource& db, const QHash<QString, ItemInfo>& items, int h, double now)
+{
+    const RangeData full = RangeData::load(p, db, items, h, now, QString(), QString());
+    const RangeFacts totals = RangeFacts::load(p, db, items, h, now);
+    EXPECT_EQ(totals.summary, full.summary);
+    ASSERT_EQ(totals.days.size(), full.days.size());
+    for (qsizetype i = 0; i < full.days.size(); ++i) {
+        EXPECT_EQ(totals.days[i].first, full.days[i].first) << i;
+        EXPECT_EQ(totals.days[i].second, full.days[i].second.total) << i;
+    }
+    EXPECT_EQ(totals.activeDays(), full.activeDays());
+}
+
+} // namespace
+
+TEST_F(RangeDataTest, EachDayIsWhatItsOwnWindowQueryGives)
+{
+    // A week with both a midnight-crossing session and the spring-forward
+    // day, with a day-end hour: random sessions, some long.
+    for (int h : { 0, 4 }) {
+        randomWeek(h + 1);
 
         const Period p = period(QDate(2026, 3, 26), 7, h);
         const RangeData range = load(p, h);
@@ -69,6 +92,24 @@ TEST_F(RangeDataTest, EachDayIsWhatItsOwnWindowQueryGives)
         EXPECT_NEAR(sum, range.summary.total, 1e-6);
         EXPECT_EQ(range.summary.day, "range");
         EXPECT_EQ(range.summary.dayStart, p.start);
+    }
+}
+
+TEST_F(RangeDataTest, TheAnswersTotalsAreTheFullRangesFigures)
+{
+    for (int h : { 0, 4 }) {
+        randomWeek(h + 7);
+        for (int days : { 1, 3, 7 })
+            expectSameTotals(period(QDate(2026, 3, 26), days, h), *db, db->items(), h, now);
+    }
+    // The benchmarks' year: 200,000 sessions, some past midnight.
+    GeneratedYear& year = GeneratedYear::shared();
+    for (int h : { 0, 4 }) {
+        for (int days : { 1, 30, 366 }) {
+            SCOPED_TRACE(days);
+            const Period p { LogicalDay::startOfDate(year.data.lastDay.addDays(1 - days), h), days };
+            expectSameTotals(p, *year.db, year.items, h, year.dayEnd(0));
+        }
     }
 }
 

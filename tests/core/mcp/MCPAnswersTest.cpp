@@ -70,6 +70,32 @@ TEST_F(MCPAnswersTest, ScreenTimeAppendsEveryLimit)
         << text.toStdString();
 }
 
+// The facts of a period are kept between questions only while the store is
+// as it was: a write of this connection, another program's commit and a
+// recategorised item all show in the next answer.
+TEST_F(MCPAnswersTest, ScreenTimeAnswersAnewOnceTheStoreChanged)
+{
+    use("org.kde.kate", "Kate", at(9, 0), at(9, 45));
+    EXPECT_TRUE(answers.screenTime(today(), "today").startsWith("Total screen time today: 45m.\n"));
+    EXPECT_TRUE(answers.screenTime(lastDays(7), "this week").startsWith("Total screen time this week: 45m.\n"));
+
+    use("org.kde.kate", "Kate", at(10, 0), at(10, 15));
+    EXPECT_TRUE(answers.screenTime(today(), "today").startsWith("Total screen time today: 1h 00m.\n"));
+
+    {
+        Database other { Database::path() };
+        ASSERT_TRUE(other.insertSession("org.kde.kate", std::nullopt, at(11, 0), at(11, 30)));
+    }
+    EXPECT_TRUE(answers.screenTime(lastDays(7), "this week").startsWith("Total screen time this week: 1h 30m.\n"));
+
+    EXPECT_TRUE(answers.screenTime(today(), "today").contains("\nCategories: Productivity 1h 30m\n"));
+    {
+        Database other { Database::path() };
+        ASSERT_TRUE(other.setCategory(ItemCategory::talk, "org.kde.kate"));
+    }
+    EXPECT_TRUE(answers.screenTime(today(), "today").contains("\nCategories: Social 1h 30m\n"));
+}
+
 TEST_F(MCPAnswersTest, ScreenTimeWithoutBudgetsHasNoLimits)
 {
     use("org.kde.kate", "Kate", at(9, 0), at(9, 45));

@@ -45,6 +45,35 @@ TEST(SmallFigures, ProgressIsHeldToAFullRing)
         EXPECT_EQ(progressFraction(c.progress), c.fraction) << c.progress;
 }
 
+// A parent that hands the ring the same colour or width again (as it does
+// whenever its own inputs change) must not make it, and so the parent
+// beneath it, draw again.
+TEST(SmallFigures, TheRingDrawsAgainOnlyForARealChange)
+{
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    ProgressRing ring;
+    ring.resize(64, 64);
+    ring.setColor(ThemeColor::alert);
+    ring.setLineWidth(7);
+    ring.show();
+    QCoreApplication::processEvents();
+    ring.installEventFilter(&paints);
+    ring.setColor(ThemeColor::alert);
+    ring.setLineWidth(7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 0);
+    ring.setColor(ThemeColor::accent);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 1);
+}
+
 TEST(SmallFigures, PunchChipReadsDashesWithoutATime)
 {
     FixedTimeZone zone("Europe/Berlin");

@@ -1,0 +1,285 @@
+// Views at rest draw only what their designed motion needs. A view whose
+// paint sets state that asks for another paint draws in a loop and burns a
+// core for as long as it shows; these tests let each screen, the tray
+// panel, the Ask popover and each first-run page finish its entrance, then
+// count the pictures drawn over one second of virtual time, turning the
+// event loop once a frame as the display would.
+
+#include "AIStoreFixture.h"
+
+#include "core/app/Updater.h"
+#include "core/seams/Settings.h"
+#include "core/seams/UpdateFeed.h"
+#include "ui/ask/AskPanel.h"
+#include "ui/ask/AskToolbarButton.h"
+#include "ui/kit/Popover.h"
+#include "ui/screens/AIScreen.h"
+#include "ui/screens/AITiles.h"
+#include "ui/screens/LiveDot.h"
+#include "ui/screens/OnboardingBackdrop.h"
+#include "ui/screens/OnboardingHeroes.h"
+#include "ui/screens/OnboardingView.h"
+#include "ui/screens/RootView.h"
+#include "ui/screens/ScreenServices.h"
+#include "ui/shell/AppActions.h"
+#include "ui/shell/MenuBarView.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+
+constexpr double frame = 1.0 / 60;
+
+// The one designed motion on the screens: a live dot sends out a ring every
+// 1.8 s, drawn 20 times a second, and only the dot's own square repaints.
+constexpr int liveDotPicturesPerSecond = 1000 / LiveDot::frameMs;
+
+// Every paint event of every widget while it counts.
+class PaintLog : public QObject {
+public:
+    struct Paint {
+        QPointer<QWidget> widget;
+        QRect rect; // in the widget's window
+    };
+
+    PaintLog() { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+
+    QList<Paint> paints;
+
+    // Paints that reach past every live dot, named by their widgets.
+    QStringList outsideDots() const
+    {
+        QStringList out;
+        for (const Paint& p : paints) {
+            if (!p.widget || onDot(p))
+                continue;
+            out << QString::fromLatin1(p.widget->metaObject()->className());
+        }
+        return out;
+    }
+    int onDots() const
+    {
+        return int(
+            std::count_if(paints.begin(), paints.end(), [this](const Paint& p) { return p.widget && onDot(p); }));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const QRect rect = static_cast<QPaintEvent*>(event)->rect();
+            paints.append({ widget, rect.translated(widget->mapTo(widget->window(), QPoint())) });
+        }
+        return false;
+    }
+
+private:
+    static bool onDot(const Paint& p)
+    {
+        for (const LiveDot* dot : p.widget->window()->findChildren<LiveDot*>()) {
+            const QRect square(dot->mapTo(dot->window(), QPoint()), dot->size());
+            if (dot->isVisible() && square.contains(p.rect))
+                return true;
+        }
+        return false;
+    }
+};
+
+class PaintsAtRestTest : public AIStoreFixture {
+protected:
+    PaintsAtRestTest()
+    {
+        at(2026, 12, 14, 10, 0);
+        record("org.example.Editor", localTime(2026, 12, 14, 8), 1800);
+        model->refresh();
+        found.limits = { { "claude-5h", AITool::claude, "5-hour", 64, now() + 7200, now() - 60 },
+            { "codex-week", AITool::codex, "This week", 93, now() + 86400 * 3, now() - 600 } };
+        found.installed = { AITool::claude, AITool::codex };
+        // The text caret's blink is the platform's, not ours.
+        QApplication::setCursorFlashTime(0);
+    }
+    ~PaintsAtRestTest() override { QApplication::setCursorFlashTime(1000); }
+
+    // Runs `seconds` of virtual time a frame at a time: timers fall due,
+    // the driver steps while it runs (with one frame more at the end, as its
+    // own timer does) and the event loop turns, so what asks for a picture
+    // gets it.
+    void run(double seconds)
+    {
+        for (int i = 0; i < std::lround(seconds / frame); ++i) {
+            const bool running = animation.isRunning();
+            timers.advance(frame);
+            if (running)
+                animation.tick();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Lets the entrance play out, then logs a second of rest.
+    std::unique_ptr<PaintLog> restOneSecond()
+    {
+        run(3);
+        auto log = std::make_unique<PaintLog>();
+        run(1);
+        return log;
+    }
+
+    ScreenServices services = [this] {
+        ScreenServices s { *model, desk.clock, animation, &store, nullptr, &desk.workspace, nullptr, &chat };
+        s.timers = &timers;
+        return s;
+    }();
+};
+
+TEST_F(PaintsAtRestTest, NoScreenDrawsAgainAtRest)
+{
+    model->setOnboarded(true);
+    RootView view(services);
+    view.resize(1220, 800);
+    view.show();
+    for (const Screen screen :
+        { Screen::today, Screen::week, Screen::apps, Screen::ai, Screen::cards, Screen::settings }) {
+        SCOPED_TRACE(int(screen));
+        model->setScreen(screen);
+        if (screen == Screen::ai) {
+            ASSERT_TRUE(storeLoaded(5000));
+            run(frame);
+            ASSERT_TRUE(view.detailView()->findChild<AILimitCard*>()) << "the limits row shows";
+        }
+        const auto log = restOneSecond();
+        EXPECT_EQ(log->outsideDots(), QStringList());
+        EXPECT_LE(log->onDots(), liveDotPicturesPerSecond);
+    }
+}
+
+TEST_F(PaintsAtRestTest, TheTrayPanelAndTheAskPopoverDoNotDrawAgainAtRest)
+{
+    class NoFeed final : public UpdateFeed {
+    public:
+        void fetch(const QUrl&, QObject*, std::function<void(const FeedReply&)>) override { }
+    } feed;
+    Updater updater { feed, settings, "1.0" };
+    AppActions actions { *model, updater, [] {}, [] { return nullptr; } };
+    MenuBarView panel { *model, &store, actions };
+    store.refresh();
+    ASSERT_TRUE(storeLoaded(5000));
+    panel.openAt(QRect());
+    {
+        const auto log = restOneSecond();
+        EXPECT_EQ(log->outsideDots(), QStringList());
+        EXPECT_LE(log->onDots(), liveDotPicturesPerSecond);
+    }
+    panel.hide();
+
+    QWidget window;
+    window.resize(800, 600);
+    AskToolbarButton button(chat, *model, animation, &window);
+    window.show();
+    chat.setAskOpen(true);
+    ASSERT_TRUE(button.panel());
+    ASSERT_TRUE(button.panel()->isVisible());
+    const auto log = restOneSecond();
+    EXPECT_EQ(log->outsideDots(), QStringList());
+}
+
+// The first run moves by design: the backdrop's glows drift without end, the
+// punch page's stage breathes and sweeps its sheen, and its clock ticks. At
+// rest each draws only its own area at its own rate: the whole view at most
+// 8 times a second (the glows move less than a level of colour between
+// pictures at this size), the stage at most 30 times a second within its
+// reach, the clock's pill once a second. Nothing else draws.
+TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
+{
+    OnboardingView probe(services);
+    const QList<OnboardingStep> pages = probe.flow().pages();
+    for (const OnboardingStep step : pages) {
+        SCOPED_TRACE(int(step));
+        settings.setValue(QStringLiteral("onboardingStep"), int(step));
+        OnboardingView view(services);
+        view.resize(1220, 800);
+        view.show();
+        const auto log = restOneSecond();
+        const QRectF hero = view.layout().hero;
+        const QRect stage = OnboardingHeroPainter::stageReach(hero).toAlignedRect();
+        const QRect pill = OnboardingHeroPainter::pillBand(hero).toAlignedRect();
+        int whole = 0;
+        int stagePictures = 0;
+        int pillPictures = 0;
+        QList<QRect> others;
+        for (const PaintLog::Paint& p : log->paints) {
+            if (p.widget != &view)
+                continue;
+            if (p.rect == view.rect())
+                ++whole;
+            else if (step == OnboardingStep::punch && stage.contains(p.rect))
+                ++stagePictures;
+            else if (step == OnboardingStep::punch && pill.contains(p.rect))
+                ++pillPictures;
+            else
+                others << p.rect;
+        }
+        EXPECT_GE(whole, 1) << "the backdrop moves";
+        EXPECT_LE(whole, 8);
+        EXPECT_LE(stagePictures, 31);
+        EXPECT_LE(pillPictures, 2);
+        EXPECT_EQ(others, QList<QRect>());
+        if (step == OnboardingStep::punch) {
+            EXPECT_GE(stagePictures, 5) << "the stage moves";
+        }
+    }
+}
+
+TEST_F(PaintsAtRestTest, WithMotionReducedTheFirstRunDrawsOnlyItsClock)
+{
+    animation.setReduceMotion(true);
+    OnboardingView view(services);
+    view.resize(1220, 800);
+    view.show();
+    const auto log = restOneSecond();
+    const QRect pill = OnboardingHeroPainter::pillBand(view.layout().hero).toAlignedRect();
+    int drawn = 0;
+    for (const PaintLog::Paint& p : log->paints) {
+        if (p.widget == &view) {
+            EXPECT_TRUE(pill.contains(p.rect)) << p.rect.x() << "," << p.rect.y();
+            ++drawn;
+        }
+    }
+    EXPECT_LE(drawn, 2);
+}
+
+TEST(BackdropPictures, TheRateFollowsHowFastTheGlowsChangeAPixel)
+{
+    // At the default window the glows change a pixel by about six levels
+    // of colour a second; a larger window moves them faster.
+    EXPECT_NEAR(backdropFrameInterval(QSizeF(1220, 800)), 1.0 / 6, 0.02);
+    EXPECT_LT(backdropFrameInterval(QSizeF(2440, 1600)), backdropFrameInterval(QSizeF(1220, 800)));
+    EXPECT_EQ(backdropFrameInterval(QSizeF(0, 0)), 0.5);
+    EXPECT_EQ(backdropFrameInterval(QSizeF(1e6, 1e6)), 1.0 / 30);
+}
+
+TEST(PunchStagePictures, ThirtyASecondWhileTheSheenCrossesTheLogo)
+{
+    const struct {
+        double t;
+        double interval;
+    } cases[] = {
+        { 0, 1.0 / 15 }, // the sheen waits left of the logo
+        { 1, 1.0 / 30 }, // it crosses
+        { 2.7, 1.0 / 30 }, { 3.5, 1.0 / 15 }, // gone right, the glow breathes
+        { 4.99, 1.0 / 15 }, // the next sweep starts at 0.16 s of the cycle
+        { 5.12, 0.04 }, // so the next picture comes with it
+        { 5.15, 1.0 / 60 }, // but never sooner than half a sweep's frame
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_NEAR(punchStageFrameInterval(c.t), c.interval, 0.001);
+    }
+}
+
+} // namespace
