@@ -639,27 +639,54 @@ void OnboardingHeroPainter::paintHistoryHero(
         Theme::color(days.isEmpty() ? ThemeColor::muted : ThemeColor::ink));
     const qreal gridWidth = 7 * cell + 6 * gap;
     const QPointF origin(card.center().x() - gridWidth / 2, head.bottom() + 12);
-    for (int i = 0; i < 28; ++i) {
-        const qreal f = i < filled.size() ? std::clamp(filled[i], -0.2, 1.2) : (days.isEmpty() ? 0 : 1);
-        const QRectF base(origin.x() + (i % 7) * (cell + gap), origin.y() + (i / 7) * (cell + gap), cell, cell);
-        const qreal scale = 0.92 + 0.08 * f;
-        const QRectF r(base.center() - QPointF(cell * scale / 2, cell * scale / 2), QSizeF(cell * scale, cell * scale));
-        const double level = historyCellLevel(days, i);
-        const QColor fill = level > 0 ? Theme::color(ThemeColor::accent, level) : Theme::color(ThemeColor::track, 0.7);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        const QPainterPath shape = continuousRoundedRect(r, 7);
-        painter.drawPath(shape);
-        const qreal outline = std::clamp(1 - f, 0.0, 1.0);
-        if (outline > 0.01) {
-            QPen dash(Theme::color(ThemeColor::faint, 0.3 * outline), 1);
-            dash.setCapStyle(Qt::FlatCap);
-            dash.setDashPattern({ 2, 3 });
-            painter.setPen(dash);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6.5));
+    const auto cellShare
+        = [&](int i) { return i < filled.size() ? std::clamp(filled[i], -0.2, 1.2) : (days.isEmpty() ? 0 : 1); };
+    const auto drawCells = [&](QPainter& p, const QPointF& at) {
+        for (int i = 0; i < 28; ++i) {
+            const qreal f = cellShare(i);
+            const QRectF base(at.x() + (i % 7) * (cell + gap), at.y() + (i / 7) * (cell + gap), cell, cell);
+            const qreal scale = 0.92 + 0.08 * f;
+            const QRectF r(
+                base.center() - QPointF(cell * scale / 2, cell * scale / 2), QSizeF(cell * scale, cell * scale));
+            const double level = historyCellLevel(days, i);
+            const QColor fill
+                = level > 0 ? Theme::color(ThemeColor::accent, level) : Theme::color(ThemeColor::track, 0.7);
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawPath(continuousRoundedRect(r, 7));
+            const qreal outline = std::clamp(1 - f, 0.0, 1.0);
+            if (outline > 0.01) {
+                QPen dash(Theme::color(ThemeColor::faint, 0.3 * outline), 1);
+                dash.setCapStyle(Qt::FlatCap);
+                dash.setDashPattern({ 2, 3 });
+                p.setPen(dash);
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6.5));
+            }
         }
+    };
+    // The grid at rest is drawn again under each picture of the backdrop;
+    // its 28 dashed outlines are costly to stroke, so a grid whose cells
+    // have settled is drawn once into a picture and placed.
+    bool settled = true;
+    QString key = QStringLiteral("history-grid");
+    for (int i = 0; i < 28 && settled; ++i) {
+        const qreal f = cellShare(i);
+        settled = f == 0 || f == 1;
+        key += QStringLiteral("-%1:%2").arg(f).arg(historyCellLevel(days, i));
     }
+    if (!settled) {
+        drawCells(painter, origin);
+        return;
+    }
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    // The picture sits on whole pixels; the grid keeps its place within it.
+    const QPointF whole(std::floor(origin.x() * dpr) / dpr, std::floor(origin.y() * dpr) / dpr);
+    const QPointF offset = origin - whole;
+    key += QStringLiteral("-%1,%2").arg(offset.x()).arg(offset.y());
+    const Sprite picture = sprite(
+        key, QRectF(0, 0, gridWidth + 1, grid + 1), 0, [&](QPainter& p) { drawCells(p, offset); }, dpr);
+    painter.drawImage(picture.rect.translated(whole), picture.image);
 }
 
 void OnboardingHeroPainter::paintAccessHero(QPainter& painter, const QRectF& box, qreal nudge)

@@ -294,6 +294,38 @@ TEST(BackdropPictures, OnlyThePartTheGlowsChangedIsDrawnAgain)
     EXPECT_NE(after, before);
 }
 
+TEST(HistoryHeroPicture, ASettledGridPlacedFromItsPictureLooksAsDrawn)
+{
+    const QList<double> days { 0, 3600, 7200, 90, 0, 18000, 600 };
+    // At a box between pixels, with the cells settled (drawn once into a
+    // picture) and a hair from settled (drawn directly).
+    const QRectF box(10.5, 20.25, 420, 300);
+    const auto draw = [&](qreal share) {
+        QImage image(460, 340, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        OnboardingHeroPainter painter;
+        QPainter p(&image);
+        painter.paintHistoryHero(p, box, days, QList<qreal>(28, share));
+        return image;
+    };
+    for (const qreal share : { 0.0, 1.0 }) {
+        SCOPED_TRACE(share);
+        const QImage placed = draw(share);
+        const QImage drawn = draw(share == 0 ? 1e-9 : 1 - 1e-9);
+        int apart = 0;
+        for (int y = 0; y < placed.height(); ++y) {
+            for (int x = 0; x < placed.width(); ++x) {
+                const QRgb a = placed.pixel(x, y);
+                const QRgb b = drawn.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2
+                    || std::abs(qBlue(a) - qBlue(b)) > 2)
+                    ++apart;
+            }
+        }
+        EXPECT_EQ(apart, 0);
+    }
+}
+
 TEST(PunchStagePictures, ThirtyASecondWhileTheSheenCrossesTheLogo)
 {
     const struct {
