@@ -1,5 +1,12 @@
 #include "ui/kit/Pictures.h"
 
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -99,4 +106,28 @@ QImage transparentPicture(QSize pixels, qreal ratio)
         buffer);
     image.setDevicePixelRatio(ratio);
     return image;
+}
+
+void paintInBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw)
+{
+    constexpr int bandRows = 64;
+    const QTransform world = painter.worldTransform();
+    const QRect reach = world.mapRect(area).toAlignedRect();
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const int points = std::max(1, int(std::floor(bandRows / dpr)));
+    if (reach.height() <= points) {
+        draw();
+        return;
+    }
+    for (int top = reach.top(); top <= reach.bottom(); top += points) {
+        painter.save();
+        // The band is set in the device's own points, so it stays a
+        // rectangle whatever the world transform turns or scales.
+        painter.resetTransform();
+        painter.setClipRect(
+            QRect(reach.left(), top, reach.width(), std::min(points, reach.bottom() + 1 - top)), Qt::IntersectClip);
+        painter.setWorldTransform(world);
+        draw();
+        painter.restore();
+    }
 }

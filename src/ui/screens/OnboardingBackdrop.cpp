@@ -2,6 +2,7 @@
 
 #include "core/daymodel/DaySummary.h"
 #include "ui/kit/Glow.h"
+#include "ui/kit/Pictures.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 double backdropTime(double unixSeconds)
@@ -95,6 +97,7 @@ void OnboardingBackdrop::clear()
         sprite = Sprite();
     field_ = QImage();
     frame_ = QImage();
+    next_ = QImage();
 }
 
 const QImage& OnboardingBackdrop::glowSprite(int index, const BackdropGlow& glow, qreal dpr)
@@ -115,15 +118,91 @@ const QImage& OnboardingBackdrop::glowSprite(int index, const BackdropGlow& glow
     return sprite.image;
 }
 
-void OnboardingBackdrop::paint(QPainter& painter, const QRectF& area, double t)
+void OnboardingBackdrop::follow(qreal dpr)
 {
-    const qreal dpr = painter.device()->devicePixelRatioF();
     const Appearance appearance = Theme::appearance();
     if (dpr != dpr_ || appearance != appearance_) {
         clear();
         dpr_ = dpr;
         appearance_ = appearance;
     }
+}
+
+namespace {
+
+// The bounding box of the pixels in which two images of one size and format
+// differ; empty when they are the same.
+QRect changedPixels(const QImage& a, const QImage& b)
+{
+    const int width = a.width();
+    int left = width;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        if (std::memcmp(p, q, std::size_t(width) * sizeof(QRgb)) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        // Only what could widen the box is looked at.
+        for (int x = 0; x < left; ++x) {
+            if (p[x] != q[x]) {
+                left = x;
+                break;
+            }
+        }
+        for (int x = width - 1; x > right; --x) {
+            if (p[x] != q[x]) {
+                right = x;
+                break;
+            }
+        }
+    }
+    if (top < 0)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+QRect OnboardingBackdrop::advance(const QSizeF& size, qreal dpr, double t)
+{
+    follow(dpr);
+    const QSize pixels = (size * dpr).toSize();
+    const QRect whole(QPoint(), size.toSize());
+    if (frame_.size() != pixels || frame_.isNull()) {
+        frame_ = QImage();
+        return whole;
+    }
+    if (frameT_ == t)
+        return QRect();
+    if (next_.size() != pixels) {
+        next_ = QImage(pixels, QImage::Format_RGB32);
+        next_.setDevicePixelRatio(dpr);
+    }
+    {
+        QPainter p(&next_);
+        compose(p, QRectF(QPointF(), size), t, dpr);
+    }
+    const QRect changed = changedPixels(frame_, next_);
+    std::swap(frame_, next_);
+    frameT_ = t;
+    if (changed.isEmpty())
+        return QRect();
+    // Back to points, widened to whole points.
+    return QRectF(QPointF(changed.topLeft()) / dpr, QSizeF(changed.size()) / dpr)
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1)
+        .intersected(whole);
+}
+
+void OnboardingBackdrop::paint(QPainter& painter, const QRectF& area, double t)
+{
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    follow(dpr);
     const QSize pixels = (area.size() * dpr).toSize();
     if (frame_.size() != pixels || frameT_ != t) {
         if (frame_.size() != pixels) {
@@ -140,15 +219,9 @@ void OnboardingBackdrop::paint(QPainter& painter, const QRectF& area, double t)
 
 void OnboardingBackdrop::compose(QPainter& painter, const QRectF& area, double t, qreal dpr)
 {
-    painter.fillRect(area, Theme::color(ThemeColor::bloomBase));
     const QList<BackdropGlow> glows = backdropGlows(area.size(), t);
-    for (int i = 0; i < glows.size(); ++i) {
-        const BackdropGlow& g = glows[i];
-        const QImage& sprite = glowSprite(i, g, dpr);
-        painter.drawImage(
-            QRectF(area.topLeft() + g.centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius)),
-            sprite);
-    }
+    for (int i = 0; i < glows.size(); ++i)
+        glowSprite(i, glows[i], dpr);
 
     // The field, masked once: it only shows near its centre, so the picture
     // covers that circle alone.
@@ -184,5 +257,14 @@ void OnboardingBackdrop::compose(QPainter& painter, const QRectF& area, double t
         inside.addRect(bounds);
         p.fillPath(outside.subtracted(inside), Qt::transparent);
     }
-    painter.drawImage(QRectF(area.topLeft() + reach.topLeft(), reach.size()), field_);
+    paintInBands(painter, area, [&] {
+        painter.fillRect(area, Theme::color(ThemeColor::bloomBase));
+        for (int i = 0; i < glows.size(); ++i) {
+            const BackdropGlow& g = glows[i];
+            painter.drawImage(
+                QRectF(area.topLeft() + g.centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius)),
+                glows_[i].image);
+        }
+        painter.drawImage(QRectF(area.topLeft() + reach.topLeft(), reach.size()), field_);
+    });
 }

@@ -52,6 +52,11 @@ QList<QRectF> punchFieldMarks(const QSizeF& size);
 class OnboardingBackdrop {
 public:
     void paint(QPainter& painter, const QRectF& area, double t);
+    // Composes the frame at `t` for an area of `size` ahead of its picture
+    // and returns the part of the area, in its points, whose pixels differ
+    // from the frame before: most of the window stays the same from one
+    // moment to the next, and none of it near a glow's turning point.
+    QRect advance(const QSizeF& size, qreal dpr, double t);
     // Forgets the pictures (for measuring a cold frame).
     void clear();
 
@@ -70,8 +75,10 @@ private:
     };
     const QImage& glowSprite(int index, const BackdropGlow& glow, qreal dpr);
     void compose(QPainter& painter, const QRectF& area, double t, qreal dpr);
+    void follow(qreal dpr);
 
     QImage frame_;
+    QImage next_;
     double frameT_ = 0;
     Sprite glows_[3];
     QImage field_;

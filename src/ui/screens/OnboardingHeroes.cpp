@@ -7,6 +7,7 @@
 #include "ui/kit/BrandMarks.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
+#include "ui/kit/Pictures.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Switch.h"
 #include "ui/kit/Symbols.h"
@@ -324,9 +325,10 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
     const auto onPixels = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
     const QPointF c(onPixels(stage.center().x()), onPixels(stage.center().y()));
 
-    // Floor shadow, glow and logo shadow: pictures made once.
+    // Floor shadow, glow and logo shadow: pictures made once. Each is held
+    // by value: making the next may move the cache's entries.
     const QRectF floor(-65, -9, 130, 18);
-    const Sprite& floorSprite = sprite(
+    const Sprite floorSprite = sprite(
         QStringLiteral("floor"), floor, 12,
         [&](QPainter& p) {
             p.setPen(Qt::NoPen);
@@ -334,14 +336,8 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
             p.drawEllipse(floor);
         },
         dpr);
-    painter.save();
-    painter.translate(c + QPointF(0, 108));
-    painter.scale(look.shadowScale, look.shadowScale);
-    painter.drawImage(floorSprite.rect, floorSprite.image);
-    painter.restore();
-
     const QRectF glow(-100, -48, 200, 96);
-    const Sprite& glowSprite = sprite(
+    const Sprite glowSprite = sprite(
         QStringLiteral("glow"), glow, 44,
         [&](QPainter& p) {
             p.setPen(Qt::NoPen);
@@ -349,31 +345,11 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
             p.drawEllipse(glow);
         },
         dpr);
-    painter.save();
-    painter.setOpacity(look.glowOpacity);
-    painter.drawImage(glowSprite.rect.translated(c - QPointF(0, 26)), glowSprite.image);
-    painter.restore();
-
-    const qreal ring = std::clamp(state.ring, 0.0, 1.0);
-    const qreal ringOpacity = punched ? 0.9 * (1 - ring) : 0;
-    if (ringOpacity > 0.001) {
-        painter.save();
-        painter.setOpacity(ringOpacity);
-        QPen pen(Theme::color(ThemeColor::accentText), 2);
-        pen.setCapStyle(Qt::FlatCap);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        const qreal r = 75 * (0.6 + 1.4 * ring);
-        painter.drawEllipse(c, r, r);
-        painter.restore();
-    }
-
-    // The logo with its tilt, bob, press and entry.
     const QRectF logo(-logoSide / 2, -logoSide / 2, logoSide, logoSide);
     const auto drawLogoShape = [&](QPainter& p) { drawLogo(p, logo); };
-    const Sprite& sharp = sprite(QStringLiteral("logo"), logo, 0, drawLogoShape, dpr);
-    const Sprite& soft = sprite(QStringLiteral("logo-soft"), logo, 14, drawLogoShape, dpr);
-    const Sprite& shadow = sprite(
+    const Sprite sharp = sprite(QStringLiteral("logo"), logo, 0, drawLogoShape, dpr);
+    const Sprite soft = sprite(QStringLiteral("logo-soft"), logo, 14, drawLogoShape, dpr);
+    const Sprite shadow = sprite(
         QStringLiteral("logo-shadow"), logo, 22,
         [&](QPainter& p) {
             // The logo's own outline in black at 0.35.
@@ -384,6 +360,26 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
         dpr);
 
     const qreal appeared = std::clamp(state.appeared, 0.0, 1.0);
+    // The sheen: a bright band swept across the logo's own pixels.
+    QImage lit;
+    if (appeared > 0.5 && look.sheenX > -logoSide / 2 - 60 && look.sheenX < logoSide / 2 + 60) {
+        lit = sharp.image;
+        QPainter p(&lit);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-sharp.rect.topLeft());
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        p.translate(look.sheenX, 0);
+        p.rotate(22);
+        QLinearGradient band(-32, 0, 32, 0);
+        band.setColorAt(0, QColor(255, 255, 255, 0));
+        band.setColorAt(0.5, QColor(255, 255, 255, int(0.42 * 255)));
+        band.setColorAt(1, QColor(255, 255, 255, 0));
+        const QRectF sweep(-32, -160, 64, 320);
+        paintInBands(p, sweep, [&] { p.fillRect(sweep, band); });
+    }
+
+    const qreal ring = std::clamp(state.ring, 0.0, 1.0);
+    const qreal ringOpacity = punched ? 0.9 * (1 - ring) : 0;
     QTransform tilt;
     const qreal scale = state.thump * (0.72 + 0.28 * appeared);
     // At rest the logo floats a whole pixel at a time; turned or scaled it
@@ -395,36 +391,49 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
     tilt.rotate(-11 * state.tilt.y(), Qt::XAxis);
     tilt.rotate(15 * state.tilt.x(), Qt::YAxis);
     tilt.scale(scale, scale);
-    painter.save();
-    painter.setTransform(tilt, true);
-    painter.setOpacity(appeared);
-    painter.drawImage(shadow.rect.translated(0, 16), shadow.image);
-    painter.setOpacity(appeared * appeared);
-    painter.drawImage(sharp.rect, sharp.image);
-    if (appeared < 1) {
-        painter.setOpacity(appeared * (1 - appeared));
-        painter.drawImage(soft.rect, soft.image);
-    }
-    // The sheen: a bright band swept across the logo's own pixels.
-    if (appeared > 0.5 && look.sheenX > -logoSide / 2 - 60 && look.sheenX < logoSide / 2 + 60) {
-        QImage lit = sharp.image;
-        {
-            QPainter p(&lit);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(-sharp.rect.topLeft());
-            p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-            p.translate(look.sheenX, 0);
-            p.rotate(22);
-            QLinearGradient band(-32, 0, 32, 0);
-            band.setColorAt(0, QColor(255, 255, 255, 0));
-            band.setColorAt(0.5, QColor(255, 255, 255, int(0.42 * 255)));
-            band.setColorAt(1, QColor(255, 255, 255, 0));
-            p.fillRect(QRectF(-32, -160, 64, 320), band);
+
+    // The stage is drawn many times a second: in bands, on this thread.
+    paintInBands(painter, stageReach(box).translated(c - stage.center()), [&] {
+        painter.save();
+        painter.translate(c + QPointF(0, 108));
+        painter.scale(look.shadowScale, look.shadowScale);
+        painter.drawImage(floorSprite.rect, floorSprite.image);
+        painter.restore();
+
+        painter.save();
+        painter.setOpacity(look.glowOpacity);
+        painter.drawImage(glowSprite.rect.translated(c - QPointF(0, 26)), glowSprite.image);
+        painter.restore();
+
+        if (ringOpacity > 0.001) {
+            painter.save();
+            painter.setOpacity(ringOpacity);
+            QPen pen(Theme::color(ThemeColor::accentText), 2);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            const qreal r = 75 * (0.6 + 1.4 * ring);
+            painter.drawEllipse(c, r, r);
+            painter.restore();
         }
+
+        // The logo with its tilt, bob, press and entry.
+        painter.save();
+        painter.setTransform(tilt, true);
         painter.setOpacity(appeared);
-        painter.drawImage(sharp.rect, lit);
-    }
-    painter.restore();
+        painter.drawImage(shadow.rect.translated(0, 16), shadow.image);
+        painter.setOpacity(appeared * appeared);
+        painter.drawImage(sharp.rect, sharp.image);
+        if (appeared < 1) {
+            painter.setOpacity(appeared * (1 - appeared));
+            painter.drawImage(soft.rect, soft.image);
+        }
+        if (!lit.isNull()) {
+            painter.setOpacity(appeared);
+            painter.drawImage(sharp.rect, lit);
+        }
+        painter.restore();
+    });
 
     // The clock pill, and the stamp on it.
     const QFont timeFont = monoDigitFont(15, QFont::Medium);
@@ -630,27 +639,54 @@ void OnboardingHeroPainter::paintHistoryHero(
         Theme::color(days.isEmpty() ? ThemeColor::muted : ThemeColor::ink));
     const qreal gridWidth = 7 * cell + 6 * gap;
     const QPointF origin(card.center().x() - gridWidth / 2, head.bottom() + 12);
-    for (int i = 0; i < 28; ++i) {
-        const qreal f = i < filled.size() ? std::clamp(filled[i], -0.2, 1.2) : (days.isEmpty() ? 0 : 1);
-        const QRectF base(origin.x() + (i % 7) * (cell + gap), origin.y() + (i / 7) * (cell + gap), cell, cell);
-        const qreal scale = 0.92 + 0.08 * f;
-        const QRectF r(base.center() - QPointF(cell * scale / 2, cell * scale / 2), QSizeF(cell * scale, cell * scale));
-        const double level = historyCellLevel(days, i);
-        const QColor fill = level > 0 ? Theme::color(ThemeColor::accent, level) : Theme::color(ThemeColor::track, 0.7);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        const QPainterPath shape = continuousRoundedRect(r, 7);
-        painter.drawPath(shape);
-        const qreal outline = std::clamp(1 - f, 0.0, 1.0);
-        if (outline > 0.01) {
-            QPen dash(Theme::color(ThemeColor::faint, 0.3 * outline), 1);
-            dash.setCapStyle(Qt::FlatCap);
-            dash.setDashPattern({ 2, 3 });
-            painter.setPen(dash);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6.5));
+    const auto cellShare
+        = [&](int i) { return i < filled.size() ? std::clamp(filled[i], -0.2, 1.2) : (days.isEmpty() ? 0 : 1); };
+    const auto drawCells = [&](QPainter& p, const QPointF& at) {
+        for (int i = 0; i < 28; ++i) {
+            const qreal f = cellShare(i);
+            const QRectF base(at.x() + (i % 7) * (cell + gap), at.y() + (i / 7) * (cell + gap), cell, cell);
+            const qreal scale = 0.92 + 0.08 * f;
+            const QRectF r(
+                base.center() - QPointF(cell * scale / 2, cell * scale / 2), QSizeF(cell * scale, cell * scale));
+            const double level = historyCellLevel(days, i);
+            const QColor fill
+                = level > 0 ? Theme::color(ThemeColor::accent, level) : Theme::color(ThemeColor::track, 0.7);
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawPath(continuousRoundedRect(r, 7));
+            const qreal outline = std::clamp(1 - f, 0.0, 1.0);
+            if (outline > 0.01) {
+                QPen dash(Theme::color(ThemeColor::faint, 0.3 * outline), 1);
+                dash.setCapStyle(Qt::FlatCap);
+                dash.setDashPattern({ 2, 3 });
+                p.setPen(dash);
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6.5));
+            }
         }
+    };
+    // The grid at rest is drawn again under each picture of the backdrop;
+    // its 28 dashed outlines are costly to stroke, so a grid whose cells
+    // have settled is drawn once into a picture and placed.
+    bool settled = true;
+    QString key = QStringLiteral("history-grid");
+    for (int i = 0; i < 28 && settled; ++i) {
+        const qreal f = cellShare(i);
+        settled = f == 0 || f == 1;
+        key += QStringLiteral("-%1:%2").arg(f).arg(historyCellLevel(days, i));
     }
+    if (!settled) {
+        drawCells(painter, origin);
+        return;
+    }
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    // The picture sits on whole pixels; the grid keeps its place within it.
+    const QPointF whole(std::floor(origin.x() * dpr) / dpr, std::floor(origin.y() * dpr) / dpr);
+    const QPointF offset = origin - whole;
+    key += QStringLiteral("-%1,%2").arg(offset.x()).arg(offset.y());
+    const Sprite picture = sprite(
+        key, QRectF(0, 0, gridWidth + 1, grid + 1), 0, [&](QPainter& p) { drawCells(p, offset); }, dpr);
+    painter.drawImage(picture.rect.translated(whole), picture.image);
 }
 
 void OnboardingHeroPainter::paintAccessHero(QPainter& painter, const QRectF& box, qreal nudge)

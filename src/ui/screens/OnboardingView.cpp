@@ -321,8 +321,12 @@ void OnboardingView::followMotion()
 
 void OnboardingView::backdropFrame()
 {
+    // The frame is composed here, not in the paint, so only the part the
+    // glows changed is drawn and handed to the window system.
     backdropT_ = backdropTime(driver_.now());
-    update();
+    const QRect changed = backdrop_.advance(size(), devicePixelRatioF(), backdropT_);
+    if (!changed.isEmpty())
+        update(changed);
     flow_->timers().after(backdropFrameInterval(size()), backdropFrames_.get(), [this] { backdropFrame(); });
 }
 

@@ -208,27 +208,23 @@ TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
         const QRectF hero = view.layout().hero;
         const QRect stage = OnboardingHeroPainter::stageReach(hero).toAlignedRect();
         const QRect pill = OnboardingHeroPainter::pillBand(hero).toAlignedRect();
-        int whole = 0;
+        int backdropPictures = 0;
         int stagePictures = 0;
         int pillPictures = 0;
-        QList<QRect> others;
         for (const PaintLog::Paint& p : log->paints) {
             if (p.widget != &view)
                 continue;
-            if (p.rect == view.rect())
-                ++whole;
-            else if (step == OnboardingStep::punch && stage.contains(p.rect))
+            if (step == OnboardingStep::punch && stage.contains(p.rect))
                 ++stagePictures;
             else if (step == OnboardingStep::punch && pill.contains(p.rect))
                 ++pillPictures;
             else
-                others << p.rect;
+                ++backdropPictures;
         }
-        EXPECT_GE(whole, 1) << "the backdrop moves";
-        EXPECT_LE(whole, 8);
+        EXPECT_GE(backdropPictures, 1) << "the backdrop moves";
+        EXPECT_LE(backdropPictures, 8);
         EXPECT_LE(stagePictures, 31);
         EXPECT_LE(pillPictures, 2);
-        EXPECT_EQ(others, QList<QRect>());
         if (step == OnboardingStep::punch) {
             EXPECT_GE(stagePictures, 5) << "the stage moves";
         }
@@ -261,6 +257,73 @@ TEST(BackdropPictures, TheRateFollowsHowFastTheGlowsChangeAPixel)
     EXPECT_LT(backdropFrameInterval(QSizeF(2440, 1600)), backdropFrameInterval(QSizeF(1220, 800)));
     EXPECT_EQ(backdropFrameInterval(QSizeF(0, 0)), 0.5);
     EXPECT_EQ(backdropFrameInterval(QSizeF(1e6, 1e6)), 1.0 / 30);
+}
+
+TEST(BackdropPictures, OnlyThePartTheGlowsChangedIsDrawnAgain)
+{
+    const QSizeF size(1220, 800);
+    const double t = 100;
+    OnboardingBackdrop backdrop;
+    QImage before(size.toSize(), QImage::Format_RGB32);
+    {
+        QPainter p(&before);
+        backdrop.paint(p, QRectF(QPointF(), size), t);
+    }
+    EXPECT_EQ(backdrop.advance(size, 1, t), QRect()) << "the same moment changes nothing";
+    const QRect changed = backdrop.advance(size, 1, t + 0.5);
+    ASSERT_FALSE(changed.isEmpty());
+    // No glow reaches the foot of the window, so it is never drawn again.
+    EXPECT_LT(changed.bottom(), 700);
+
+    // A backdrop drawn afresh at the later moment differs from the earlier
+    // picture only inside the changed part.
+    OnboardingBackdrop fresh;
+    QImage after(size.toSize(), QImage::Format_RGB32);
+    {
+        QPainter p(&after);
+        fresh.paint(p, QRectF(QPointF(), size), t + 0.5);
+    }
+    int outside = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (!changed.contains(x, y) && after.pixel(x, y) != before.pixel(x, y))
+                ++outside;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_NE(after, before);
+}
+
+TEST(HistoryHeroPicture, ASettledGridPlacedFromItsPictureLooksAsDrawn)
+{
+    const QList<double> days { 0, 3600, 7200, 90, 0, 18000, 600 };
+    // At a box between pixels, with the cells settled (drawn once into a
+    // picture) and a hair from settled (drawn directly).
+    const QRectF box(10.5, 20.25, 420, 300);
+    const auto draw = [&](qreal share) {
+        QImage image(460, 340, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        OnboardingHeroPainter painter;
+        QPainter p(&image);
+        painter.paintHistoryHero(p, box, days, QList<qreal>(28, share));
+        return image;
+    };
+    for (const qreal share : { 0.0, 1.0 }) {
+        SCOPED_TRACE(share);
+        const QImage placed = draw(share);
+        const QImage drawn = draw(share == 0 ? 1e-9 : 1 - 1e-9);
+        int apart = 0;
+        for (int y = 0; y < placed.height(); ++y) {
+            for (int x = 0; x < placed.width(); ++x) {
+                const QRgb a = placed.pixel(x, y);
+                const QRgb b = drawn.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2
+                    || std::abs(qBlue(a) - qBlue(b)) > 2)
+                    ++apart;
+            }
+        }
+        EXPECT_EQ(apart, 0);
+    }
 }
 
 TEST(PunchStagePictures, ThirtyASecondWhileTheSheenCrossesTheLogo)
