@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -207,6 +208,22 @@ protected:
     }
 
     QList<Row> sessions() const { return recordedRows(home.dataHome()); }
+
+    // Brings a window to the front and waits until the store's last row is
+    // its application's; `before` is then the number of rows up to it.
+    bool frontRowStored(
+        unsigned long window, const char* bundleID, const std::function<QList<Row>()>& stored, qsizetype& before)
+    {
+        if (!activate(window))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                const QList<Row> rows = stored();
+                before = rows.size();
+                return !rows.isEmpty() && rows.last().bundleID == QLatin1String(bundleID);
+            },
+            10000);
+    }
 
     // Each switch as the test saw it: just before it asked for the window
     // and once the window manager said it was in front. On a loaded machine
@@ -476,17 +493,9 @@ TEST_F(AppOnDesktopTest, TimeRecordedWhileTheDiskIsFullIsSavedWhenSpaceReturns)
     // The chat in front first, until the store says so: whichever window
     // the window manager focused as they opened, the editor's row then
     // begins at the switch below.
-    ASSERT_TRUE(activate(chat));
     qsizetype before = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QList<Row> rows = storedRows();
-            before = rows.size();
-            return !rows.isEmpty() && rows.last().bundleID == QLatin1String(apps[1]);
-        },
-        10000))
-        << "the chat's row was not written\n"
-        << first.readAll().toStdString();
+    ASSERT_TRUE(frontRowStored(chat, apps[1], storedRows, before)) << "the chat's row was not written\n"
+                                                                   << first.readAll().toStdString();
     // Long enough to be a row of its own (a shorter one is dropped, and the
     // editor's row before it would go on instead).
     passRealTime(2);
@@ -555,15 +564,9 @@ TEST_F(AppOnDesktopTest, SwitchesWhileTheSqliteShellLocksTheStoreLandWhenItLetsG
     const unsigned long editor = openWindow("code", "Code", 5201);
     const unsigned long chat = openWindow("slack", "Slack", 5202);
     const char* apps[] = { "com.microsoft.VSCode", "com.tinyspeck.slackmacgap" };
-    ASSERT_TRUE(activate(chat));
     qsizetype before = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QList<Row> rows = sessions();
-            before = rows.size();
-            return !rows.isEmpty() && rows.last().bundleID == QLatin1String(apps[1]);
-        },
-        10000))
+    ASSERT_TRUE(frontRowStored(
+        chat, apps[1], [&] { return sessions(); }, before))
         << "the chat's row was not written\n"
         << first.readAll().toStdString();
     passRealTime(2);
