@@ -18,6 +18,7 @@
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,7 @@ double punchStageFrameInterval(double t)
 {
     constexpr double cycle = 5;
     constexpr double sweeping = 1.0 / 30;
-    constexpr double breathing = 1.0 / 15;
+    constexpr double breathing = punchStageBreathInterval;
     // The sheen is drawn while its centre is within 165 points of the
     // logo's; it sweeps 1.7 × 460 points a cycle from 230 points left of it,
     // and a tilt shifts it by up to 40 points either way.
@@ -257,6 +258,26 @@ QRectF OnboardingHeroPainter::pillBand(const QRectF& box)
     return QRectF(box.left(), stage.bottom() + pillGap - 12, box.width(), pillHeight + 24);
 }
 
+QRegion OnboardingHeroPainter::logoInterior(const QRectF& box, const IconHeroState& state, qreal dpr)
+{
+    // As the stage places its logo (paintIconHero).
+    const qreal scale = state.thump * (0.72 + 0.28 * std::clamp(state.appeared, 0.0, 1.0));
+    if (!state.tilt.isNull() || scale != 1 || state.appeared < 1)
+        return {};
+    const PunchStageLook look = punchStageLook(state.t, state.punchedAt.has_value(), 0);
+    const auto onPixels = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
+    const QRectF stage = stageRect(box);
+    const QPointF c(onPixels(stage.center().x()), onPixels(stage.center().y()) + onPixels(4 * look.bob));
+    const QRectF logo(c.x() - logoSide / 2, c.y() - logoSide / 2, logoSide, logoSide);
+    // Two points in from the edge: past its smoothed pixels and the
+    // rounding of the outline to whole points.
+    constexpr qreal inset = 2;
+    const qreal radius = logoRadius(logo) - inset;
+    QPainterPath outline;
+    outline.addRoundedRect(logo.adjusted(inset, inset, -inset, -inset), radius, radius);
+    return QRegion(outline.toFillPolygon().toPolygon());
+}
+
 const OnboardingHeroPainter::Sprite& OnboardingHeroPainter::sprite(
     const QString& key, const QRectF& bounds, qreal radius, const std::function<void(QPainter&)>& draw, qreal dpr)
 {
@@ -435,6 +456,8 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
         painter.restore();
     });
 
+    if (!state.pill)
+        return;
     // The clock pill, and the stamp on it.
     const QFont timeFont = monoDigitFont(15, QFont::Medium);
     const QFont dateFont = trackedFont(monoDigitFont(11, QFont::DemiBold), 1.5);
