@@ -18,7 +18,6 @@
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -269,13 +268,37 @@ QRegion OnboardingHeroPainter::logoInterior(const QRectF& box, const IconHeroSta
     const QRectF stage = stageRect(box);
     const QPointF c(onPixels(stage.center().x()), onPixels(stage.center().y()) + onPixels(4 * look.bob));
     const QRectF logo(c.x() - logoSide / 2, c.y() - logoSide / 2, logoSide, logoSide);
-    // Two points in from the edge: past its smoothed pixels and the
-    // rounding of the outline to whole points.
-    constexpr qreal inset = 2;
-    const qreal radius = logoRadius(logo) - inset;
-    QPainterPath outline;
-    outline.addRoundedRect(logo.adjusted(inset, inset, -inset, -inset), radius, radius);
-    return QRegion(outline.toFillPolygon().toPolygon());
+    // A point in from the edge, past its smoothed pixels, in a few bands
+    // of whole points: each rectangle of an area asked for is handed to the
+    // window system on its own, so a rounded outline traced row by row
+    // would cost more than the pixels it saves.
+    const QRectF inner = logo.adjusted(1, 1, -1, -1);
+    const qreal radius = logoRadius(logo) - 1;
+    const int left = int(std::ceil(inner.left()));
+    const int right = int(std::floor(inner.right()));
+    const int top = int(std::ceil(inner.top()));
+    const int bottom = int(std::floor(inner.bottom()));
+    const int upper = int(std::ceil(inner.top() + radius));
+    const int lower = int(std::floor(inner.bottom() - radius));
+    // Rows from..to (exclusive) whose row farthest from the middle is `dy`
+    // from the corners' centres: as far in as the curve is there.
+    const auto rows = [&](int from, int to, qreal dy) {
+        const qreal dx = radius - std::sqrt(std::max(radius * radius - dy * dy, 0.0));
+        const int l = int(std::ceil(inner.left() + dx));
+        const int r = int(std::floor(inner.right() - dx));
+        return to > from && r > l ? QRegion(l, from, r - l, to - from) : QRegion();
+    };
+    QRegion region(left, upper, right - left, std::max(lower - upper, 0));
+    constexpr int steps = 4;
+    for (int i = 0; i < steps; ++i) {
+        const int a = top + (upper - top) * i / steps;
+        const int b = top + (upper - top) * (i + 1) / steps;
+        region += rows(a, b, inner.top() + radius - a);
+        const int e = lower + (bottom - lower) * i / steps;
+        const int f = lower + (bottom - lower) * (i + 1) / steps;
+        region += rows(e, f, f - (inner.bottom() - radius));
+    }
+    return region;
 }
 
 const OnboardingHeroPainter::Sprite& OnboardingHeroPainter::sprite(
