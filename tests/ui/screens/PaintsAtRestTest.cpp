@@ -239,6 +239,36 @@ TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
     }
 }
 
+// Over a whole cycle of the sheen (5 s) the stage draws its whole area at
+// the breath's rate only; the sheen's pictures in between ask for the
+// logo's inside alone.
+TEST_F(PaintsAtRestTest, ThePunchStageDrawsWholeAtTheBreathsRateThroughASweep)
+{
+    settings.setValue(QStringLiteral("onboardingStep"), int(OnboardingStep::punch));
+    OnboardingView view(services);
+    view.resize(1220, 800);
+    view.show();
+    run(3);
+    PaintLog log;
+    run(5);
+    const QRectF hero = view.layout().hero;
+    const QRect stage = OnboardingHeroPainter::stageReach(hero).toAlignedRect();
+    const QRect logo
+        = QRectF(OnboardingHeroPainter::stageRect(hero).center() - QPointF(110, 110), QSizeF(220, 220)).toAlignedRect();
+    int whole = 0;
+    int sheen = 0;
+    for (const PaintLog::Paint& p : log.paints) {
+        if (p.widget != &view)
+            continue;
+        if (logo.contains(p.rect))
+            ++sheen;
+        else if (stage.contains(p.rect))
+            ++whole;
+    }
+    EXPECT_LE(whole, 5 * 15 + 1);
+    EXPECT_GE(sheen, 20) << "the sheen crosses at its own rate";
+}
+
 TEST_F(PaintsAtRestTest, WithMotionReducedTheFirstRunDrawsOnlyItsClock)
 {
     animation.setReduceMotion(true);
