@@ -66,7 +66,7 @@ double punchStageFrameInterval(double t)
 {
     constexpr double cycle = 5;
     constexpr double sweeping = 1.0 / 30;
-    constexpr double breathing = 1.0 / 15;
+    constexpr double breathing = punchStageBreathInterval;
     // The sheen is drawn while its centre is within 165 points of the
     // logo's; it sweeps 1.7 × 460 points a cycle from 230 points left of it,
     // and a tilt shifts it by up to 40 points either way.
@@ -257,6 +257,50 @@ QRectF OnboardingHeroPainter::pillBand(const QRectF& box)
     return QRectF(box.left(), stage.bottom() + pillGap - 12, box.width(), pillHeight + 24);
 }
 
+QRegion OnboardingHeroPainter::logoInterior(const QRectF& box, const IconHeroState& state, qreal dpr)
+{
+    // As the stage places its logo (paintIconHero).
+    const qreal scale = state.thump * (0.72 + 0.28 * std::clamp(state.appeared, 0.0, 1.0));
+    if (!state.tilt.isNull() || scale != 1 || state.appeared < 1)
+        return {};
+    const PunchStageLook look = punchStageLook(state.t, state.punchedAt.has_value(), 0);
+    const auto onPixels = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
+    const QRectF stage = stageRect(box);
+    const QPointF c(onPixels(stage.center().x()), onPixels(stage.center().y()) + onPixels(4 * look.bob));
+    const QRectF logo(c.x() - logoSide / 2, c.y() - logoSide / 2, logoSide, logoSide);
+    // A point in from the edge, past its smoothed pixels, in a few bands
+    // of whole points: each rectangle of an area asked for is handed to the
+    // window system on its own, so a rounded outline traced row by row
+    // would cost more than the pixels it saves.
+    const QRectF inner = logo.adjusted(1, 1, -1, -1);
+    const qreal radius = logoRadius(logo) - 1;
+    const int left = int(std::ceil(inner.left()));
+    const int right = int(std::floor(inner.right()));
+    const int top = int(std::ceil(inner.top()));
+    const int bottom = int(std::floor(inner.bottom()));
+    const int upper = int(std::ceil(inner.top() + radius));
+    const int lower = int(std::floor(inner.bottom() - radius));
+    // Rows from..to (exclusive) whose row farthest from the middle is `dy`
+    // from the corners' centres: as far in as the curve is there.
+    const auto rows = [&](int from, int to, qreal dy) {
+        const qreal dx = radius - std::sqrt(std::max(radius * radius - dy * dy, 0.0));
+        const int l = int(std::ceil(inner.left() + dx));
+        const int r = int(std::floor(inner.right() - dx));
+        return to > from && r > l ? QRegion(l, from, r - l, to - from) : QRegion();
+    };
+    QRegion region(left, upper, right - left, std::max(lower - upper, 0));
+    constexpr int steps = 4;
+    for (int i = 0; i < steps; ++i) {
+        const int a = top + (upper - top) * i / steps;
+        const int b = top + (upper - top) * (i + 1) / steps;
+        region += rows(a, b, inner.top() + radius - a);
+        const int e = lower + (bottom - lower) * i / steps;
+        const int f = lower + (bottom - lower) * (i + 1) / steps;
+        region += rows(e, f, f - (inner.bottom() - radius));
+    }
+    return region;
+}
+
 const OnboardingHeroPainter::Sprite& OnboardingHeroPainter::sprite(
     const QString& key, const QRectF& bounds, qreal radius, const std::function<void(QPainter&)>& draw, qreal dpr)
 {
@@ -435,6 +479,8 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
         painter.restore();
     });
 
+    if (!state.pill)
+        return;
     // The clock pill, and the stamp on it.
     const QFont timeFont = monoDigitFont(15, QFont::Medium);
     const QFont dateFont = trackedFont(monoDigitFont(11, QFont::DemiBold), 1.5);

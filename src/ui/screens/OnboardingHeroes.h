@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -37,6 +38,9 @@ PunchStageLook punchStageLook(double t, bool punched, qreal tiltX);
 // logo's float need, 15 a second (a few levels of colour and a third of a
 // point a picture).
 double punchStageFrameInterval(double t);
+// The stage's whole pictures come at most this often: the glow's breath and
+// the logo's float need no more.
+inline constexpr double punchStageBreathInterval = 1.0 / 15;
 
 // The stage's tilt towards a pointer at a point of the 300 × 236 stage:
 // −1…1 on each axis, (0, 0) at its centre (150, 118).
@@ -60,6 +64,7 @@ struct IconHeroState {
     qreal stampScale = 2.2;
     qreal ring = -1; // 0…1 through the pulse; below 0: no ring yet
     QPointF tilt;
+    bool pill = true; // false: the area being drawn misses the clock pill
 };
 
 // --- Privacy and website-names heroes --------------------------------------
@@ -155,6 +160,11 @@ public:
     static QRectF stageReach(const QRectF& box);
     // The band across the box that holds the clock pill and its stamp.
     static QRectF pillBand(const QRectF& box);
+    // The pixels the logo covers wholly while it rests (no tilt, press or
+    // entry), at `dpr`: nothing beneath shows there, so between two pictures
+    // in which the logo stays put only the sheen changes them. Empty while
+    // the logo is not at rest.
+    static QRegion logoInterior(const QRectF& box, const IconHeroState& state, qreal dpr);
 
 private:
     // A tile with a symbol, its name and a label, an arrow to a switch

@@ -332,9 +332,26 @@ void OnboardingView::backdropFrame()
 
 void OnboardingView::heroFrame()
 {
-    update(heroReach().toAlignedRect());
-    const double next = shownStep_ == OnboardingStep::punch ? punchStageFrameInterval(backdropTime(driver_.now()))
-                                                            : nudgeFrameSeconds;
+    double next = nudgeFrameSeconds;
+    if (shownStep_ == OnboardingStep::punch) {
+        stageT_ = backdropTime(driver_.now());
+        next = punchStageFrameInterval(stageT_);
+        // Between the stage's whole pictures, which the glow's breath and the
+        // logo's float need only at their own rate, the sheen crossing the
+        // logo needs only the logo's opaque inside drawn again, as long as
+        // the logo has not moved since.
+        const QRegion logo = OnboardingHeroPainter::logoInterior(layout_.hero, iconHeroState(), devicePixelRatioF());
+        const bool sinceWhole = stageT_ >= stageWholeAt_ && stageT_ - stageWholeAt_ < punchStageBreathInterval * 0.75;
+        if (!logo.isEmpty() && logo == stageLogo_ && sinceWhole) {
+            update(logo);
+        } else {
+            update(heroReach().toAlignedRect());
+            stageWholeAt_ = stageT_;
+            stageLogo_ = logo;
+        }
+    } else {
+        update(heroReach().toAlignedRect());
+    }
     // A page without this motion drops the context (followMotion), so the
     // chain ends there.
     flow_->timers().after(next, heroFrames_.get(), [this] { heroFrame(); });
@@ -516,7 +533,9 @@ QString OnboardingView::controlsText() const
 IconHeroState OnboardingView::iconHeroState() const
 {
     IconHeroState s;
-    s.t = driver_.reduceMotion() ? 0 : backdropTime(driver_.now());
+    // With its pictures under way the stage is drawn at their moment, so a
+    // picture of the logo's inside matches the moment it was asked for.
+    s.t = driver_.reduceMotion() ? 0 : heroFrames_ ? stageT_ : backdropTime(driver_.now());
     s.now = services_.model.clock().now();
     s.punchedAt = flow_->punchedAt();
     s.appeared = appeared_.value();
@@ -655,9 +674,14 @@ void OnboardingView::paintTexts(QPainter& painter, const OnboardingLayout& l, On
 void OnboardingView::paintHero(QPainter& painter, OnboardingStep step, const QRectF& hero)
 {
     switch (step) {
-    case OnboardingStep::punch:
-        heroes_.paintIconHero(painter, hero, iconHeroState());
+    case OnboardingStep::punch: {
+        IconHeroState state = iconHeroState();
+        // A page sliding in is moved by the painter: only a page at rest skips.
+        state.pill = !painter.transform().isIdentity()
+            || dirty_.intersects(OnboardingHeroPainter::pillBand(hero).toAlignedRect());
+        heroes_.paintIconHero(painter, hero, state);
         break;
+    }
     case OnboardingStep::privacy:
         heroes_.paintRedactedHero(painter, hero, values(bars_.data(), int(bars_.size())),
             values(rowsIn_.data(), int(rowsIn_.size())), revealed_);

@@ -124,6 +124,11 @@ private:
     std::unique_ptr<QObject> clockTicks_;
     // The area the paint under way was asked for.
     QRect dirty_;
+    // The stage's moment, moved on with each of its pictures; when it last
+    // drew whole, and the logo's opaque pixels then.
+    double stageT_ = 0;
+    double stageWholeAt_ = -1;
+    QRegion stageLogo_;
     // The backdrop's moment: it moves on with each of its own pictures only,
     // and holds while motion is reduced or the view is hidden.
     double backdropT_ = 0;

@@ -192,8 +192,9 @@ TEST_F(PaintsAtRestTest, TheTrayPanelAndTheAskPopoverDoNotDrawAgainAtRest)
 // punch page's stage breathes and sweeps its sheen, and its clock ticks. At
 // rest each draws only its own area at its own rate: the whole view at most
 // 8 times a second (the glows move less than a level of colour between
-// pictures at this size), the stage at most 30 times a second within its
-// reach, the clock's pill once a second. Nothing else draws.
+// pictures at this size), the stage at most 15 times a second within its
+// reach and 15 more within the logo while the sheen crosses it, the clock's
+// pill once a second. Nothing else draws.
 TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
 {
     OnboardingView probe(services);
@@ -208,13 +209,19 @@ TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
         const QRectF hero = view.layout().hero;
         const QRect stage = OnboardingHeroPainter::stageReach(hero).toAlignedRect();
         const QRect pill = OnboardingHeroPainter::pillBand(hero).toAlignedRect();
+        // The logo's box, with room for its float.
+        const QRect logo = QRectF(OnboardingHeroPainter::stageRect(hero).center() - QPointF(110, 110), QSizeF(220, 220))
+                               .toAlignedRect();
         int backdropPictures = 0;
         int stagePictures = 0;
+        int sheenPictures = 0;
         int pillPictures = 0;
         for (const PaintLog::Paint& p : log->paints) {
             if (p.widget != &view)
                 continue;
-            if (step == OnboardingStep::punch && stage.contains(p.rect))
+            if (step == OnboardingStep::punch && logo.contains(p.rect))
+                ++sheenPictures;
+            else if (step == OnboardingStep::punch && stage.contains(p.rect))
                 ++stagePictures;
             else if (step == OnboardingStep::punch && pill.contains(p.rect))
                 ++pillPictures;
@@ -223,12 +230,43 @@ TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
         }
         EXPECT_GE(backdropPictures, 1) << "the backdrop moves";
         EXPECT_LE(backdropPictures, 8);
-        EXPECT_LE(stagePictures, 31);
+        EXPECT_LE(stagePictures, 16);
+        EXPECT_LE(stagePictures + sheenPictures, 31);
         EXPECT_LE(pillPictures, 2);
         if (step == OnboardingStep::punch) {
             EXPECT_GE(stagePictures, 5) << "the stage moves";
         }
     }
+}
+
+// Over a whole cycle of the sheen (5 s) the stage draws its whole area at
+// the breath's rate only; the sheen's pictures in between ask for the
+// logo's inside alone.
+TEST_F(PaintsAtRestTest, ThePunchStageDrawsWholeAtTheBreathsRateThroughASweep)
+{
+    settings.setValue(QStringLiteral("onboardingStep"), int(OnboardingStep::punch));
+    OnboardingView view(services);
+    view.resize(1220, 800);
+    view.show();
+    run(3);
+    PaintLog log;
+    run(5);
+    const QRectF hero = view.layout().hero;
+    const QRect stage = OnboardingHeroPainter::stageReach(hero).toAlignedRect();
+    const QRect logo
+        = QRectF(OnboardingHeroPainter::stageRect(hero).center() - QPointF(110, 110), QSizeF(220, 220)).toAlignedRect();
+    int whole = 0;
+    int sheen = 0;
+    for (const PaintLog::Paint& p : log.paints) {
+        if (p.widget != &view)
+            continue;
+        if (logo.contains(p.rect))
+            ++sheen;
+        else if (stage.contains(p.rect))
+            ++whole;
+    }
+    EXPECT_LE(whole, 5 * 15 + 1);
+    EXPECT_GE(sheen, 20) << "the sheen crosses at its own rate";
 }
 
 TEST_F(PaintsAtRestTest, WithMotionReducedTheFirstRunDrawsOnlyItsClock)
@@ -342,6 +380,52 @@ TEST(PunchStagePictures, ThirtyASecondWhileTheSheenCrossesTheLogo)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);
         EXPECT_NEAR(punchStageFrameInterval(c.t), c.interval, 0.001);
+    }
+}
+
+// Between the stage's whole pictures only the logo's opaque inside is drawn
+// again while the sheen crosses: whatever lies beneath must not show there.
+TEST(PunchStagePictures, NothingBeneathTheRestingLogoShowsThroughItsInside)
+{
+    const QRectF box(20, 30, 420, 360);
+    for (const double t : { 1.0, 1.6, 2.2 }) {
+        SCOPED_TRACE(t);
+        IconHeroState state;
+        state.t = t;
+        const QRegion inside = OnboardingHeroPainter::logoInterior(box, state, 1);
+        ASSERT_FALSE(inside.isEmpty());
+        const auto draw = [&](const QColor& ground) {
+            QImage image(460, 420, QImage::Format_ARGB32_Premultiplied);
+            image.fill(ground);
+            OnboardingHeroPainter painter;
+            QPainter p(&image);
+            painter.paintIconHero(p, box, state);
+            return image;
+        };
+        const QImage onWhite = draw(Qt::white);
+        const QImage onBlack = draw(Qt::black);
+        int shows = 0;
+        for (const QRect& r : inside) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x)
+                    shows += onWhite.pixel(x, y) != onBlack.pixel(x, y);
+            }
+        }
+        EXPECT_EQ(shows, 0);
+    }
+    // A logo turned, pressed or coming in is drawn whole.
+    const struct {
+        QPointF tilt;
+        qreal thump;
+        qreal appeared;
+    } moving[] = { { { 0.3, 0 }, 1, 1 }, { {}, 0.95, 1 }, { {}, 1, 0.8 } };
+    for (const auto& m : moving) {
+        IconHeroState state;
+        state.t = 1;
+        state.tilt = m.tilt;
+        state.thump = m.thump;
+        state.appeared = m.appeared;
+        EXPECT_TRUE(OnboardingHeroPainter::logoInterior(box, state, 1).isEmpty());
     }
 }
 
