@@ -285,6 +285,16 @@ bool PaintedButton::hitButton(const QPoint& pos) const
     return shape_.isEmpty() ? rect().contains(pos) : shape_.contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
+QList<PaintedButton*> shownButtons(const QList<PaintedButton*>& buttons)
+{
+    QList<PaintedButton*> shown;
+    for (PaintedButton* button : buttons) {
+        if (!button->isHidden())
+            shown.append(button);
+    }
+    return shown;
+}
+
 void PaintedButton::paintEvent(QPaintEvent*)
 {
     if (!KeyboardFocus::shows(this))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QList>
 #include <QPainterPath>
 
 class QFocusEvent;
@@ -83,3 +84,7 @@ protected:
 private:
     QPainterPath shape_;
 };
+
+// The buttons of `buttons` that are not hidden, in order: the stops a view
+// offers the keyboard now.
+QList<PaintedButton*> shownButtons(const QList<PaintedButton*>& buttons);

@@ -145,12 +145,7 @@ void AppsTreemapView::relayout()
 
 QList<PaintedButton*> AppsTreemapView::tileButtons() const
 {
-    QList<PaintedButton*> shown;
-    for (PaintedButton* button : tileButtons_) {
-        if (!button->isHidden())
-            shown.append(button);
-    }
-    return shown;
+    return shownButtons(tileButtons_);
 }
 
 void AppsTreemapView::placeTileButtons()

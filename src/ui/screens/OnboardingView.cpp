@@ -392,12 +392,7 @@ void OnboardingView::relayout()
 
 QList<PaintedButton*> OnboardingView::linkButtons() const
 {
-    QList<PaintedButton*> shown;
-    for (PaintedButton* button : links_) {
-        if (!button->isHidden())
-            shown.append(button);
-    }
-    return shown;
+    return shownButtons(links_);
 }
 
 void OnboardingView::placeLinks()
