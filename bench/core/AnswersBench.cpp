@@ -5,7 +5,10 @@
 // paragraph did before it read them from per-day totals (`AgentHoursTable`);
 // `AgentsCard` is the agents' card alone (the period's sessions read from
 // the store and laid against the agents' spans). `ScreenTimeAfterAWrite`
-// asks right after a write to the store, so the facts are read afresh.
+// asks right after the recorder's flush (the latest session's end moved),
+// so only the last day's sessions are read again; `ScreenTimeAfterAnOldEdit`
+// right after a session 20 days back changed, so the period is read afresh;
+// `ScreenTimeAfterALimitWrite` right after a write that changed no session.
 
 #include "core/aiusage/AgentHours.h"
 #include "core/aiusage/AgentQuorlane.h"
@@ -58,9 +61,49 @@ void ScreenTime(benchmark::State& state)
         benchmark::DoNotOptimize(fixture().answers.screenTime(period, "the period"));
 }
 
-// The same answer right after the store changed, as after each of the
-// recorder's flushes: nothing kept from the last question can be used.
+// The id of the first session that starts at or after `from`.
+qint64 sessionFrom(double from)
+{
+    Statement st
+        = fixture().year.db->prepare("SELECT id FROM session WHERE start >= ? ORDER BY start LIMIT 1", { from });
+    return st.next() ? st.integer(0) : 0;
+}
+
+// The same answer right after a session changed its end by a second, back
+// and forth.
+void screenTimeAfterEndMoved(benchmark::State& state, qint64 id)
+{
+    const Period period = periodOf(static_cast<int>(state.range(0)));
+    Database& db = *fixture().year.db;
+    Statement read = db.prepare("SELECT end FROM session WHERE id = ?", { id });
+    const double end = read.next() ? read.real(0) : 0;
+    read = Statement();
+    benchmark::DoNotOptimize(fixture().answers.screenTime(period, "the period"));
+    double moved = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.setEnd(id, end + (moved = 1 - moved));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(fixture().answers.screenTime(period, "the period"));
+    }
+    db.setEnd(id, end);
+}
+
+// The recorder moves the end of the latest session.
 void ScreenTimeAfterAWrite(benchmark::State& state)
+{
+    Statement latest = fixture().year.db->prepare("SELECT id FROM session ORDER BY start DESC LIMIT 1");
+    const qint64 id = latest.next() ? latest.integer(0) : 0;
+    latest = Statement();
+    screenTimeAfterEndMoved(state, id);
+}
+
+void ScreenTimeAfterAnOldEdit(benchmark::State& state)
+{
+    screenTimeAfterEndMoved(state, sessionFrom(fixture().year.dayStart(20)));
+}
+
+void ScreenTimeAfterALimitWrite(benchmark::State& state)
 {
     const Period period = periodOf(static_cast<int>(state.range(0)));
     const QString key = fixture().year.data.apps.value(0);
@@ -129,6 +172,8 @@ void AgentsCard(benchmark::State& state)
 
 BENCHMARK(ScreenTime)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScreenTimeAfterAWrite)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScreenTimeAfterAnOldEdit)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScreenTimeAfterALimitWrite)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppTime)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
 BENCHMARK(Hours)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);
 BENCHMARK(AIUsage)->Arg(30)->Arg(366)->Unit(benchmark::kMillisecond);

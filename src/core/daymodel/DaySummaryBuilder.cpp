@@ -1,6 +1,7 @@
 #include "core/daymodel/DaySummary.h"
 
 #include "core/daymodel/Records.h"
+#include "core/daymodel/SummaryFold.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,65 +15,96 @@ constexpr double deepWorkRun = 1500;
 // session shorter than this bridges a run without counting toward it.
 constexpr double gapLimit = 60;
 
-struct Kept {
-    const Session* session;
-    QString key;
-    ItemCategory category;
-};
+} // namespace
 
-struct KeyTotals {
-    qint64 visits = 0;
-    double seconds = 0;
-    ItemCategory category;
-};
-
-// Sessions that end after they start, each with its key and category (its
-// item row's, else the built-in one), stably sorted by start.
-std::vector<Kept> keptSessions(const QList<Session>& sessions, const QHash<QString, ItemInfo>& items)
+SummaryFold::SummaryFold(const QHash<QString, ItemInfo>& items)
+    : items_(&items)
 {
-    // Categories are looked up once per key, not once per session.
-    QHash<QString, ItemCategory> categoryOf;
-    auto categoryFor = [&](const QString& key) {
-        auto found = categoryOf.constFind(key);
-        if (found != categoryOf.cend())
-            return *found;
-        const auto item = items.constFind(key);
-        const ItemCategory category = item != items.cend() ? item->category : ItemCategory::defaultFor(key);
-        categoryOf.insert(key, category);
-        return category;
-    };
-
-    std::vector<Kept> kept;
-    kept.reserve(static_cast<std::size_t>(sessions.size()));
-    for (const Session& session : sessions) {
-        if (session.end > session.start) {
-            QString key = session.key();
-            const ItemCategory category = categoryFor(key);
-            kept.push_back(Kept { &session, std::move(key), category });
-        }
-    }
-    std::stable_sort(
-        kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.session->start < b.session->start; });
-    return kept;
 }
 
-// One line per key, longest first, with the time per category and in all.
-void addLines(DaySummary& s, const std::vector<Kept>& kept, const QHash<QString, ItemInfo>& items)
+ItemCategory SummaryFold::categoryFor(const QString& key)
 {
-    QHash<QString, KeyTotals> perKey;
-    for (const Kept& k : kept) {
-        const double d = k.session->end - k.session->start;
-        KeyTotals& t = perKey[k.key];
-        ++t.visits;
-        t.seconds += d;
-        t.category = k.category;
-        s.categories[k.category] += d;
+    auto found = categoryOf_.constFind(key);
+    if (found != categoryOf_.cend())
+        return *found;
+    const auto item = items_->constFind(key);
+    const ItemCategory category = item != items_->cend() ? item->category : ItemCategory::defaultFor(key);
+    categoryOf_.insert(key, category);
+    return category;
+}
+
+void SummaryFold::closeRun(double& deepWork, double& longestRun) const
+{
+    if (run_ >= deepWorkRun)
+        deepWork += run_;
+    if (run_ >= longestRun)
+        longestRun = run_;
+}
+
+void SummaryFold::add(const Session& session)
+{
+    const double start = session.start;
+    const double end = session.end;
+    if (!(end > start))
+        return;
+    const double d = end - start;
+    QString key = session.key();
+    const ItemCategory category = categoryFor(key);
+
+    // Lines and categories.
+    KeyTotals& t = perKey_[key];
+    ++t.visits;
+    t.seconds += d;
+    t.category = category;
+    categories_[category] += d;
+
+    // Punch times and switches between keys.
+    if (!punchIn_) {
+        punchIn_ = start;
+        latestEnd_ = end;
+    } else {
+        latestEnd_ = std::max(latestEnd_, end);
+        if (key != lastKey_)
+            ++switches_;
+    }
+    lastKey_ = std::move(key);
+
+    // Focused runs: make sessions joined across gaps under a minute, and
+    // across short non-make sessions, which bridge without counting.
+    auto endRun = [&] {
+        closeRun(deepWork_, longestRun_);
+        run_ = 0;
+        running_ = false;
+    };
+    if (running_ && start - runLastEnd_ >= gapLimit)
+        endRun();
+    if (category == ItemCategory::make) {
+        run_ += d;
+        running_ = true;
+        runLastEnd_ = end;
+    } else if (d < gapLimit) {
+        if (running_)
+            runLastEnd_ = end;
+    } else {
+        endRun();
     }
 
-    s.lines.reserve(perKey.size());
-    for (auto it = perKey.cbegin(); it != perKey.cend(); ++it) {
-        const auto item = items.constFind(it.key());
-        const QString name = item != items.cend() ? item->name : it.key();
+    // The day strip: sessions of one category joined across gaps under a
+    // minute.
+    if (!segments_.isEmpty() && segments_.last().category == category && start - segments_.last().end < gapLimit)
+        segments_.last().end = std::max(segments_.last().end, end);
+    else
+        segments_.append(Segment { start, end, category });
+}
+
+void SummaryFold::finish(DaySummary& s) const
+{
+    // One line per key, longest first; the total adds them in that order.
+    s.lines.clear();
+    s.lines.reserve(perKey_.size());
+    for (auto it = perKey_.cbegin(); it != perKey_.cend(); ++it) {
+        const auto item = items_->constFind(it.key());
+        const QString name = item != items_->cend() ? item->name : it.key();
         s.lines.append(Line { it.key(), name, it->category, it->visits, it->seconds });
     }
     std::sort(s.lines.begin(), s.lines.end(), [](const Line& a, const Line& b) {
@@ -80,85 +112,46 @@ void addLines(DaySummary& s, const std::vector<Kept>& kept, const QHash<QString,
             return a.seconds > b.seconds;
         return a.key < b.key;
     });
+    s.total = 0;
     for (const Line& line : std::as_const(s.lines))
         s.total += line.seconds;
+    s.categories = categories_;
+
+    s.punchIn = punchIn_;
+    s.punchOut = punchIn_ ? std::optional<double>(latestEnd_) : std::nullopt;
+    s.onClock = punchIn_ ? latestEnd_ - *punchIn_ : 0;
+    s.switches = switches_;
+
+    s.deepWork = deepWork_;
+    s.longestRun = longestRun_;
+    closeRun(s.deepWork, s.longestRun);
+    s.segments = segments_;
 }
 
-// Punch times, time on the clock and switches between keys.
-void addClock(DaySummary& s, const std::vector<Kept>& kept)
+SummaryFold SummaryFold::mark() const
 {
-    if (!kept.empty()) {
-        s.punchIn = kept.front().session->start;
-        double latest = kept.front().session->end;
-        for (const Kept& k : kept)
-            latest = std::max(latest, k.session->end);
-        s.punchOut = latest;
-        s.onClock = *s.punchOut - *s.punchIn;
-    }
-
-    for (std::size_t i = 1; i < kept.size(); ++i) {
-        if (kept[i].key != kept[i - 1].key)
-            ++s.switches;
-    }
+    SummaryFold copy = *this;
+    copy.segments_ = {};
+    copy.markedSegments_ = segments_.size();
+    if (!segments_.isEmpty())
+        copy.markedLastSegment_ = segments_.last();
+    return copy;
 }
 
-// Deep work and the longest run. Focused runs: make sessions joined across
-// gaps under a minute, and across short non-make sessions, which bridge
-// without counting.
-void addFocusedRuns(DaySummary& s, const std::vector<Kept>& kept)
+void SummaryFold::resume(const SummaryFold& earlier)
 {
-    double run = 0;
-    bool running = false; // lastEnd is set
-    double lastEnd = 0;
-    auto closeRun = [&] {
-        if (run >= deepWorkRun)
-            s.deepWork += run;
-        if (run >= s.longestRun)
-            s.longestRun = run;
-        run = 0;
-        running = false;
-    };
-    for (const Kept& k : kept) {
-        const double start = k.session->start;
-        const double end = k.session->end;
-        const double d = end - start;
-        if (running && start - lastEnd >= gapLimit)
-            closeRun();
-        if (k.category == ItemCategory::make) {
-            run += d;
-            running = true;
-            lastEnd = end;
-        } else if (d < gapLimit) {
-            if (running)
-                lastEnd = end;
-        } else {
-            closeRun();
-        }
-    }
-    closeRun();
+    QList<Segment> segments = std::move(segments_);
+    *this = earlier;
+    segments.resize(earlier.markedSegments_);
+    if (earlier.markedLastSegment_)
+        segments.last() = *earlier.markedLastSegment_;
+    segments_ = std::move(segments);
+    markedSegments_ = 0;
+    markedLastSegment_.reset();
 }
 
-// The day strip's stretches: sessions of one category joined across gaps
-// under a minute.
-void addSegments(DaySummary& s, const std::vector<Kept>& kept)
-{
-    for (const Kept& k : kept) {
-        const double start = k.session->start;
-        const double end = k.session->end;
-        if (!s.segments.isEmpty() && s.segments.last().category == k.category
-            && start - s.segments.last().end < gapLimit) {
-            s.segments.last().end = std::max(s.segments.last().end, end);
-        } else {
-            s.segments.append(Segment { start, end, k.category });
-        }
-    }
-}
-
-} // namespace
-
-DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Session>& sessions,
-    const QHash<QString, ItemInfo>& items, qint64 number, qint64 streak, double now, const QString& employee,
-    const QString& machine)
+DaySummary SummaryFold::summary(const QString& day, double dayStart, qint64 number, qint64 streak, double now,
+    const QString& employee, const QString& machine) const
 {
     DaySummary s;
     s.day = day;
@@ -166,21 +159,31 @@ DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Se
     s.number = number;
     s.employee = employee;
     s.machine = machine;
-
-    const std::vector<Kept> kept = keptSessions(sessions, items);
-    addLines(s, kept, items);
-    addClock(s, kept);
-    addFocusedRuns(s, kept);
-    addSegments(s, kept);
-
-    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+    finish(s);
+    for (auto it = items_->cbegin(); it != items_->cend(); ++it) {
         if (it->hidden)
             s.hiddenKeys.insert(it.key());
     }
-
     s.stamps = s.makeStamps(streak, now);
     s.quip = s.makeQuip();
     return s;
+}
+
+DaySummary DaySummary::build(const QString& day, double dayStart, const QList<Session>& sessions,
+    const QHash<QString, ItemInfo>& items, qint64 number, qint64 streak, double now, const QString& employee,
+    const QString& machine)
+{
+    // In order of start; sessions of the same start keep their order.
+    std::vector<const Session*> ordered;
+    ordered.reserve(static_cast<std::size_t>(sessions.size()));
+    for (const Session& session : sessions)
+        ordered.push_back(&session);
+    std::stable_sort(
+        ordered.begin(), ordered.end(), [](const Session* a, const Session* b) { return a->start < b->start; });
+    SummaryFold fold(items);
+    for (const Session* session : ordered)
+        fold.add(*session);
+    return fold.summary(day, dayStart, number, streak, now, employee, machine);
 }
 
 HourProfile DaySummary::hourly() const

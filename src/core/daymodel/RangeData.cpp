@@ -115,30 +115,97 @@ int RangeFacts::activeDays() const
 RangeFacts RangeFacts::load(
     const Period& period, const SessionSource& db, const QHash<QString, ItemInfo>& items, int dayEndsAt, double now)
 {
-    RangeFacts range;
-    const QList<double> bounds = dayBounds(period, dayEndsAt);
-    const int dayCount = int(bounds.size()) - 1;
-    const QList<Session> sessions = db.sessions(period.start, bounds.last());
-    range.summary
-        = DaySummary::build(QStringLiteral("range"), period.start, sessions, items, 0, 0, now, QString(), QString());
+    KeptRangeFacts kept(period, dayEndsAt, items);
+    kept.load(db, now);
+    return kept.facts();
+}
+
+KeptRangeFacts::KeptRangeFacts(const Period& period, int dayEndsAt, const QHash<QString, ItemInfo>& items)
+    : period_(period)
+    , bounds_(dayBounds(period, dayEndsAt))
+    , items_(std::make_unique<const QHash<QString, ItemInfo>>(items))
+    , fold_(*items_)
+{
+}
+
+void KeptRangeFacts::load(const SessionSource& db, double now)
+{
+    gather(db, 0, now);
+}
+
+void KeptRangeFacts::update(const SessionSource& db, double changedFrom, double now)
+{
+    if (changedFrom >= bounds_.last())
+        return;
+    int from = 0;
+    for (const DayMark& mark : marks_) {
+        if (bounds_[mark.day] <= changedFrom)
+            from = std::max(from, mark.day);
+    }
+    gather(db, from, now);
+}
+
+void KeptRangeFacts::gather(const SessionSource& db, int firstDay, double now)
+{
+    const int dayCount = int(bounds_.size()) - 1;
+    QList<Reaching> reaching;
+    if (firstDay == 0) {
+        fold_ = SummaryFold(*items_);
+        marks_.clear();
+    } else {
+        const auto mark
+            = std::find_if(marks_.cbegin(), marks_.cend(), [firstDay](const DayMark& m) { return m.day == firstDay; });
+        fold_.resume(mark->fold);
+        reaching = mark->reaching;
+        marks_.erase(
+            std::remove_if(marks_.begin(), marks_.end(), [firstDay](const DayMark& m) { return m.day > firstDay; }),
+            marks_.end());
+    }
+    const QList<Session> sessions = db.sessions(bounds_[firstDay], bounds_.last());
 
     // A day's total is its lines' seconds added up longest first, each
     // line's in the order of its sessions, as its own summary adds them, so
     // the figure is the same to the last bit.
-    QList<QHash<QString, double>> perKey(dayCount);
+    const QList<double> bounds = bounds_.mid(firstDay);
+    QList<QHash<QString, double>> perKey(bounds.size() - 1);
     splitPerDay(sessions, bounds, [&](int day, const Session& session, double from, double to) {
         if (to > from)
             perKey[day][session.key()] += to - from;
     });
-    range.days.reserve(dayCount);
+    facts_.days.resize(firstDay);
+    facts_.days.reserve(dayCount);
     std::vector<double> lines;
-    for (int i = 0; i < dayCount; ++i) {
+    for (int i = 0; i < perKey.size(); ++i) {
         lines.assign(perKey[i].cbegin(), perKey[i].cend());
         std::sort(lines.begin(), lines.end(), std::greater<>());
         double total = 0;
         for (const double seconds : std::as_const(lines))
             total += seconds;
-        range.days.append({ bounds[i], total });
+        facts_.days.append({ bounds[i], total });
     }
-    return range;
+
+    // The whole range, one session at a time; those that began before the
+    // first day were gathered already and come back only clipped.
+    const int firstKept = std::max(1, dayCount - keptDays);
+    QList<Reaching> open = reaching;
+    int day = firstDay;
+    auto markNextDay = [&] {
+        ++day;
+        open.removeIf([&](const Reaching& r) { return r.end <= bounds_[day]; });
+        if (day >= firstKept)
+            marks_.push_back(DayMark { day, fold_.mark(), open });
+    };
+    for (const Session& session : sessions) {
+        while (day + 1 < dayCount && session.start >= bounds_[day + 1])
+            markNextDay();
+        if (std::any_of(reaching.cbegin(), reaching.cend(), [&](const Reaching& r) { return r.id == session.id; }))
+            continue;
+        fold_.add(session);
+        if (session.end > bounds_[day + 1])
+            open.append(Reaching { session.id, session.end });
+    }
+    while (day + 1 < dayCount)
+        markNextDay();
+
+    facts_.summary = fold_.summary(QStringLiteral("range"), period_.start, 0, 0, now, QString(), QString());
 }

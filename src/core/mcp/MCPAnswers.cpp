@@ -80,25 +80,57 @@ QString MCPScreenAnswers::limitSummary() const
     return lines.isEmpty() ? QString() : QStringLiteral("Daily limits today: ") + lines;
 }
 
+bool MCPScreenAnswers::catchUp(KeptFacts& kept, const Database::StoreVersion& version)
+{
+    if (!kept.changeMark)
+        return false;
+    const std::optional<Database::SessionChanges> changes = db_.sessionChangesSince(*kept.changeMark);
+    if (!changes)
+        return false;
+    // A renamed or recategorised item changes lines and categories all
+    // through the period.
+    if (db_.items() != kept.range->items())
+        return false;
+    if (changes->earliestStart)
+        kept.range->update(db_, *changes->earliestStart, clock_.now());
+    if (storeReadFailed(db_))
+        return false;
+    kept.source.range = kept.range->facts();
+    kept.changeMark = changes->mark;
+    kept.version = version;
+    return true;
+}
+
 const ScreenFacts::Source& MCPScreenAnswers::screenFacts(const Period& period, int dayEndsAt)
 {
     constexpr qsizetype kept = 4;
     const std::optional<Database::StoreVersion> version = db_.storeVersion();
-    if (!version || version != factsVersion_)
-        keptFacts_.clear();
-    factsVersion_ = version;
     for (qsizetype i = 0; i < keptFacts_.size(); ++i) {
-        if (keptFacts_[i].period == period && keptFacts_[i].dayEndsAt == dayEndsAt) {
-            keptFacts_.move(i, keptFacts_.size() - 1);
-            return keptFacts_.last().source;
-        }
+        if (keptFacts_[i].period != period || keptFacts_[i].dayEndsAt != dayEndsAt)
+            continue;
+        keptFacts_.move(i, keptFacts_.size() - 1);
+        KeptFacts& found = keptFacts_.last();
+        if (version && (found.version == version || catchUp(found, *version)))
+            return found.source;
+        keptFacts_.removeLast();
+        break;
     }
     if (keptFacts_.size() >= kept)
         keptFacts_.removeFirst();
-    keptFacts_.append({ period, dayEndsAt, ScreenFacts::read(period, db_, dayEndsAt, clock_.now()) });
+
+    // The log's mark comes first: whatever changes while the sessions are
+    // read shows as a change next time.
+    KeptFacts fresh { period, dayEndsAt, nullptr, {}, version, db_.sessionChangeMark() };
+    QHash<QString, ItemInfo> items = db_.items();
+    fresh.range = std::make_shared<KeptRangeFacts>(period, dayEndsAt, items);
+    fresh.range->load(db_, clock_.now());
+    fresh.source = ScreenFacts::Source { fresh.range->facts(), std::move(items) };
     // A read that failed is not kept: the next question reads again.
-    if (storeReadFailed(db_))
-        factsVersion_.reset();
+    if (storeReadFailed(db_)) {
+        fresh.version.reset();
+        fresh.changeMark.reset();
+    }
+    keptFacts_.append(std::move(fresh));
     return keptFacts_.last().source;
 }
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Clock;
@@ -63,15 +64,22 @@ private:
     // has changed since they were read.
     const ScreenFacts::Source& screenFacts(const Period& period, int dayEndsAt);
 
-    // The facts of the last few periods asked, and the store's version they
-    // were read at: an agent's questions come in bursts over the same days,
-    // and a year of sessions takes longer to read than to word.
+    // The facts of the last few periods asked, with the store's version and
+    // its session log's mark they were brought up to date at: an agent's
+    // questions come in bursts over the same days, a year of sessions takes
+    // longer to read than to word, and the recorder changes only today's
+    // sessions from one minute to the next.
     struct KeptFacts {
         Period period;
         int dayEndsAt = 0;
+        std::shared_ptr<KeptRangeFacts> range;
         ScreenFacts::Source source;
+        std::optional<Database::StoreVersion> version;
+        std::optional<qint64> changeMark;
     };
-    std::optional<Database::StoreVersion> factsVersion_;
+    // Brings kept facts up to the store's version from the sessions that
+    // changed; false when they must be read afresh.
+    bool catchUp(KeptFacts& kept, const Database::StoreVersion& version);
     QList<KeptFacts> keptFacts_;
 
     const Database& db_;

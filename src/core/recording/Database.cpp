@@ -81,6 +81,9 @@ std::optional<FileTrouble> inspectStoreFile(
 // key the built-in category table (Linux terminals as com.apple.Terminal).
 // They name the format, not the platform; renaming them would only break
 // what has been stored.
+// Inside a trigger, last_insert_rowid() is the change row just added.
+#define QL_TRIM_CHANGES "DELETE FROM session_change WHERE seq <= last_insert_rowid() - 4096;"
+
 const char* const Database::schemaScript
     = "CREATE TABLE IF NOT EXISTS session ("
       "id INTEGER PRIMARY KEY, "
@@ -103,7 +106,22 @@ const char* const Database::schemaScript
       "number INTEGER NOT NULL, "
       "printed_at REAL, "
       "summary TEXT NOT NULL);"
-      "CREATE TABLE IF NOT EXISTS budget (target TEXT PRIMARY KEY, minutes INTEGER NOT NULL);";
+      "CREATE TABLE IF NOT EXISTS budget (target TEXT PRIMARY KEY, minutes INTEGER NOT NULL);"
+      // The start of each changed session row (the earlier one when a start
+      // moved), so a reader that keeps figures of a long period can tell how
+      // far back a change reaches, whoever wrote it. Only the latest changes
+      // are kept, numbered without gaps, so a reader whose mark fell out of
+      // the log sees the gap. The newest row is never trimmed, so numbers
+      // only grow.
+      "CREATE TABLE IF NOT EXISTS session_change (seq INTEGER PRIMARY KEY, start REAL NOT NULL);"
+      "CREATE TRIGGER IF NOT EXISTS session_inserted AFTER INSERT ON session BEGIN "
+      "INSERT INTO session_change (start) VALUES (NEW.start); " QL_TRIM_CHANGES " END;"
+      "CREATE TRIGGER IF NOT EXISTS session_updated AFTER UPDATE ON session BEGIN "
+      "INSERT INTO session_change (start) VALUES (MIN(OLD.start, NEW.start)); " QL_TRIM_CHANGES " END;"
+      "CREATE TRIGGER IF NOT EXISTS session_deleted AFTER DELETE ON session BEGIN "
+      "INSERT INTO session_change (start) VALUES (OLD.start); " QL_TRIM_CHANGES " END;";
+
+#undef QL_TRIM_CHANGES
 
 Statement& Statement::operator=(Statement&& other) noexcept
 {

@@ -355,6 +355,23 @@ public:
     };
     std::optional<StoreVersion> storeVersion() const;
 
+    // The store logs the start of every session row that is inserted,
+    // changed or deleted, by any program. A reader that keeps figures of
+    // sessions takes the log's mark before it reads them, and later asks what
+    // changed since: if no row changed, its figures stand; else they stand
+    // for every moment before the earliest start.
+    struct SessionChanges {
+        // The mark to ask from next time.
+        qint64 mark = 0;
+        // The earliest start of a row changed since; none when none changed.
+        std::optional<double> earliestStart;
+    };
+    // The log's mark now; none when the store has no log or the read failed.
+    std::optional<qint64> sessionChangeMark() const;
+    // What changed after `mark`; none when that cannot be told (the log no
+    // longer reaches back to it, or the store has none): read everything again.
+    std::optional<SessionChanges> sessionChangesSince(qint64 mark) const;
+
     // --- Daily limits. The writes return whether they went through.
 
     // Item key → minutes.

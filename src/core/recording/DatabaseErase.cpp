@@ -24,6 +24,11 @@ EraseResult Database::eraseRecordedData()
 {
     static const char* const deletes[] = {
         "DELETE FROM session",
+        // The starts of the rows just deleted go; one change that reaches
+        // back before everything stands in for them, so the numbers go on
+        // and every reader reads afresh.
+        "INSERT INTO session_change (start) VALUES (-1e308)",
+        "DELETE FROM session_change WHERE seq < (SELECT MAX(seq) FROM session_change)",
         "DELETE FROM item",
         "DELETE FROM card",
         "DELETE FROM budget",

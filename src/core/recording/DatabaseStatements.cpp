@@ -359,6 +359,34 @@ std::optional<Database::StoreVersion> Database::storeVersion() const
     return StoreVersion { sqlite3_total_changes64(db_), st.integer(0) };
 }
 
+std::optional<qint64> Database::sessionChangeMark() const
+{
+    // A store opened where the log could not be made has none; asking the
+    // missing table would leave a failure behind.
+    Statement table = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'session_change'");
+    if (!table.next())
+        return std::nullopt;
+    Statement st = prepare("SELECT COALESCE(MAX(seq), 0) FROM session_change");
+    if (!st.next())
+        return std::nullopt;
+    return st.integer(0);
+}
+
+std::optional<Database::SessionChanges> Database::sessionChangesSince(qint64 mark) const
+{
+    const std::optional<qint64> now = sessionChangeMark();
+    // A log behind the mark belongs to another store.
+    if (!now || *now < mark)
+        return std::nullopt;
+    if (*now == mark)
+        return SessionChanges { mark, std::nullopt };
+    Statement st = prepare("SELECT MIN(seq), MIN(start) FROM session_change WHERE seq > ?", { mark });
+    // Changes since the mark were trimmed away (or erased): the log has a gap.
+    if (!st.next() || st.isNull(0) || st.integer(0) != mark + 1)
+        return std::nullopt;
+    return SessionChanges { *now, st.real(1) };
+}
+
 QHash<QString, qint64> Database::budgets() const
 {
     QHash<QString, qint64> out;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -32,7 +33,7 @@ protected:
     }
     // From 25 March 2026 (spring forward on the 29th): back-to-back random
     // sessions, some long, some crossing midnight.
-    void randomWeek(std::uint64_t seed)
+    void randomWeek(std::uint64_t seed, int count = 2000)
     {
         db->exec("DELETE FROM session");
         std::mt19937_64 rng(seed);
@@ -40,7 +41,7 @@ protected:
         const double from = localTime(2026, 3, 25);
         double t = from;
         db->beginTransaction();
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < count; ++i) {
             t += u(rng) < 0.05 ? 3000 * u(rng) : 0;
             const double length = u(rng) < 0.01 ? 20000 * u(rng) : 400 * u(rng);
             add(i % 3 ? "com.apple.Terminal" : "youtube.com", t, t + length);
@@ -65,6 +66,23 @@ void expectSameTotals(
     }
     EXPECT_EQ(totals.activeDays(), full.activeDays());
 }
+
+// The store, with each read's start written down.
+struct ReadLog : SessionSource {
+    explicit ReadLog(const SessionSource& db)
+        : db(db)
+    {
+    }
+    QList<Session> sessions(double from, double to) const override
+    {
+        froms << from;
+        return db.sessions(from, to);
+    }
+    QHash<QString, double> totals(double from, double to) const override { return db.totals(from, to); }
+
+    const SessionSource& db;
+    mutable QList<double> froms;
+};
 
 } // namespace
 
@@ -177,4 +195,68 @@ TEST_F(RangeDataTest, EmptyBucketsAndAnEmptyStore)
     EXPECT_EQ(range.previousTotal, 0);
     for (const CategorySeconds& hour : range.hourProfile)
         EXPECT_TRUE(hour.isEmpty());
+}
+
+// Kept facts brought up to date after each change read only from the latest
+// kept day before the change (or all of the period when the change lies
+// before those days), and come out as a fresh load's, to the last bit.
+TEST_F(RangeDataTest, KeptFactsFollowEachChangeFromTheDayItReaches)
+{
+    for (int h : { 0, 4 }) {
+        SCOPED_TRACE(h);
+        // About 20 days of sessions from 25 March, over the spring change.
+        randomWeek(h + 21, 6000);
+        const Period p = period(QDate(2026, 3, 26), 20, h);
+        auto at = [&](int day, double hours) { return p.dayStart(day, h) + hours * 3600; };
+        auto idOf = [&](double start) {
+            Statement st = db->prepare("SELECT id FROM session WHERE start >= ? ORDER BY start LIMIT 1", { start });
+            return st.next() ? st.integer(0) : qint64(0);
+        };
+        const QHash<QString, ItemInfo> items = db->items();
+        ReadLog reads(*db);
+        KeptRangeFacts kept(p, h, items);
+        kept.load(reads, now);
+        qint64 mark = db->sessionChangeMark().value();
+        qint64 added = 0;
+        qint64 crossing = 0;
+        qint64 longOne = 0;
+
+        const struct {
+            const char* what;
+            std::function<void()> change;
+            // The day read from; -1 for no read.
+            int readsFrom;
+        } cases[] = {
+            { "a new key on the last day",
+                [&] { added = *db->insertSession("org.kde.kate", std::nullopt, at(19, 10), at(19, 10.4)); }, 19 },
+            { "the recorder's flush", [&] { db->setEnd(added, at(19, 10.5)); }, 19 },
+            { "a session from the night before",
+                [&] { crossing = *db->insertSession("youtube.com", std::nullopt, at(18, 23.8), at(19, 0.6)); }, 18 },
+            { "that session going on", [&] { db->setEnd(crossing, at(19, 1)); }, 18 },
+            { "a session four days back deleted", [&] { db->deleteSession(idOf(at(16, 1))); }, 16 },
+            { "a session over three kept days",
+                [&] { longOne = *db->insertSession("com.apple.Terminal", std::nullopt, at(14, 20), at(17, 3)); }, 14 },
+            { "its start moved later", [&] { db->setStart(longOne, at(15, 1)); }, 14 },
+            { "a session before the kept days", [&] { db->setEnd(idOf(at(5, 2)), at(5, 4)); }, 0 },
+            { "a session after the period", [&] { db->insertSession("a", std::nullopt, at(21, 1), at(21, 2)); }, -1 },
+            { "a session from before the period", [&] { db->insertSession("b", std::nullopt, at(-1, 22), at(0, 2)); },
+                0 },
+            { "the recorder's flush again", [&] { db->setEnd(added, at(19, 11)); }, 19 },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.change();
+            const std::optional<Database::SessionChanges> changes = db->sessionChangesSince(mark);
+            ASSERT_TRUE(changes);
+            ASSERT_TRUE(changes->earliestStart);
+            mark = changes->mark;
+            reads.froms.clear();
+            kept.update(reads, *changes->earliestStart, now);
+            EXPECT_EQ(reads.froms, c.readsFrom < 0 ? QList<double>() : QList<double> { p.dayStart(c.readsFrom, h) });
+
+            const RangeFacts fresh = RangeFacts::load(p, *db, items, h, now);
+            EXPECT_EQ(kept.facts().summary, fresh.summary);
+            EXPECT_EQ(kept.facts().days, fresh.days);
+        }
+    }
 }

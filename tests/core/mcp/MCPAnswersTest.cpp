@@ -96,6 +96,38 @@ TEST_F(MCPAnswersTest, ScreenTimeAnswersAnewOnceTheStoreChanged)
     EXPECT_TRUE(answers.screenTime(today(), "today").contains("\nCategories: Social 1h 30m\n"));
 }
 
+// Kept facts follow another program's edits wherever they fall: the answer
+// after each is the one a fresh server gives.
+TEST_F(MCPAnswersTest, ScreenTimeFollowsEditsOfAnyDay)
+{
+    for (int day = 1; day <= 12; ++day) {
+        use("org.kde.kate", "Kate", at(9, 0, 0, day), at(9, 40, 0, day));
+        use("com.slack.Slack", "Slack", at(9, 40, 0, day), at(9, 45, 0, day), ItemCategory::talk);
+        use("org.kde.kate", "Kate", at(9, 45, 0, day), at(11, 0, 0, day));
+    }
+    const qint64 latest = *db.insertSession("org.kde.kate", std::nullopt, at(17, 0), at(17, 1));
+    EXPECT_TRUE(answers.screenTime(lastDays(30), "30 days").startsWith("Total screen time 30 days: 24h 01m.\n"));
+
+    const char* const edits[] = {
+        "UPDATE session SET end = end + 600 WHERE id = (SELECT MAX(id) FROM session)", // the recorder's flush
+        "DELETE FROM session WHERE bundle_id = 'com.slack.Slack' AND start > strftime('%s', '2025-05-10')",
+        "UPDATE session SET end = start + 60 WHERE start = (SELECT MIN(start) FROM session)", // the 1st of May
+        "INSERT INTO session (bundle_id, start, end) VALUES ('com.slack.Slack', 1746000000, 1746003600)",
+    };
+    for (const char* edit : edits) {
+        SCOPED_TRACE(edit);
+        {
+            Database other { Database::path() };
+            ASSERT_EQ(other.exec(edit), 0);
+        }
+        MCPScreenAnswers fresh { db, clock, settings, [] { return AIUsageReader::HistoryScan(); },
+            [](double) { return AIUsageReader::PlansAndLimits {}; } };
+        EXPECT_EQ(answers.screenTime(lastDays(30), "30 days"), fresh.screenTime(lastDays(30), "30 days"));
+    }
+    EXPECT_TRUE(db.setEnd(latest, at(17, 30)));
+    EXPECT_TRUE(answers.screenTime(lastDays(30), "30 days").contains("\nTop: Kate "));
+}
+
 TEST_F(MCPAnswersTest, ScreenTimeWithoutBudgetsHasNoLimits)
 {
     use("org.kde.kate", "Kate", at(9, 0), at(9, 45));

@@ -2,10 +2,13 @@
 
 #include "TestSupport.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -22,6 +25,13 @@ protected:
         const char* source = Database::liveSource)
     {
         return db->insertSession(bundle, domain, start, end, source).value();
+    }
+
+    // One number read; the statement ends here, so no read stays open.
+    qint64 count(const char* sql)
+    {
+        Statement st = db->prepare(sql);
+        return st.next() ? st.integer(0) : -1;
     }
 
     DaySummary summary(const QString& day, qint64 number)
@@ -320,4 +330,81 @@ TEST_F(DatabaseStatements, WindowReadsSearchAnIndexBoundedOnBothSides)
         EXPECT_TRUE(plan.contains("SEARCH session USING INDEX session_length")) << sql;
         EXPECT_FALSE(plan.filter("SCAN session").size()) << sql;
     }
+}
+
+// Every changed session row leaves its start in the store's log, whichever
+// connection wrote it, and a reader can tell how far back the changes since
+// its mark reach, or that the log no longer tells.
+TEST_F(DatabaseStatements, SessionChangesTellTheEarliestStartChanged)
+{
+    const qint64 start = db->sessionChangeMark().value();
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(db->sessionChangesSince(start)->earliestStart, std::nullopt);
+
+    const qint64 a = insert("a", std::nullopt, 1000, 1100);
+    // The trigger's own insert leaves the session's id to the caller.
+    EXPECT_EQ(a, count("SELECT MAX(id) FROM session"));
+    const qint64 b = insert("b", std::nullopt, 2000, 2100);
+    std::optional<Database::SessionChanges> changes = db->sessionChangesSince(start);
+    ASSERT_TRUE(changes);
+    EXPECT_EQ(changes->earliestStart, 1000);
+    qint64 mark = changes->mark;
+    EXPECT_EQ(db->sessionChangesSince(mark)->earliestStart, std::nullopt);
+
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+        double earliest;
+    } cases[] = {
+        { "end moved", [&] { return db->setEnd(b, 2200); }, 2000 },
+        { "start moved later", [&] { return db->setStart(b, 2050); }, 2000 },
+        { "start moved earlier", [&] { return db->setStart(b, 1900); }, 1900 },
+        { "host set", [&] { return db->setDomain(a, QString("example.org")); }, 1000 },
+        { "deleted", [&] { return db->deleteSession(a); }, 1000 },
+        // Another program's write.
+        { "another connection",
+            [&] {
+                sqlite3* other = nullptr;
+                sqlite3_open(QFile::encodeName(home.path() + "/store.sqlite").constData(), &other);
+                const int rc = sqlite3_exec(other, "INSERT INTO session (bundle_id, start, end) VALUES ('c', 500, 600)",
+                    nullptr, nullptr, nullptr);
+                sqlite3_close(other);
+                return rc == SQLITE_OK;
+            },
+            500 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.write());
+        changes = db->sessionChangesSince(mark);
+        ASSERT_TRUE(changes);
+        EXPECT_EQ(changes->earliestStart, c.earliest);
+        mark = changes->mark;
+    }
+
+    // Writes to other tables are not session changes.
+    db->setBudget("b", 10);
+    EXPECT_EQ(db->sessionChangesSince(mark)->earliestStart, std::nullopt);
+
+    // Only the latest 4,096 changes are kept: an older mark gets no answer,
+    // rather than a wrong one.
+    db->beginTransaction();
+    for (int i = 0; i < 4100; ++i)
+        db->setEnd(b, 3000 + i);
+    db->commitTransaction();
+    EXPECT_EQ(db->sessionChangesSince(mark), std::nullopt);
+    mark = db->sessionChangeMark().value();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM session_change"), 4096);
+
+    // Erasing empties the log with the sessions, but for one change that
+    // reaches back before everything.
+    const qint64 beforeErase = db->sessionChangeMark().value();
+    EXPECT_EQ(db->eraseRecordedData().status, EraseResult::Status::Erased);
+    EXPECT_EQ(db->sessionChangesSince(mark), std::nullopt);
+    EXPECT_EQ(db->sessionChangesSince(beforeErase), std::nullopt);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM session_change WHERE start > -1e300"), 0);
+    const qint64 erased = db->sessionChangeMark().value();
+    EXPECT_GT(erased, beforeErase);
+    EXPECT_EQ(db->sessionChangesSince(erased - 1)->earliestStart, -1e308);
+    EXPECT_EQ(db->failure(), std::nullopt);
 }
