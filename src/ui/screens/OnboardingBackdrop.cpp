@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 double backdropTime(double unixSeconds)
 {
@@ -45,30 +46,43 @@ double wave(bool sine, double a)
 
 } // namespace
 
-QList<BackdropGlow> backdropGlows(const QSizeF& size, double t)
+namespace {
+
+BackdropGlow glowAt(const QSizeF& size, double t, int index)
 {
     const QColor colors[] = { Theme::color(ThemeColor::accent), QColor(0xFF, 0x9A, 0x3C), QColor(0x6A, 0x3C, 0xFF) };
+    const GlowDrift& g = glowDrifts[index];
+    const QPointF centre(
+        (g.x + g.dx * wave(g.xSine, t / g.px)) * size.width(), (g.y + g.dy * wave(g.ySine, t / g.py)) * size.height());
+    return { centre, g.radius, colors[index], g.opacity };
+}
+
+constexpr int glowCount = int(std::size(glowDrifts));
+
+QRectF glowBox(const BackdropGlow& g)
+{
+    return QRectF(g.centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius));
+}
+
+} // namespace
+
+QList<BackdropGlow> backdropGlows(const QSizeF& size, double t)
+{
     QList<BackdropGlow> glows;
-    for (std::size_t i = 0; i < std::size(glowDrifts); ++i) {
-        const GlowDrift& g = glowDrifts[i];
-        const QPointF centre((g.x + g.dx * wave(g.xSine, t / g.px)) * size.width(),
-            (g.y + g.dy * wave(g.ySine, t / g.py)) * size.height());
-        glows.append({ centre, g.radius, colors[i], g.opacity });
-    }
+    for (int i = 0; i < glowCount; ++i)
+        glows.append(glowAt(size, t, i));
     return glows;
 }
 
-double backdropFrameInterval(const QSizeF& size)
+double backdropGlowInterval(const QSizeF& size, int index)
 {
     // A glow fades linearly from its opacity to clear over its radius, so
     // no pixel under it changes by more than opacity × 255 / radius levels
     // a point it moves; its centre moves at most as fast as its two waves
-    // together. Where all three glows overlap their changes add up.
-    double levelsPerSecond = 0;
-    for (const GlowDrift& g : glowDrifts) {
-        const double speed = std::hypot(g.dx * size.width() / g.px, g.dy * size.height() / g.py);
-        levelsPerSecond += g.opacity * 255 / g.radius * speed;
-    }
+    // together.
+    const GlowDrift& g = glowDrifts[std::clamp(index, 0, glowCount - 1)];
+    const double speed = std::hypot(g.dx * size.width() / g.px, g.dy * size.height() / g.py);
+    const double levelsPerSecond = g.opacity * 255 / g.radius * speed;
     constexpr double fastest = 1.0 / 30;
     constexpr double slowest = 0.5;
     if (!(levelsPerSecond > 0))
@@ -97,7 +111,7 @@ void OnboardingBackdrop::clear()
         sprite = Sprite();
     field_ = QImage();
     frame_ = QImage();
-    next_ = QImage();
+    part_ = QImage();
 }
 
 const QImage& OnboardingBackdrop::glowSprite(int index, const BackdropGlow& glow, qreal dpr)
@@ -130,18 +144,19 @@ void OnboardingBackdrop::follow(qreal dpr)
 
 namespace {
 
-// The bounding box of the pixels in which two images of one size and format
-// differ; empty when they are the same.
-QRect changedPixels(const QImage& a, const QImage& b)
+// The bounding box, in `frame`'s pixels, of the pixels in which `part`
+// differs from the part of `frame` it was composed for at `at`; empty when
+// they are the same. Both are of one format.
+QRect changedPixels(const QImage& part, const QImage& frame, QPoint at)
 {
-    const int width = a.width();
+    const int width = part.width();
     int left = width;
     int right = -1;
     int top = -1;
     int bottom = -1;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int y = 0; y < part.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(part.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(frame.constScanLine(at.y() + y)) + at.x();
         if (std::memcmp(p, q, std::size_t(width) * sizeof(QRgb)) == 0)
             continue;
         if (top < 0)
@@ -163,7 +178,7 @@ QRect changedPixels(const QImage& a, const QImage& b)
     }
     if (top < 0)
         return QRect();
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(at);
 }
 
 } // namespace
@@ -179,24 +194,68 @@ QRect OnboardingBackdrop::advance(const QSizeF& size, qreal dpr, double t)
     }
     if (frameT_ == t)
         return QRect();
-    if (next_.size() != pixels) {
-        next_ = QImage(pixels, QImage::Format_RGB32);
-        next_.setDevicePixelRatio(dpr);
-    }
-    {
-        QPainter p(&next_);
-        compose(p, QRectF(QPointF(), size), t, dpr);
-    }
-    const QRect changed = changedPixels(frame_, next_);
-    std::swap(frame_, next_);
     frameT_ = t;
+    // The glows due now move, and with them those that would fall due
+    // before the next move: each still moves within its own interval.
+    constexpr double early = 0.001;
+    double soonest = std::numeric_limits<double>::infinity();
+    bool due = false;
+    for (int i = 0; i < glowCount; ++i) {
+        const double interval = backdropGlowInterval(size, i);
+        soonest = std::min(soonest, interval);
+        due = due || !(glowT_[i] + interval > t + early);
+    }
+    if (!due)
+        return QRect();
+    QRectF reach;
+    for (int i = 0; i < glowCount; ++i) {
+        if (glowT_[i] + backdropGlowInterval(size, i) >= t + soonest)
+            continue;
+        reach |= glowBox(glowAt(size, glowT_[i], i));
+        glowT_[i] = t;
+        reach |= glowBox(glowAt(size, t, i));
+    }
+    // Only the pixels those glows reach, in whole pixels, can change.
+    const QRect part = QRectF(reach.topLeft() * dpr, reach.size() * dpr)
+                           .toAlignedRect()
+                           .adjusted(-1, -1, 1, 1)
+                           .intersected(QRect(QPoint(), pixels));
+    if (part.isEmpty())
+        return QRect();
+    if (part_.width() < part.width() || part_.height() < part.height()) {
+        part_ = QImage(pixels, QImage::Format_RGB32);
+        part_.setDevicePixelRatio(dpr);
+    }
+    QImage scratch(part_.bits(), part.width(), part.height(), part_.bytesPerLine(), QImage::Format_RGB32);
+    scratch.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&scratch);
+        const QPointF origin = QPointF(part.topLeft()) / dpr;
+        p.translate(-origin);
+        compose(p, QRectF(QPointF(), size), QRectF(origin, QSizeF(part.size()) / dpr), dpr);
+    }
+    const QRect changed = changedPixels(scratch, frame_, part.topLeft());
     if (changed.isEmpty())
         return QRect();
+    // Only the changed rows and columns differ: copy those into the frame.
+    for (int y = changed.top(); y <= changed.bottom(); ++y) {
+        std::memcpy(reinterpret_cast<QRgb*>(frame_.scanLine(y)) + changed.left(),
+            reinterpret_cast<const QRgb*>(scratch.constScanLine(y - part.top())) + (changed.left() - part.left()),
+            std::size_t(changed.width()) * sizeof(QRgb));
+    }
     // Back to points, widened to whole points.
     return QRectF(QPointF(changed.topLeft()) / dpr, QSizeF(changed.size()) / dpr)
         .toAlignedRect()
         .adjusted(-1, -1, 1, 1)
         .intersected(whole);
+}
+
+double OnboardingBackdrop::untilDue(const QSizeF& size, double t) const
+{
+    double until = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < glowCount; ++i)
+        until = std::min(until, glowT_[i] + backdropGlowInterval(size, i) - t);
+    return std::max(until, 0.0);
 }
 
 void OnboardingBackdrop::paint(QPainter& painter, const QRectF& area, double t)
@@ -210,18 +269,23 @@ void OnboardingBackdrop::paint(QPainter& painter, const QRectF& area, double t)
             frame_ = QImage(pixels, QImage::Format_RGB32);
             frame_.setDevicePixelRatio(dpr);
         }
+        for (double& glowT : glowT_)
+            glowT = t;
         QPainter p(&frame_);
-        compose(p, QRectF(QPointF(), area.size()), t, dpr);
+        const QRectF local(QPointF(), area.size());
+        compose(p, local, local, dpr);
         frameT_ = t;
     }
     painter.drawImage(area.topLeft(), frame_);
 }
 
-void OnboardingBackdrop::compose(QPainter& painter, const QRectF& area, double t, qreal dpr)
+void OnboardingBackdrop::compose(QPainter& painter, const QRectF& area, const QRectF& part, qreal dpr)
 {
-    const QList<BackdropGlow> glows = backdropGlows(area.size(), t);
-    for (int i = 0; i < glows.size(); ++i)
+    QList<BackdropGlow> glows;
+    for (int i = 0; i < glowCount; ++i) {
+        glows.append(glowAt(area.size(), glowT_[i], i));
         glowSprite(i, glows[i], dpr);
+    }
 
     // The field, masked once: it only shows near its centre, so the picture
     // covers that circle alone.
@@ -257,14 +321,15 @@ void OnboardingBackdrop::compose(QPainter& painter, const QRectF& area, double t
         inside.addRect(bounds);
         p.fillPath(outside.subtracted(inside), Qt::transparent);
     }
-    paintInBands(painter, area, [&] {
-        painter.fillRect(area, Theme::color(ThemeColor::bloomBase));
+    const QRectF field(area.topLeft() + reach.topLeft(), reach.size());
+    paintInBands(painter, part, [&] {
+        painter.fillRect(part, Theme::color(ThemeColor::bloomBase));
         for (int i = 0; i < glows.size(); ++i) {
-            const BackdropGlow& g = glows[i];
-            painter.drawImage(
-                QRectF(area.topLeft() + g.centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius)),
-                glows_[i].image);
+            const QRectF box = glowBox(glows[i]).translated(area.topLeft());
+            if (box.intersects(part))
+                painter.drawImage(box, glows_[i].image);
         }
-        painter.drawImage(QRectF(area.topLeft() + reach.topLeft(), reach.size()), field_);
+        if (field.intersects(part))
+            painter.drawImage(field, field_);
     });
 }

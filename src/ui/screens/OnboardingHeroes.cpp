@@ -18,6 +18,7 @@
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -409,17 +410,23 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
     if (appeared > 0.5 && look.sheenX > -logoSide / 2 - 60 && look.sheenX < logoSide / 2 + 60) {
         lit = sharp.image;
         QPainter p(&lit);
-        p.setRenderHint(QPainter::Antialiasing);
         p.translate(-sharp.rect.topLeft());
         p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        p.translate(look.sheenX, 0);
-        p.rotate(22);
-        QLinearGradient band(-32, 0, 32, 0);
+        // The band, 64 wide and turned 22°, as a gradient across the turned
+        // width over the upright columns it passes: its ends lie past the
+        // logo and its sides are clear, so it needs no turned outline, whose
+        // smoothed edges the raster engine hands to its worker threads.
+        const qreal angle = qDegreesToRadians(22.0);
+        const QPointF across(32 * std::cos(angle), 32 * std::sin(angle));
+        QLinearGradient band(QPointF(look.sheenX, 0) - across, QPointF(look.sheenX, 0) + across);
         band.setColorAt(0, QColor(255, 255, 255, 0));
         band.setColorAt(0.5, QColor(255, 255, 255, int(0.42 * 255)));
         band.setColorAt(1, QColor(255, 255, 255, 0));
-        const QRectF sweep(-32, -160, 64, 320);
-        paintInBands(p, sweep, [&] { p.fillRect(sweep, band); });
+        const qreal halfWidth = (32 + sharp.rect.height() / 2 * std::sin(angle)) / std::cos(angle) + 1;
+        const QRectF sweep = QRectF(look.sheenX - halfWidth, sharp.rect.top(), 2 * halfWidth, sharp.rect.height())
+                                 .intersected(sharp.rect);
+        if (!sweep.isEmpty())
+            paintInBands(p, sweep, [&] { p.fillRect(sweep, band); });
     }
 
     const qreal ring = std::clamp(state.ring, 0.0, 1.0);
@@ -482,21 +489,39 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
     if (!state.pill)
         return;
     // The clock pill, and the stamp on it.
-    const QFont timeFont = monoDigitFont(15, QFont::Medium);
-    const QFont dateFont = trackedFont(monoDigitFont(11, QFont::DemiBold), 1.5);
-    const QString time = punchPillTime(state.now);
-    const QString date = punchPillDate(state.now);
-    const qreal timeW = std::ceil(QFontMetricsF(timeFont).horizontalAdvance(time));
-    const qreal dateW = std::ceil(QFontMetricsF(dateFont).horizontalAdvance(date));
+    // The texts change once a second; the stage draws the pill many times
+    // in between.
+    const auto second = std::floor(state.now);
+    if (second != pillText_.second || pillText_.time.isEmpty()) {
+        if (pillText_.time.isEmpty()) {
+            pillText_.timeFont = monoDigitFont(15, QFont::Medium);
+            pillText_.dateFont = trackedFont(monoDigitFont(11, QFont::DemiBold), 1.5);
+        }
+        pillText_.second = second;
+        pillText_.time = punchPillTime(state.now);
+        pillText_.date = punchPillDate(state.now);
+        pillText_.timeW = std::ceil(QFontMetricsF(pillText_.timeFont).horizontalAdvance(pillText_.time));
+        pillText_.dateW = std::ceil(QFontMetricsF(pillText_.dateFont).horizontalAdvance(pillText_.date));
+    }
+    const QFont& timeFont = pillText_.timeFont;
+    const QFont& dateFont = pillText_.dateFont;
+    const QString& time = pillText_.time;
+    const QString& date = pillText_.date;
+    const qreal timeW = pillText_.timeW;
+    const qreal dateW = pillText_.dateW;
     const qreal pillW = 18 + LiveDot::dotSide + 10 + timeW + 10 + 1 + 10 + dateW + 18;
     const QRectF pill(c.x() - pillW / 2, stage.bottom() + pillGap, pillW, pillHeight);
     const qreal pillIn = std::clamp(state.pillAppeared, 0.0, 1.0);
     painter.save();
-    painter.translate(pill.center());
-    painter.scale(0.9 + 0.1 * pillIn, 0.9 + 0.1 * pillIn);
-    painter.translate(-pill.center());
-    painter.setOpacity(pillIn);
-    paintGlassBackground(painter, capsulePath(pill));
+    if (pillIn < 1) {
+        painter.translate(pill.center());
+        painter.scale(0.9 + 0.1 * pillIn, 0.9 + 0.1 * pillIn);
+        painter.translate(-pill.center());
+        painter.setOpacity(pillIn);
+        paintGlassBackground(painter, capsulePath(pill));
+    } else {
+        paintPillGlass(painter, pill);
+    }
     painter.setOpacity(pillIn * (punched ? 0.18 : 1));
     qreal x = pill.left() + 18;
     const LiveDotLook dot = liveDotLook(punched, true, 0);
@@ -519,6 +544,32 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
         paintStamp(painter, QPointF(), punchStampText(*state.punchedAt), Theme::color(ThemeColor::accentText), -4, 13);
     }
     painter.restore();
+}
+
+void OnboardingHeroPainter::paintPillGlass(QPainter& painter, const QRectF& pill)
+{
+    // The capsule's smoothed outline is many short runs of pixels a row,
+    // which the raster engine hands to its worker threads; a picture of it,
+    // made at the pill's place within a pixel, is only copied.
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    const QPointF origin((std::floor(pill.left() * dpr) - 1) / dpr, (std::floor(pill.top() * dpr) - 1) / dpr);
+    const QRectF local = pill.translated(-origin);
+    const int appearance = int(Theme::appearance());
+    if (pillGlass_.image.isNull() || pillGlass_.local != local || pillGlass_.dpr != dpr
+        || pillGlass_.appearance != appearance) {
+        pillGlass_.image = QImage(int(std::ceil((local.right() + 1 / dpr) * dpr)),
+            int(std::ceil((local.bottom() + 1 / dpr) * dpr)), QImage::Format_ARGB32_Premultiplied);
+        pillGlass_.image.setDevicePixelRatio(dpr);
+        pillGlass_.image.fill(Qt::transparent);
+        QPainter p(&pillGlass_.image);
+        paintGlassBackground(p, capsulePath(local));
+        p.end();
+        pillGlass_.local = local;
+        pillGlass_.dpr = dpr;
+        pillGlass_.appearance = appearance;
+    }
+    const QRectF placed(origin, pillGlass_.image.deviceIndependentSize());
+    paintInBands(painter, placed, [&] { painter.drawImage(origin, pillGlass_.image); });
 }
 
 void OnboardingHeroPainter::paintRedactedHero(QPainter& painter, const QRectF& box, const QList<qreal>& barShares,

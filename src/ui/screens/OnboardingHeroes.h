@@ -2,6 +2,7 @@
 
 #include "core/daymodel/ItemCategory.h"
 
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -189,9 +190,26 @@ private:
     const Sprite& sprite(
         const QString& key, const QRectF& bounds, qreal radius, const std::function<void(QPainter&)>& draw, qreal dpr);
     void paintCardShadow(QPainter& painter, const QRectF& card, qreal radius);
+    // The clock pill's glass at rest.
+    void paintPillGlass(QPainter& painter, const QRectF& pill);
     void paintGlassCard(QPainter& painter, const QRectF& card, qreal radius);
 
     QHash<QString, Sprite> sprites_;
+    struct PillGlass {
+        QImage image;
+        QRectF local; // the capsule within the picture
+        qreal dpr = 0;
+        int appearance = -1;
+    } pillGlass_;
+    struct PillText {
+        double second = -1;
+        QString time;
+        QString date;
+        qreal timeW = 0;
+        qreal dateW = 0;
+        QFont timeFont;
+        QFont dateFont;
+    } pillText_;
     qreal dpr_ = 0;
     int appearance_ = -1;
 };

@@ -289,21 +289,24 @@ void OnboardingView::followMotion()
 {
     const bool visible = isVisible();
     const bool moving = visible && !driver_.reduceMotion();
-    if (moving && !backdropFrames_) {
-        backdropFrames_ = std::make_unique<QObject>();
-        backdropFrame();
-    } else if (!moving) {
-        if (backdropFrames_ || driver_.reduceMotion())
-            backdropT_ = backdropTime(driver_.now());
-        backdropFrames_.reset();
-    }
+    if (!moving && (backdropFrames_ || heroFrames_ || driver_.reduceMotion()))
+        backdropT_ = backdropTime(driver_.now());
+    // A moving hero's pictures carry the backdrop's moves too, so the two
+    // share their pictures instead of each drawing its own.
     if (moving && heroMoves()) {
+        backdropFrames_.reset();
         if (!heroFrames_) {
             heroFrames_ = std::make_unique<QObject>();
             heroFrame();
         }
     } else {
         heroFrames_.reset();
+        if (moving && !backdropFrames_) {
+            backdropFrames_ = std::make_unique<QObject>();
+            backdropFrame();
+        } else if (!moving) {
+            backdropFrames_.reset();
+        }
     }
     // The clock on the pill ticks on, also with motion reduced.
     if (visible && shownStep_ == OnboardingStep::punch) {
@@ -319,20 +322,31 @@ void OnboardingView::followMotion()
     }
 }
 
-void OnboardingView::backdropFrame()
+QRect OnboardingView::advanceBackdrop()
 {
     // The frame is composed here, not in the paint, so only the part the
     // glows changed is drawn and handed to the window system.
     backdropT_ = backdropTime(driver_.now());
-    const QRect changed = backdrop_.advance(size(), devicePixelRatioF(), backdropT_);
+    return backdrop_.advance(size(), devicePixelRatioF(), backdropT_);
+}
+
+void OnboardingView::backdropFrame()
+{
+    const QRect changed = advanceBackdrop();
     if (!changed.isEmpty())
         update(changed);
-    flow_->timers().after(backdropFrameInterval(size()), backdropFrames_.get(), [this] { backdropFrame(); });
+    constexpr double soonest = 1.0 / 30;
+    flow_->timers().after(
+        std::max(backdrop_.untilDue(size(), backdropT_), soonest), backdropFrames_.get(), [this] { backdropFrame(); });
 }
 
 void OnboardingView::heroFrame()
 {
     double next = nudgeFrameSeconds;
+    // The backdrop's glows move on the hero's pictures when they fall due:
+    // the hero asks for a picture many times a second anyway.
+    const QRect changed = advanceBackdrop();
+    QRegion dirty(changed);
     if (shownStep_ == OnboardingStep::punch) {
         stageT_ = backdropTime(driver_.now());
         next = punchStageFrameInterval(stageT_);
@@ -342,16 +356,21 @@ void OnboardingView::heroFrame()
         // the logo has not moved since.
         const QRegion logo = OnboardingHeroPainter::logoInterior(layout_.hero, iconHeroState(), devicePixelRatioF());
         const bool sinceWhole = stageT_ >= stageWholeAt_ && stageT_ - stageWholeAt_ < punchStageBreathInterval * 0.75;
-        if (!logo.isEmpty() && logo == stageLogo_ && sinceWhole) {
-            update(logo);
+        const QRect reach = heroReach().toAlignedRect();
+        // A backdrop picture over part of the stage draws the stage there
+        // at this moment: the stage is drawn whole with it, so no edge shows
+        // between two of its moments.
+        if (!logo.isEmpty() && logo == stageLogo_ && sinceWhole && !changed.intersects(reach)) {
+            dirty += logo;
         } else {
-            update(heroReach().toAlignedRect());
+            dirty += reach;
             stageWholeAt_ = stageT_;
             stageLogo_ = logo;
         }
     } else {
-        update(heroReach().toAlignedRect());
+        dirty += heroReach().toAlignedRect();
     }
+    update(dirty);
     // A page without this motion drops the context (followMotion), so the
     // chain ends there.
     flow_->timers().after(next, heroFrames_.get(), [this] { heroFrame(); });

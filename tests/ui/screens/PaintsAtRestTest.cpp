@@ -190,11 +190,12 @@ TEST_F(PaintsAtRestTest, TheTrayPanelAndTheAskPopoverDoNotDrawAgainAtRest)
 
 // The first run moves by design: the backdrop's glows drift without end, the
 // punch page's stage breathes and sweeps its sheen, and its clock ticks. At
-// rest each draws only its own area at its own rate: the whole view at most
-// 8 times a second (the glows move less than a level of colour between
-// pictures at this size), the stage at most 15 times a second within its
-// reach and 15 more within the logo while the sheen crosses it, the clock's
-// pill once a second. Nothing else draws.
+// rest each draws only its own area at its own rate: the backdrop the part
+// its glows changed at most 4 times a second (the large glow's pace: each
+// glow moves less than a level of colour between pictures at this size,
+// and the others move with it), the stage at most 15 times a second within
+// its reach and 15 more within the logo while the sheen crosses it, the
+// clock's pill once a second. Nothing else draws.
 TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
 {
     OnboardingView probe(services);
@@ -229,7 +230,7 @@ TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
                 ++backdropPictures;
         }
         EXPECT_GE(backdropPictures, 1) << "the backdrop moves";
-        EXPECT_LE(backdropPictures, 8);
+        EXPECT_LE(backdropPictures, 4);
         EXPECT_LE(stagePictures, 16);
         EXPECT_LE(stagePictures + sheenPictures, 31);
         EXPECT_LE(pillPictures, 2);
@@ -249,14 +250,21 @@ TEST_F(PaintsAtRestTest, ThePunchStageDrawsWholeAtTheBreathsRateThroughASweep)
     view.resize(1220, 800);
     view.show();
     run(3);
+    // The pictures the stage asks for over the next 5 s.
+    int stageAsks = 0;
+    for (double t = backdropTime(animation.now()); t < backdropTime(animation.now()) + 5;
+         t += punchStageFrameInterval(t))
+        ++stageAsks;
     PaintLog log;
     run(5);
     const QRectF hero = view.layout().hero;
     const QRect stage = OnboardingHeroPainter::stageReach(hero).toAlignedRect();
+    const QRect pill = OnboardingHeroPainter::pillBand(hero).toAlignedRect();
     const QRect logo
         = QRectF(OnboardingHeroPainter::stageRect(hero).center() - QPointF(110, 110), QSizeF(220, 220)).toAlignedRect();
     int whole = 0;
     int sheen = 0;
+    int others = 0;
     for (const PaintLog::Paint& p : log.paints) {
         if (p.widget != &view)
             continue;
@@ -264,9 +272,15 @@ TEST_F(PaintsAtRestTest, ThePunchStageDrawsWholeAtTheBreathsRateThroughASweep)
             ++sheen;
         else if (stage.contains(p.rect))
             ++whole;
+        else if (!pill.contains(p.rect))
+            ++others;
     }
     EXPECT_LE(whole, 5 * 15 + 1);
     EXPECT_GE(sheen, 20) << "the sheen crosses at its own rate";
+    EXPECT_GE(others, 5) << "the backdrop moves";
+    // The backdrop's glows move within the stage's pictures: the page draws
+    // no picture of its own for them.
+    EXPECT_LE(whole + sheen + others, stageAsks + 1);
 }
 
 TEST_F(PaintsAtRestTest, WithMotionReducedTheFirstRunDrawsOnlyItsClock)
@@ -287,14 +301,20 @@ TEST_F(PaintsAtRestTest, WithMotionReducedTheFirstRunDrawsOnlyItsClock)
     EXPECT_LE(drawn, 2);
 }
 
-TEST(BackdropPictures, TheRateFollowsHowFastTheGlowsChangeAPixel)
+TEST(BackdropPictures, EachGlowMovesAsFastAsItChangesAPixel)
 {
-    // At the default window the glows change a pixel by about six levels
-    // of colour a second; a larger window moves them faster.
-    EXPECT_NEAR(backdropFrameInterval(QSizeF(1220, 800)), 1.0 / 6, 0.02);
-    EXPECT_LT(backdropFrameInterval(QSizeF(2440, 1600)), backdropFrameInterval(QSizeF(1220, 800)));
-    EXPECT_EQ(backdropFrameInterval(QSizeF(0, 0)), 0.5);
-    EXPECT_EQ(backdropFrameInterval(QSizeF(1e6, 1e6)), 1.0 / 30);
+    // At the default window the large glow over the middle changes a pixel
+    // by about 3.4 levels of colour a second, the two smaller ones by under
+    // two (they move twice a second at least); a larger window moves them
+    // faster.
+    EXPECT_NEAR(backdropGlowInterval(QSizeF(1220, 800), 0), 1 / 3.4, 0.02);
+    for (int glow = 0; glow < 3; ++glow) {
+        SCOPED_TRACE(glow);
+        EXPECT_LE(backdropGlowInterval(QSizeF(1220, 800), glow), 0.5);
+        EXPECT_LT(backdropGlowInterval(QSizeF(4880, 3200), glow), backdropGlowInterval(QSizeF(1220, 800), glow));
+        EXPECT_EQ(backdropGlowInterval(QSizeF(0, 0), glow), 0.5);
+        EXPECT_EQ(backdropGlowInterval(QSizeF(1e6, 1e6), glow), 1.0 / 30);
+    }
 }
 
 TEST(BackdropPictures, OnlyThePartTheGlowsChangedIsDrawnAgain)
@@ -330,6 +350,15 @@ TEST(BackdropPictures, OnlyThePartTheGlowsChangedIsDrawnAgain)
     }
     EXPECT_EQ(outside, 0);
     EXPECT_NE(after, before);
+
+    // The frame kept, composed again only where the glows reach, is the
+    // backdrop at that moment to the last pixel.
+    QImage kept(size.toSize(), QImage::Format_RGB32);
+    {
+        QPainter p(&kept);
+        backdrop.paint(p, QRectF(QPointF(), size), t + 0.5);
+    }
+    EXPECT_EQ(kept, after);
 }
 
 TEST(HistoryHeroPicture, ASettledGridPlacedFromItsPictureLooksAsDrawn)
