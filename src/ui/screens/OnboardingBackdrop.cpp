@@ -222,27 +222,38 @@ QRect OnboardingBackdrop::advance(const QSizeF& size, qreal dpr, double t)
                            .intersected(QRect(QPoint(), pixels));
     if (part.isEmpty())
         return QRect();
-    if (part_.width() < part.width() || part_.height() < part.height()) {
-        part_ = QImage(pixels, QImage::Format_RGB32);
+    // The part is composed, compared and copied a band of rows at a time,
+    // in a picture small enough to stay in the processor's cache: the work
+    // is a few passes over each pixel, and from memory each pass would cost
+    // more than the blending itself.
+    constexpr int bandRows = 64;
+    if (part_.width() < pixels.width() || part_.height() < bandRows) {
+        part_ = QImage(pixels.width(), bandRows, QImage::Format_RGB32);
         part_.setDevicePixelRatio(dpr);
     }
-    QImage scratch(part_.bits(), part.width(), part.height(), part_.bytesPerLine(), QImage::Format_RGB32);
-    scratch.setDevicePixelRatio(dpr);
-    {
-        QPainter p(&scratch);
-        const QPointF origin = QPointF(part.topLeft()) / dpr;
-        p.translate(-origin);
-        compose(p, QRectF(QPointF(), size), QRectF(origin, QSizeF(part.size()) / dpr), dpr);
+    QRect changed;
+    for (int top = part.top(); top <= part.bottom(); top += bandRows) {
+        const QRect rows(part.left(), top, part.width(), std::min(bandRows, part.bottom() + 1 - top));
+        QImage band(part_.bits(), rows.width(), rows.height(), part_.bytesPerLine(), QImage::Format_RGB32);
+        band.setDevicePixelRatio(dpr);
+        {
+            QPainter p(&band);
+            const QPointF origin = QPointF(rows.topLeft()) / dpr;
+            p.translate(-origin);
+            compose(p, QRectF(QPointF(), size), QRectF(origin, QSizeF(rows.size()) / dpr), dpr);
+        }
+        const QRect differs = changedPixels(band, frame_, rows.topLeft());
+        // Only the changed rows and columns differ: copy those into the
+        // frame.
+        for (int y = differs.top(); y <= differs.bottom(); ++y) {
+            std::memcpy(reinterpret_cast<QRgb*>(frame_.scanLine(y)) + differs.left(),
+                reinterpret_cast<const QRgb*>(band.constScanLine(y - rows.top())) + (differs.left() - rows.left()),
+                std::size_t(differs.width()) * sizeof(QRgb));
+        }
+        changed |= differs;
     }
-    const QRect changed = changedPixels(scratch, frame_, part.topLeft());
     if (changed.isEmpty())
         return QRect();
-    // Only the changed rows and columns differ: copy those into the frame.
-    for (int y = changed.top(); y <= changed.bottom(); ++y) {
-        std::memcpy(reinterpret_cast<QRgb*>(frame_.scanLine(y)) + changed.left(),
-            reinterpret_cast<const QRgb*>(scratch.constScanLine(y - part.top())) + (changed.left() - part.left()),
-            std::size_t(changed.width()) * sizeof(QRgb));
-    }
     // Back to points, widened to whole points.
     return QRectF(QPointF(changed.topLeft()) / dpr, QSizeF(changed.size()) / dpr)
         .toAlignedRect()

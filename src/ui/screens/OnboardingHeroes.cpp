@@ -63,17 +63,18 @@ PunchStageLook punchStageLook(double t, bool punched, qreal tiltX)
     return look;
 }
 
-double punchStageFrameInterval(double t)
+double punchStageFrameInterval(double t, qreal tiltX, qreal dpr)
 {
     constexpr double cycle = 5;
     constexpr double sweeping = 1.0 / 30;
     constexpr double breathing = punchStageBreathInterval;
     // The sheen is drawn while its centre is within 165 points of the
     // logo's; it sweeps 1.7 × 460 points a cycle from 230 points left of it,
-    // and a tilt shifts it by up to 40 points either way.
+    // and a tilt shifts it by 40 points a unit.
     constexpr double speed = 1.7 * 460 / cycle;
-    constexpr double sheenFrom = (230 - 165 - 40) / speed;
-    constexpr double sheenUntil = (230 + 165 + 40) / speed;
+    const double shift = 40 * std::clamp(tiltX, -1.0, 1.0);
+    const double sheenFrom = (230 - 165 - shift) / speed;
+    const double sheenUntil = (230 + 165 - shift) / speed;
     if (!std::isfinite(t))
         return breathing;
     double phase = std::fmod(t, cycle);
@@ -82,7 +83,18 @@ double punchStageFrameInterval(double t)
     if (phase >= sheenFrom && phase < sheenUntil)
         return sweeping;
     const double untilSheen = phase < sheenFrom ? sheenFrom - phase : cycle - phase + sheenFrom;
-    return std::clamp(untilSheen, sweeping / 2, breathing);
+    double next = std::min(untilSheen, breathing);
+    // The float's next whole pixel, looked for a few milliseconds at a time.
+    const auto pixel = [dpr](double at) { return std::lround(4 * std::sin(1.3 * at) * dpr); };
+    constexpr double step = 1.0 / 240;
+    const long now = pixel(t);
+    for (double ahead = step; ahead < next; ahead += step) {
+        if (pixel(t + ahead) != now) {
+            next = ahead;
+            break;
+        }
+    }
+    return std::max(next, sweeping / 2);
 }
 
 QPointF punchStageTilt(const QPointF& pointer)

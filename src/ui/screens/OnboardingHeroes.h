@@ -34,14 +34,17 @@ struct PunchStageLook {
 PunchStageLook punchStageLook(double t, bool punched, qreal tiltX);
 
 // Seconds from t until the stage needs its next picture: 30 a second while
-// the sheen crosses the logo (about 2.6 s of each 5 s; a picture moves its
-// soft 64-point band 5 points), else the rate the breathing glow and the
-// logo's float need, 15 a second (a few levels of colour and a third of a
-// point a picture).
-double punchStageFrameInterval(double t);
-// The stage's whole pictures come at most this often: the glow's breath and
-// the logo's float need no more.
-inline constexpr double punchStageBreathInterval = 1.0 / 15;
+// the sheen crosses the logo (about 2.1 s of each 5 s with the stage level,
+// shifted by a tilt of `tiltX`; a picture moves its soft 64-point band 5
+// points), else when the logo's float next moves it a whole pixel at `dpr`
+// (it moves a pixel at a time at rest) or the glow's breath needs a
+// picture, whichever comes first.
+double punchStageFrameInterval(double t, qreal tiltX = 0, qreal dpr = 1);
+// The stage's whole pictures come at most this often, besides those of the
+// logo's float: with the logo where it was, the glow's breath and the floor
+// shadow change no pixel outside the logo by more than 3 levels of colour
+// in this time, as many as in a fifteenth of a second.
+inline constexpr double punchStageBreathInterval = 1.0 / 10;
 
 // The stage's tilt towards a pointer at a point of the 300 × 236 stage:
 // −1…1 on each axis, (0, 0) at its centre (150, 118).

@@ -308,8 +308,9 @@ void OnboardingView::followMotion()
             backdropFrames_.reset();
         }
     }
-    // The clock on the pill ticks on, also with motion reduced.
-    if (visible && shownStep_ == OnboardingStep::punch) {
+    // The clock on the pill ticks on, also with motion reduced; while the
+    // stage moves, its pictures carry the clock's.
+    if (visible && shownStep_ == OnboardingStep::punch && !heroFrames_) {
         if (!clockTicks_) {
             clockTicks_ = std::make_unique<QObject>();
             flow_->timers().every(1, clockTicks_.get(), [this] {
@@ -349,7 +350,7 @@ void OnboardingView::heroFrame()
     QRegion dirty(changed);
     if (shownStep_ == OnboardingStep::punch) {
         stageT_ = backdropTime(driver_.now());
-        next = punchStageFrameInterval(stageT_);
+        next = punchStageFrameInterval(stageT_, tiltX_.value(), devicePixelRatioF());
         // Between the stage's whole pictures, which the glow's breath and the
         // logo's float need only at their own rate, the sheen crossing the
         // logo needs only the logo's opaque inside drawn again, as long as
@@ -357,6 +358,12 @@ void OnboardingView::heroFrame()
         const QRegion logo = OnboardingHeroPainter::logoInterior(layout_.hero, iconHeroState(), devicePixelRatioF());
         const bool sinceWhole = stageT_ >= stageWholeAt_ && stageT_ - stageWholeAt_ < punchStageBreathInterval * 0.75;
         const QRect reach = heroReach().toAlignedRect();
+        // The clock's next second is drawn with the stage's next picture.
+        const double now = services_.model.clock().now();
+        if (std::floor(now) != std::floor(pillNow_)) {
+            pillNow_ = now;
+            dirty += OnboardingHeroPainter::pillBand(layout_.hero).toAlignedRect();
+        }
         // A backdrop picture over part of the stage draws the stage there
         // at this moment: the stage is drawn whole with it, so no edge shows
         // between two of its moments.
@@ -550,7 +557,9 @@ IconHeroState OnboardingView::iconHeroState() const
     // With its pictures under way the stage is drawn at their moment, so a
     // picture of the logo's inside matches the moment it was asked for.
     s.t = driver_.reduceMotion() ? 0 : heroFrames_ ? stageT_ : backdropTime(driver_.now());
-    s.now = services_.model.clock().now();
+    // The stage's pictures draw the clock as their last second showed it,
+    // so a picture of part of the pill matches the rest.
+    s.now = heroFrames_ && shownStep_ == OnboardingStep::punch ? pillNow_ : services_.model.clock().now();
     s.punchedAt = flow_->punchedAt();
     s.appeared = appeared_.value();
     s.pillAppeared = pillAppeared_.value();

@@ -129,6 +129,8 @@ private:
     // The stage's moment, moved on with each of its pictures; when it last
     // drew whole, and the logo's opaque pixels then.
     double stageT_ = 0;
+    // The clock's moment the stage's pictures show on the pill.
+    double pillNow_ = -1;
     double stageWholeAt_ = -1;
     QRegion stageLogo_;
     // The backdrop's moment: it moves on with each of its own pictures only,

@@ -195,7 +195,8 @@ TEST_F(PaintsAtRestTest, TheTrayPanelAndTheAskPopoverDoNotDrawAgainAtRest)
 // glow moves less than a level of colour between pictures at this size,
 // and the others move with it), the stage at most 15 times a second within
 // its reach and 15 more within the logo while the sheen crosses it, the
-// clock's pill once a second. Nothing else draws.
+// clock's pill once a second; on the punch page the backdrop's moves and
+// the clock's seconds come with the stage's pictures. Nothing else draws.
 TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
 {
     OnboardingView probe(services);
@@ -229,13 +230,21 @@ TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
             else
                 ++backdropPictures;
         }
-        EXPECT_GE(backdropPictures, 1) << "the backdrop moves";
-        EXPECT_LE(backdropPictures, 4);
         EXPECT_LE(stagePictures, 16);
         EXPECT_LE(stagePictures + sheenPictures, 31);
         EXPECT_LE(pillPictures, 2);
         if (step == OnboardingStep::punch) {
             EXPECT_GE(stagePictures, 5) << "the stage moves";
+            // The backdrop's moves and the clock's seconds come with the
+            // stage's pictures: the page draws only those the stage asks.
+            int stageAsks = 0;
+            const double from = backdropTime(animation.now()) - 1;
+            for (double t = from; t < from + 1; t += punchStageFrameInterval(t))
+                ++stageAsks;
+            EXPECT_LE(stagePictures + sheenPictures + pillPictures + backdropPictures, stageAsks + 2);
+        } else {
+            EXPECT_GE(backdropPictures, 1) << "the backdrop moves";
+            EXPECT_LE(backdropPictures, 4);
         }
     }
 }
@@ -395,20 +404,58 @@ TEST(HistoryHeroPicture, ASettledGridPlacedFromItsPictureLooksAsDrawn)
 
 TEST(PunchStagePictures, ThirtyASecondWhileTheSheenCrossesTheLogo)
 {
+    // The sheen's centre is within 165 points of the logo's from 0.42 s to
+    // 2.53 s of each 5-s cycle with the stage level; a tilt shifts it by 40
+    // points a unit.
     const struct {
         double t;
-        double interval;
+        qreal tilt;
+        bool crossing;
     } cases[] = {
-        { 0, 1.0 / 15 }, // the sheen waits left of the logo
-        { 1, 1.0 / 30 }, // it crosses
-        { 2.7, 1.0 / 30 }, { 3.5, 1.0 / 15 }, // gone right, the glow breathes
-        { 4.99, 1.0 / 15 }, // the next sweep starts at 0.16 s of the cycle
-        { 5.12, 0.04 }, // so the next picture comes with it
-        { 5.15, 1.0 / 60 }, // but never sooner than half a sweep's frame
+        { 0.2, 0, false }, // the sheen waits left of the logo
+        { 0.45, 0, true }, // it crosses
+        { 2.5, 0, true }, { 2.6, 0, false }, // gone right
+        { 0.2, 1, true }, // tilted right, the sheen comes sooner
+        { 2.4, 1, false }, // and leaves sooner
+        { 0.5, -1, false }, // tilted left, later
+        { 2.7, -1, true }, { 5.45, 0, true }, // every cycle
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);
-        EXPECT_NEAR(punchStageFrameInterval(c.t), c.interval, 0.001);
+        SCOPED_TRACE(c.tilt);
+        const double interval = punchStageFrameInterval(c.t, c.tilt);
+        if (c.crossing) {
+            EXPECT_NEAR(interval, 1.0 / 30, 1e-9);
+        } else {
+            EXPECT_GE(interval, 1.0 / 60);
+            EXPECT_LE(interval, punchStageBreathInterval + 1e-9);
+        }
+    }
+}
+
+TEST(PunchStagePictures, BetweenSweepsTheLogosFloatAndTheBreathSetThePictures)
+{
+    // The float's pixel, as the stage places the logo at rest.
+    const auto pixel = [](double t, qreal dpr) { return std::lround(4 * std::sin(1.3 * t) * dpr); };
+    // At the top of its float (t = 35.04, 1.3 t ≈ π/2 + 7 · 2π) the logo
+    // rests on one pixel for a while: the breath alone asks.
+    EXPECT_NEAR(punchStageFrameInterval(35.04), punchStageBreathInterval, 1e-9);
+    // Through its float, until the next sweep is near, the next picture
+    // comes as the logo reaches its next whole pixel (within a few
+    // milliseconds), at one and two pixels a point.
+    for (const qreal dpr : { 1.0, 2.0 }) {
+        SCOPED_TRACE(dpr);
+        for (double t = 3.0; t < 5.3; t += 0.05) {
+            SCOPED_TRACE(t);
+            const double interval = punchStageFrameInterval(t, 0, dpr);
+            if (interval > 1.0 / 30 + 1e-9 && interval < punchStageBreathInterval - 1e-9) {
+                // Neither the sweep nor the breath: the float moved.
+                EXPECT_NE(pixel(t + interval, dpr), pixel(t, dpr));
+                EXPECT_EQ(pixel(t + interval - 0.005, dpr), pixel(t, dpr));
+            } else if (interval >= punchStageBreathInterval - 1e-9) {
+                EXPECT_EQ(pixel(t + interval - 0.005, dpr), pixel(t, dpr));
+            }
+        }
     }
 }
 
