@@ -74,17 +74,22 @@ QList<BackdropGlow> backdropGlows(const QSizeF& size, double t)
     return glows;
 }
 
-double backdropGlowInterval(const QSizeF& size, int index)
+double backdropGlowInterval(const QSizeF& size, int index, double t)
 {
-    // A glow fades linearly from its opacity to clear over its radius, so
-    // no pixel under it changes by more than opacity × 255 / radius levels
-    // a point it moves; its centre moves at most as fast as its two waves
-    // together.
-    const GlowDrift& g = glowDrifts[std::clamp(index, 0, glowCount - 1)];
-    const double speed = std::hypot(g.dx * size.width() / g.px, g.dy * size.height() / g.py);
-    const double levelsPerSecond = g.opacity * 255 / g.radius * speed;
     constexpr double fastest = 1.0 / 30;
     constexpr double slowest = 0.5;
+    // A glow fades linearly from its opacity to clear over its radius, so
+    // no pixel under it changes by more than opacity × 255 / radius levels
+    // a point it moves. Its centre moves as fast as its two waves at `t`
+    // together, and over the next half second at most a wave's
+    // acceleration that long faster.
+    const GlowDrift& g = glowDrifts[std::clamp(index, 0, glowCount - 1)];
+    const double ax = g.dx * size.width() / g.px;
+    const double ay = g.dy * size.height() / g.py;
+    const double vx = ax * (g.xSine ? std::cos(t / g.px) : -std::sin(t / g.px));
+    const double vy = ay * (g.ySine ? std::cos(t / g.py) : -std::sin(t / g.py));
+    const double speed = std::hypot(vx, vy) + slowest * std::hypot(ax / g.px, ay / g.py);
+    const double levelsPerSecond = g.opacity * 255 / g.radius * speed;
     if (!(levelsPerSecond > 0))
         return slowest;
     return std::clamp(1 / levelsPerSecond, fastest, slowest);
@@ -201,15 +206,14 @@ QRect OnboardingBackdrop::advance(const QSizeF& size, qreal dpr, double t)
     double soonest = std::numeric_limits<double>::infinity();
     bool due = false;
     for (int i = 0; i < glowCount; ++i) {
-        const double interval = backdropGlowInterval(size, i);
-        soonest = std::min(soonest, interval);
-        due = due || !(glowT_[i] + interval > t + early);
+        soonest = std::min(soonest, backdropGlowInterval(size, i, t));
+        due = due || !(glowT_[i] + backdropGlowInterval(size, i, glowT_[i]) > t + early);
     }
     if (!due)
         return QRect();
     QRectF reach;
     for (int i = 0; i < glowCount; ++i) {
-        if (glowT_[i] + backdropGlowInterval(size, i) >= t + soonest)
+        if (glowT_[i] + backdropGlowInterval(size, i, glowT_[i]) >= t + soonest)
             continue;
         reach |= glowBox(glowAt(size, glowT_[i], i));
         glowT_[i] = t;
@@ -265,7 +269,7 @@ double OnboardingBackdrop::untilDue(const QSizeF& size, double t) const
 {
     double until = std::numeric_limits<double>::infinity();
     for (int i = 0; i < glowCount; ++i)
-        until = std::min(until, glowT_[i] + backdropGlowInterval(size, i) - t);
+        until = std::min(until, glowT_[i] + backdropGlowInterval(size, i, glowT_[i]) - t);
     return std::max(until, 0.0);
 }
 

@@ -312,18 +312,37 @@ TEST_F(PaintsAtRestTest, WithMotionReducedTheFirstRunDrawsOnlyItsClock)
 
 TEST(BackdropPictures, EachGlowMovesAsFastAsItChangesAPixel)
 {
-    // At the default window the large glow over the middle changes a pixel
-    // by about 3.4 levels of colour a second, the two smaller ones by under
-    // two (they move twice a second at least); a larger window moves them
-    // faster.
-    EXPECT_NEAR(backdropGlowInterval(QSizeF(1220, 800), 0), 1 / 3.4, 0.02);
+    // A glow fades over its radius from its opacity: between two moves no
+    // pixel under it may change by more than a level of colour, so its
+    // centre moves at most radius / (opacity × 255) points; near a turning
+    // point of its drift it moves less often. A larger window moves the
+    // glows faster.
+    const QSizeF size(1220, 800);
     for (int glow = 0; glow < 3; ++glow) {
         SCOPED_TRACE(glow);
-        EXPECT_LE(backdropGlowInterval(QSizeF(1220, 800), glow), 0.5);
-        EXPECT_LT(backdropGlowInterval(QSizeF(4880, 3200), glow), backdropGlowInterval(QSizeF(1220, 800), glow));
-        EXPECT_EQ(backdropGlowInterval(QSizeF(0, 0), glow), 0.5);
-        EXPECT_EQ(backdropGlowInterval(QSizeF(1e6, 1e6), glow), 1.0 / 30);
+        const BackdropGlow at = backdropGlows(size, 0)[glow];
+        double shortest = 1;
+        double longest = 0;
+        for (double t = 0; t < 120; t += 0.25) {
+            const double interval = backdropGlowInterval(size, glow, t);
+            const QPointF moved = backdropGlows(size, t + interval)[glow].centre - backdropGlows(size, t)[glow].centre;
+            EXPECT_LE(std::hypot(moved.x(), moved.y()), at.radius / (at.opacity * 255) + 1e-9) << t;
+            EXPECT_LE(backdropGlowInterval(size * 4, glow, t), interval) << t;
+            shortest = std::min(shortest, interval);
+            longest = std::max(longest, interval);
+        }
+        if (shortest < 0.5)
+            EXPECT_GT(longest, 1.5 * shortest) << "slower near a turning point";
+        EXPECT_LT(backdropGlowInterval(size * 4, glow, 0), backdropGlowInterval(size, glow, 0));
+        EXPECT_EQ(backdropGlowInterval(QSizeF(0, 0), glow, 0), 0.5);
+        EXPECT_EQ(backdropGlowInterval(QSizeF(1e6, 1e6), glow, 0), 1.0 / 30);
     }
+    // The large glow over the middle moves about three times a second at
+    // its fastest.
+    double fastest = 1;
+    for (double t = 0; t < 120; t += 0.25)
+        fastest = std::min(fastest, backdropGlowInterval(size, 0, t));
+    EXPECT_NEAR(fastest, 1 / 3.6, 0.02);
 }
 
 TEST(BackdropPictures, OnlyThePartTheGlowsChangedIsDrawnAgain)
