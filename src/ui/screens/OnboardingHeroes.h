@@ -40,11 +40,11 @@ PunchStageLook punchStageLook(double t, bool punched, qreal tiltX);
 // (it moves a pixel at a time at rest) or the glow's breath needs a
 // picture, whichever comes first.
 double punchStageFrameInterval(double t, qreal tiltX = 0, qreal dpr = 1);
-// The stage's whole pictures come at most this often, besides those of the
-// logo's float: with the logo where it was, the glow's breath and the floor
-// shadow change no pixel outside the logo by more than 3 levels of colour
-// in this time, as many as in a fifteenth of a second.
-inline constexpr double punchStageBreathInterval = 1.0 / 10;
+// The stage's whole pictures come at least this far apart, besides those
+// of the logo's float: with the logo where it was, the glow's breath and
+// the floor shadow change no pixel outside the logo by more than 3 levels
+// of colour in this time, no more than in a fifteenth of a second.
+inline constexpr double punchStageBreathInterval = 2.0 / 15;
 
 // The stage's tilt towards a pointer at a point of the 300 × 236 stage:
 // −1…1 on each axis, (0, 0) at its centre (150, 118).

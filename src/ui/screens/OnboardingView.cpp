@@ -356,7 +356,8 @@ void OnboardingView::heroFrame()
         // logo needs only the logo's opaque inside drawn again, as long as
         // the logo has not moved since.
         const QRegion logo = OnboardingHeroPainter::logoInterior(layout_.hero, iconHeroState(), devicePixelRatioF());
-        const bool sinceWhole = stageT_ >= stageWholeAt_ && stageT_ - stageWholeAt_ < punchStageBreathInterval * 0.75;
+        const bool sinceWhole
+            = stageT_ >= stageWholeAt_ && stageT_ - stageWholeAt_ < punchStageBreathInterval - 1.0 / 60;
         const QRect reach = heroReach().toAlignedRect();
         // The clock's next second is drawn with the stage's next picture.
         const double now = services_.model.clock().now();

@@ -193,9 +193,10 @@ TEST_F(PaintsAtRestTest, TheTrayPanelAndTheAskPopoverDoNotDrawAgainAtRest)
 // rest each draws only its own area at its own rate: the backdrop the part
 // its glows changed at most 4 times a second (the large glow's pace: each
 // glow moves less than a level of colour between pictures at this size,
-// and the others move with it), the stage at most 15 times a second within
-// its reach and 15 more within the logo while the sheen crosses it, the
-// clock's pill once a second; on the punch page the backdrop's moves and
+// and the others move with it), the stage within its reach 7.5 times a
+// second for its breath and as its logo floats a whole pixel (at most 5.2
+// times), and within the logo up to 30 times in all while the sheen crosses
+// it, the clock's pill once a second; on the punch page the backdrop's moves and
 // the clock's seconds come with the stage's pictures. Nothing else draws.
 TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
 {
@@ -230,7 +231,7 @@ TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
             else
                 ++backdropPictures;
         }
-        EXPECT_LE(stagePictures, 16);
+        EXPECT_LE(stagePictures, 14);
         EXPECT_LE(stagePictures + sheenPictures, 31);
         EXPECT_LE(pillPictures, 2);
         if (step == OnboardingStep::punch) {
@@ -284,7 +285,9 @@ TEST_F(PaintsAtRestTest, ThePunchStageDrawsWholeAtTheBreathsRateThroughASweep)
         else if (!pill.contains(p.rect))
             ++others;
     }
-    EXPECT_LE(whole, 5 * 15 + 1);
+    // 7.5 a second for the glow's breath and the floor shadow, and at most
+    // 5.2 more as the float moves the logo a whole pixel.
+    EXPECT_LE(whole, 5 * 13 + 1);
     EXPECT_GE(sheen, 20) << "the sheen crosses at its own rate";
     EXPECT_GE(others, 5) << "the backdrop moves";
     // The backdrop's glows move within the stage's pictures: the page draws
@@ -464,7 +467,7 @@ TEST(PunchStagePictures, BetweenSweepsTheLogosFloatAndTheBreathSetThePictures)
     // milliseconds), at one and two pixels a point.
     for (const qreal dpr : { 1.0, 2.0 }) {
         SCOPED_TRACE(dpr);
-        for (double t = 3.0; t < 5.3; t += 0.05) {
+        for (double t = 3.0; t < 5.25; t += 0.05) {
             SCOPED_TRACE(t);
             const double interval = punchStageFrameInterval(t, 0, dpr);
             if (interval > 1.0 / 30 + 1e-9 && interval < punchStageBreathInterval - 1e-9) {
