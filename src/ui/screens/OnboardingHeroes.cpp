@@ -48,6 +48,33 @@ void drawText(
     painter.drawText(rect, flags, text);
 }
 
+// The sheen over a logo of `logo` (in its own points, centred on the
+// origin) at `sheenX`: a band 64 wide and turned 22°, drawn as a gradient
+// across the turned width over the upright columns it passes. Its ends lie
+// past the logo and its sides are clear, so it needs no turned outline,
+// whose smoothed edges the raster engine hands to its worker threads.
+void paintLogoSheen(QPainter& painter, const QRectF& logo, qreal sheenX)
+{
+    const qreal angle = qDegreesToRadians(22.0);
+    const QPointF across(32 * std::cos(angle), 32 * std::sin(angle));
+    QLinearGradient band(QPointF(sheenX, 0) - across, QPointF(sheenX, 0) + across);
+    band.setColorAt(0, QColor(255, 255, 255, 0));
+    band.setColorAt(0.5, QColor(255, 255, 255, int(0.42 * 255)));
+    band.setColorAt(1, QColor(255, 255, 255, 0));
+    const qreal halfWidth = (32 + logo.height() / 2 * std::sin(angle)) / std::cos(angle) + 1;
+    const QRectF sweep = QRectF(sheenX - halfWidth, logo.top(), 2 * halfWidth, logo.height()).intersected(logo);
+    if (!sweep.isEmpty())
+        paintInBands(painter, sweep, [&] { painter.fillRect(sweep, band); });
+}
+
+// Where the stage centres its logo at rest: on whole device pixels, the
+// float a whole pixel at a time.
+QPointF restingLogoCentre(const QRectF& stage, qreal bob, qreal dpr)
+{
+    const auto onPixels = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
+    return QPointF(onPixels(stage.center().x()), onPixels(stage.center().y()) + onPixels(4 * bob));
+}
+
 } // namespace
 
 // --- Looks -------------------------------------------------------------------
@@ -277,9 +304,7 @@ QRegion OnboardingHeroPainter::logoInterior(const QRectF& box, const IconHeroSta
     if (!state.tilt.isNull() || scale != 1 || state.appeared < 1)
         return {};
     const PunchStageLook look = punchStageLook(state.t, state.punchedAt.has_value(), 0);
-    const auto onPixels = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
-    const QRectF stage = stageRect(box);
-    const QPointF c(onPixels(stage.center().x()), onPixels(stage.center().y()) + onPixels(4 * look.bob));
+    const QPointF c = restingLogoCentre(stageRect(box), look.bob, dpr);
     const QRectF logo(c.x() - logoSide / 2, c.y() - logoSide / 2, logoSide, logoSide);
     // A point in from the edge, past its smoothed pixels, in a few bands
     // of whole points: each rectangle of an area asked for is handed to the
@@ -312,6 +337,24 @@ QRegion OnboardingHeroPainter::logoInterior(const QRectF& box, const IconHeroSta
         region += rows(e, f, f - (inner.bottom() - radius));
     }
     return region;
+}
+
+void OnboardingHeroPainter::paintLogoInside(QPainter& painter, const QRectF& box, const IconHeroState& state)
+{
+    // Within the logo's opaque inside the sheen laid atop the logo is the
+    // sheen over it, and nothing beneath shows: the logo and the band are
+    // all there is to draw.
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    const PunchStageLook look = punchStageLook(state.t, state.punchedAt.has_value(), 0);
+    const QRectF logo(-logoSide / 2, -logoSide / 2, logoSide, logoSide);
+    const Sprite sharp = sprite(
+        QStringLiteral("logo"), logo, 0, [&](QPainter& p) { drawLogo(p, logo); }, dpr);
+    painter.save();
+    painter.translate(restingLogoCentre(stageRect(box), look.bob, dpr));
+    paintInBands(painter, sharp.rect, [&] { painter.drawImage(sharp.rect, sharp.image); });
+    if (look.sheenX > -logoSide / 2 - 60 && look.sheenX < logoSide / 2 + 60)
+        paintLogoSheen(painter, sharp.rect, look.sheenX);
+    painter.restore();
 }
 
 const OnboardingHeroPainter::Sprite& OnboardingHeroPainter::sprite(
@@ -424,21 +467,7 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
         QPainter p(&lit);
         p.translate(-sharp.rect.topLeft());
         p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        // The band, 64 wide and turned 22°, as a gradient across the turned
-        // width over the upright columns it passes: its ends lie past the
-        // logo and its sides are clear, so it needs no turned outline, whose
-        // smoothed edges the raster engine hands to its worker threads.
-        const qreal angle = qDegreesToRadians(22.0);
-        const QPointF across(32 * std::cos(angle), 32 * std::sin(angle));
-        QLinearGradient band(QPointF(look.sheenX, 0) - across, QPointF(look.sheenX, 0) + across);
-        band.setColorAt(0, QColor(255, 255, 255, 0));
-        band.setColorAt(0.5, QColor(255, 255, 255, int(0.42 * 255)));
-        band.setColorAt(1, QColor(255, 255, 255, 0));
-        const qreal halfWidth = (32 + sharp.rect.height() / 2 * std::sin(angle)) / std::cos(angle) + 1;
-        const QRectF sweep = QRectF(look.sheenX - halfWidth, sharp.rect.top(), 2 * halfWidth, sharp.rect.height())
-                                 .intersected(sharp.rect);
-        if (!sweep.isEmpty())
-            paintInBands(p, sweep, [&] { p.fillRect(sweep, band); });
+        paintLogoSheen(p, sharp.rect, look.sheenX);
     }
 
     const qreal ring = std::clamp(state.ring, 0.0, 1.0);

@@ -169,6 +169,9 @@ public:
     // in which the logo stays put only the sheen changes them. Empty while
     // the logo is not at rest.
     static QRegion logoInterior(const QRectF& box, const IconHeroState& state, qreal dpr);
+    // Draws what shows within logoInterior alone: the resting logo and the
+    // sheen over it.
+    void paintLogoInside(QPainter& painter, const QRectF& box, const IconHeroState& state);
 
 private:
     // A tile with a symbol, its name and a label, an arrow to a switch

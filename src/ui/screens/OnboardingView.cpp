@@ -591,6 +591,13 @@ void OnboardingView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // A picture of the resting logo's inside alone, while the sheen
+    // crosses it, shows nothing of what lies beneath.
+    if (heroFrames_ && shownStep_ == OnboardingStep::punch && !leaving_ && !stageLogo_.isEmpty()
+        && (event->region() - stageLogo_).isEmpty()) {
+        heroes_.paintLogoInside(painter, layout_.hero, iconHeroState());
+        return;
+    }
     backdrop_.paint(painter, rect(), backdropT_);
 
     // The pages slide within the page area: the new one in from the side

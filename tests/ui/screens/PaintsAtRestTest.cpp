@@ -334,8 +334,9 @@ TEST(BackdropPictures, EachGlowMovesAsFastAsItChangesAPixel)
             shortest = std::min(shortest, interval);
             longest = std::max(longest, interval);
         }
-        if (shortest < 0.5)
+        if (shortest < 0.5) {
             EXPECT_GT(longest, 1.5 * shortest) << "slower near a turning point";
+        }
         EXPECT_LT(backdropGlowInterval(size * 4, glow, 0), backdropGlowInterval(size, glow, 0));
         EXPECT_EQ(backdropGlowInterval(QSizeF(0, 0), glow, 0), 0.5);
         EXPECT_EQ(backdropGlowInterval(QSizeF(1e6, 1e6), glow, 0), 1.0 / 30);
@@ -482,7 +483,8 @@ TEST(PunchStagePictures, BetweenSweepsTheLogosFloatAndTheBreathSetThePictures)
 }
 
 // Between the stage's whole pictures only the logo's opaque inside is drawn
-// again while the sheen crosses: whatever lies beneath must not show there.
+// again while the sheen crosses: whatever lies beneath must not show there,
+// and the inside drawn alone must match the whole stage there.
 TEST(PunchStagePictures, NothingBeneathTheRestingLogoShowsThroughItsInside)
 {
     const QRectF box(20, 30, 420, 360);
@@ -502,14 +504,31 @@ TEST(PunchStagePictures, NothingBeneathTheRestingLogoShowsThroughItsInside)
         };
         const QImage onWhite = draw(Qt::white);
         const QImage onBlack = draw(Qt::black);
+        // The inside drawn alone, as its own pictures draw it, over
+        // anything: the logo and the sheen as the whole stage shows them.
+        QImage alone(460, 420, QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::red);
+        {
+            OnboardingHeroPainter painter;
+            QPainter p(&alone);
+            p.setClipRegion(inside);
+            painter.paintLogoInside(p, box, state);
+        }
         int shows = 0;
+        int apart = 0;
         for (const QRect& r : inside) {
             for (int y = r.top(); y <= r.bottom(); ++y) {
-                for (int x = r.left(); x <= r.right(); ++x)
+                for (int x = r.left(); x <= r.right(); ++x) {
                     shows += onWhite.pixel(x, y) != onBlack.pixel(x, y);
+                    const QRgb a = onWhite.pixel(x, y);
+                    const QRgb b = alone.pixel(x, y);
+                    apart += std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1
+                        || std::abs(qBlue(a) - qBlue(b)) > 1;
+                }
             }
         }
         EXPECT_EQ(shows, 0);
+        EXPECT_EQ(apart, 0);
     }
     // A logo turned, pressed or coming in is drawn whole.
     const struct {
