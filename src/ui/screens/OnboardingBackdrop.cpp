@@ -212,13 +212,17 @@ QRect OnboardingBackdrop::advance(const QSizeF& size, qreal dpr, double t)
     if (!due)
         return QRect();
     QRectF reach;
+    // The discs the moving glows cover, where they were and where they go.
+    QList<BackdropGlow> discs;
     for (int i = 0; i < glowCount; ++i) {
         if (glowT_[i] + backdropGlowInterval(size, i, glowT_[i]) >= t + soonest)
             continue;
-        reach |= glowBox(glowAt(size, glowT_[i], i));
+        discs.append(glowAt(size, glowT_[i], i));
         glowT_[i] = t;
-        reach |= glowBox(glowAt(size, t, i));
+        discs.append(glowAt(size, t, i));
     }
+    for (const BackdropGlow& g : discs)
+        reach |= glowBox(g);
     // Only the pixels those glows reach, in whole pixels, can change.
     const QRect part = QRectF(reach.topLeft() * dpr, reach.size() * dpr)
                            .toAlignedRect()
@@ -237,7 +241,29 @@ QRect OnboardingBackdrop::advance(const QSizeF& size, qreal dpr, double t)
     }
     QRect changed;
     for (int top = part.top(); top <= part.bottom(); top += bandRows) {
-        const QRect rows(part.left(), top, part.width(), std::min(bandRows, part.bottom() + 1 - top));
+        const int height = std::min(bandRows, part.bottom() + 1 - top);
+        // A glow is clear past its radius: in these rows only the columns
+        // of its disc's chords can change.
+        double left = std::numeric_limits<double>::infinity();
+        double right = -left;
+        for (const BackdropGlow& g : discs) {
+            const double cx = g.centre.x() * dpr;
+            const double cy = g.centre.y() * dpr;
+            const double r = g.radius * dpr + 1;
+            const double nearest = cy < top ? top - cy : cy > top + height ? cy - (top + height) : 0;
+            if (nearest >= r)
+                continue;
+            const double half = std::sqrt(r * r - nearest * nearest);
+            left = std::min(left, cx - half);
+            right = std::max(right, cx + half);
+        }
+        if (!(left <= right))
+            continue;
+        const QRect rows
+            = QRect(QPoint(int(std::floor(left)) - 1, top), QPoint(int(std::ceil(right)) + 1, top + height - 1))
+                  .intersected(part);
+        if (rows.isEmpty())
+            continue;
         QImage band(part_.bits(), rows.width(), rows.height(), part_.bytesPerLine(), QImage::Format_RGB32);
         band.setDevicePixelRatio(dpr);
         {

@@ -341,19 +341,26 @@ QRegion OnboardingHeroPainter::logoInterior(const QRectF& box, const IconHeroSta
 
 void OnboardingHeroPainter::paintLogoInside(QPainter& painter, const QRectF& box, const IconHeroState& state)
 {
-    // Within the logo's opaque inside the sheen laid atop the logo is the
-    // sheen over it, and nothing beneath shows: the logo and the band are
-    // all there is to draw.
+    // Within the logo's opaque inside nothing beneath shows: the logo with
+    // the sheen laid on it is all there is to draw. The sheen is laid on a
+    // copy of the logo's picture, not on the window: within the inside's
+    // outline the raster engine hands a gradient's rows to its worker
+    // threads.
     const qreal dpr = painter.device()->devicePixelRatioF();
     const PunchStageLook look = punchStageLook(state.t, state.punchedAt.has_value(), 0);
     const QRectF logo(-logoSide / 2, -logoSide / 2, logoSide, logoSide);
     const Sprite sharp = sprite(
         QStringLiteral("logo"), logo, 0, [&](QPainter& p) { drawLogo(p, logo); }, dpr);
+    QImage lit = sharp.image;
+    if (look.sheenX > -logoSide / 2 - 60 && look.sheenX < logoSide / 2 + 60) {
+        QPainter p(&lit);
+        p.translate(-sharp.rect.topLeft());
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        paintLogoSheen(p, sharp.rect, look.sheenX);
+    }
     painter.save();
     painter.translate(restingLogoCentre(stageRect(box), look.bob, dpr));
-    paintInBands(painter, sharp.rect, [&] { painter.drawImage(sharp.rect, sharp.image); });
-    if (look.sheenX > -logoSide / 2 - 60 && look.sheenX < logoSide / 2 + 60)
-        paintLogoSheen(painter, sharp.rect, look.sheenX);
+    paintInBands(painter, sharp.rect, [&] { painter.drawImage(sharp.rect, lit); });
     painter.restore();
 }
 
