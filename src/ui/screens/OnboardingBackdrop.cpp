@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 double backdropTime(double unixSeconds)
 {
@@ -45,32 +46,50 @@ double wave(bool sine, double a)
 
 } // namespace
 
-QList<BackdropGlow> backdropGlows(const QSizeF& size, double t)
+namespace {
+
+BackdropGlow glowAt(const QSizeF& size, double t, int index)
 {
     const QColor colors[] = { Theme::color(ThemeColor::accent), QColor(0xFF, 0x9A, 0x3C), QColor(0x6A, 0x3C, 0xFF) };
+    const GlowDrift& g = glowDrifts[index];
+    const QPointF centre(
+        (g.x + g.dx * wave(g.xSine, t / g.px)) * size.width(), (g.y + g.dy * wave(g.ySine, t / g.py)) * size.height());
+    return { centre, g.radius, colors[index], g.opacity };
+}
+
+constexpr int glowCount = int(std::size(glowDrifts));
+
+QRectF glowBox(const BackdropGlow& g)
+{
+    return QRectF(g.centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius));
+}
+
+} // namespace
+
+QList<BackdropGlow> backdropGlows(const QSizeF& size, double t)
+{
     QList<BackdropGlow> glows;
-    for (std::size_t i = 0; i < std::size(glowDrifts); ++i) {
-        const GlowDrift& g = glowDrifts[i];
-        const QPointF centre((g.x + g.dx * wave(g.xSine, t / g.px)) * size.width(),
-            (g.y + g.dy * wave(g.ySine, t / g.py)) * size.height());
-        glows.append({ centre, g.radius, colors[i], g.opacity });
-    }
+    for (int i = 0; i < glowCount; ++i)
+        glows.append(glowAt(size, t, i));
     return glows;
 }
 
-double backdropFrameInterval(const QSizeF& size)
+double backdropGlowInterval(const QSizeF& size, int index, double t)
 {
-    // A glow fades linearly from its opacity to clear over its radius, so
-    // no pixel under it changes by more than opacity × 255 / radius levels
-    // a point it moves; its centre moves at most as fast as its two waves
-    // together. Where all three glows overlap their changes add up.
-    double levelsPerSecond = 0;
-    for (const GlowDrift& g : glowDrifts) {
-        const double speed = std::hypot(g.dx * size.width() / g.px, g.dy * size.height() / g.py);
-        levelsPerSecond += g.opacity * 255 / g.radius * speed;
-    }
     constexpr double fastest = 1.0 / 30;
     constexpr double slowest = 0.5;
+    // A glow fades linearly from its opacity to clear over its radius, so
+    // no pixel under it changes by more than opacity × 255 / radius levels
+    // a point it moves. Its centre moves as fast as its two waves at `t`
+    // together, and over the next half second at most a wave's
+    // acceleration that long faster.
+    const GlowDrift& g = glowDrifts[std::clamp(index, 0, glowCount - 1)];
+    const double ax = g.dx * size.width() / g.px;
+    const double ay = g.dy * size.height() / g.py;
+    const double vx = ax * (g.xSine ? std::cos(t / g.px) : -std::sin(t / g.px));
+    const double vy = ay * (g.ySine ? std::cos(t / g.py) : -std::sin(t / g.py));
+    const double speed = std::hypot(vx, vy) + slowest * std::hypot(ax / g.px, ay / g.py);
+    const double levelsPerSecond = g.opacity * 255 / g.radius * speed;
     if (!(levelsPerSecond > 0))
         return slowest;
     return std::clamp(1 / levelsPerSecond, fastest, slowest);
@@ -97,7 +116,7 @@ void OnboardingBackdrop::clear()
         sprite = Sprite();
     field_ = QImage();
     frame_ = QImage();
-    next_ = QImage();
+    part_ = QImage();
 }
 
 const QImage& OnboardingBackdrop::glowSprite(int index, const BackdropGlow& glow, qreal dpr)
@@ -130,18 +149,19 @@ void OnboardingBackdrop::follow(qreal dpr)
 
 namespace {
 
-// The bounding box of the pixels in which two images of one size and format
-// differ; empty when they are the same.
-QRect changedPixels(const QImage& a, const QImage& b)
+// The bounding box, in `frame`'s pixels, of the pixels in which `part`
+// differs from the part of `frame` it was composed for at `at`; empty when
+// they are the same. Both are of one format.
+QRect changedPixels(const QImage& part, const QImage& frame, QPoint at)
 {
-    const int width = a.width();
+    const int width = part.width();
     int left = width;
     int right = -1;
     int top = -1;
     int bottom = -1;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int y = 0; y < part.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(part.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(frame.constScanLine(at.y() + y)) + at.x();
         if (std::memcmp(p, q, std::size_t(width) * sizeof(QRgb)) == 0)
             continue;
         if (top < 0)
@@ -163,7 +183,7 @@ QRect changedPixels(const QImage& a, const QImage& b)
     }
     if (top < 0)
         return QRect();
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(at);
 }
 
 } // namespace
@@ -179,17 +199,89 @@ QRect OnboardingBackdrop::advance(const QSizeF& size, qreal dpr, double t)
     }
     if (frameT_ == t)
         return QRect();
-    if (next_.size() != pixels) {
-        next_ = QImage(pixels, QImage::Format_RGB32);
-        next_.setDevicePixelRatio(dpr);
-    }
-    {
-        QPainter p(&next_);
-        compose(p, QRectF(QPointF(), size), t, dpr);
-    }
-    const QRect changed = changedPixels(frame_, next_);
-    std::swap(frame_, next_);
     frameT_ = t;
+    // The glows due now move, and with them those that would fall due
+    // before the next move: each still moves within its own interval.
+    constexpr double early = 0.001;
+    double soonest = std::numeric_limits<double>::infinity();
+    bool due = false;
+    for (int i = 0; i < glowCount; ++i) {
+        soonest = std::min(soonest, backdropGlowInterval(size, i, t));
+        due = due || !(glowT_[i] + backdropGlowInterval(size, i, glowT_[i]) > t + early);
+    }
+    if (!due)
+        return QRect();
+    QRectF reach;
+    // The discs the moving glows cover, where they were and where they go.
+    QList<BackdropGlow> discs;
+    for (int i = 0; i < glowCount; ++i) {
+        if (glowT_[i] + backdropGlowInterval(size, i, glowT_[i]) >= t + soonest)
+            continue;
+        discs.append(glowAt(size, glowT_[i], i));
+        glowT_[i] = t;
+        discs.append(glowAt(size, t, i));
+    }
+    for (const BackdropGlow& g : discs)
+        reach |= glowBox(g);
+    // Only the pixels those glows reach, in whole pixels, can change.
+    const QRect part = QRectF(reach.topLeft() * dpr, reach.size() * dpr)
+                           .toAlignedRect()
+                           .adjusted(-1, -1, 1, 1)
+                           .intersected(QRect(QPoint(), pixels));
+    if (part.isEmpty())
+        return QRect();
+    // The part is composed, compared and copied a band of rows at a time,
+    // in a picture small enough to stay in the processor's cache: the work
+    // is a few passes over each pixel, and from memory each pass would cost
+    // more than the blending itself.
+    constexpr int bandRows = 64;
+    if (part_.width() < pixels.width() || part_.height() < bandRows) {
+        part_ = QImage(pixels.width(), bandRows, QImage::Format_RGB32);
+        part_.setDevicePixelRatio(dpr);
+    }
+    QRect changed;
+    for (int top = part.top(); top <= part.bottom(); top += bandRows) {
+        const int height = std::min(bandRows, part.bottom() + 1 - top);
+        // A glow is clear past its radius: in these rows only the columns
+        // of its disc's chords can change.
+        double left = std::numeric_limits<double>::infinity();
+        double right = -left;
+        for (const BackdropGlow& g : discs) {
+            const double cx = g.centre.x() * dpr;
+            const double cy = g.centre.y() * dpr;
+            const double r = g.radius * dpr + 1;
+            const double nearest = cy < top ? top - cy : cy > top + height ? cy - (top + height) : 0;
+            if (nearest >= r)
+                continue;
+            const double half = std::sqrt(r * r - nearest * nearest);
+            left = std::min(left, cx - half);
+            right = std::max(right, cx + half);
+        }
+        if (!(left <= right))
+            continue;
+        const QRect rows
+            = QRect(QPoint(int(std::floor(left)) - 1, top), QPoint(int(std::ceil(right)) + 1, top + height - 1))
+                  .intersected(part);
+        if (rows.isEmpty())
+            continue;
+        QImage band(part_.bits(), rows.width(), rows.height(), part_.bytesPerLine(), QImage::Format_RGB32);
+        band.setDevicePixelRatio(dpr);
+        {
+            QPainter p(&band);
+            const QPointF origin = QPointF(rows.topLeft()) / dpr;
+            p.translate(-origin);
+            compose(p, QRectF(QPointF(), size), QRectF(origin, QSizeF(rows.size()) / dpr), dpr);
+        }
+        const QRect differs = changedPixels(band, frame_, rows.topLeft());
+        // Only the changed rows and columns differ: copy those into the
+        // frame.
+        for (int y = differs.top(); y <= differs.bottom(); ++y) {
+            std::memcpy(reinterpret_cast<QRgb*>(frame_.scanLine(y)) + differs.left(),
+                reinterpret_cast<const QRgb*>(band.constScanLine(y - rows.top())) + (differs.left() - rows.left()),
+                std::size_t(differs.width()) * sizeof(QRgb));
+        }
+        changed |= differs;
+    }
     if (changed.isEmpty())
         return QRect();
     // Back to points, widened to whole points.
@@ -197,6 +289,14 @@ QRect OnboardingBackdrop::advance(const QSizeF& size, qreal dpr, double t)
         .toAlignedRect()
         .adjusted(-1, -1, 1, 1)
         .intersected(whole);
+}
+
+double OnboardingBackdrop::untilDue(const QSizeF& size, double t) const
+{
+    double until = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < glowCount; ++i)
+        until = std::min(until, glowT_[i] + backdropGlowInterval(size, i, glowT_[i]) - t);
+    return std::max(until, 0.0);
 }
 
 void OnboardingBackdrop::paint(QPainter& painter, const QRectF& area, double t)
@@ -210,18 +310,23 @@ void OnboardingBackdrop::paint(QPainter& painter, const QRectF& area, double t)
             frame_ = QImage(pixels, QImage::Format_RGB32);
             frame_.setDevicePixelRatio(dpr);
         }
+        for (double& glowT : glowT_)
+            glowT = t;
         QPainter p(&frame_);
-        compose(p, QRectF(QPointF(), area.size()), t, dpr);
+        const QRectF local(QPointF(), area.size());
+        compose(p, local, local, dpr);
         frameT_ = t;
     }
     painter.drawImage(area.topLeft(), frame_);
 }
 
-void OnboardingBackdrop::compose(QPainter& painter, const QRectF& area, double t, qreal dpr)
+void OnboardingBackdrop::compose(QPainter& painter, const QRectF& area, const QRectF& part, qreal dpr)
 {
-    const QList<BackdropGlow> glows = backdropGlows(area.size(), t);
-    for (int i = 0; i < glows.size(); ++i)
+    QList<BackdropGlow> glows;
+    for (int i = 0; i < glowCount; ++i) {
+        glows.append(glowAt(area.size(), glowT_[i], i));
         glowSprite(i, glows[i], dpr);
+    }
 
     // The field, masked once: it only shows near its centre, so the picture
     // covers that circle alone.
@@ -257,14 +362,15 @@ void OnboardingBackdrop::compose(QPainter& painter, const QRectF& area, double t
         inside.addRect(bounds);
         p.fillPath(outside.subtracted(inside), Qt::transparent);
     }
-    paintInBands(painter, area, [&] {
-        painter.fillRect(area, Theme::color(ThemeColor::bloomBase));
+    const QRectF field(area.topLeft() + reach.topLeft(), reach.size());
+    paintInBands(painter, part, [&] {
+        painter.fillRect(part, Theme::color(ThemeColor::bloomBase));
         for (int i = 0; i < glows.size(); ++i) {
-            const BackdropGlow& g = glows[i];
-            painter.drawImage(
-                QRectF(area.topLeft() + g.centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius)),
-                glows_[i].image);
+            const QRectF box = glowBox(glows[i]).translated(area.topLeft());
+            if (box.intersects(part))
+                painter.drawImage(box, glows_[i].image);
         }
-        painter.drawImage(QRectF(area.topLeft() + reach.topLeft(), reach.size()), field_);
+        if (field.intersects(part))
+            painter.drawImage(field, field_);
     });
 }

@@ -32,11 +32,12 @@ double backdropTime(double unixSeconds);
 // Periods of about 31 to 57 s, never in step.
 QList<BackdropGlow> backdropGlows(const QSizeF& size, double t);
 
-// Seconds between two pictures of the backdrop over an area of `size`: the
-// glows drift so slowly that a picture this often moves no pixel by more
-// than a level of colour, so more pictures would show nothing new. Between
-// 1/30 s (the design's fastest) and 1/2 s.
-double backdropFrameInterval(const QSizeF& size);
+// Seconds from `t` until glow `index` (0…2, back to front) over an area of
+// `size` must move again: the glows drift so slowly that a move this often
+// changes no pixel by more than a level of colour, so more would show
+// nothing new. Longer as a glow slows towards a turning point of its drift;
+// between 1/30 s (the design's fastest) and 1/2 s.
+double backdropGlowInterval(const QSizeF& size, int index, double t);
 
 // The slots of the punch field over an area of `size`: rows 16 apart from
 // y = 8, marks 16 apart from x = 8 (16 in odd rows), each 3 × 5. None when
@@ -49,14 +50,25 @@ QList<QRectF> punchFieldMarks(const QSizeF& size);
 // or paths. The frame itself is kept too: between two of the backdrop's
 // moments, whatever repaints over it (the punch stage, a page sliding)
 // copies the part it needs instead of blending the glows again.
+//
+// Each glow moves at its own rate (backdropGlowInterval), and a glow that
+// would fall due before the next move comes along with it, so the moves
+// share pictures: at 1220 × 800 the large glow over the middle sets the
+// pace, two to four moves a second. A move composes again only the part of
+// the frame the moving glows cover; the window's foot stays as it is.
 class OnboardingBackdrop {
 public:
+    // Draws the frame at `t`; a frame kept for another moment is composed
+    // afresh, every glow at `t`.
     void paint(QPainter& painter, const QRectF& area, double t);
-    // Composes the frame at `t` for an area of `size` ahead of its picture
-    // and returns the part of the area, in its points, whose pixels differ
-    // from the frame before: most of the window stays the same from one
-    // moment to the next, and none of it near a glow's turning point.
+    // Moves the glows that are due at `t` for an area of `size`, composes
+    // the part of the frame they cover ahead of its picture, and returns the
+    // part of the area, in its points, whose pixels differ from the frame
+    // before: most of the window stays the same from one moment to the
+    // next, and none of it near a glow's turning point.
     QRect advance(const QSizeF& size, qreal dpr, double t);
+    // Seconds from `t` until the next glow falls due (0 when one is).
+    double untilDue(const QSizeF& size, double t) const;
     // Forgets the pictures (for measuring a cold frame).
     void clear();
 
@@ -74,12 +86,15 @@ private:
         qreal opacity = 0;
     };
     const QImage& glowSprite(int index, const BackdropGlow& glow, qreal dpr);
-    void compose(QPainter& painter, const QRectF& area, double t, qreal dpr);
+    // Composes the frame's `part` (in the area's points) with each glow at
+    // its own moment.
+    void compose(QPainter& painter, const QRectF& area, const QRectF& part, qreal dpr);
     void follow(qreal dpr);
 
     QImage frame_;
-    QImage next_;
+    QImage part_;
     double frameT_ = 0;
+    double glowT_[3] {};
     Sprite glows_[3];
     QImage field_;
     QSizeF fieldSize_;

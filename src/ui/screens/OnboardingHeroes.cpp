@@ -18,6 +18,7 @@
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,33 @@ void drawText(
     painter.drawText(rect, flags, text);
 }
 
+// The sheen over a logo of `logo` (in its own points, centred on the
+// origin) at `sheenX`: a band 64 wide and turned 22°, drawn as a gradient
+// across the turned width over the upright columns it passes. Its ends lie
+// past the logo and its sides are clear, so it needs no turned outline,
+// whose smoothed edges the raster engine hands to its worker threads.
+void paintLogoSheen(QPainter& painter, const QRectF& logo, qreal sheenX)
+{
+    const qreal angle = qDegreesToRadians(22.0);
+    const QPointF across(32 * std::cos(angle), 32 * std::sin(angle));
+    QLinearGradient band(QPointF(sheenX, 0) - across, QPointF(sheenX, 0) + across);
+    band.setColorAt(0, QColor(255, 255, 255, 0));
+    band.setColorAt(0.5, QColor(255, 255, 255, int(0.42 * 255)));
+    band.setColorAt(1, QColor(255, 255, 255, 0));
+    const qreal halfWidth = (32 + logo.height() / 2 * std::sin(angle)) / std::cos(angle) + 1;
+    const QRectF sweep = QRectF(sheenX - halfWidth, logo.top(), 2 * halfWidth, logo.height()).intersected(logo);
+    if (!sweep.isEmpty())
+        paintInBands(painter, sweep, [&] { painter.fillRect(sweep, band); });
+}
+
+// Where the stage centres its logo at rest: on whole device pixels, the
+// float a whole pixel at a time.
+QPointF restingLogoCentre(const QRectF& stage, qreal bob, qreal dpr)
+{
+    const auto onPixels = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
+    return QPointF(onPixels(stage.center().x()), onPixels(stage.center().y()) + onPixels(4 * bob));
+}
+
 } // namespace
 
 // --- Looks -------------------------------------------------------------------
@@ -62,17 +90,18 @@ PunchStageLook punchStageLook(double t, bool punched, qreal tiltX)
     return look;
 }
 
-double punchStageFrameInterval(double t)
+double punchStageFrameInterval(double t, qreal tiltX, qreal dpr)
 {
     constexpr double cycle = 5;
     constexpr double sweeping = 1.0 / 30;
     constexpr double breathing = punchStageBreathInterval;
     // The sheen is drawn while its centre is within 165 points of the
     // logo's; it sweeps 1.7 × 460 points a cycle from 230 points left of it,
-    // and a tilt shifts it by up to 40 points either way.
+    // and a tilt shifts it by 40 points a unit.
     constexpr double speed = 1.7 * 460 / cycle;
-    constexpr double sheenFrom = (230 - 165 - 40) / speed;
-    constexpr double sheenUntil = (230 + 165 + 40) / speed;
+    const double shift = 40 * std::clamp(tiltX, -1.0, 1.0);
+    const double sheenFrom = (230 - 165 - shift) / speed;
+    const double sheenUntil = (230 + 165 - shift) / speed;
     if (!std::isfinite(t))
         return breathing;
     double phase = std::fmod(t, cycle);
@@ -81,7 +110,18 @@ double punchStageFrameInterval(double t)
     if (phase >= sheenFrom && phase < sheenUntil)
         return sweeping;
     const double untilSheen = phase < sheenFrom ? sheenFrom - phase : cycle - phase + sheenFrom;
-    return std::clamp(untilSheen, sweeping / 2, breathing);
+    double next = std::min(untilSheen, breathing);
+    // The float's next whole pixel, looked for a few milliseconds at a time.
+    const auto pixel = [dpr](double at) { return std::lround(4 * std::sin(1.3 * at) * dpr); };
+    constexpr double step = 1.0 / 240;
+    const long now = pixel(t);
+    for (double ahead = step; ahead < next; ahead += step) {
+        if (pixel(t + ahead) != now) {
+            next = ahead;
+            break;
+        }
+    }
+    return std::max(next, sweeping / 2);
 }
 
 QPointF punchStageTilt(const QPointF& pointer)
@@ -264,9 +304,7 @@ QRegion OnboardingHeroPainter::logoInterior(const QRectF& box, const IconHeroSta
     if (!state.tilt.isNull() || scale != 1 || state.appeared < 1)
         return {};
     const PunchStageLook look = punchStageLook(state.t, state.punchedAt.has_value(), 0);
-    const auto onPixels = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
-    const QRectF stage = stageRect(box);
-    const QPointF c(onPixels(stage.center().x()), onPixels(stage.center().y()) + onPixels(4 * look.bob));
+    const QPointF c = restingLogoCentre(stageRect(box), look.bob, dpr);
     const QRectF logo(c.x() - logoSide / 2, c.y() - logoSide / 2, logoSide, logoSide);
     // A point in from the edge, past its smoothed pixels, in a few bands
     // of whole points: each rectangle of an area asked for is handed to the
@@ -299,6 +337,31 @@ QRegion OnboardingHeroPainter::logoInterior(const QRectF& box, const IconHeroSta
         region += rows(e, f, f - (inner.bottom() - radius));
     }
     return region;
+}
+
+void OnboardingHeroPainter::paintLogoInside(QPainter& painter, const QRectF& box, const IconHeroState& state)
+{
+    // Within the logo's opaque inside nothing beneath shows: the logo with
+    // the sheen laid on it is all there is to draw. The sheen is laid on a
+    // copy of the logo's picture, not on the window: within the inside's
+    // outline the raster engine hands a gradient's rows to its worker
+    // threads.
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    const PunchStageLook look = punchStageLook(state.t, state.punchedAt.has_value(), 0);
+    const QRectF logo(-logoSide / 2, -logoSide / 2, logoSide, logoSide);
+    const Sprite sharp = sprite(
+        QStringLiteral("logo"), logo, 0, [&](QPainter& p) { drawLogo(p, logo); }, dpr);
+    QImage lit = sharp.image;
+    if (look.sheenX > -logoSide / 2 - 60 && look.sheenX < logoSide / 2 + 60) {
+        QPainter p(&lit);
+        p.translate(-sharp.rect.topLeft());
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        paintLogoSheen(p, sharp.rect, look.sheenX);
+    }
+    painter.save();
+    painter.translate(restingLogoCentre(stageRect(box), look.bob, dpr));
+    paintInBands(painter, sharp.rect, [&] { painter.drawImage(sharp.rect, lit); });
+    painter.restore();
 }
 
 const OnboardingHeroPainter::Sprite& OnboardingHeroPainter::sprite(
@@ -409,17 +472,9 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
     if (appeared > 0.5 && look.sheenX > -logoSide / 2 - 60 && look.sheenX < logoSide / 2 + 60) {
         lit = sharp.image;
         QPainter p(&lit);
-        p.setRenderHint(QPainter::Antialiasing);
         p.translate(-sharp.rect.topLeft());
         p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        p.translate(look.sheenX, 0);
-        p.rotate(22);
-        QLinearGradient band(-32, 0, 32, 0);
-        band.setColorAt(0, QColor(255, 255, 255, 0));
-        band.setColorAt(0.5, QColor(255, 255, 255, int(0.42 * 255)));
-        band.setColorAt(1, QColor(255, 255, 255, 0));
-        const QRectF sweep(-32, -160, 64, 320);
-        paintInBands(p, sweep, [&] { p.fillRect(sweep, band); });
+        paintLogoSheen(p, sharp.rect, look.sheenX);
     }
 
     const qreal ring = std::clamp(state.ring, 0.0, 1.0);
@@ -482,21 +537,39 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
     if (!state.pill)
         return;
     // The clock pill, and the stamp on it.
-    const QFont timeFont = monoDigitFont(15, QFont::Medium);
-    const QFont dateFont = trackedFont(monoDigitFont(11, QFont::DemiBold), 1.5);
-    const QString time = punchPillTime(state.now);
-    const QString date = punchPillDate(state.now);
-    const qreal timeW = std::ceil(QFontMetricsF(timeFont).horizontalAdvance(time));
-    const qreal dateW = std::ceil(QFontMetricsF(dateFont).horizontalAdvance(date));
+    // The texts change once a second; the stage draws the pill many times
+    // in between.
+    const auto second = std::floor(state.now);
+    if (second != pillText_.second || pillText_.time.isEmpty()) {
+        if (pillText_.time.isEmpty()) {
+            pillText_.timeFont = monoDigitFont(15, QFont::Medium);
+            pillText_.dateFont = trackedFont(monoDigitFont(11, QFont::DemiBold), 1.5);
+        }
+        pillText_.second = second;
+        pillText_.time = punchPillTime(state.now);
+        pillText_.date = punchPillDate(state.now);
+        pillText_.timeW = std::ceil(QFontMetricsF(pillText_.timeFont).horizontalAdvance(pillText_.time));
+        pillText_.dateW = std::ceil(QFontMetricsF(pillText_.dateFont).horizontalAdvance(pillText_.date));
+    }
+    const QFont& timeFont = pillText_.timeFont;
+    const QFont& dateFont = pillText_.dateFont;
+    const QString& time = pillText_.time;
+    const QString& date = pillText_.date;
+    const qreal timeW = pillText_.timeW;
+    const qreal dateW = pillText_.dateW;
     const qreal pillW = 18 + LiveDot::dotSide + 10 + timeW + 10 + 1 + 10 + dateW + 18;
     const QRectF pill(c.x() - pillW / 2, stage.bottom() + pillGap, pillW, pillHeight);
     const qreal pillIn = std::clamp(state.pillAppeared, 0.0, 1.0);
     painter.save();
-    painter.translate(pill.center());
-    painter.scale(0.9 + 0.1 * pillIn, 0.9 + 0.1 * pillIn);
-    painter.translate(-pill.center());
-    painter.setOpacity(pillIn);
-    paintGlassBackground(painter, capsulePath(pill));
+    if (pillIn < 1) {
+        painter.translate(pill.center());
+        painter.scale(0.9 + 0.1 * pillIn, 0.9 + 0.1 * pillIn);
+        painter.translate(-pill.center());
+        painter.setOpacity(pillIn);
+        paintGlassBackground(painter, capsulePath(pill));
+    } else {
+        paintPillGlass(painter, pill);
+    }
     painter.setOpacity(pillIn * (punched ? 0.18 : 1));
     qreal x = pill.left() + 18;
     const LiveDotLook dot = liveDotLook(punched, true, 0);
@@ -519,6 +592,32 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
         paintStamp(painter, QPointF(), punchStampText(*state.punchedAt), Theme::color(ThemeColor::accentText), -4, 13);
     }
     painter.restore();
+}
+
+void OnboardingHeroPainter::paintPillGlass(QPainter& painter, const QRectF& pill)
+{
+    // The capsule's smoothed outline is many short runs of pixels a row,
+    // which the raster engine hands to its worker threads; a picture of it,
+    // made at the pill's place within a pixel, is only copied.
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    const QPointF origin((std::floor(pill.left() * dpr) - 1) / dpr, (std::floor(pill.top() * dpr) - 1) / dpr);
+    const QRectF local = pill.translated(-origin);
+    const int appearance = int(Theme::appearance());
+    if (pillGlass_.image.isNull() || pillGlass_.local != local || pillGlass_.dpr != dpr
+        || pillGlass_.appearance != appearance) {
+        pillGlass_.image = QImage(int(std::ceil((local.right() + 1 / dpr) * dpr)),
+            int(std::ceil((local.bottom() + 1 / dpr) * dpr)), QImage::Format_ARGB32_Premultiplied);
+        pillGlass_.image.setDevicePixelRatio(dpr);
+        pillGlass_.image.fill(Qt::transparent);
+        QPainter p(&pillGlass_.image);
+        paintGlassBackground(p, capsulePath(local));
+        p.end();
+        pillGlass_.local = local;
+        pillGlass_.dpr = dpr;
+        pillGlass_.appearance = appearance;
+    }
+    const QRectF placed(origin, pillGlass_.image.deviceIndependentSize());
+    paintInBands(painter, placed, [&] { painter.drawImage(origin, pillGlass_.image); });
 }
 
 void OnboardingHeroPainter::paintRedactedHero(QPainter& painter, const QRectF& box, const QList<qreal>& barShares,

@@ -2,6 +2,7 @@
 
 #include "core/daymodel/ItemCategory.h"
 
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -33,14 +34,17 @@ struct PunchStageLook {
 PunchStageLook punchStageLook(double t, bool punched, qreal tiltX);
 
 // Seconds from t until the stage needs its next picture: 30 a second while
-// the sheen crosses the logo (about 2.6 s of each 5 s; a picture moves its
-// soft 64-point band 5 points), else the rate the breathing glow and the
-// logo's float need, 15 a second (a few levels of colour and a third of a
-// point a picture).
-double punchStageFrameInterval(double t);
-// The stage's whole pictures come at most this often: the glow's breath and
-// the logo's float need no more.
-inline constexpr double punchStageBreathInterval = 1.0 / 15;
+// the sheen crosses the logo (about 2.1 s of each 5 s with the stage level,
+// shifted by a tilt of `tiltX`; a picture moves its soft 64-point band 5
+// points), else when the logo's float next moves it a whole pixel at `dpr`
+// (it moves a pixel at a time at rest) or the glow's breath needs a
+// picture, whichever comes first.
+double punchStageFrameInterval(double t, qreal tiltX = 0, qreal dpr = 1);
+// The stage's whole pictures come at least this far apart, besides those
+// of the logo's float: with the logo where it was, the glow's breath and
+// the floor shadow change no pixel outside the logo by more than 3 levels
+// of colour in this time, no more than in a fifteenth of a second.
+inline constexpr double punchStageBreathInterval = 2.0 / 15;
 
 // The stage's tilt towards a pointer at a point of the 300 × 236 stage:
 // −1…1 on each axis, (0, 0) at its centre (150, 118).
@@ -165,6 +169,9 @@ public:
     // in which the logo stays put only the sheen changes them. Empty while
     // the logo is not at rest.
     static QRegion logoInterior(const QRectF& box, const IconHeroState& state, qreal dpr);
+    // Draws what shows within logoInterior alone: the resting logo and the
+    // sheen over it.
+    void paintLogoInside(QPainter& painter, const QRectF& box, const IconHeroState& state);
 
 private:
     // A tile with a symbol, its name and a label, an arrow to a switch
@@ -189,9 +196,26 @@ private:
     const Sprite& sprite(
         const QString& key, const QRectF& bounds, qreal radius, const std::function<void(QPainter&)>& draw, qreal dpr);
     void paintCardShadow(QPainter& painter, const QRectF& card, qreal radius);
+    // The clock pill's glass at rest.
+    void paintPillGlass(QPainter& painter, const QRectF& pill);
     void paintGlassCard(QPainter& painter, const QRectF& card, qreal radius);
 
     QHash<QString, Sprite> sprites_;
+    struct PillGlass {
+        QImage image;
+        QRectF local; // the capsule within the picture
+        qreal dpr = 0;
+        int appearance = -1;
+    } pillGlass_;
+    struct PillText {
+        double second = -1;
+        QString time;
+        QString date;
+        qreal timeW = 0;
+        qreal dateW = 0;
+        QFont timeFont;
+        QFont dateFont;
+    } pillText_;
     qreal dpr_ = 0;
     int appearance_ = -1;
 };

@@ -289,24 +289,28 @@ void OnboardingView::followMotion()
 {
     const bool visible = isVisible();
     const bool moving = visible && !driver_.reduceMotion();
-    if (moving && !backdropFrames_) {
-        backdropFrames_ = std::make_unique<QObject>();
-        backdropFrame();
-    } else if (!moving) {
-        if (backdropFrames_ || driver_.reduceMotion())
-            backdropT_ = backdropTime(driver_.now());
-        backdropFrames_.reset();
-    }
+    if (!moving && (backdropFrames_ || heroFrames_ || driver_.reduceMotion()))
+        backdropT_ = backdropTime(driver_.now());
+    // A moving hero's pictures carry the backdrop's moves too, so the two
+    // share their pictures instead of each drawing its own.
     if (moving && heroMoves()) {
+        backdropFrames_.reset();
         if (!heroFrames_) {
             heroFrames_ = std::make_unique<QObject>();
             heroFrame();
         }
     } else {
         heroFrames_.reset();
+        if (moving && !backdropFrames_) {
+            backdropFrames_ = std::make_unique<QObject>();
+            backdropFrame();
+        } else if (!moving) {
+            backdropFrames_.reset();
+        }
     }
-    // The clock on the pill ticks on, also with motion reduced.
-    if (visible && shownStep_ == OnboardingStep::punch) {
+    // The clock on the pill ticks on, also with motion reduced; while the
+    // stage moves, its pictures carry the clock's.
+    if (visible && shownStep_ == OnboardingStep::punch && !heroFrames_) {
         if (!clockTicks_) {
             clockTicks_ = std::make_unique<QObject>();
             flow_->timers().every(1, clockTicks_.get(), [this] {
@@ -319,39 +323,62 @@ void OnboardingView::followMotion()
     }
 }
 
-void OnboardingView::backdropFrame()
+QRect OnboardingView::advanceBackdrop()
 {
     // The frame is composed here, not in the paint, so only the part the
     // glows changed is drawn and handed to the window system.
     backdropT_ = backdropTime(driver_.now());
-    const QRect changed = backdrop_.advance(size(), devicePixelRatioF(), backdropT_);
+    return backdrop_.advance(size(), devicePixelRatioF(), backdropT_);
+}
+
+void OnboardingView::backdropFrame()
+{
+    const QRect changed = advanceBackdrop();
     if (!changed.isEmpty())
         update(changed);
-    flow_->timers().after(backdropFrameInterval(size()), backdropFrames_.get(), [this] { backdropFrame(); });
+    constexpr double soonest = 1.0 / 30;
+    flow_->timers().after(
+        std::max(backdrop_.untilDue(size(), backdropT_), soonest), backdropFrames_.get(), [this] { backdropFrame(); });
 }
 
 void OnboardingView::heroFrame()
 {
     double next = nudgeFrameSeconds;
+    // The backdrop's glows move on the hero's pictures when they fall due:
+    // the hero asks for a picture many times a second anyway.
+    const QRect changed = advanceBackdrop();
+    QRegion dirty(changed);
     if (shownStep_ == OnboardingStep::punch) {
         stageT_ = backdropTime(driver_.now());
-        next = punchStageFrameInterval(stageT_);
+        next = punchStageFrameInterval(stageT_, tiltX_.value(), devicePixelRatioF());
         // Between the stage's whole pictures, which the glow's breath and the
         // logo's float need only at their own rate, the sheen crossing the
         // logo needs only the logo's opaque inside drawn again, as long as
         // the logo has not moved since.
         const QRegion logo = OnboardingHeroPainter::logoInterior(layout_.hero, iconHeroState(), devicePixelRatioF());
-        const bool sinceWhole = stageT_ >= stageWholeAt_ && stageT_ - stageWholeAt_ < punchStageBreathInterval * 0.75;
-        if (!logo.isEmpty() && logo == stageLogo_ && sinceWhole) {
-            update(logo);
+        const bool sinceWhole
+            = stageT_ >= stageWholeAt_ && stageT_ - stageWholeAt_ < punchStageBreathInterval - 1.0 / 60;
+        const QRect reach = heroReach().toAlignedRect();
+        // The clock's next second is drawn with the stage's next picture.
+        const double now = services_.model.clock().now();
+        if (std::floor(now) != std::floor(pillNow_)) {
+            pillNow_ = now;
+            dirty += OnboardingHeroPainter::pillBand(layout_.hero).toAlignedRect();
+        }
+        // A backdrop picture over part of the stage draws the stage there
+        // at this moment: the stage is drawn whole with it, so no edge shows
+        // between two of its moments.
+        if (!logo.isEmpty() && logo == stageLogo_ && sinceWhole && !changed.intersects(reach)) {
+            dirty += logo;
         } else {
-            update(heroReach().toAlignedRect());
+            dirty += reach;
             stageWholeAt_ = stageT_;
             stageLogo_ = logo;
         }
     } else {
-        update(heroReach().toAlignedRect());
+        dirty += heroReach().toAlignedRect();
     }
+    update(dirty);
     // A page without this motion drops the context (followMotion), so the
     // chain ends there.
     flow_->timers().after(next, heroFrames_.get(), [this] { heroFrame(); });
@@ -531,7 +558,9 @@ IconHeroState OnboardingView::iconHeroState() const
     // With its pictures under way the stage is drawn at their moment, so a
     // picture of the logo's inside matches the moment it was asked for.
     s.t = driver_.reduceMotion() ? 0 : heroFrames_ ? stageT_ : backdropTime(driver_.now());
-    s.now = services_.model.clock().now();
+    // The stage's pictures draw the clock as their last second showed it,
+    // so a picture of part of the pill matches the rest.
+    s.now = heroFrames_ && shownStep_ == OnboardingStep::punch ? pillNow_ : services_.model.clock().now();
     s.punchedAt = flow_->punchedAt();
     s.appeared = appeared_.value();
     s.pillAppeared = pillAppeared_.value();
@@ -562,6 +591,13 @@ void OnboardingView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // A picture of the resting logo's inside alone, while the sheen
+    // crosses it, shows nothing of what lies beneath.
+    if (heroFrames_ && shownStep_ == OnboardingStep::punch && !leaving_ && !stageLogo_.isEmpty()
+        && (event->region() - stageLogo_).isEmpty()) {
+        heroes_.paintLogoInside(painter, layout_.hero, iconHeroState());
+        return;
+    }
     backdrop_.paint(painter, rect(), backdropT_);
 
     // The pages slide within the page area: the new one in from the side

@@ -27,7 +27,8 @@ struct ScreenServices;
 // Everything that moves runs on the shared animation driver; the backdrop
 // and the punch stage redraw on the flow's timers, each at the rate its
 // motion needs and over its own area, only while the view is on screen and
-// motion is not reduced.
+// motion is not reduced. While a hero moves, its pictures carry the
+// backdrop's too.
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
@@ -52,7 +53,7 @@ public:
     // imported", the notes); empty when none shows.
     QString controlsText() const;
     // Whether the backdrop's pictures run (it moves).
-    bool framesRunning() const { return backdropFrames_ != nullptr; }
+    bool framesRunning() const { return backdropFrames_ != nullptr || heroFrames_ != nullptr; }
 
     // Drops the transition, so a picture shows the page at rest.
     void settle();
@@ -87,6 +88,7 @@ private:
     void followMotion();
     bool heroMoves() const;
     QRectF heroReach() const;
+    QRect advanceBackdrop();
     void backdropFrame();
     void heroFrame();
     void paintPage(QPainter& painter, OnboardingStep step);
@@ -127,6 +129,8 @@ private:
     // The stage's moment, moved on with each of its pictures; when it last
     // drew whole, and the logo's opaque pixels then.
     double stageT_ = 0;
+    // The clock's moment the stage's pictures show on the pill.
+    double pillNow_ = -1;
     double stageWholeAt_ = -1;
     QRegion stageLogo_;
     // The backdrop's moment: it moves on with each of its own pictures only,

@@ -190,11 +190,14 @@ TEST_F(PaintsAtRestTest, TheTrayPanelAndTheAskPopoverDoNotDrawAgainAtRest)
 
 // The first run moves by design: the backdrop's glows drift without end, the
 // punch page's stage breathes and sweeps its sheen, and its clock ticks. At
-// rest each draws only its own area at its own rate: the whole view at most
-// 8 times a second (the glows move less than a level of colour between
-// pictures at this size), the stage at most 15 times a second within its
-// reach and 15 more within the logo while the sheen crosses it, the clock's
-// pill once a second. Nothing else draws.
+// rest each draws only its own area at its own rate: the backdrop the part
+// its glows changed at most 4 times a second (the large glow's pace: each
+// glow moves less than a level of colour between pictures at this size,
+// and the others move with it), the stage within its reach 7.5 times a
+// second for its breath and as its logo floats a whole pixel (at most 5.2
+// times), and within the logo up to 30 times in all while the sheen crosses
+// it, the clock's pill once a second; on the punch page the backdrop's moves and
+// the clock's seconds come with the stage's pictures. Nothing else draws.
 TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
 {
     OnboardingView probe(services);
@@ -228,13 +231,21 @@ TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
             else
                 ++backdropPictures;
         }
-        EXPECT_GE(backdropPictures, 1) << "the backdrop moves";
-        EXPECT_LE(backdropPictures, 8);
-        EXPECT_LE(stagePictures, 16);
+        EXPECT_LE(stagePictures, 14);
         EXPECT_LE(stagePictures + sheenPictures, 31);
         EXPECT_LE(pillPictures, 2);
         if (step == OnboardingStep::punch) {
             EXPECT_GE(stagePictures, 5) << "the stage moves";
+            // The backdrop's moves and the clock's seconds come with the
+            // stage's pictures: the page draws only those the stage asks.
+            int stageAsks = 0;
+            const double from = backdropTime(animation.now()) - 1;
+            for (double t = from; t < from + 1; t += punchStageFrameInterval(t))
+                ++stageAsks;
+            EXPECT_LE(stagePictures + sheenPictures + pillPictures + backdropPictures, stageAsks + 2);
+        } else {
+            EXPECT_GE(backdropPictures, 1) << "the backdrop moves";
+            EXPECT_LE(backdropPictures, 4);
         }
     }
 }
@@ -249,14 +260,21 @@ TEST_F(PaintsAtRestTest, ThePunchStageDrawsWholeAtTheBreathsRateThroughASweep)
     view.resize(1220, 800);
     view.show();
     run(3);
+    // The pictures the stage asks for over the next 5 s.
+    int stageAsks = 0;
+    for (double t = backdropTime(animation.now()); t < backdropTime(animation.now()) + 5;
+         t += punchStageFrameInterval(t))
+        ++stageAsks;
     PaintLog log;
     run(5);
     const QRectF hero = view.layout().hero;
     const QRect stage = OnboardingHeroPainter::stageReach(hero).toAlignedRect();
+    const QRect pill = OnboardingHeroPainter::pillBand(hero).toAlignedRect();
     const QRect logo
         = QRectF(OnboardingHeroPainter::stageRect(hero).center() - QPointF(110, 110), QSizeF(220, 220)).toAlignedRect();
     int whole = 0;
     int sheen = 0;
+    int others = 0;
     for (const PaintLog::Paint& p : log.paints) {
         if (p.widget != &view)
             continue;
@@ -264,9 +282,17 @@ TEST_F(PaintsAtRestTest, ThePunchStageDrawsWholeAtTheBreathsRateThroughASweep)
             ++sheen;
         else if (stage.contains(p.rect))
             ++whole;
+        else if (!pill.contains(p.rect))
+            ++others;
     }
-    EXPECT_LE(whole, 5 * 15 + 1);
+    // 7.5 a second for the glow's breath and the floor shadow, and at most
+    // 5.2 more as the float moves the logo a whole pixel.
+    EXPECT_LE(whole, 5 * 13 + 1);
     EXPECT_GE(sheen, 20) << "the sheen crosses at its own rate";
+    EXPECT_GE(others, 5) << "the backdrop moves";
+    // The backdrop's glows move within the stage's pictures: the page draws
+    // no picture of its own for them.
+    EXPECT_LE(whole + sheen + others, stageAsks + 1);
 }
 
 TEST_F(PaintsAtRestTest, WithMotionReducedTheFirstRunDrawsOnlyItsClock)
@@ -287,14 +313,40 @@ TEST_F(PaintsAtRestTest, WithMotionReducedTheFirstRunDrawsOnlyItsClock)
     EXPECT_LE(drawn, 2);
 }
 
-TEST(BackdropPictures, TheRateFollowsHowFastTheGlowsChangeAPixel)
+TEST(BackdropPictures, EachGlowMovesAsFastAsItChangesAPixel)
 {
-    // At the default window the glows change a pixel by about six levels
-    // of colour a second; a larger window moves them faster.
-    EXPECT_NEAR(backdropFrameInterval(QSizeF(1220, 800)), 1.0 / 6, 0.02);
-    EXPECT_LT(backdropFrameInterval(QSizeF(2440, 1600)), backdropFrameInterval(QSizeF(1220, 800)));
-    EXPECT_EQ(backdropFrameInterval(QSizeF(0, 0)), 0.5);
-    EXPECT_EQ(backdropFrameInterval(QSizeF(1e6, 1e6)), 1.0 / 30);
+    // A glow fades over its radius from its opacity: between two moves no
+    // pixel under it may change by more than a level of colour, so its
+    // centre moves at most radius / (opacity × 255) points; near a turning
+    // point of its drift it moves less often. A larger window moves the
+    // glows faster.
+    const QSizeF size(1220, 800);
+    for (int glow = 0; glow < 3; ++glow) {
+        SCOPED_TRACE(glow);
+        const BackdropGlow at = backdropGlows(size, 0)[glow];
+        double shortest = 1;
+        double longest = 0;
+        for (double t = 0; t < 120; t += 0.25) {
+            const double interval = backdropGlowInterval(size, glow, t);
+            const QPointF moved = backdropGlows(size, t + interval)[glow].centre - backdropGlows(size, t)[glow].centre;
+            EXPECT_LE(std::hypot(moved.x(), moved.y()), at.radius / (at.opacity * 255) + 1e-9) << t;
+            EXPECT_LE(backdropGlowInterval(size * 4, glow, t), interval) << t;
+            shortest = std::min(shortest, interval);
+            longest = std::max(longest, interval);
+        }
+        if (shortest < 0.5) {
+            EXPECT_GT(longest, 1.5 * shortest) << "slower near a turning point";
+        }
+        EXPECT_LT(backdropGlowInterval(size * 4, glow, 0), backdropGlowInterval(size, glow, 0));
+        EXPECT_EQ(backdropGlowInterval(QSizeF(0, 0), glow, 0), 0.5);
+        EXPECT_EQ(backdropGlowInterval(QSizeF(1e6, 1e6), glow, 0), 1.0 / 30);
+    }
+    // The large glow over the middle moves about three times a second at
+    // its fastest.
+    double fastest = 1;
+    for (double t = 0; t < 120; t += 0.25)
+        fastest = std::min(fastest, backdropGlowInterval(size, 0, t));
+    EXPECT_NEAR(fastest, 1 / 3.6, 0.02);
 }
 
 TEST(BackdropPictures, OnlyThePartTheGlowsChangedIsDrawnAgain)
@@ -330,6 +382,15 @@ TEST(BackdropPictures, OnlyThePartTheGlowsChangedIsDrawnAgain)
     }
     EXPECT_EQ(outside, 0);
     EXPECT_NE(after, before);
+
+    // The frame kept, composed again only where the glows reach, is the
+    // backdrop at that moment to the last pixel.
+    QImage kept(size.toSize(), QImage::Format_RGB32);
+    {
+        QPainter p(&kept);
+        backdrop.paint(p, QRectF(QPointF(), size), t + 0.5);
+    }
+    EXPECT_EQ(kept, after);
 }
 
 TEST(HistoryHeroPicture, ASettledGridPlacedFromItsPictureLooksAsDrawn)
@@ -366,25 +427,64 @@ TEST(HistoryHeroPicture, ASettledGridPlacedFromItsPictureLooksAsDrawn)
 
 TEST(PunchStagePictures, ThirtyASecondWhileTheSheenCrossesTheLogo)
 {
+    // The sheen's centre is within 165 points of the logo's from 0.42 s to
+    // 2.53 s of each 5-s cycle with the stage level; a tilt shifts it by 40
+    // points a unit.
     const struct {
         double t;
-        double interval;
+        qreal tilt;
+        bool crossing;
     } cases[] = {
-        { 0, 1.0 / 15 }, // the sheen waits left of the logo
-        { 1, 1.0 / 30 }, // it crosses
-        { 2.7, 1.0 / 30 }, { 3.5, 1.0 / 15 }, // gone right, the glow breathes
-        { 4.99, 1.0 / 15 }, // the next sweep starts at 0.16 s of the cycle
-        { 5.12, 0.04 }, // so the next picture comes with it
-        { 5.15, 1.0 / 60 }, // but never sooner than half a sweep's frame
+        { 0.2, 0, false }, // the sheen waits left of the logo
+        { 0.45, 0, true }, // it crosses
+        { 2.5, 0, true }, { 2.6, 0, false }, // gone right
+        { 0.2, 1, true }, // tilted right, the sheen comes sooner
+        { 2.4, 1, false }, // and leaves sooner
+        { 0.5, -1, false }, // tilted left, later
+        { 2.7, -1, true }, { 5.45, 0, true }, // every cycle
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);
-        EXPECT_NEAR(punchStageFrameInterval(c.t), c.interval, 0.001);
+        SCOPED_TRACE(c.tilt);
+        const double interval = punchStageFrameInterval(c.t, c.tilt);
+        if (c.crossing) {
+            EXPECT_NEAR(interval, 1.0 / 30, 1e-9);
+        } else {
+            EXPECT_GE(interval, 1.0 / 60);
+            EXPECT_LE(interval, punchStageBreathInterval + 1e-9);
+        }
+    }
+}
+
+TEST(PunchStagePictures, BetweenSweepsTheLogosFloatAndTheBreathSetThePictures)
+{
+    // The float's pixel, as the stage places the logo at rest.
+    const auto pixel = [](double t, qreal dpr) { return std::lround(4 * std::sin(1.3 * t) * dpr); };
+    // At the top of its float (t = 35.04, 1.3 t ≈ π/2 + 7 · 2π) the logo
+    // rests on one pixel for a while: the breath alone asks.
+    EXPECT_NEAR(punchStageFrameInterval(35.04), punchStageBreathInterval, 1e-9);
+    // Through its float, until the next sweep is near, the next picture
+    // comes as the logo reaches its next whole pixel (within a few
+    // milliseconds), at one and two pixels a point.
+    for (const qreal dpr : { 1.0, 2.0 }) {
+        SCOPED_TRACE(dpr);
+        for (double t = 3.0; t < 5.25; t += 0.05) {
+            SCOPED_TRACE(t);
+            const double interval = punchStageFrameInterval(t, 0, dpr);
+            if (interval > 1.0 / 30 + 1e-9 && interval < punchStageBreathInterval - 1e-9) {
+                // Neither the sweep nor the breath: the float moved.
+                EXPECT_NE(pixel(t + interval, dpr), pixel(t, dpr));
+                EXPECT_EQ(pixel(t + interval - 0.005, dpr), pixel(t, dpr));
+            } else if (interval >= punchStageBreathInterval - 1e-9) {
+                EXPECT_EQ(pixel(t + interval - 0.005, dpr), pixel(t, dpr));
+            }
+        }
     }
 }
 
 // Between the stage's whole pictures only the logo's opaque inside is drawn
-// again while the sheen crosses: whatever lies beneath must not show there.
+// again while the sheen crosses: whatever lies beneath must not show there,
+// and the inside drawn alone must match the whole stage there.
 TEST(PunchStagePictures, NothingBeneathTheRestingLogoShowsThroughItsInside)
 {
     const QRectF box(20, 30, 420, 360);
@@ -404,14 +504,31 @@ TEST(PunchStagePictures, NothingBeneathTheRestingLogoShowsThroughItsInside)
         };
         const QImage onWhite = draw(Qt::white);
         const QImage onBlack = draw(Qt::black);
+        // The inside drawn alone, as its own pictures draw it, over
+        // anything: the logo and the sheen as the whole stage shows them.
+        QImage alone(460, 420, QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::red);
+        {
+            OnboardingHeroPainter painter;
+            QPainter p(&alone);
+            p.setClipRegion(inside);
+            painter.paintLogoInside(p, box, state);
+        }
         int shows = 0;
+        int apart = 0;
         for (const QRect& r : inside) {
             for (int y = r.top(); y <= r.bottom(); ++y) {
-                for (int x = r.left(); x <= r.right(); ++x)
+                for (int x = r.left(); x <= r.right(); ++x) {
                     shows += onWhite.pixel(x, y) != onBlack.pixel(x, y);
+                    const QRgb a = onWhite.pixel(x, y);
+                    const QRgb b = alone.pixel(x, y);
+                    apart += std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1
+                        || std::abs(qBlue(a) - qBlue(b)) > 1;
+                }
             }
         }
         EXPECT_EQ(shows, 0);
+        EXPECT_EQ(apart, 0);
     }
     // A logo turned, pressed or coming in is drawn whole.
     const struct {
