@@ -8,6 +8,20 @@
 set -euo pipefail
 
 app=$1 seed=$2 walk=$3 mode=$4
+# The seeded days run from the morning on, so early in a day today holds
+# next to nothing and the lists the walk goes through are short. The walk
+# takes place at eight in the evening, local time, whatever the hour: the
+# seeder and the app both read the zone. Etc/GMT zones count west as positive.
+hour=$(date -u +%-H)
+offset=$((20 - hour))
+if [ "$offset" -gt 14 ]; then offset=$((offset - 24)); fi
+if [ "$offset" -eq 0 ]; then
+  export TZ=UTC
+elif [ "$offset" -gt 0 ]; then
+  export TZ="Etc/GMT-$offset"
+else
+  export TZ="Etc/GMT+$((-offset))"
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/headless.sh"
 headless_begin
 headless_home
