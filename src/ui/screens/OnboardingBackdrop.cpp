@@ -77,12 +77,12 @@ QList<BackdropGlow> backdropGlows(const QSizeF& size, double t)
 double backdropGlowInterval(const QSizeF& size, int index, double t)
 {
     constexpr double fastest = 1.0 / 30;
-    constexpr double slowest = 0.5;
+    constexpr double slowest = 1;
     // A glow fades linearly from its opacity to clear over its radius, so
     // no pixel under it changes by more than opacity × 255 / radius levels
     // a point it moves. Its centre moves as fast as its two waves at `t`
-    // together, and over the next half second at most a wave's
-    // acceleration that long faster.
+    // together, and over the next second at most a wave's acceleration
+    // that long faster.
     const GlowDrift& g = glowDrifts[std::clamp(index, 0, glowCount - 1)];
     const double ax = g.dx * size.width() / g.px;
     const double ay = g.dy * size.height() / g.py;
@@ -92,7 +92,7 @@ double backdropGlowInterval(const QSizeF& size, int index, double t)
     const double levelsPerSecond = g.opacity * 255 / g.radius * speed;
     if (!(levelsPerSecond > 0))
         return slowest;
-    return std::clamp(1 / levelsPerSecond, fastest, slowest);
+    return std::clamp(backdropStepLevels / levelsPerSecond, fastest, slowest);
 }
 
 QList<QRectF> punchFieldMarks(const QSizeF& size)

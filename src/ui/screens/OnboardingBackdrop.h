@@ -34,10 +34,13 @@ QList<BackdropGlow> backdropGlows(const QSizeF& size, double t);
 
 // Seconds from `t` until glow `index` (0…2, back to front) over an area of
 // `size` must move again: the glows drift so slowly that a move this often
-// changes no pixel by more than a level of colour, so more would show
-// nothing new. Longer as a glow slows towards a turning point of its drift;
-// between 1/30 s (the design's fastest) and 1/2 s.
+// changes no pixel by more than `backdropStepLevels` levels of colour, a
+// step no eye sees in a soft glow, so more moves would show nothing but
+// cost a picture of most of the window each. Longer as a glow slows
+// towards a turning point of its drift; between 1/30 s (the design's
+// fastest) and 1 s.
 double backdropGlowInterval(const QSizeF& size, int index, double t);
+inline constexpr double backdropStepLevels = 2;
 
 // The slots of the punch field over an area of `size`: rows 16 apart from
 // y = 8, marks 16 apart from x = 8 (16 in odd rows), each 3 × 5. None when
@@ -54,7 +57,7 @@ QList<QRectF> punchFieldMarks(const QSizeF& size);
 // Each glow moves at its own rate (backdropGlowInterval), and a glow that
 // would fall due before the next move comes along with it, so the moves
 // share pictures: at 1220 × 800 the large glow over the middle sets the
-// pace, two to four moves a second. A move composes again only the part of
+// pace, one to two moves a second. A move composes again only the part of
 // the frame the moving glows cover; the window's foot stays as it is.
 class OnboardingBackdrop {
 public:

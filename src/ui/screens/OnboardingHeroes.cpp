@@ -90,11 +90,28 @@ PunchStageLook punchStageLook(double t, bool punched, qreal tiltX)
     return look;
 }
 
+double punchStageBreathInterval(double from)
+{
+    // The breath is 0.5 + 0.5 · sin(1.7 t) (punchStageLook): at its fastest
+    // it changes 0.85 · 2/15 in 2/15 s. Looked for a few milliseconds at a
+    // time; it changes that much within 0.41 s from anywhere.
+    constexpr double fastest = 2.0 / 15;
+    constexpr double step = 1.0 / 240;
+    constexpr double change = 0.85 * fastest;
+    if (!std::isfinite(from))
+        return fastest;
+    const auto pulse = [](double at) { return 0.5 + 0.5 * std::sin(1.7 * at); };
+    const double at = pulse(from);
+    double ahead = fastest;
+    while (ahead < 0.5 && std::abs(pulse(from + ahead + step) - at) <= change)
+        ahead += step;
+    return ahead;
+}
+
 double punchStageFrameInterval(double t, qreal tiltX, qreal dpr)
 {
     constexpr double cycle = 5;
     constexpr double sweeping = 1.0 / 30;
-    constexpr double breathing = punchStageBreathInterval;
     // The sheen is drawn while its centre is within 165 points of the
     // logo's; it sweeps 1.7 × 460 points a cycle from 230 points left of it,
     // and a tilt shifts it by 40 points a unit.
@@ -103,14 +120,14 @@ double punchStageFrameInterval(double t, qreal tiltX, qreal dpr)
     const double sheenFrom = (230 - 165 - shift) / speed;
     const double sheenUntil = (230 + 165 - shift) / speed;
     if (!std::isfinite(t))
-        return breathing;
+        return punchStageBreathInterval(t);
     double phase = std::fmod(t, cycle);
     if (phase < 0)
         phase += cycle;
     if (phase >= sheenFrom && phase < sheenUntil)
         return sweeping;
     const double untilSheen = phase < sheenFrom ? sheenFrom - phase : cycle - phase + sheenFrom;
-    double next = std::min(untilSheen, breathing);
+    double next = std::min(untilSheen, punchStageBreathInterval(t));
     // The float's next whole pixel, looked for a few milliseconds at a time.
     const auto pixel = [dpr](double at) { return std::lround(4 * std::sin(1.3 * at) * dpr); };
     constexpr double step = 1.0 / 240;

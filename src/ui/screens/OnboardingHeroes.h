@@ -38,13 +38,16 @@ PunchStageLook punchStageLook(double t, bool punched, qreal tiltX);
 // shifted by a tilt of `tiltX`; a picture moves its soft 64-point band 5
 // points), else when the logo's float next moves it a whole pixel at `dpr`
 // (it moves a pixel at a time at rest) or the glow's breath needs a
-// picture, whichever comes first.
+// picture (punchStageBreathInterval), whichever comes first.
 double punchStageFrameInterval(double t, qreal tiltX = 0, qreal dpr = 1);
-// The stage's whole pictures come at least this far apart, besides those
-// of the logo's float: with the logo where it was, the glow's breath and
-// the floor shadow change no pixel outside the logo by more than 3 levels
-// of colour in this time, no more than in a fifteenth of a second.
-inline constexpr double punchStageBreathInterval = 2.0 / 15;
+// Seconds from a whole picture of the stage at `from` until the glow's
+// breath needs the next: when it has changed as much as it does in
+// 2/15 s at its fastest. With the logo where it was, the glow and the
+// floor shadow then change no pixel outside the logo by more than 3 levels
+// of colour. From 2/15 s where the breath is fastest to about 0.4 s at its
+// turning points (never more than half a second), about 4.8 pictures a
+// second over its 3.7-s period.
+double punchStageBreathInterval(double from);
 
 // The stage's tilt towards a pointer at a point of the 300 × 236 stage:
 // −1…1 on each axis, (0, 0) at its centre (150, 118).

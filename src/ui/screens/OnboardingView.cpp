@@ -357,7 +357,7 @@ void OnboardingView::heroFrame()
         // the logo has not moved since.
         const QRegion logo = OnboardingHeroPainter::logoInterior(layout_.hero, iconHeroState(), devicePixelRatioF());
         const bool sinceWhole
-            = stageT_ >= stageWholeAt_ && stageT_ - stageWholeAt_ < punchStageBreathInterval - 1.0 / 60;
+            = stageT_ >= stageWholeAt_ && stageT_ - stageWholeAt_ < punchStageBreathInterval(stageWholeAt_) - 1.0 / 60;
         const QRect reach = heroReach().toAlignedRect();
         // The clock's next second is drawn with the stage's next picture.
         const double now = services_.model.clock().now();
@@ -375,6 +375,11 @@ void OnboardingView::heroFrame()
             stageWholeAt_ = stageT_;
             stageLogo_ = logo;
         }
+        // The breath counts from the last whole picture, which may lie
+        // before this one.
+        const double breathDue = stageWholeAt_ + punchStageBreathInterval(stageWholeAt_) - stageT_;
+        if (breathDue > 0)
+            next = std::min(next, breathDue);
     } else {
         dirty += heroReach().toAlignedRect();
     }

@@ -13,6 +13,7 @@
 #include "ui/ask/AskPanel.h"
 #include "ui/ask/AskToolbarButton.h"
 #include "ui/kit/Popover.h"
+#include "ui/kit/Theme.h"
 #include "ui/screens/AIScreen.h"
 #include "ui/screens/AITiles.h"
 #include "ui/screens/LiveDot.h"
@@ -191,13 +192,14 @@ TEST_F(PaintsAtRestTest, TheTrayPanelAndTheAskPopoverDoNotDrawAgainAtRest)
 // The first run moves by design: the backdrop's glows drift without end, the
 // punch page's stage breathes and sweeps its sheen, and its clock ticks. At
 // rest each draws only its own area at its own rate: the backdrop the part
-// its glows changed at most 4 times a second (the large glow's pace: each
-// glow moves less than a level of colour between pictures at this size,
-// and the others move with it), the stage within its reach 7.5 times a
-// second for its breath and as its logo floats a whole pixel (at most 5.2
-// times), and within the logo up to 30 times in all while the sheen crosses
-// it, the clock's pill once a second; on the punch page the backdrop's moves and
-// the clock's seconds come with the stage's pictures. Nothing else draws.
+// its glows changed at most twice a second (the large glow's pace: each
+// glow drifts less than two levels of colour between pictures at this
+// size, and the others move with it), the stage within its reach up to 7.5
+// times a second for its breath and as its logo floats a whole pixel (at
+// most 5.2 times), and within the logo up to 30 times in all while the
+// sheen crosses it, the clock's pill once a second; on the punch page the
+// backdrop's moves and the clock's seconds come with the stage's pictures.
+// Nothing else draws.
 TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
 {
     OnboardingView probe(services);
@@ -245,7 +247,7 @@ TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
             EXPECT_LE(stagePictures + sheenPictures + pillPictures + backdropPictures, stageAsks + 2);
         } else {
             EXPECT_GE(backdropPictures, 1) << "the backdrop moves";
-            EXPECT_LE(backdropPictures, 4);
+            EXPECT_LE(backdropPictures, 2);
         }
     }
 }
@@ -285,9 +287,9 @@ TEST_F(PaintsAtRestTest, ThePunchStageDrawsWholeAtTheBreathsRateThroughASweep)
         else if (!pill.contains(p.rect))
             ++others;
     }
-    // 7.5 a second for the glow's breath and the floor shadow, and at most
-    // 5.2 more as the float moves the logo a whole pixel.
-    EXPECT_LE(whole, 5 * 13 + 1);
+    // About 4.8 a second for the glow's breath and the floor shadow, and at
+    // most 5.2 more as the float moves the logo a whole pixel.
+    EXPECT_LE(whole, 5 * 10 + 1);
     EXPECT_GE(sheen, 20) << "the sheen crosses at its own rate";
     EXPECT_GE(others, 5) << "the backdrop moves";
     // The backdrop's glows move within the stage's pictures: the page draws
@@ -316,10 +318,10 @@ TEST_F(PaintsAtRestTest, WithMotionReducedTheFirstRunDrawsOnlyItsClock)
 TEST(BackdropPictures, EachGlowMovesAsFastAsItChangesAPixel)
 {
     // A glow fades over its radius from its opacity: between two moves no
-    // pixel under it may change by more than a level of colour, so its
-    // centre moves at most radius / (opacity × 255) points; near a turning
-    // point of its drift it moves less often. A larger window moves the
-    // glows faster.
+    // pixel under it may change by more than two levels of colour, so its
+    // centre moves at most 2 × radius / (opacity × 255) points; near a
+    // turning point of its drift it moves less often. A larger window moves
+    // the glows faster.
     const QSizeF size(1220, 800);
     for (int glow = 0; glow < 3; ++glow) {
         SCOPED_TRACE(glow);
@@ -329,24 +331,75 @@ TEST(BackdropPictures, EachGlowMovesAsFastAsItChangesAPixel)
         for (double t = 0; t < 120; t += 0.25) {
             const double interval = backdropGlowInterval(size, glow, t);
             const QPointF moved = backdropGlows(size, t + interval)[glow].centre - backdropGlows(size, t)[glow].centre;
-            EXPECT_LE(std::hypot(moved.x(), moved.y()), at.radius / (at.opacity * 255) + 1e-9) << t;
+            EXPECT_LE(std::hypot(moved.x(), moved.y()), backdropStepLevels * at.radius / (at.opacity * 255) + 1e-9)
+                << t;
             EXPECT_LE(backdropGlowInterval(size * 4, glow, t), interval) << t;
             shortest = std::min(shortest, interval);
             longest = std::max(longest, interval);
         }
-        if (shortest < 0.5) {
+        if (shortest < 1) {
             EXPECT_GT(longest, 1.5 * shortest) << "slower near a turning point";
         }
         EXPECT_LT(backdropGlowInterval(size * 4, glow, 0), backdropGlowInterval(size, glow, 0));
-        EXPECT_EQ(backdropGlowInterval(QSizeF(0, 0), glow, 0), 0.5);
+        EXPECT_EQ(backdropGlowInterval(QSizeF(0, 0), glow, 0), 1.0);
         EXPECT_EQ(backdropGlowInterval(QSizeF(1e6, 1e6), glow, 0), 1.0 / 30);
     }
-    // The large glow over the middle moves about three times a second at
-    // its fastest.
+    // The large glow over the middle moves about twice a second at its
+    // fastest.
     double fastest = 1;
     for (double t = 0; t < 120; t += 0.25)
         fastest = std::min(fastest, backdropGlowInterval(size, 0, t));
-    EXPECT_NEAR(fastest, 1 / 3.6, 0.02);
+    EXPECT_NEAR(fastest, 1 / 1.95, 0.02);
+}
+
+TEST(BackdropPictures, AMoveChangesNoPixelByMoreThanTheGlowsRounding)
+{
+    // The glows' pictures are placed on whole pixels and blended in eight
+    // bits, so where the three overlap each can round a pixel by a level:
+    // a move, however small, changes a pixel by up to three levels. Moving
+    // at two levels' drift shows no larger step than that. Over the glows'
+    // fastest drift, in both appearances: each move as it falls due, the
+    // frame kept compared with the one before, channel by channel.
+    const QSizeF size(1220, 800);
+    const QRectF area(QPointF(), size);
+    for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
+        SCOPED_TRACE(int(appearance));
+        const ScopedAppearance scoped(appearance);
+        OnboardingBackdrop backdrop;
+        QImage before(size.toSize(), QImage::Format_RGB32);
+        double t = 0;
+        {
+            QPainter p(&before);
+            backdrop.paint(p, area, t);
+        }
+        int moves = 0;
+        int largest = 0;
+        while (t < 6) {
+            t += std::max(backdrop.untilDue(size, t), 1.0 / 30);
+            if (backdrop.advance(size, 1, t).isEmpty())
+                continue;
+            ++moves;
+            QImage after(size.toSize(), QImage::Format_RGB32);
+            {
+                QPainter p(&after);
+                backdrop.paint(p, area, t);
+            }
+            for (int y = 0; y < after.height(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+                for (int x = 0; x < after.width(); ++x) {
+                    largest = std::max({ largest, std::abs(qRed(a[x]) - qRed(b[x])),
+                        std::abs(qGreen(a[x]) - qGreen(b[x])), std::abs(qBlue(a[x]) - qBlue(b[x])) });
+                }
+            }
+            before = after;
+        }
+        EXPECT_LE(largest, 3);
+        EXPECT_GE(largest, 1) << "the glows move";
+        // About twice a second at this pace, not the 30 the design allows.
+        EXPECT_GE(moves, 6);
+        EXPECT_LE(moves, 14);
+    }
 }
 
 TEST(BackdropPictures, OnlyThePartTheGlowsChangedIsDrawnAgain)
@@ -360,7 +413,7 @@ TEST(BackdropPictures, OnlyThePartTheGlowsChangedIsDrawnAgain)
         backdrop.paint(p, QRectF(QPointF(), size), t);
     }
     EXPECT_EQ(backdrop.advance(size, 1, t), QRect()) << "the same moment changes nothing";
-    const QRect changed = backdrop.advance(size, 1, t + 0.5);
+    const QRect changed = backdrop.advance(size, 1, t + 1);
     ASSERT_FALSE(changed.isEmpty());
     // No glow reaches the foot of the window, so it is never drawn again.
     EXPECT_LT(changed.bottom(), 700);
@@ -371,7 +424,7 @@ TEST(BackdropPictures, OnlyThePartTheGlowsChangedIsDrawnAgain)
     QImage after(size.toSize(), QImage::Format_RGB32);
     {
         QPainter p(&after);
-        fresh.paint(p, QRectF(QPointF(), size), t + 0.5);
+        fresh.paint(p, QRectF(QPointF(), size), t + 1);
     }
     int outside = 0;
     for (int y = 0; y < after.height(); ++y) {
@@ -388,7 +441,7 @@ TEST(BackdropPictures, OnlyThePartTheGlowsChangedIsDrawnAgain)
     QImage kept(size.toSize(), QImage::Format_RGB32);
     {
         QPainter p(&kept);
-        backdrop.paint(p, QRectF(QPointF(), size), t + 0.5);
+        backdrop.paint(p, QRectF(QPointF(), size), t + 1);
     }
     EXPECT_EQ(kept, after);
 }
@@ -451,7 +504,7 @@ TEST(PunchStagePictures, ThirtyASecondWhileTheSheenCrossesTheLogo)
             EXPECT_NEAR(interval, 1.0 / 30, 1e-9);
         } else {
             EXPECT_GE(interval, 1.0 / 60);
-            EXPECT_LE(interval, punchStageBreathInterval + 1e-9);
+            EXPECT_LE(interval, punchStageBreathInterval(c.t) + 1e-9);
         }
     }
 }
@@ -462,7 +515,7 @@ TEST(PunchStagePictures, BetweenSweepsTheLogosFloatAndTheBreathSetThePictures)
     const auto pixel = [](double t, qreal dpr) { return std::lround(4 * std::sin(1.3 * t) * dpr); };
     // At the top of its float (t = 35.04, 1.3 t ≈ π/2 + 7 · 2π) the logo
     // rests on one pixel for a while: the breath alone asks.
-    EXPECT_NEAR(punchStageFrameInterval(35.04), punchStageBreathInterval, 1e-9);
+    EXPECT_NEAR(punchStageFrameInterval(35.04), punchStageBreathInterval(35.04), 1e-9);
     // Through its float, until the next sweep is near, the next picture
     // comes as the logo reaches its next whole pixel (within a few
     // milliseconds), at one and two pixels a point.
@@ -471,15 +524,44 @@ TEST(PunchStagePictures, BetweenSweepsTheLogosFloatAndTheBreathSetThePictures)
         for (double t = 3.0; t < 5.25; t += 0.05) {
             SCOPED_TRACE(t);
             const double interval = punchStageFrameInterval(t, 0, dpr);
-            if (interval > 1.0 / 30 + 1e-9 && interval < punchStageBreathInterval - 1e-9) {
+            if (interval > 1.0 / 30 + 1e-9 && interval < punchStageBreathInterval(t) - 1e-9) {
                 // Neither the sweep nor the breath: the float moved.
                 EXPECT_NE(pixel(t + interval, dpr), pixel(t, dpr));
                 EXPECT_EQ(pixel(t + interval - 0.005, dpr), pixel(t, dpr));
-            } else if (interval >= punchStageBreathInterval - 1e-9) {
+            } else if (interval >= punchStageBreathInterval(t) - 1e-9) {
                 EXPECT_EQ(pixel(t + interval - 0.005, dpr), pixel(t, dpr));
             }
         }
     }
+}
+
+TEST(PunchStagePictures, TheBreathAsksAsOftenAsItChanges)
+{
+    // The glow's breath, 0.5 + 0.5 sin(1.7 t): between two of its pictures
+    // it changes at most as much as in 2/15 s at its fastest, and at its
+    // turning points it waits about three times as long, never more than
+    // half a second.
+    const auto pulse = [](double t) { return 0.5 + 0.5 * std::sin(1.7 * t); };
+    constexpr double most = 0.85 * 2 / 15;
+    const double fastest = M_PI / 1.7;
+    const double turning = M_PI / 2 / 1.7;
+    EXPECT_NEAR(punchStageBreathInterval(fastest - 1.0 / 15), 2.0 / 15, 1.0 / 240);
+    EXPECT_NEAR(punchStageBreathInterval(turning), 0.4, 0.01);
+    EXPECT_NEAR(punchStageBreathInterval(turning - 0.2), 0.5, 0.01);
+    int pictures = 0;
+    const double period = 2 * M_PI / 1.7;
+    for (double t = 100; t < 100 + period; ++pictures) {
+        const double interval = punchStageBreathInterval(t);
+        SCOPED_TRACE(t);
+        EXPECT_LE(std::abs(pulse(t + interval) - pulse(t)), most + 1e-12);
+        // Not much before it must.
+        if (interval < 0.5)
+            EXPECT_GT(std::abs(pulse(t + interval + 0.01) - pulse(t)), most);
+        t += interval;
+    }
+    // About 4.8 a second, where 7.5 at the fastest rate throughout.
+    EXPECT_GE(pictures, 17);
+    EXPECT_LE(pictures, 20);
 }
 
 // Between the stage's whole pictures only the logo's opaque inside is drawn
