@@ -314,7 +314,7 @@ QRectF OnboardingHeroPainter::pillBand(const QRectF& box)
     return QRectF(box.left(), stage.bottom() + pillGap - 12, box.width(), pillHeight + 24);
 }
 
-QRegion OnboardingHeroPainter::logoInterior(const QRectF& box, const IconHeroState& state, qreal dpr)
+QRect OnboardingHeroPainter::restingLogoArea(const QRectF& box, const IconHeroState& state, qreal dpr)
 {
     // As the stage places its logo (paintIconHero).
     const qreal scale = state.thump * (0.72 + 0.28 * std::clamp(state.appeared, 0.0, 1.0));
@@ -322,63 +322,10 @@ QRegion OnboardingHeroPainter::logoInterior(const QRectF& box, const IconHeroSta
         return {};
     const PunchStageLook look = punchStageLook(state.t, state.punchedAt.has_value(), 0);
     const QPointF c = restingLogoCentre(stageRect(box), look.bob, dpr);
-    const QRectF logo(c.x() - logoSide / 2, c.y() - logoSide / 2, logoSide, logoSide);
-    // A point in from the edge, past its smoothed pixels, in a few bands
-    // of whole points: each rectangle of an area asked for is handed to the
-    // window system on its own, so a rounded outline traced row by row
-    // would cost more than the pixels it saves.
-    const QRectF inner = logo.adjusted(1, 1, -1, -1);
-    const qreal radius = logoRadius(logo) - 1;
-    const int left = int(std::ceil(inner.left()));
-    const int right = int(std::floor(inner.right()));
-    const int top = int(std::ceil(inner.top()));
-    const int bottom = int(std::floor(inner.bottom()));
-    const int upper = int(std::ceil(inner.top() + radius));
-    const int lower = int(std::floor(inner.bottom() - radius));
-    // Rows from..to (exclusive) whose row farthest from the middle is `dy`
-    // from the corners' centres: as far in as the curve is there.
-    const auto rows = [&](int from, int to, qreal dy) {
-        const qreal dx = radius - std::sqrt(std::max(radius * radius - dy * dy, 0.0));
-        const int l = int(std::ceil(inner.left() + dx));
-        const int r = int(std::floor(inner.right() - dx));
-        return to > from && r > l ? QRegion(l, from, r - l, to - from) : QRegion();
-    };
-    QRegion region(left, upper, right - left, std::max(lower - upper, 0));
-    constexpr int steps = 4;
-    for (int i = 0; i < steps; ++i) {
-        const int a = top + (upper - top) * i / steps;
-        const int b = top + (upper - top) * (i + 1) / steps;
-        region += rows(a, b, inner.top() + radius - a);
-        const int e = lower + (bottom - lower) * i / steps;
-        const int f = lower + (bottom - lower) * (i + 1) / steps;
-        region += rows(e, f, f - (inner.bottom() - radius));
-    }
-    return region;
-}
-
-void OnboardingHeroPainter::paintLogoInside(QPainter& painter, const QRectF& box, const IconHeroState& state)
-{
-    // Within the logo's opaque inside nothing beneath shows: the logo with
-    // the sheen laid on it is all there is to draw. The sheen is laid on a
-    // copy of the logo's picture, not on the window: within the inside's
-    // outline the raster engine hands a gradient's rows to its worker
-    // threads.
-    const qreal dpr = painter.device()->devicePixelRatioF();
-    const PunchStageLook look = punchStageLook(state.t, state.punchedAt.has_value(), 0);
-    const QRectF logo(-logoSide / 2, -logoSide / 2, logoSide, logoSide);
-    const Sprite sharp = sprite(
-        QStringLiteral("logo"), logo, 0, [&](QPainter& p) { drawLogo(p, logo); }, dpr);
-    QImage lit = sharp.image;
-    if (look.sheenX > -logoSide / 2 - 60 && look.sheenX < logoSide / 2 + 60) {
-        QPainter p(&lit);
-        p.translate(-sharp.rect.topLeft());
-        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        paintLogoSheen(p, sharp.rect, look.sheenX);
-    }
-    painter.save();
-    painter.translate(restingLogoCentre(stageRect(box), look.bob, dpr));
-    paintInBands(painter, sharp.rect, [&] { painter.drawImage(sharp.rect, lit); });
-    painter.restore();
+    // The logo's picture reaches a point past its outline (sprite); a
+    // point more allows for a picture scaled to a fractional pixel ratio.
+    const qreal half = logoSide / 2 + 2;
+    return QRectF(c.x() - half, c.y() - half, 2 * half, 2 * half).toAlignedRect();
 }
 
 const OnboardingHeroPainter::Sprite& OnboardingHeroPainter::sprite(
@@ -441,7 +388,9 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const bool punched = state.punchedAt.has_value();
-    const PunchStageLook look = punchStageLook(state.t, punched, state.tilt.x());
+    PunchStageLook look = punchStageLook(state.t, punched, state.tilt.x());
+    if (state.sheenT)
+        look.sheenX = punchStageLook(*state.sheenT, punched, state.tilt.x()).sheenX;
     const QRectF stage = stageRect(box);
     // The stage's pictures sit on whole device pixels: a picture placed
     // between pixels is filtered point by point, many times the cost of a

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
-#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -72,6 +71,9 @@ struct IconHeroState {
     qreal ring = -1; // 0…1 through the pulse; below 0: no ring yet
     QPointF tilt;
     bool pill = true; // false: the area being drawn misses the clock pill
+    // The sheen's moment when it moves on from the rest of the stage's (t):
+    // between the stage's whole pictures only the sheen moves.
+    std::optional<double> sheenT;
 };
 
 // --- Privacy and website-names heroes --------------------------------------
@@ -167,14 +169,12 @@ public:
     static QRectF stageReach(const QRectF& box);
     // The band across the box that holds the clock pill and its stamp.
     static QRectF pillBand(const QRectF& box);
-    // The pixels the logo covers wholly while it rests (no tilt, press or
-    // entry), at `dpr`: nothing beneath shows there, so between two pictures
-    // in which the logo stays put only the sheen changes them. Empty while
+    // The area, in whole points, of the resting logo's picture (no tilt,
+    // press or entry) at `dpr`: the sheen is laid on the logo's own pixels,
+    // so a sheen that moves on while the rest of the stage stands as it was
+    // drawn (IconHeroState::sheenT) changes nothing outside it. Empty while
     // the logo is not at rest.
-    static QRegion logoInterior(const QRectF& box, const IconHeroState& state, qreal dpr);
-    // Draws what shows within logoInterior alone: the resting logo and the
-    // sheen over it.
-    void paintLogoInside(QPainter& painter, const QRectF& box, const IconHeroState& state);
+    static QRect restingLogoArea(const QRectF& box, const IconHeroState& state, qreal dpr);
 
 private:
     // A tile with a symbol, its name and a label, an arrow to a switch

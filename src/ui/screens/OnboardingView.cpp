@@ -353,9 +353,9 @@ void OnboardingView::heroFrame()
         next = punchStageFrameInterval(stageT_, tiltX_.value(), devicePixelRatioF());
         // Between the stage's whole pictures, which the glow's breath and the
         // logo's float need only at their own rate, the sheen crossing the
-        // logo needs only the logo's opaque inside drawn again, as long as
-        // the logo has not moved since.
-        const QRegion logo = OnboardingHeroPainter::logoInterior(layout_.hero, iconHeroState(), devicePixelRatioF());
+        // logo needs only the logo's area drawn again, as long as the logo
+        // has not moved since.
+        const QRect logo = OnboardingHeroPainter::restingLogoArea(layout_.hero, iconHeroState(), devicePixelRatioF());
         const bool sinceWhole
             = stageT_ >= stageWholeAt_ && stageT_ - stageWholeAt_ < punchStageBreathInterval(stageWholeAt_) - 1.0 / 60;
         const QRect reach = heroReach().toAlignedRect();
@@ -561,7 +561,7 @@ IconHeroState OnboardingView::iconHeroState() const
 {
     IconHeroState s;
     // With its pictures under way the stage is drawn at their moment, so a
-    // picture of the logo's inside matches the moment it was asked for.
+    // picture of the logo's area matches the moment it was asked for.
     s.t = driver_.reduceMotion() ? 0 : heroFrames_ ? stageT_ : backdropTime(driver_.now());
     // The stage's pictures draw the clock as their last second showed it,
     // so a picture of part of the pill matches the rest.
@@ -596,11 +596,18 @@ void OnboardingView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    // A picture of the resting logo's inside alone, while the sheen
-    // crosses it, shows nothing of what lies beneath.
+    // A picture of the resting logo's area alone, while the sheen crosses
+    // it, draws the stage there as its last whole picture drew it, with
+    // the sheen moved on: around the area that picture still shows, and
+    // no edge shows between the two.
     if (heroFrames_ && shownStep_ == OnboardingStep::punch && !leaving_ && !stageLogo_.isEmpty()
         && (event->region() - stageLogo_).isEmpty()) {
-        heroes_.paintLogoInside(painter, layout_.hero, iconHeroState());
+        backdrop_.paint(painter, rect(), backdropT_);
+        IconHeroState state = iconHeroState();
+        state.sheenT = state.t;
+        state.t = stageWholeAt_;
+        state.pill = false;
+        heroes_.paintIconHero(painter, layout_.hero, state);
         return;
     }
     backdrop_.paint(painter, rect(), backdropT_);

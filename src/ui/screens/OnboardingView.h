@@ -127,12 +127,12 @@ private:
     // The area the paint under way was asked for.
     QRect dirty_;
     // The stage's moment, moved on with each of its pictures; when it last
-    // drew whole, and the logo's opaque pixels then.
+    // drew whole, and the resting logo's area then.
     double stageT_ = 0;
     // The clock's moment the stage's pictures show on the pill.
     double pillNow_ = -1;
     double stageWholeAt_ = -1;
-    QRegion stageLogo_;
+    QRect stageLogo_;
     // The backdrop's moment: it moves on with each of its own pictures only,
     // and holds while motion is reduced or the view is hidden.
     double backdropT_ = 0;

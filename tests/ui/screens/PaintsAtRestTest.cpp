@@ -215,7 +215,7 @@ TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
         const QRect stage = OnboardingHeroPainter::stageReach(hero).toAlignedRect();
         const QRect pill = OnboardingHeroPainter::pillBand(hero).toAlignedRect();
         // The logo's box, with room for its float.
-        const QRect logo = QRectF(OnboardingHeroPainter::stageRect(hero).center() - QPointF(110, 110), QSizeF(220, 220))
+        const QRect logo = QRectF(OnboardingHeroPainter::stageRect(hero).center() - QPointF(112, 112), QSizeF(224, 224))
                                .toAlignedRect();
         int backdropPictures = 0;
         int stagePictures = 0;
@@ -254,7 +254,7 @@ TEST_F(PaintsAtRestTest, EachFirstRunPageDrawsOnlyWhatMovesAtItsRate)
 
 // Over a whole cycle of the sheen (5 s) the stage draws its whole area at
 // the breath's rate only; the sheen's pictures in between ask for the
-// logo's inside alone.
+// resting logo's area alone.
 TEST_F(PaintsAtRestTest, ThePunchStageDrawsWholeAtTheBreathsRateThroughASweep)
 {
     settings.setValue(QStringLiteral("onboardingStep"), int(OnboardingStep::punch));
@@ -273,7 +273,7 @@ TEST_F(PaintsAtRestTest, ThePunchStageDrawsWholeAtTheBreathsRateThroughASweep)
     const QRect stage = OnboardingHeroPainter::stageReach(hero).toAlignedRect();
     const QRect pill = OnboardingHeroPainter::pillBand(hero).toAlignedRect();
     const QRect logo
-        = QRectF(OnboardingHeroPainter::stageRect(hero).center() - QPointF(110, 110), QSizeF(220, 220)).toAlignedRect();
+        = QRectF(OnboardingHeroPainter::stageRect(hero).center() - QPointF(112, 112), QSizeF(224, 224)).toAlignedRect();
     int whole = 0;
     int sheen = 0;
     int others = 0;
@@ -564,53 +564,66 @@ TEST(PunchStagePictures, TheBreathAsksAsOftenAsItChanges)
     EXPECT_LE(pictures, 20);
 }
 
-// Between the stage's whole pictures only the logo's opaque inside is drawn
-// again while the sheen crosses: whatever lies beneath must not show there,
-// and the inside drawn alone must match the whole stage there.
-TEST(PunchStagePictures, NothingBeneathTheRestingLogoShowsThroughItsInside)
+// Between the stage's whole pictures only the resting logo's area is drawn
+// again while the sheen crosses, with the rest of the stage as the last
+// whole picture drew it: the sheen moving on may change nothing outside
+// that area, or the window would keep stale pieces of it at the logo's
+// rounded edge until the next whole picture.
+TEST(PunchStagePictures, TheSheenMovingOnChangesNothingOutsideTheRestingLogo)
 {
     const QRectF box(20, 30, 420, 360);
-    for (const double t : { 1.0, 1.6, 2.2 }) {
-        SCOPED_TRACE(t);
-        IconHeroState state;
-        state.t = t;
-        const QRegion inside = OnboardingHeroPainter::logoInterior(box, state, 1);
-        ASSERT_FALSE(inside.isEmpty());
-        const auto draw = [&](const QColor& ground) {
-            QImage image(460, 420, QImage::Format_ARGB32_Premultiplied);
-            image.fill(ground);
-            OnboardingHeroPainter painter;
-            QPainter p(&image);
-            painter.paintIconHero(p, box, state);
-            return image;
-        };
-        const QImage onWhite = draw(Qt::white);
-        const QImage onBlack = draw(Qt::black);
-        // The inside drawn alone, as its own pictures draw it, over
-        // anything: the logo and the sheen as the whole stage shows them.
-        QImage alone(460, 420, QImage::Format_ARGB32_Premultiplied);
-        alone.fill(Qt::red);
-        {
-            OnboardingHeroPainter painter;
-            QPainter p(&alone);
-            p.setClipRegion(inside);
-            painter.paintLogoInside(p, box, state);
-        }
-        int shows = 0;
-        int apart = 0;
-        for (const QRect& r : inside) {
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                for (int x = r.left(); x <= r.right(); ++x) {
-                    shows += onWhite.pixel(x, y) != onBlack.pixel(x, y);
-                    const QRgb a = onWhite.pixel(x, y);
-                    const QRgb b = alone.pixel(x, y);
-                    apart += std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1
-                        || std::abs(qBlue(a) - qBlue(b)) > 1;
+    // A whole picture at `whole`, and the sheen at `sheen` in it.
+    const struct {
+        double whole;
+        double sheen;
+    } cases[] = { { 0.9, 1.0 }, { 1.0, 1.6 }, { 1.5, 2.2 }, { 2.2, 2.5 }, { 0.3, 0.6 } };
+    for (const qreal dpr : { 1.0, 2.0 }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(dpr);
+            SCOPED_TRACE(c.sheen);
+            IconHeroState whole;
+            whole.t = c.whole;
+            const QRect area = OnboardingHeroPainter::restingLogoArea(box, whole, dpr);
+            ASSERT_FALSE(area.isEmpty());
+            IconHeroState moved = whole;
+            moved.sheenT = c.sheen;
+            const auto draw = [&](const IconHeroState& state, const QRegion& clip) {
+                QImage image(int(460 * dpr), int(420 * dpr), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(dpr);
+                image.fill(QColor(0xE8, 0xE4, 0xF8));
+                OnboardingHeroPainter painter;
+                QPainter p(&image);
+                if (!clip.isEmpty())
+                    p.setClipRegion(clip);
+                painter.paintIconHero(p, box, state);
+                return image;
+            };
+            const QImage before = draw(whole, {});
+            const QImage after = draw(moved, {});
+            // What the sheen's picture draws, clipped to the area as the
+            // window clips it, matches the whole stage there.
+            const QImage alone = draw(moved, area);
+            const QRect pixels(area.topLeft() * dpr, area.size() * dpr);
+            int outside = 0;
+            int inside = 0;
+            int apart = 0;
+            for (int y = 0; y < after.height(); ++y) {
+                for (int x = 0; x < after.width(); ++x) {
+                    const bool in = pixels.contains(x, y);
+                    const bool changes = before.pixel(x, y) != after.pixel(x, y);
+                    (in ? inside : outside) += changes;
+                    if (in) {
+                        const QRgb a = after.pixel(x, y);
+                        const QRgb b = alone.pixel(x, y);
+                        apart += std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1
+                            || std::abs(qBlue(a) - qBlue(b)) > 1;
+                    }
                 }
             }
+            EXPECT_EQ(outside, 0);
+            EXPECT_GT(inside, 0) << "the sheen moves";
+            EXPECT_EQ(apart, 0);
         }
-        EXPECT_EQ(shows, 0);
-        EXPECT_EQ(apart, 0);
     }
     // A logo turned, pressed or coming in is drawn whole.
     const struct {
@@ -624,7 +637,7 @@ TEST(PunchStagePictures, NothingBeneathTheRestingLogoShowsThroughItsInside)
         state.tilt = m.tilt;
         state.thump = m.thump;
         state.appeared = m.appeared;
-        EXPECT_TRUE(OnboardingHeroPainter::logoInterior(box, state, 1).isEmpty());
+        EXPECT_TRUE(OnboardingHeroPainter::restingLogoArea(box, state, 1).isEmpty());
     }
 }
 
