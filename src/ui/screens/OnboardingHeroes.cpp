@@ -94,7 +94,8 @@ double punchStageBreathInterval(double from)
 {
     // The breath is 0.5 + 0.5 · sin(1.7 t) (punchStageLook): at its fastest
     // it changes 0.85 · 2/15 in 2/15 s. Looked for a few milliseconds at a
-    // time; it changes that much within 0.41 s from anywhere.
+    // time, for at most half a second: just before a turning point it
+    // comes back to where it was.
     constexpr double fastest = 2.0 / 15;
     constexpr double step = 1.0 / 240;
     constexpr double change = 0.85 * fastest;
