@@ -596,13 +596,13 @@ void OnboardingView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    backdrop_.paint(painter, rect(), backdropT_);
     // A picture of the resting logo's area alone, while the sheen crosses
     // it, draws the stage there as its last whole picture drew it, with
     // the sheen moved on: around the area that picture still shows, and
     // no edge shows between the two.
     if (heroFrames_ && shownStep_ == OnboardingStep::punch && !leaving_ && !stageLogo_.isEmpty()
         && (event->region() - stageLogo_).isEmpty()) {
-        backdrop_.paint(painter, rect(), backdropT_);
         IconHeroState state = iconHeroState();
         state.sheenT = state.t;
         state.t = stageWholeAt_;
@@ -610,7 +610,6 @@ void OnboardingView::paintEvent(QPaintEvent* event)
         heroes_.paintIconHero(painter, layout_.hero, state);
         return;
     }
-    backdrop_.paint(painter, rect(), backdropT_);
 
     // The pages slide within the page area: the new one in from the side
     // the move went towards, the old one out the other way.
