@@ -287,6 +287,11 @@ public:
 
     QSizeF size() const override { return layout_.size; }
     bool pointsAtAnchor() const override { return true; }
+    QMarginsF reach() const override
+    {
+        const qreal margin = pictureMargin();
+        return { margin, margin, margin, margin };
+    }
 
     void paint(QPainter& painter, const QPointF& topLeft) const override
     {

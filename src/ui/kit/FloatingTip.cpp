@@ -69,7 +69,7 @@ FloatingTipHost::FloatingTipHost(QWidget* root, AnimationDriver* driver)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    connect(&this->driver(), &AnimationDriver::frame, this, qOverload<>(&QWidget::update));
+    connect(&this->driver(), &AnimationDriver::frame, this, &FloatingTipHost::followTips);
     root->installEventFilter(this);
     // A sibling raised later would lie over the tips; only the raised
     // widget hears of it, so the host listens to every sibling.
@@ -123,13 +123,45 @@ void FloatingTipHost::publish(QWidget* publisher, const FloatingTip& tip)
         entry.rising = false;
         driver().animate(entry.presence, 0, tipAnimation);
     }
-    update();
+    followTips();
 }
 
 void FloatingTipHost::forget(QObject* publisher)
 {
     if (entries_.remove(publisher))
-        update();
+        followTips();
+}
+
+void FloatingTipHost::followTips()
+{
+    QList<Drawn> now;
+    for (const Placed& tip : placedTips()) {
+        const QRectF frame = tip.frame.translated(0, tip.rise);
+        // A point more for the smoothed edges of a frame between points.
+        const QRect area = frame.marginsAdded(tip.view->reach()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        now.append({ area, tip.view.get(), tip.opacity });
+    }
+    if (now == drawn_)
+        return;
+    // Where a tip went and where it came: a tip under or over one that
+    // changed is drawn again with it, as the host draws all of them in
+    // whatever area it is asked for.
+    QRegion changed;
+    for (const Drawn& tip : drawn_) {
+        if (!now.contains(tip))
+            changed += tip.area;
+    }
+    for (const Drawn& tip : now) {
+        if (!drawn_.contains(tip))
+            changed += tip.area;
+    }
+    // The same tips in another order overlap the other way round.
+    if (changed.isEmpty()) {
+        for (const Drawn& tip : now)
+            changed += tip.area;
+    }
+    drawn_ = now;
+    update(changed);
 }
 
 QList<FloatingTipHost::Placed> FloatingTipHost::placedTips() const

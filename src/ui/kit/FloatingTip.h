@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMarginsF>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -29,6 +30,8 @@ public:
     // bounds (by its offset, width and caret), and the host leaves it where
     // it was published, so the caret still meets the point.
     virtual bool pointsAtAnchor() const { return false; }
+    // How far the drawing reaches past the frame on each side.
+    virtual QMarginsF reach() const { return {}; }
 };
 using TipViewPtr = std::shared_ptr<const TipView>;
 
@@ -60,6 +63,11 @@ QRectF floatingTipFrame(const QPointF& point, const QSizeF& size, bool below, co
 // place). It takes no part in hit
 // testing: the pointer passes through to the views below. A new tip fades
 // in while rising 4 points into place; a withdrawn one fades out.
+//
+// The host lies over the whole window, so it never asks to draw all of
+// itself: that would draw the whole window again. On each frame of the
+// motion it asks only for the places of the tips that moved, changed or
+// went.
 class FloatingTipHost : public QWidget {
     Q_OBJECT
 public:
@@ -91,12 +99,22 @@ protected:
 
 private:
     struct Entry;
+    // What one tip drew, to see whether the next frame changes it.
+    struct Drawn {
+        QRect area; // in whole points, with what it draws past its frame
+        const TipView* view = nullptr;
+        qreal opacity = 0;
+        bool operator==(const Drawn&) const = default;
+    };
     void forget(QObject* publisher);
+    // Asks for the places of the tips that changed since they were drawn.
+    void followTips();
     AnimationDriver& driver() const;
 
     QWidget* root_;
     AnimationDriver* driver_;
     QHash<QObject*, std::shared_ptr<Entry>> entries_;
+    QList<Drawn> drawn_;
 };
 
 // Publishes a view's tip anchored at the midpoint of its bottom edge (below)

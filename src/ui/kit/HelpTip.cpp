@@ -15,6 +15,8 @@ namespace {
 constexpr qreal paddingX = 8;
 constexpr qreal paddingY = 5;
 constexpr qreal radius = 6;
+constexpr qreal shadowRadius = 8;
+constexpr QPointF shadowOffset(0, 3);
 // Longer help wraps at this width rather than running across the window.
 constexpr qreal maximumTextWidth = 300;
 
@@ -37,6 +39,11 @@ public:
     }
 
     QSizeF size() const override { return size_; }
+    QMarginsF reach() const override
+    {
+        const qreal blur = blurReach(shadowRadius);
+        return { blur, blur - shadowOffset.y(), blur, blur + shadowOffset.y() };
+    }
 
     void paint(QPainter& painter, const QPointF& topLeft) const override
     {
@@ -44,7 +51,7 @@ public:
         const QPainterPath shape = continuousRoundedRect(card, radius);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        paintShadow(painter, shape, QColor(0, 0, 0, 40), 8, QPointF(0, 3));
+        paintShadow(painter, shape, QColor(0, 0, 0, 40), shadowRadius, shadowOffset);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::color(ThemeColor::tipFill));
         painter.drawPath(shape);

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <QWidget>
@@ -220,6 +221,57 @@ TEST_F(FloatingTipHostTest, ANewTipRisesAndFadesInAWithdrawnOneOnlyFades)
     EXPECT_EQ(tips[0].rise, 0);
     EXPECT_EQ(tips[0].frame, settled);
     clock.advance(0.1);
+    EXPECT_TRUE(host->placedTips().isEmpty());
+}
+
+// The host lies over the whole window: a picture of all of it draws the
+// whole window again. Other motion in the window asks it for nothing, and a
+// tip's own motion only for the tip's place.
+TEST_F(FloatingTipHostTest, TheHostDrawsOnlyWhereATipMoves)
+{
+    QList<QRegion> drawn;
+    struct Log : QObject {
+        QList<QRegion>* drawn;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                drawn->append(static_cast<QPaintEvent*>(event)->region());
+            return false;
+        }
+    } log;
+    log.drawn = &drawn;
+    QCoreApplication::processEvents();
+    host->installEventFilter(&log);
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(1.0 / 60);
+            driver.tick();
+            QCoreApplication::processEvents();
+        }
+    };
+
+    AnimatedValue elsewhere;
+    driver.animate(elsewhere, 1, Animation::easeOut(0.5));
+    frames(20);
+    EXPECT_TRUE(drawn.isEmpty()) << "no tip: nothing to draw";
+
+    publishFloatingTip(left, false, {}, mark(1, { 140, 60 }));
+    frames(20);
+    const QRect tip = QRectF(120 - 70, 200 - 12 - 60 - 1, 140, 60 + 4 + 2).toAlignedRect().adjusted(-1, -1, 1, 1);
+    ASSERT_FALSE(drawn.isEmpty());
+    for (const QRegion& region : drawn)
+        EXPECT_TRUE(tip.contains(region.boundingRect())) << region.boundingRect().y();
+    // Settled, it asks for nothing more while the rest moves on.
+    drawn.clear();
+    driver.animate(elsewhere, 0, Animation::easeOut(0.5));
+    frames(20);
+    EXPECT_TRUE(drawn.isEmpty());
+    // Withdrawn, it fades where it stood.
+    publishFloatingTip(left, false, {}, nullptr);
+    frames(20);
+    ASSERT_FALSE(drawn.isEmpty());
+    for (const QRegion& region : drawn)
+        EXPECT_TRUE(tip.contains(region.boundingRect()));
     EXPECT_TRUE(host->placedTips().isEmpty());
 }
 
