@@ -68,6 +68,32 @@ void BM_PunchStageFrame(benchmark::State& state)
 }
 BENCHMARK(BM_PunchStageFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// One of the sheen's pictures while it crosses the resting logo: the still
+// of the logo's area kept from the stage's last whole picture, and the lit
+// logo laid on it. Only that area is drawn, as the window asks for it.
+void BM_PunchStageSheenPicture(benchmark::State& state)
+{
+    const qreal dpr = qreal(state.range(0));
+    QImage image = canvas(dpr);
+    OnboardingHeroPainter heroes;
+    SheenPictures sheen;
+    IconHeroState s;
+    s.now = 1.76e9;
+    s.t = 7e8 + 1.0;
+    s.pill = false;
+    const QRect area = OnboardingHeroPainter::restingLogoArea(hero, s, dpr);
+    const auto beneath = [](QPainter& p) { p.fillRect(QRectF(QPointF(), window), Qt::white); };
+    double sheenT = s.t;
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setClipRect(area);
+        s.sheenT = sheenT;
+        sheen.paint(p, heroes, hero, s, area, beneath);
+        sheenT = sheenT + 1.0 / 30 > s.t + 1.5 ? s.t : sheenT + 1.0 / 30;
+    }
+}
+BENCHMARK(BM_PunchStageSheenPicture)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 void BM_WebsitesHeroFrame(benchmark::State& state)
 {
     QImage image = canvas(qreal(state.range(0)));

@@ -435,8 +435,10 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
 
     const qreal appeared = std::clamp(state.appeared, 0.0, 1.0);
     // The sheen: a bright band swept across the logo's own pixels.
+    const bool under = state.layers != IconHeroLayers::logo;
+    const bool logoLayer = state.layers != IconHeroLayers::underLogo;
     QImage lit;
-    if (appeared > 0.5 && look.sheenX > -logoSide / 2 - 60 && look.sheenX < logoSide / 2 + 60) {
+    if (logoLayer && appeared > 0.5 && look.sheenX > -logoSide / 2 - 60 && look.sheenX < logoSide / 2 + 60) {
         lit = sharp.image;
         QPainter p(&lit);
         p.translate(-sharp.rect.topLeft());
@@ -458,8 +460,28 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
     tilt.rotate(15 * state.tilt.x(), Qt::YAxis);
     tilt.scale(scale, scale);
 
+    // The logo with its tilt, bob, press and entry. With its sheen it is
+    // drawn once, lit: the lit picture is the logo's own, so the sheen
+    // changes no pixel outside its band.
+    const auto paintLogoLayer = [&] {
+        painter.save();
+        painter.setTransform(tilt, true);
+        painter.setOpacity(appeared * appeared);
+        painter.drawImage(sharp.rect, lit.isNull() ? sharp.image : lit);
+        if (appeared < 1) {
+            painter.setOpacity(appeared * (1 - appeared));
+            painter.drawImage(soft.rect, soft.image);
+        }
+        painter.restore();
+    };
+
     // The stage is drawn many times a second: in bands, on this thread.
-    paintInBands(painter, stageReach(box).translated(c - stage.center()), [&] {
+    const QRectF reach = under ? stageReach(box).translated(c - stage.center()) : tilt.mapRect(sharp.rect);
+    paintInBands(painter, reach, [&] {
+        if (!under) {
+            paintLogoLayer();
+            return;
+        }
         painter.save();
         painter.translate(c + QPointF(0, 108));
         painter.scale(look.shadowScale, look.shadowScale);
@@ -483,25 +505,17 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
             painter.restore();
         }
 
-        // The logo with its tilt, bob, press and entry.
+        // The logo's shadow with its tilt, bob, press and entry.
         painter.save();
         painter.setTransform(tilt, true);
         painter.setOpacity(appeared);
         painter.drawImage(shadow.rect.translated(0, 16), shadow.image);
-        painter.setOpacity(appeared * appeared);
-        painter.drawImage(sharp.rect, sharp.image);
-        if (appeared < 1) {
-            painter.setOpacity(appeared * (1 - appeared));
-            painter.drawImage(soft.rect, soft.image);
-        }
-        if (!lit.isNull()) {
-            painter.setOpacity(appeared);
-            painter.drawImage(sharp.rect, lit);
-        }
         painter.restore();
+        if (logoLayer)
+            paintLogoLayer();
     });
 
-    if (!state.pill)
+    if (!state.pill || !under)
         return;
     // The clock pill, and the stamp on it.
     // The texts change once a second; the stage draws the pill many times
@@ -559,6 +573,33 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
         paintStamp(painter, QPointF(), punchStampText(*state.punchedAt), Theme::color(ThemeColor::accentText), -4, 13);
     }
     painter.restore();
+}
+
+void SheenPictures::paint(QPainter& painter, OnboardingHeroPainter& heroes, const QRectF& box,
+    const IconHeroState& state, const QRect& area, const std::function<void(QPainter&)>& beneath)
+{
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    if (still_.isNull() || t_ != state.t || area_ != area || still_.devicePixelRatio() != dpr) {
+        origin_ = QPoint(int(std::floor(area.left() * dpr)), int(std::floor(area.top() * dpr)));
+        const QPoint end(int(std::ceil((area.right() + 1) * dpr)), int(std::ceil((area.bottom() + 1) * dpr)));
+        // Opaque: copied onto the window without blending.
+        still_ = QImage(end.x() - origin_.x(), end.y() - origin_.y(), QImage::Format_RGB32);
+        still_.setDevicePixelRatio(dpr);
+        t_ = state.t;
+        area_ = area;
+        QPainter p(&still_);
+        p.setRenderHints(painter.renderHints());
+        p.translate(-QPointF(origin_) / dpr);
+        beneath(p);
+        IconHeroState under = state;
+        under.layers = IconHeroLayers::underLogo;
+        under.pill = false;
+        heroes.paintIconHero(p, box, under);
+    }
+    painter.drawImage(QPointF(origin_) / dpr, still_);
+    IconHeroState logo = state;
+    logo.layers = IconHeroLayers::logo;
+    heroes.paintIconHero(painter, box, logo);
 }
 
 void OnboardingHeroPainter::paintPillGlass(QPainter& painter, const QRectF& pill)

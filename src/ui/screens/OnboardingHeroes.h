@@ -60,6 +60,16 @@ QString punchStampText(double punchedAt);
 QString punchPillTime(double now);
 QString punchPillDate(double now);
 
+// Which of the punch stage's layers a picture draws.
+enum class IconHeroLayers {
+    all,
+    // All but the logo: a still of the stage the logo is laid on while only
+    // the sheen moves.
+    underLogo,
+    // The logo alone, with its sheen, where it rests (no pill).
+    logo,
+};
+
 struct IconHeroState {
     double t = 0;
     double now = 0;
@@ -74,6 +84,7 @@ struct IconHeroState {
     // The sheen's moment when it moves on from the rest of the stage's (t):
     // between the stage's whole pictures only the sheen moves.
     std::optional<double> sheenT;
+    IconHeroLayers layers = IconHeroLayers::all;
 };
 
 // --- Privacy and website-names heroes --------------------------------------
@@ -221,4 +232,27 @@ private:
     } pillText_;
     qreal dpr_ = 0;
     int appearance_ = -1;
+};
+
+// The punch stage's pictures while only its sheen moves: the resting logo's
+// area as the stage's last whole picture drew it, without the logo (a
+// still, kept while that moment and area are asked for), with the lit logo
+// laid on it. The still lies on whole device pixels, so the logo lands on
+// the pixels a whole picture gives it.
+class SheenPictures {
+public:
+    // Draws `area` (whole points, restingLogoArea) of the stage at `state`,
+    // its sheen at state.sheenT. `beneath` draws what lies under the stage.
+    void paint(QPainter& painter, OnboardingHeroPainter& heroes, const QRectF& box, const IconHeroState& state,
+        const QRect& area, const std::function<void(QPainter&)>& beneath);
+    // Forgets the still: something else was drawn over its area.
+    void drop() { still_ = QImage(); }
+    // The area of the still kept; empty when none is.
+    QRect area() const { return still_.isNull() ? QRect() : area_; }
+
+private:
+    QImage still_;
+    QPoint origin_; // its first device pixel
+    double t_ = -1;
+    QRect area_;
 };

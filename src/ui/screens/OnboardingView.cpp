@@ -596,20 +596,18 @@ void OnboardingView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    backdrop_.paint(painter, rect(), backdropT_);
     // A picture of the resting logo's area alone, while the sheen crosses
     // it, draws the stage there as its last whole picture drew it, with
     // the sheen moved on: around the area that picture still shows, and
     // no edge shows between the two.
     if (heroFrames_ && shownStep_ == OnboardingStep::punch && !leaving_ && !stageLogo_.isEmpty()
         && (event->region() - stageLogo_).isEmpty()) {
-        IconHeroState state = iconHeroState();
-        state.sheenT = state.t;
-        state.t = stageWholeAt_;
-        state.pill = false;
-        heroes_.paintIconHero(painter, layout_.hero, state);
+        paintSheenPicture(painter);
         return;
     }
+    if (event->region().intersects(sheen_.area()))
+        sheen_.drop();
+    backdrop_.paint(painter, rect(), backdropT_);
 
     // The pages slide within the page area: the new one in from the side
     // the move went towards, the old one out the other way.
@@ -653,6 +651,16 @@ void OnboardingView::paintEvent(QPaintEvent* event)
         painter.setBrush(Theme::color(dot.color, dot.opacity));
         painter.drawPath(capsulePath(dot.rect));
     }
+}
+
+void OnboardingView::paintSheenPicture(QPainter& painter)
+{
+    IconHeroState state = iconHeroState();
+    state.sheenT = state.t;
+    state.t = stageWholeAt_;
+    state.pill = false;
+    sheen_.paint(painter, heroes_, layout_.hero, state, stageLogo_,
+        [this](QPainter& p) { backdrop_.paint(p, rect(), backdropT_); });
 }
 
 void OnboardingView::paintPage(QPainter& painter, OnboardingStep step)

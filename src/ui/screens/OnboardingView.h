@@ -91,6 +91,7 @@ private:
     QRect advanceBackdrop();
     void backdropFrame();
     void heroFrame();
+    void paintSheenPicture(QPainter& painter);
     void paintPage(QPainter& painter, OnboardingStep step);
     void paintHero(QPainter& painter, OnboardingStep step, const QRectF& hero);
     void paintLastPage(QPainter& painter, const OnboardingLayout& l);
@@ -133,6 +134,8 @@ private:
     double pillNow_ = -1;
     double stageWholeAt_ = -1;
     QRect stageLogo_;
+    // The sheen's pictures, on a still of the stage's last whole picture.
+    SheenPictures sheen_;
     // The backdrop's moment: it moves on with each of its own pictures only,
     // and holds while motion is reduced or the view is hidden.
     double backdropT_ = 0;

@@ -555,8 +555,9 @@ TEST(PunchStagePictures, TheBreathAsksAsOftenAsItChanges)
         SCOPED_TRACE(t);
         EXPECT_LE(std::abs(pulse(t + interval) - pulse(t)), most + 1e-12);
         // Not much before it must.
-        if (interval < 0.5)
+        if (interval < 0.5) {
             EXPECT_GT(std::abs(pulse(t + interval + 0.01) - pulse(t)), most);
+        }
         t += interval;
     }
     // About 4.8 a second, where 7.5 at the fastest rate throughout.
@@ -639,6 +640,91 @@ TEST(PunchStagePictures, TheSheenMovingOnChangesNothingOutsideTheRestingLogo)
         state.appeared = m.appeared;
         EXPECT_TRUE(OnboardingHeroPainter::restingLogoArea(box, state, 1).isEmpty());
     }
+}
+
+// The sheen's pictures lay the lit logo on a still of the rest of the
+// stage: in the logo's area they give the very pixels of a whole picture
+// drawn at the same moments, at one and two pixels a point, on a window
+// whatever lies beneath.
+TEST(PunchStagePictures, ASheenPictureMatchesTheWholeStageToThePixel)
+{
+    const QRectF box(20, 30, 420, 360);
+    const QColor base(0xE8, 0xE4, 0xF8);
+    const struct {
+        double whole;
+        double sheen;
+    } cases[] = { { 0.9, 1.0 }, { 1.0, 1.6 }, { 2.2, 2.5 }, { 0.3, 0.6 }, { 101.25, 101.3 } };
+    for (const qreal dpr : { 1.0, 2.0 }) {
+        for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
+            Theme::setAppearance(appearance);
+            OnboardingHeroPainter heroes;
+            SheenPictures sheen;
+            for (const auto& c : cases) {
+                SCOPED_TRACE(dpr);
+                SCOPED_TRACE(c.sheen);
+                IconHeroState state;
+                state.t = c.whole;
+                state.sheenT = c.sheen;
+                state.pill = false;
+                const QRect area = OnboardingHeroPainter::restingLogoArea(box, state, dpr);
+                ASSERT_FALSE(area.isEmpty());
+                const auto window = [&] {
+                    QImage image(int(460 * dpr), int(420 * dpr), QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(dpr);
+                    image.fill(Qt::black);
+                    return image;
+                };
+                QImage whole = window();
+                {
+                    QPainter p(&whole);
+                    p.fillRect(QRectF(0, 0, 460, 420), base);
+                    heroes.paintIconHero(p, box, state);
+                }
+                QImage picture = window();
+                {
+                    QPainter p(&picture);
+                    p.setClipRect(area);
+                    sheen.paint(p, heroes, box, state, area,
+                        [&](QPainter& under) { under.fillRect(QRectF(0, 0, 460, 420), base); });
+                }
+                const QRect pixels(area.topLeft() * dpr, area.size() * dpr);
+                EXPECT_EQ(picture.copy(pixels), whole.copy(pixels));
+                EXPECT_EQ(sheen.area(), area);
+            }
+        }
+    }
+    Theme::setAppearance(Appearance::light);
+}
+
+// The sheen is laid on the logo's own pixels: it changes none outside its
+// band, not even the logo's smoothed edge on the far side.
+TEST(PunchStagePictures, TheSheenChangesOnlyThePixelsUnderItsBand)
+{
+    const QRectF box(20, 30, 420, 360);
+    OnboardingHeroPainter heroes;
+    const auto draw = [&](double sheenT) {
+        QImage image(460, 420, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0xE8, 0xE4, 0xF8));
+        IconHeroState state;
+        state.t = 1;
+        state.sheenT = sheenT;
+        QPainter p(&image);
+        heroes.paintIconHero(p, box, state);
+        return image;
+    };
+    // The sheen waits left of the logo at 0.3 s of its cycle; at 0.5 s its
+    // band has just come onto the logo's left edge.
+    const QImage before = draw(0.3);
+    const QImage entering = draw(0.5);
+    const int middle = int(OnboardingHeroPainter::stageRect(box).center().x());
+    int left = 0;
+    int right = 0;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x)
+            (x < middle - 60 ? left : right) += before.pixel(x, y) != entering.pixel(x, y);
+    }
+    EXPECT_GT(left, 0) << "the band lights the logo's left edge";
+    EXPECT_EQ(right, 0);
 }
 
 } // namespace
