@@ -40,6 +40,29 @@ void BM_BackdropFrame(benchmark::State& state)
 }
 BENCHMARK(BM_BackdropFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// One move of the glows as the running page makes it: the part of the
+// frame the moving glows cover composed again and compared with the frame,
+// each time the next glow falls due.
+void BM_BackdropMove(benchmark::State& state)
+{
+    const qreal dpr = qreal(state.range(0));
+    QImage image = canvas(dpr);
+    OnboardingBackdrop backdrop;
+    double t = 7e8;
+    {
+        QPainter p(&image);
+        backdrop.paint(p, QRectF(QPointF(), window), t);
+    }
+    qint64 pixels = 0;
+    for (auto _ : state) {
+        t += std::max(backdrop.untilDue(window, t), 1.0 / 30);
+        const QRect changed = backdrop.advance(window, dpr, t);
+        pixels += qint64(changed.width()) * changed.height();
+    }
+    state.counters["changed_points"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BackdropMove)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 void BM_BackdropFirstFrame(benchmark::State& state)
 {
     QImage image = canvas(qreal(state.range(0)));

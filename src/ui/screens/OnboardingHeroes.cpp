@@ -49,11 +49,12 @@ void drawText(
 }
 
 // The sheen over a logo of `logo` (in its own points, centred on the
-// origin) at `sheenX`: a band 64 wide and turned 22°, drawn as a gradient
-// across the turned width over the upright columns it passes. Its ends lie
-// past the logo and its sides are clear, so it needs no turned outline,
-// whose smoothed edges the raster engine hands to its worker threads.
-void paintLogoSheen(QPainter& painter, const QRectF& logo, qreal sheenX)
+// origin) at `sheenX`: a band 64 wide and turned 22°, a gradient across
+// its turned width of clear, white at 0.42 and clear. Its ends lie past the
+// logo and its sides are clear, so it is drawn as the gradient over the
+// upright columns it passes (sheenSweep), with no turned outline, whose
+// smoothed edges the raster engine hands to its worker threads.
+QLinearGradient sheenBand(qreal sheenX)
 {
     const qreal angle = qDegreesToRadians(22.0);
     const QPointF across(32 * std::cos(angle), 32 * std::sin(angle));
@@ -61,10 +62,14 @@ void paintLogoSheen(QPainter& painter, const QRectF& logo, qreal sheenX)
     band.setColorAt(0, QColor(255, 255, 255, 0));
     band.setColorAt(0.5, QColor(255, 255, 255, int(0.42 * 255)));
     band.setColorAt(1, QColor(255, 255, 255, 0));
+    return band;
+}
+
+QRectF sheenSweep(const QRectF& logo, qreal sheenX)
+{
+    const qreal angle = qDegreesToRadians(22.0);
     const qreal halfWidth = (32 + logo.height() / 2 * std::sin(angle)) / std::cos(angle) + 1;
-    const QRectF sweep = QRectF(sheenX - halfWidth, logo.top(), 2 * halfWidth, logo.height()).intersected(logo);
-    if (!sweep.isEmpty())
-        paintInBands(painter, sweep, [&] { painter.fillRect(sweep, band); });
+    return QRectF(sheenX - halfWidth, logo.top(), 2 * halfWidth, logo.height()).intersected(logo);
 }
 
 // Where the stage centres its logo at rest: on whole device pixels, the
@@ -434,16 +439,35 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
         dpr);
 
     const qreal appeared = std::clamp(state.appeared, 0.0, 1.0);
-    // The sheen: a bright band swept across the logo's own pixels.
-    const bool under = state.layers != IconHeroLayers::logo;
-    const bool logoLayer = state.layers != IconHeroLayers::underLogo;
-    QImage lit;
-    if (logoLayer && appeared > 0.5 && look.sheenX > -logoSide / 2 - 60 && look.sheenX < logoSide / 2 + 60) {
-        lit = sharp.image;
-        QPainter p(&lit);
-        p.translate(-sharp.rect.topLeft());
-        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        paintLogoSheen(p, sharp.rect, look.sheenX);
+    // The sheen: the band's light added to the logo's own pixels (plus
+    // lighter), from a picture of the columns it crosses masked by the
+    // logo. It changes no pixel outside its band.
+    const bool still = state.layers != IconHeroLayers::sheen;
+    QRectF band; // where the band's picture goes, in the logo's points
+    QRect bandPixels; // and its part of the picture
+    if (state.layers != IconHeroLayers::still && appeared > 0.5 && look.sheenX > -logoSide / 2 - 60
+        && look.sheenX < logoSide / 2 + 60) {
+        const QRectF sweep = sheenSweep(sharp.rect, look.sheenX);
+        const int width = sharp.image.width();
+        const int from = std::clamp(int(std::floor((sweep.left() - sharp.rect.left()) * dpr)), 0, width);
+        const int to = std::clamp(int(std::ceil((sweep.right() - sharp.rect.left()) * dpr)), from, width);
+        bandPixels = QRect(from, 0, to - from, sharp.image.height());
+        band = QRectF(sharp.rect.left() + from / dpr, sharp.rect.top(), (to - from) / dpr, sharp.rect.height());
+        if (sheenBand_.size() != sharp.image.size() || sheenBand_.devicePixelRatio() != dpr) {
+            sheenBand_ = QImage(sharp.image.size(), QImage::Format_ARGB32_Premultiplied);
+            sheenBand_.setDevicePixelRatio(dpr);
+        }
+        if (!bandPixels.isEmpty()) {
+            QPainter p(&sheenBand_);
+            p.translate(-sharp.rect.topLeft());
+            const QLinearGradient light = sheenBand(look.sheenX);
+            paintInBands(p, band, [&] {
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.fillRect(band, light);
+                p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                p.drawImage(band, sharp.image, QRectF(bandPixels));
+            });
+        }
     }
 
     const qreal ring = std::clamp(state.ring, 0.0, 1.0);
@@ -460,26 +484,31 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
     tilt.rotate(15 * state.tilt.x(), Qt::YAxis);
     tilt.scale(scale, scale);
 
-    // The logo with its tilt, bob, press and entry. With its sheen it is
-    // drawn once, lit: the lit picture is the logo's own, so the sheen
-    // changes no pixel outside its band.
-    const auto paintLogoLayer = [&] {
+    // The logo with its tilt, bob, press and entry, and its sheen.
+    const auto paintLogo = [&] {
         painter.save();
         painter.setTransform(tilt, true);
-        painter.setOpacity(appeared * appeared);
-        painter.drawImage(sharp.rect, lit.isNull() ? sharp.image : lit);
-        if (appeared < 1) {
-            painter.setOpacity(appeared * (1 - appeared));
-            painter.drawImage(soft.rect, soft.image);
+        if (still) {
+            painter.setOpacity(appeared * appeared);
+            painter.drawImage(sharp.rect, sharp.image);
+            if (appeared < 1) {
+                painter.setOpacity(appeared * (1 - appeared));
+                painter.drawImage(soft.rect, soft.image);
+            }
+        }
+        if (!bandPixels.isEmpty()) {
+            painter.setOpacity(appeared);
+            painter.setCompositionMode(QPainter::CompositionMode_Plus);
+            painter.drawImage(band, sheenBand_, QRectF(bandPixels));
         }
         painter.restore();
     };
 
     // The stage is drawn many times a second: in bands, on this thread.
-    const QRectF reach = under ? stageReach(box).translated(c - stage.center()) : tilt.mapRect(sharp.rect);
+    const QRectF reach = still ? stageReach(box).translated(c - stage.center()) : tilt.mapRect(band);
     paintInBands(painter, reach, [&] {
-        if (!under) {
-            paintLogoLayer();
+        if (!still) {
+            paintLogo();
             return;
         }
         painter.save();
@@ -511,11 +540,10 @@ void OnboardingHeroPainter::paintIconHero(QPainter& painter, const QRectF& box, 
         painter.setOpacity(appeared);
         painter.drawImage(shadow.rect.translated(0, 16), shadow.image);
         painter.restore();
-        if (logoLayer)
-            paintLogoLayer();
+        paintLogo();
     });
 
-    if (!state.pill || !under)
+    if (!state.pill || !still)
         return;
     // The clock pill, and the stamp on it.
     // The texts change once a second; the stage draws the pill many times
@@ -592,14 +620,14 @@ void SheenPictures::paint(QPainter& painter, OnboardingHeroPainter& heroes, cons
         p.translate(-QPointF(origin_) / dpr);
         beneath(p);
         IconHeroState under = state;
-        under.layers = IconHeroLayers::underLogo;
+        under.layers = IconHeroLayers::still;
         under.pill = false;
         heroes.paintIconHero(p, box, under);
     }
     painter.drawImage(QPointF(origin_) / dpr, still_);
-    IconHeroState logo = state;
-    logo.layers = IconHeroLayers::logo;
-    heroes.paintIconHero(painter, box, logo);
+    IconHeroState sheen = state;
+    sheen.layers = IconHeroLayers::sheen;
+    heroes.paintIconHero(painter, box, sheen);
 }
 
 void OnboardingHeroPainter::paintPillGlass(QPainter& painter, const QRectF& pill)

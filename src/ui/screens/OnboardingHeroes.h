@@ -63,11 +63,11 @@ QString punchPillDate(double now);
 // Which of the punch stage's layers a picture draws.
 enum class IconHeroLayers {
     all,
-    // All but the logo: a still of the stage the logo is laid on while only
-    // the sheen moves.
-    underLogo,
-    // The logo alone, with its sheen, where it rests (no pill).
-    logo,
+    // All but the sheen: a still of the stage the sheen is laid on while
+    // only the sheen moves.
+    still,
+    // The sheen alone, where the logo rests (no pill).
+    sheen,
 };
 
 struct IconHeroState {
@@ -230,14 +230,16 @@ private:
         QFont timeFont;
         QFont dateFont;
     } pillText_;
+    // The sheen's band masked by the logo, in the logo picture's pixels.
+    QImage sheenBand_;
     qreal dpr_ = 0;
     int appearance_ = -1;
 };
 
 // The punch stage's pictures while only its sheen moves: the resting logo's
-// area as the stage's last whole picture drew it, without the logo (a
-// still, kept while that moment and area are asked for), with the lit logo
-// laid on it. The still lies on whole device pixels, so the logo lands on
+// area as the stage's last whole picture drew it, without the sheen (a
+// still, kept while that moment and area are asked for), with the sheen
+// laid on it. The still lies on whole device pixels, so the sheen lands on
 // the pixels a whole picture gives it.
 class SheenPictures {
 public:

@@ -696,6 +696,50 @@ TEST(PunchStagePictures, ASheenPictureMatchesTheWholeStageToThePixel)
     Theme::setAppearance(Appearance::light);
 }
 
+// The sheen adds its light to the logo's pixels (plus lighter): in the
+// middle of its band, white at 0.42 is added to each channel, at one and
+// two pixels a point, and nowhere more.
+TEST(PunchStagePictures, TheSheenAddsItsLightToTheLogo)
+{
+    const QRectF box(20, 30, 420, 360);
+    // At 230 / 782 of its 5-s cycle the band's middle crosses the logo's.
+    const double crossing = 230.0 / 782 * 5;
+    for (const qreal dpr : { 1.0, 2.0 }) {
+        SCOPED_TRACE(dpr);
+        OnboardingHeroPainter heroes;
+        const auto draw = [&](double sheenT) {
+            QImage image(int(460 * dpr), int(420 * dpr), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(QColor(0xE8, 0xE4, 0xF8));
+            IconHeroState state;
+            state.t = crossing;
+            state.sheenT = sheenT;
+            QPainter p(&image);
+            heroes.paintIconHero(p, box, state);
+            return image;
+        };
+        const QImage dark = draw(0.3);
+        const QImage lit = draw(crossing);
+        IconHeroState resting;
+        resting.t = crossing;
+        const QRect area = OnboardingHeroPainter::restingLogoArea(box, resting, dpr);
+        int most = 0;
+        for (int y = int(area.top() * dpr); y < int((area.bottom() + 1) * dpr); ++y) {
+            for (int x = int(area.left() * dpr); x < int((area.right() + 1) * dpr); ++x) {
+                const QRgb a = dark.pixel(x, y);
+                const QRgb b = lit.pixel(x, y);
+                const int before[] = { qRed(a), qGreen(a), qBlue(a) };
+                const int after[] = { qRed(b), qGreen(b), qBlue(b) };
+                for (int c = 0; c < 3; ++c) {
+                    if (after[c] < 255)
+                        most = std::max(most, after[c] - before[c]);
+                }
+            }
+        }
+        EXPECT_NEAR(most, 107, 3);
+    }
+}
+
 // The sheen is laid on the logo's own pixels: it changes none outside its
 // band, not even the logo's smoothed edge on the far side.
 TEST(PunchStagePictures, TheSheenChangesOnlyThePixelsUnderItsBand)
