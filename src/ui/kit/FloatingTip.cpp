@@ -139,7 +139,7 @@ void FloatingTipHost::followTips()
         const QRectF frame = tip.frame.translated(0, tip.rise);
         // A point more for the smoothed edges of a frame between points.
         const QRect area = frame.marginsAdded(tip.view->reach()).toAlignedRect().adjusted(-1, -1, 1, 1);
-        now.append({ area, tip.view.get(), tip.opacity });
+        now.append({ area, tip.view, tip.opacity });
     }
     if (now == drawn_)
         return;

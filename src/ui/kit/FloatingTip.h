@@ -102,7 +102,8 @@ private:
     // What one tip drew, to see whether the next frame changes it.
     struct Drawn {
         QRect area; // in whole points, with what it draws past its frame
-        const TipView* view = nullptr;
+        // Held, so a new view never takes a dropped one's address.
+        TipViewPtr view;
         qreal opacity = 0;
         bool operator==(const Drawn&) const = default;
     };

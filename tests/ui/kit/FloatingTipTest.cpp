@@ -266,6 +266,12 @@ TEST_F(FloatingTipHostTest, TheHostDrawsOnlyWhereATipMoves)
     driver.animate(elsewhere, 0, Animation::easeOut(0.5));
     frames(20);
     EXPECT_TRUE(drawn.isEmpty());
+    // Another view of the same size in its place is drawn there.
+    publishFloatingTip(left, false, {}, mark(2, { 140, 60 }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(drawn.size(), 1);
+    EXPECT_TRUE(tip.contains(drawn[0].boundingRect()));
+    drawn.clear();
     // Withdrawn, it fades where it stood.
     publishFloatingTip(left, false, {}, nullptr);
     frames(20);
