@@ -607,12 +607,18 @@ void SheenPictures::paint(QPainter& painter, OnboardingHeroPainter& heroes, cons
     const IconHeroState& state, const QRect& area, const std::function<void(QPainter&)>& beneath)
 {
     const qreal dpr = painter.device()->devicePixelRatioF();
-    if (still_.isNull() || t_ != state.t || area_ != area || still_.devicePixelRatio() != dpr) {
+    if (!kept_ || t_ != state.t || area_ != area || still_.devicePixelRatio() != dpr) {
         origin_ = QPoint(int(std::floor(area.left() * dpr)), int(std::floor(area.top() * dpr)));
         const QPoint end(int(std::ceil((area.right() + 1) * dpr)), int(std::ceil((area.bottom() + 1) * dpr)));
-        // Opaque: copied onto the window without blending.
-        still_ = QImage(end.x() - origin_.x(), end.y() - origin_.y(), QImage::Format_RGB32);
-        still_.setDevicePixelRatio(dpr);
+        const QSize size(end.x() - origin_.x(), end.y() - origin_.y());
+        // A new still is asked for several times a second: the picture of
+        // the last one is drawn over whole. Opaque: copied onto the window
+        // without blending.
+        if (still_.size() != size || still_.devicePixelRatio() != dpr) {
+            still_ = QImage(size, QImage::Format_RGB32);
+            still_.setDevicePixelRatio(dpr);
+        }
+        kept_ = true;
         t_ = state.t;
         area_ = area;
         QPainter p(&still_);

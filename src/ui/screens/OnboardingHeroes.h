@@ -247,12 +247,14 @@ public:
     // its sheen at state.sheenT. `beneath` draws what lies under the stage.
     void paint(QPainter& painter, OnboardingHeroPainter& heroes, const QRectF& box, const IconHeroState& state,
         const QRect& area, const std::function<void(QPainter&)>& beneath);
-    // Forgets the still: something else was drawn over its area.
-    void drop() { still_ = QImage(); }
+    // Forgets the still: something else was drawn over its area. Its
+    // picture is kept for the next still of the same size.
+    void drop() { kept_ = false; }
     // The area of the still kept; empty when none is.
-    QRect area() const { return still_.isNull() ? QRect() : area_; }
+    QRect area() const { return kept_ ? area_ : QRect(); }
 
 private:
+    bool kept_ = false;
     QImage still_;
     QPoint origin_; // its first device pixel
     double t_ = -1;
