@@ -110,7 +110,8 @@ int runWindowedApp(int argc, char** argv)
     QuorlaneApp quorlane(appearanceArgument(argc, argv));
     QObject::connect(&instance, &SingleInstance::showRequested, &quorlane, &QuorlaneApp::showMainWindow);
     quorlane.start();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return status != 0 ? status : quorlane.exitStatus();
 }
 
 } // namespace

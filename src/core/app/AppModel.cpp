@@ -5,9 +5,12 @@
 #include "core/app/Notifier.h"
 #include "core/app/Relaunch.h"
 #include "core/ask/AnswerParts.h"
+#include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/ActivityTracker.h"
+#include "core/recording/HeldJournal.h"
 #include "core/seams/Clock.h"
+#include "core/seams/DataFolder.h"
 #include "core/seams/Diagnostics.h"
 #include "core/seams/MachineInfo.h"
 #include "core/seams/SettingKeys.h"
@@ -16,7 +19,9 @@
 #include <QCoreApplication>
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -303,8 +308,12 @@ void AppModel::reloadCards()
 
 void AppModel::refresh()
 {
+    if (heldFilesWaiting_)
+        bringBackHeldTime();
     db_.forgetFailure();
-    setItems(db_.items());
+    ItemTable items = db_.items();
+    tracker_->heldTime().addItemsTo(items);
+    setItems(items);
     reloadCards();
     setBudgets(db_.budgets());
     const double start = dayStart(clock_.now());
@@ -339,7 +348,13 @@ void AppModel::noteReads()
 
 QList<Session> AppModel::sessions(double day) const
 {
-    return db_.sessions(day, addDays(day, 1));
+    const double end = addDays(day, 1);
+    return tracker_->heldTime().applyTo(db_.sessions(day, end), day, end);
+}
+
+HeldTime AppModel::heldTime() const
+{
+    return tracker_->heldTime();
 }
 
 DaySummary AppModel::build(
@@ -361,6 +376,100 @@ DaySummary AppModel::summary(double day, double now) const
     if (!number)
         number = db_.nextCardNumber();
     return build(key, day, sessions(day), *number, streak(day), now);
+}
+
+// --- The store found at start, and time kept at the last quit --------------
+
+void AppModel::storeOpened(const StoreOpening& opening)
+{
+    using Found = StoreOpening::Found;
+    switch (opening.found) {
+    case Found::store:
+        return;
+    case Found::empty:
+        // A first start finds nothing, and says nothing; a home that has
+        // recorded before lost its record.
+        if (!onboarded())
+            return;
+        storeNotice_ = QStringLiteral("Quorlane's data file was empty, so recording starts afresh.");
+        tellOnceStarted(QStringLiteral("store-empty-") + QString::number(qint64(clock_.now())),
+            QStringLiteral("Quorlane's data file was empty"),
+            QStringLiteral("The store at ") + Database::path()
+                + QStringLiteral(" held nothing when Quorlane started, so recording starts afresh from now."));
+        break;
+    case Found::setAside: {
+        const QString kept = opening.keptAs.value(0);
+        storeNotice_
+            = QStringLiteral("Quorlane started a fresh store; the old one is kept as ") + kept + QLatin1Char('.');
+        QString body = opening.reason.left(1).toUpper() + opening.reason.mid(1) + QStringLiteral(". ");
+        body += opening.keptAs.size() > 1
+            ? QStringLiteral("Both are kept in ") + Database::folder() + QStringLiteral(" as ")
+                + opening.keptAs.join(QStringLiteral(" and ")) + QLatin1Char('.')
+            : QStringLiteral("It is kept in ") + Database::folder() + QStringLiteral(" as ") + kept + QLatin1Char('.');
+        tellOnceStarted(
+            QStringLiteral("store-set-aside-") + kept, QStringLiteral("Quorlane started a fresh store"), body);
+        break;
+    }
+    case Found::setAsideFailed:
+        // The store is not opened: every read says why, and the time
+        // recorded is held (and kept at quit) meanwhile.
+        tellOnceStarted(QStringLiteral("store-not-set-aside-") + QString::number(qint64(clock_.now())),
+            QStringLiteral("Quorlane cannot open its store"),
+            QStringLiteral("Quorlane cannot open its store: ") + opening.reason + QLatin1Char('.'));
+        break;
+    }
+    writeDiagnosticLine((QStringLiteral("Quorlane found its store: ") + opening.reason + QLatin1Char('.')
+        + (opening.keptAs.isEmpty() ? QString()
+                                    : QStringLiteral(" Kept as ") + opening.keptAs.join(QStringLiteral(", "))))
+                            .toUtf8());
+    Q_EMIT storeNoticeChanged();
+}
+
+void AppModel::bringBackHeldTime()
+{
+    // Before the start a lock that is passing is waited for a moment; the
+    // retries at each refresh never hold the window up.
+    const int wait = db_.busyTimeout();
+    if (!started_)
+        db_.setBusyTimeout(std::max(wait, HeldJournal::busyTimeoutMs));
+    const HeldJournal::Replay replay = HeldJournal::replay(db_);
+    db_.setBusyTimeout(wait);
+    const bool wasWaiting = std::exchange(heldFilesWaiting_, !replay.waiting.isEmpty());
+    for (const QString& kept : replay.unreadable)
+        writeDiagnosticLine("Quorlane could not read a file of held time; it is kept as " + kept.toUtf8());
+    if (heldFilesWaiting_ && !wasWaiting) {
+        writeDiagnosticLine("Quorlane's store refused the time kept at the last quit ("
+            + db_.lastFailureReason().toUtf8() + "); it stays in " + replay.waiting.join(QStringLiteral(", ")).toUtf8()
+            + " and is tried again");
+    }
+    if (replay.seconds <= 0)
+        return;
+    const QString duration = formatDuration(replay.seconds);
+    writeDiagnosticLine("Quorlane wrote in " + QByteArray::number(replay.seconds, 'f', 0) + " s kept at the last quit");
+    tellOnceStarted(QStringLiteral("held-time-back-") + QString::number(qint64(clock_.now())),
+        QStringLiteral("Quorlane wrote in ") + duration + QStringLiteral(" from the last quit"),
+        duration
+            + QStringLiteral(" that the store could not take before Quorlane last quit were kept in a file, and are "
+                             "in the store now."));
+}
+
+void AppModel::tellOnceStarted(const QString& id, const QString& title, const QString& body)
+{
+    if (started_) {
+        notifier_.post(id, title, body);
+        return;
+    }
+    toTell_.append({ id, title, body });
+}
+
+void AppModel::tellHeldTimeLost(double seconds)
+{
+    const QString title = QStringLiteral("Quorlane quit without saving ") + formatDuration(seconds);
+    const QString body = QStringLiteral("The store refused that time, and no file could keep it for the next start: "
+                                        "neither ")
+        + dataFolderPath() + QStringLiteral(" nor ") + stateFolderPath() + QStringLiteral(" took one.");
+    // The process ends right after: the notification must be on its way.
+    notifier_.postNow(QStringLiteral("held-time-lost-") + QString::number(qint64(clock_.now())), title, body);
 }
 
 // --- Housekeeping ----------------------------------------------------------

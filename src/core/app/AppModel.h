@@ -4,6 +4,7 @@
 #include "core/app/Screen.h"
 #include "core/daymodel/DaySummary.h"
 #include "core/recording/Database.h"
+#include "core/recording/HeldTime.h"
 #include "core/seams/Desktop.h"
 
 #include <QHash>
@@ -61,6 +62,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(std::optional<QString> blindness READ blindness NOTIFY blindnessChanged)
     Q_PROPERTY(std::optional<QString> readProblem READ readProblem NOTIFY readProblemChanged)
+    Q_PROPERTY(std::optional<QString> storeNotice READ storeNotice NOTIFY storeNoticeChanged)
 
 public:
     // What the model works with. Everything here outlives the model.
@@ -158,6 +160,9 @@ public:
     const std::optional<QString>& readProblem() const { return readProblem_; }
     // SQLite's own message of that failure.
     const std::optional<QString>& readFailure() const { return readFailure_; }
+    // What became of the store the app found at start, when the user must
+    // know (a file set aside, a store found empty): shown for the run.
+    const std::optional<QString>& storeNotice() const { return storeNotice_; }
 
     // --- Settings, read anew on every access.
     // The hour at which a logical day ends and the next begins (0 to 23).
@@ -210,8 +215,12 @@ public:
     void readToday();
     // The summary of the logical day that starts at `day`, as of `now`.
     DaySummary summary(double day, double now) const;
-    // The sessions of the logical day that starts at `day`.
+    // The sessions of the logical day that starts at `day`, with the time
+    // the recorder holds counted as written.
     QList<Session> sessions(double day) const;
+    // What the recorder holds that the store has not taken: every figure the
+    // window shows counts it as written (HeldTime::applyTo).
+    HeldTime heldTime() const;
 
     // Posts the daily-limit warnings at 80 % and 100 %, once per day and item.
     void checkLimits();
@@ -240,6 +249,15 @@ public:
     // through it again, and the install day is the first recorded day. The
     // user is told once, when the model starts.
     void settingsWereReset(const QString& keptAt);
+
+    // What lay at the store's path when the app opened it (set aside, or
+    // found empty where the settings show this home has recorded before):
+    // said in the footer for the run and once as a notification.
+    void storeOpened(const StoreOpening& opening);
+    // Writes the time that the last quits kept in files into the store,
+    // before anything else reads it, and says how much came back. Files the
+    // store refuses now are tried again at every refresh.
+    void bringBackHeldTime();
 
     // Erases every recorded session, item, card and limit. When the rows are
     // gone, recording starts afresh from now; on failure nothing changed.
@@ -273,6 +291,7 @@ Q_SIGNALS:
     void launchAtLoginChanged();
     void blindnessChanged();
     void readProblemChanged();
+    void storeNoticeChanged();
 
 private:
     // Notes whether the reads since the last forgetFailure() went through.
@@ -281,6 +300,10 @@ private:
         const QString& key, double day, const QList<Session>& sessions, qint64 number, int streak, double now) const;
     void reloadCards();
     void tellSettingsReset();
+    // A notification for the start: posted when the model starts (the
+    // desktop's notifications are there from then on), at once after.
+    void tellOnceStarted(const QString& id, const QString& title, const QString& body);
+    void tellHeldTimeLost(double seconds);
     void warmIconsFrom(std::shared_ptr<const QList<QString>> keys, qsizetype next);
     bool qualifies(double day, const QString& key) const;
 
@@ -307,6 +330,15 @@ private:
     std::optional<QString> blindness_;
     std::optional<QString> readProblem_;
     std::optional<QString> readFailure_;
+    std::optional<QString> storeNotice_;
+    struct Tell {
+        QString id;
+        QString title;
+        QString body;
+    };
+    QList<Tell> toTell_;
+    // Files of held time the store refused at start.
+    bool heldFilesWaiting_ = false;
 
     // Each stored card's raw row, so a refresh decodes only rows that changed.
     struct CardRow {

@@ -4,6 +4,7 @@
 #include "core/app/Notifier.h"
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
+#include "core/recording/ActivityTracker.h"
 #include "core/seams/Clock.h"
 
 #include <algorithm>
@@ -14,7 +15,8 @@ void AppModel::checkLimits()
         return;
     const double now = clock_.now();
     const double from = dayStart(now);
-    const QHash<QString, double> totals = db_.totals(from, now + 60);
+    QHash<QString, double> totals = db_.totals(from, now + 60);
+    tracker_->heldTime().applyTo(totals, from, now + 60);
     const QString day = dayKey(from);
 
     for (auto it = budgets_.cbegin(); it != budgets_.cend(); ++it) {

@@ -3,6 +3,7 @@
 
 #include "core/app/CardPrinter.h"
 #include "core/daymodel/LogicalDay.h"
+#include "core/recording/ActivityTracker.h"
 #include "core/seams/Clock.h"
 
 namespace {
@@ -52,6 +53,9 @@ void AppModel::printCard(double day)
 {
     if (!printer_)
         return;
+    // The open session's end is written once a minute; the card holds it up
+    // to now (and what the store refuses is counted as held).
+    tracker_->flush();
     refresh();
     const DaySummary s = summary(day, clock_.now());
     const std::optional<CardRecord> existing = findCard(cards_, s.day);

@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 void AppModel::start(const Launch& launch)
 {
     if (started_ || !launch.timers)
@@ -40,9 +42,13 @@ void AppModel::start(const Launch& launch)
     connect(tracker_.get(), &ActivityTracker::saveProblemChanged, this, [this] {
         if (const std::optional<QString> problem = tracker_->saveProblem()) {
             notifier_.post(QStringLiteral("cant-save-") + QString::number(qint64(clock_.now())), *problem,
-                ActivityTracker::heldTimeNote());
+                tracker_->heldTimeNote());
         }
     });
+    connect(tracker_.get(), &ActivityTracker::timeLostAtQuit, this, &AppModel::tellHeldTimeLost);
+    // What the start found (a store set aside, time written back in).
+    for (const Tell& tell : std::exchange(toTell_, {}))
+        notifier_.post(tell.id, tell.title, tell.body);
     tracker_->start(launch_.since);
     if (launch_.writeLauncher)
         launch_.writeLauncher();

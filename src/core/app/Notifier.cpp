@@ -80,16 +80,29 @@ Notifier::Notifier(Notifications* sink, Settings& settings, Clock& clock, QObjec
     connect(&timer_, &QTimer::timeout, this, &Notifier::deliverDue);
 }
 
-void Notifier::post(const QString& id, const QString& title, const QString& body, std::optional<double> date)
+bool Notifier::spend(const QString& id)
 {
     QStringList ids = settings_.get(SettingKeys::notifiedIDs);
     if (ids.contains(id))
-        return;
+        return false;
     ids.append(id);
     if (ids.size() > keptIdentifiers)
         ids.erase(ids.begin(), ids.end() - keptIdentifiers);
     // Recorded before anything is shown: the identifier is spent from here on.
     settings_.set(SettingKeys::notifiedIDs, ids);
+    return true;
+}
+
+void Notifier::postNow(const QString& id, const QString& title, const QString& body)
+{
+    if (spend(id) && sink_)
+        sink_->showNow(id, title, body);
+}
+
+void Notifier::post(const QString& id, const QString& title, const QString& body, std::optional<double> date)
+{
+    if (!spend(id))
+        return;
 
     if (!date) {
         if (sink_)

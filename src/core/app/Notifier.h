@@ -35,6 +35,10 @@ public:
     void post(const QString& id, const QString& title, const QString& body,
         std::optional<double> date = std::nullopt) override;
 
+    // Shows it at once, returning once it has left the process: the process
+    // is about to end. Once per identifier, like post.
+    void postNow(const QString& id, const QString& title, const QString& body);
+
     // Shows every kept notification whose moment has come and arms the timer
     // for the next one. The app calls it once at start; the timer calls it
     // after that.
@@ -50,6 +54,8 @@ public:
     static constexpr int keptIdentifiers = 400;
 
 private:
+    // Records the identifier as used; false when it was already.
+    bool spend(const QString& id);
     void armTimer();
 
     Notifications* sink_;

@@ -2,14 +2,17 @@
 
 #include "core/recording/BrowserHostProbe.h"
 #include "core/recording/Database.h"
+#include "core/recording/HeldJournal.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Diagnostics.h"
 #include "core/seams/Settings.h"
 
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 ActivityTracker::ActivityTracker(
@@ -71,6 +74,9 @@ void ActivityTracker::setPaused(bool value)
 void ActivityTracker::track(const std::optional<RunningApplication>& app)
 {
     Q_ASSERT(QThread::currentThread() == thread());
+    // After the quit nothing opens again: what is held belongs to its file.
+    if (terminated_)
+        return;
     const double now = readClock();
     close(now);
     if (paused_ || !app || asleep_ || app->bundleID.isEmpty()) {
@@ -101,12 +107,15 @@ void ActivityTracker::forgetSessions()
     lastKeptEnd_.reset();
     // Time held back from the store was recorded before the erase too.
     held_.clear();
+    stored_.clear();
     currentHeld_ = false;
     noteSaving();
 }
 
 void ActivityTracker::tick()
 {
+    if (terminated_)
+        return;
     // A probe that never answered must not keep new probes from starting.
     expireProbe();
     const double now = readClock();
@@ -162,7 +171,11 @@ void ActivityTracker::moveStartBack(double lastInput)
     current_->start = start;
     current_->end = start;
     // A refused update is held with the open session and written with it.
-    if (!currentHeld_ && !stored(db_.setStart(current_->id, start))) {
+    if (currentHeld_)
+        return;
+    if (stored(db_.setStart(current_->id, start))) {
+        storedRow(current_->id, [start](Session& row) { row.start = start; });
+    } else {
         currentHeld_ = true;
         noteSaving();
     }
@@ -173,14 +186,38 @@ void ActivityTracker::flushIfDue(double now)
     // A held open session is written at every tick by saveHeld.
     if (!current_ || currentHeld_ || now - lastFlush_ < flushInterval)
         return;
-    current_->end = now;
+    writeOpenEnd(now);
+}
+
+void ActivityTracker::writeOpenEnd(double now)
+{
+    current_->end = std::max(now, current_->start);
     lastFlush_ = now;
-    if (!stored(db_.setEnd(current_->id, now))) {
+    if (!stored(db_.setEnd(current_->id, current_->end))) {
         currentHeld_ = true;
         noteSaving();
         return;
     }
+    storedRow(current_->id, [end = current_->end](Session& row) { row.end = end; });
     changed();
+}
+
+void ActivityTracker::flush()
+{
+    if (terminated_)
+        return;
+    const double now = readClock();
+    db_.forgetBusy();
+    saveHeld(now);
+    if (current_ && !currentHeld_)
+        writeOpenEnd(now);
+}
+
+void ActivityTracker::storedRow(qint64 id, const std::function<void(Session&)>& change)
+{
+    const auto it = stored_.find(id);
+    if (it != stored_.end())
+        change(*it);
 }
 
 void ActivityTracker::ensureItem(const QString& key, const QString& name)
@@ -206,6 +243,8 @@ void ActivityTracker::checkStoreFile()
     if (lastFileCheck_ && monotonic - *lastFileCheck_ < fileCheckInterval)
         return;
     lastFileCheck_ = monotonic;
+    if (saveProblem_)
+        checkQuitKeepsTime();
     const std::optional<QString> problem = db_.fileProblem();
     if (problem == fileProblem_)
         return;
@@ -263,20 +302,37 @@ bool ActivityTracker::writeOnce(Held& held)
     Open& row = held.row;
     switch (held.write) {
     case Held::Write::Remove:
-        return db_.deleteSession(row.id);
+        if (!db_.deleteSession(row.id))
+            return false;
+        stored_.remove(row.id);
+        return true;
     case Held::Write::End:
-        return db_.setEnd(row.id, row.end);
+        if (!db_.setEnd(row.id, row.end))
+            return false;
+        storedRow(row.id, [end = row.end](Session& s) { s.end = end; });
+        return true;
     case Held::Write::Whole:
         if (row.id == 0) {
             const std::optional<qint64> id = db_.insertSession(row.bundleID, row.domain, row.start, row.end);
             if (!id)
                 return false;
             row.id = *id;
+            stored_.insert(row.id, Session { row.id, row.bundleID, row.domain, row.start, row.end });
             return true;
         }
         // Each update is whole in itself, so a retry after a partial
-        // success writes the same values again.
-        return db_.setStart(row.id, row.start) && db_.setDomain(row.id, row.domain) && db_.setEnd(row.id, row.end);
+        // success writes the same values again; what went through is noted
+        // one by one, so the store's side stays known.
+        if (!db_.setStart(row.id, row.start))
+            return false;
+        storedRow(row.id, [start = row.start](Session& s) { s.start = start; });
+        if (!db_.setDomain(row.id, row.domain))
+            return false;
+        storedRow(row.id, [domain = row.domain](Session& s) { s.domain = domain; });
+        if (!db_.setEnd(row.id, row.end))
+            return false;
+        storedRow(row.id, [end = row.end](Session& s) { s.end = end; });
+        return true;
     }
     return false;
 }
@@ -292,6 +348,7 @@ bool ActivityTracker::stored(bool ok)
 
 void ActivityTracker::noteSaving()
 {
+    forgetStoredRows();
     std::optional<QString> problem;
     // A session held and then dropped (under a second) leaves nothing
     // held, but the problem lasts until a write goes through.
@@ -302,6 +359,9 @@ void ActivityTracker::noteSaving()
     }
     if (problem == saveProblem_)
         return;
+    // What a quit would do is part of what is said.
+    if (problem && !saveProblem_)
+        checkQuitKeepsTime();
     saveProblem_ = problem;
     writeDiagnosticLine(problem ? problem->toUtf8() : QByteArray("Quorlane saved the time it was holding"));
     Q_EMIT saveProblemChanged();
@@ -332,9 +392,45 @@ void ActivityTracker::setAsleep(bool value)
 
 void ActivityTracker::onTerminate()
 {
-    close(readClock());
-    if (saveProblem_)
-        writeDiagnosticLine("Quorlane quits with unsaved time: " + QByteArray::number(heldSeconds(), 'f', 0) + " s");
+    if (terminated_)
+        return;
+    const double now = readClock();
+    close(now);
+    terminated_ = true;
+    timer_.stop();
+    if (held_.empty() && pendingItems_.isEmpty())
+        return;
+    // One last write, waiting a moment for another program to let go.
+    const int wait = db_.busyTimeout();
+    db_.setBusyTimeout(std::max(wait, HeldJournal::busyTimeoutMs));
+    db_.forgetBusy();
+    saveHeld(now);
+    db_.setBusyTimeout(wait);
+    if (held_.empty() && pendingItems_.isEmpty())
+        return;
+
+    const HeldTime held = heldTime();
+    const QByteArray seconds = QByteArray::number(held.missingSeconds(), 'f', 0);
+    QString error;
+    if (const std::optional<QString> path = HeldJournal::write(held, now, &error)) {
+        keptAtQuit_ = path;
+        // The file holds them now; nothing here writes them again.
+        held_.clear();
+        pendingItems_.clear();
+        writeDiagnosticLine(
+            "Quorlane quits with unsaved time: " + seconds + " s, kept in " + path->toUtf8() + " for the next start");
+        return;
+    }
+    lostAtQuit_ = held.missingSeconds();
+    const QByteArray line = "Quorlane quits with unsaved time: " + seconds + " s are lost, as no file could keep them ("
+        + error.toUtf8() + ")";
+    writeDiagnosticLine(line);
+    // A loss is said where a terminal or a session log shows errors as well.
+    if (diagnosticsStream() != DiagnosticsStream::StandardError) {
+        std::fprintf(stderr, "%s\n", line.constData());
+        std::fflush(stderr);
+    }
+    Q_EMIT timeLostAtQuit(lostAtQuit_);
 }
 
 double ActivityTracker::heldSeconds() const
@@ -345,6 +441,74 @@ double ActivityTracker::heldSeconds() const
             seconds += held.row.end - held.row.start;
     }
     return seconds;
+}
+
+HeldTime ActivityTracker::heldTime() const
+{
+    HeldTime out;
+    out.items = pendingItems_;
+    const auto session = [](const Open& open) {
+        return Session { open.id, open.bundleID, open.domain, open.start, open.end };
+    };
+    // A row changed twice before the store took either is one change.
+    QHash<qint64, qsizetype> byRow;
+    const auto add = [&](const Open& row, bool removed) {
+        HeldTime::Change change;
+        if (row.id != 0) {
+            const auto storedIt = stored_.constFind(row.id);
+            if (storedIt != stored_.cend())
+                change.stored = *storedIt;
+        }
+        if (!removed)
+            change.held = session(row);
+        if (row.id != 0) {
+            const auto seen = byRow.constFind(row.id);
+            if (seen != byRow.cend()) {
+                out.changes[*seen] = change;
+                return;
+            }
+            byRow.insert(row.id, out.changes.size());
+        }
+        out.changes.append(change);
+    };
+    for (const Held& held : held_)
+        add(held.row, held.write == Held::Write::Remove);
+    if (current_ && currentHeld_) {
+        Open open = *current_;
+        open.end = std::max(open.start, clock_.now());
+        add(open, false);
+    }
+    return out;
+}
+
+QString ActivityTracker::heldTimeNote() const
+{
+    return quitKeepsTime_
+        ? QStringLiteral("Recorded time is held until the store takes it; quitting now keeps it for the next start.")
+        : QStringLiteral("Recorded time is held until the store takes it; quitting now would lose it.");
+}
+
+void ActivityTracker::checkQuitKeepsTime()
+{
+    const bool keeps = HeldJournal::canWrite();
+    if (keeps == quitKeepsTime_)
+        return;
+    quitKeepsTime_ = keeps;
+    Q_EMIT heldTimeNoteChanged();
+}
+
+void ActivityTracker::forgetStoredRows()
+{
+    if (stored_.isEmpty())
+        return;
+    QSet<qint64> wanted;
+    if (current_)
+        wanted.insert(current_->id);
+    if (lastClosed_)
+        wanted.insert(lastClosed_->id);
+    for (const Held& held : held_)
+        wanted.insert(held.row.id);
+    stored_.removeIf([&wanted](const auto& it) { return !wanted.contains(it.key()); });
 }
 
 bool ActivityTracker::mediaKeepsAwake() const
@@ -412,7 +576,8 @@ bool ActivityTracker::open(const QString& bundleID, const std::optional<QString>
     std::optional<qint64> id;
     if (held_.empty()) {
         id = db_.insertSession(bundleID, domain, at, at);
-        stored(id.has_value());
+        if (stored(id.has_value()))
+            stored_.insert(*id, Session { *id, bundleID, domain, at, at });
     }
     current_ = Open { id.value_or(0), bundleID, domain, at, at };
     currentHeld_ = !id;
@@ -466,9 +631,13 @@ void ActivityTracker::applyHost(const std::optional<QString>& host, const QStrin
     if (now - current_->start < hostRelabelWindow) {
         current_->domain = host;
         // A refused relabel is held with the open session.
-        if (!currentHeld_ && !stored(db_.setDomain(current_->id, host))) {
-            currentHeld_ = true;
-            noteSaving();
+        if (!currentHeld_) {
+            if (stored(db_.setDomain(current_->id, host))) {
+                storedRow(current_->id, [&host](Session& row) { row.domain = host; });
+            } else {
+                currentHeld_ = true;
+                noteSaving();
+            }
         }
     } else {
         close(now);

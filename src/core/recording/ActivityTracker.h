@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/daymodel/Records.h"
+#include "core/recording/HeldTime.h"
 #include "core/seams/Desktop.h"
 
 #include <QHash>
@@ -77,11 +79,10 @@ public:
     // "Quorlane can't save: <reason>" while the store refuses the time
     // recorded; none once everything held has been written.
     std::optional<QString> saveProblem() const { return saveProblem_; }
-    // What becomes of the time recorded while saveProblem lasts.
-    static QString heldTimeNote()
-    {
-        return QStringLiteral("What is recorded meanwhile is kept and saved as soon as the store takes it.");
-    }
+    // What becomes of the time recorded while saveProblem lasts, and of it
+    // should the app quit now: kept in a file that the next start writes in,
+    // or lost when no such file can be written either.
+    QString heldTimeNote() const;
 
     // Called after every change the owner may want to show (a kept close,
     // going idle, sleep, pause, a flush, a host change).
@@ -109,6 +110,18 @@ public:
     bool currentHeld() const { return currentHeld_; }
     // The length of the closed sessions held.
     double heldSeconds() const;
+    // Everything held, for figures read from the store to count as written;
+    // the open session, when held, up to now.
+    HeldTime heldTime() const;
+
+    // Writes the open session's end up to now (and what is held), as the
+    // minute's write would: a card printed now then holds every second.
+    void flush();
+
+    // After the quit: where the time still held was kept, or how much of it
+    // was lost because no file could be written.
+    std::optional<QString> keptAtQuit() const { return keptAtQuit_; }
+    double lostAtQuit() const { return lostAtQuit_; }
 
     // The 5-second step; the timer calls it, tests call it directly.
     void tick();
@@ -131,6 +144,11 @@ Q_SIGNALS:
     void asleepChanged();
     void frontNameChanged();
     void saveProblemChanged();
+    // What quitting now would do with the held time changed.
+    void heldTimeNoteChanged();
+    // The quit could keep none of the time held; sent before the process
+    // ends, so the owner can say so.
+    void timeLostAtQuit(double seconds);
 
 private:
     // A closed session the store has not taken yet: its end alone, the whole
@@ -156,6 +174,15 @@ private:
     void noteSaving();
     // Once a fileCheckInterval: is the store's file still the store?
     void checkStoreFile();
+    // Could a quit keep the held time? Asked when holding begins and then
+    // once a fileCheckInterval.
+    void checkQuitKeepsTime();
+    // The open session's end, written now.
+    void writeOpenEnd(double now);
+    // Applies a write that went through to the store's side of the row.
+    void storedRow(qint64 id, const std::function<void(Session&)>& change);
+    // Forgets the store's side of rows the recorder will not write again.
+    void forgetStoredRows();
     // Items the store refused, written with the held sessions.
     void ensureItem(const QString& key, const QString& name);
     void writePendingItems();
@@ -200,6 +227,14 @@ private:
     std::optional<double> lastFileCheck_;
     // Key → name of items not yet in the store.
     QHash<QString, QString> pendingItems_;
+    // What the store holds of the rows the recorder may still write (the
+    // open one, the last closed one, the held ones), as the recorder wrote
+    // them: what held time replaces when it is counted.
+    QHash<qint64, Session> stored_;
+    bool quitKeepsTime_ = true;
+    std::optional<QString> keptAtQuit_;
+    double lostAtQuit_ = 0;
+    bool terminated_ = false;
     std::optional<Open> current_;
     std::optional<Open> lastClosed_;
     // The end of the last row closed and kept; a back-dated start never

@@ -5,16 +5,22 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -72,7 +78,164 @@ std::optional<FileTrouble> inspectStoreFile(
     return std::nullopt;
 }
 
+// What lies at the store's path before anything opens it.
+struct LaidOut {
+    enum class Main { absent, empty, foreign, store };
+    Main main = Main::absent;
+    // A log with something in it lies beside the file.
+    bool log = false;
+};
+
+bool startsLikeAStore(const QByteArray& path)
+{
+    // Read through SQLite's own file layer: where another connection of
+    // this process has the file open, closing a descriptor of our own would
+    // drop that connection's locks, while SQLite's layer keeps them.
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
+        return true;
+    std::vector<char> handle(size_t(vfs->szOsFile), 0);
+    auto* file = reinterpret_cast<sqlite3_file*>(handle.data());
+    // The layer may read parameters after the name: end it with several NULs.
+    QByteArray name = path;
+    name.append(4, '\0');
+    int flags = 0;
+    if (vfs->xOpen(vfs, name.constData(), file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) != SQLITE_OK) {
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        // What cannot be read here is left to SQLite to report.
+        return true;
+    }
+    char header[16] = {};
+    const int rc = file->pMethods->xRead(file, header, int(sizeof header), 0);
+    file->pMethods->xClose(file);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        return true;
+    return rc == SQLITE_OK && std::memcmp(header, "SQLite format 3", 16) == 0;
+}
+
+LaidOut lookAt(const QByteArray& path)
+{
+    LaidOut laid;
+    struct stat st { };
+    if (::stat((path + "-wal").constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        laid.log = true;
+    if (::stat(path.constData(), &st) != 0)
+        return laid;
+    // A folder or a device is SQLite's to refuse.
+    if (!S_ISREG(st.st_mode)) {
+        laid.main = LaidOut::Main::store;
+        return laid;
+    }
+    if (st.st_size == 0)
+        laid.main = LaidOut::Main::empty;
+    else if (laid.log && !startsLikeAStore(path))
+        laid.main = LaidOut::Main::foreign;
+    else
+        laid.main = LaidOut::Main::store;
+    return laid;
+}
+
+// Why SQLite must not open what lies there; none when it may. SQLite deletes
+// the log of an empty file when it opens it, and an empty file with no log
+// is a store that lost everything, never one to start afresh in silently.
+std::optional<QString> notToBeOpened(const LaidOut& laid)
+{
+    switch (laid.main) {
+    case LaidOut::Main::empty:
+        return laid.log ? QStringLiteral("its data file is empty and its log lies beside it")
+                        : QStringLiteral("its data file is empty");
+    case LaidOut::Main::foreign:
+        return QStringLiteral("its data file is not a Quorlane store and its log lies beside it");
+    case LaidOut::Main::absent:
+        if (laid.log)
+            return QStringLiteral("its data file is missing and its log lies beside it");
+        return std::nullopt;
+    case LaidOut::Main::store:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Moves a file to a name nothing has yet; false (errno set) when it cannot.
+bool moveWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a second name, then the old one goes.
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
+
 } // namespace
+
+StoreOpening StoreOpening::prepare(const QString& path, double now)
+{
+    StoreOpening opening;
+    const QByteArray native = QFile::encodeName(path);
+    const LaidOut laid = lookAt(native);
+    if (laid.main == LaidOut::Main::empty && !laid.log) {
+        // Nothing in it to keep; the fresh store takes its place.
+        ::unlink(native.constData());
+        opening.found = Found::empty;
+        opening.reason = QStringLiteral("its data file was empty");
+        return opening;
+    }
+    if (!notToBeOpened(laid))
+        return opening;
+    switch (laid.main) {
+    case LaidOut::Main::empty:
+        opening.reason = QStringLiteral("its data file was empty while its log lay beside it");
+        break;
+    case LaidOut::Main::foreign:
+        opening.reason = QStringLiteral("its data file was not a Quorlane store while its log lay beside it");
+        break;
+    default:
+        opening.reason = QStringLiteral("its data file was missing while its log lay beside it");
+        break;
+    }
+
+    const QFileInfo info(path);
+    const QString stamp = QDateTime::fromSecsSinceEpoch(qint64(now)).toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    const QString stem = info.completeBaseName() + QStringLiteral("-set-aside-") + stamp;
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QStringList companions { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") };
+    // The first name whose set is free: an earlier set is never replaced.
+    QString kept;
+    for (int n = 1; kept.isEmpty(); ++n) {
+        const QString candidate
+            = info.dir().filePath(stem + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString()) + suffix);
+        if (std::none_of(companions.cbegin(), companions.cend(), [&](const QString& c) {
+                return QFileInfo::exists(candidate + c) || QFileInfo(candidate + c).isSymLink();
+            }))
+            kept = candidate;
+    }
+    // The log first: should the move stop half way, the data file left
+    // behind is set aside by the next start as well (empty or not a store,
+    // it is never opened with a log it does not own).
+    for (const QString& companion : { QStringLiteral("-wal"), QStringLiteral("-shm"), QString() }) {
+        const QByteArray from = native + QFile::encodeName(companion);
+        struct stat st { };
+        if (::lstat(from.constData(), &st) != 0)
+            continue;
+        const QByteArray to = QFile::encodeName(kept + companion);
+        if (!moveWithoutReplacing(from, to)) {
+            opening.found = Found::setAsideFailed;
+            opening.reason = QStringLiteral("its data file could not be set aside (")
+                + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
+            return opening;
+        }
+        ::chmod(to.constData(), 0600);
+        if (companion != QLatin1String("-shm"))
+            opening.keptAs.prepend(QFileInfo(kept + companion).fileName());
+    }
+    opening.found = Found::setAside;
+    return opening;
+}
 
 // The names of the stored format keep the words they were given, although
 // the app runs on Linux: columns and their values (bundle_id, device 'mac'),
@@ -119,7 +282,10 @@ const char* const Database::schemaScript
       "CREATE TRIGGER IF NOT EXISTS session_updated AFTER UPDATE ON session BEGIN "
       "INSERT INTO session_change (start) VALUES (MIN(OLD.start, NEW.start)); " QL_TRIM_CHANGES " END;"
       "CREATE TRIGGER IF NOT EXISTS session_deleted AFTER DELETE ON session BEGIN "
-      "INSERT INTO session_change (start) VALUES (OLD.start); " QL_TRIM_CHANGES " END;";
+      "INSERT INTO session_change (start) VALUES (OLD.start); " QL_TRIM_CHANGES " END;"
+      // Files of time held at a quit that were written in, by the identity
+      // each file carries: one found again is only removed.
+      "CREATE TABLE IF NOT EXISTS held_journal (id TEXT PRIMARY KEY, written_at REAL NOT NULL);";
 
 #undef QL_TRIM_CHANGES
 
@@ -225,6 +391,19 @@ QString Database::path()
 Database::Database(const QString& path, int busyTimeoutMs)
 {
     const QByteArray native = QFile::encodeName(path);
+    nativePath_ = native;
+    busyTimeoutMs_ = busyTimeoutMs;
+    if (!native.isEmpty()) {
+        unusable_ = notToBeOpened(lookAt(native));
+        if (unusable_) {
+            // A connection of its own that holds nothing, so every part of
+            // the class has one to ask; the file itself is never opened.
+            sqlite3_open(":memory:", &db_);
+            failure_ = unusable_;
+            lastFailure_ = *unusable_;
+            return;
+        }
+    }
     // Create a new file private to the user before SQLite opens it; SQLite
     // gives its -wal and -shm companions the same mode.
     if (!native.isEmpty()) {
@@ -232,7 +411,6 @@ Database::Database(const QString& path, int busyTimeoutMs)
         if (fd >= 0)
             ::close(fd);
     }
-    nativePath_ = native;
     const int rc = sqlite3_open(native.constData(), &db_);
     if (rc != SQLITE_OK) {
         const QByteArray message = "Cannot open database at " + path.toUtf8();
@@ -240,7 +418,6 @@ Database::Database(const QString& path, int busyTimeoutMs)
         std::fflush(stderr);
         std::exit(EXIT_FAILURE);
     }
-    busyTimeoutMs_ = busyTimeoutMs;
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     // Switching the journal and creating tables are writes: a file that
     // cannot even be read is someone's data or a damaged record, and stays
@@ -286,6 +463,12 @@ std::optional<QString> Database::fileProblem() const
         sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, keepLog ? 1 : 0, nullptr);
     }
     return trouble ? std::optional<QString>(trouble->reason) : std::nullopt;
+}
+
+void Database::setBusyTimeout(int ms)
+{
+    busyTimeoutMs_ = ms;
+    sqlite3_busy_timeout(db_, ms);
 }
 
 bool Database::refuseWrite() const
@@ -343,6 +526,12 @@ Statement Database::prepare(const QByteArray& sql, const SqlParams& params) cons
 
 Statement Database::prepare(const char* sql, const SqlParams& params) const
 {
+    if (unusable_) {
+        lastFailure_ = *unusable_;
+        if (!failure_)
+            failure_ = unusable_;
+        return Statement();
+    }
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
         noteFailure();
@@ -381,6 +570,12 @@ Statement Database::prepare(const char* sql, const SqlParams& params) const
 int Database::exec(const char* sql) const
 {
     // Scripts are the transactions and the importer's delete: writes.
+    if (unusable_) {
+        lastFailure_ = *unusable_;
+        if (!failure_)
+            failure_ = unusable_;
+        return SQLITE_CANTOPEN;
+    }
     if (refuseWrite())
         return SQLITE_CANTOPEN;
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);

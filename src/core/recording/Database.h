@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -162,6 +163,37 @@ struct EraseResult {
     bool rowsDeleted() const { return status != Status::Failed; }
 };
 
+// What lay at the store's path when the app that owns the store was about to
+// open it (StoreOpening::prepare).
+struct StoreOpening {
+    enum class Found {
+        // A store, or nothing yet: it opens as it is.
+        store,
+        // An empty file with no log beside it: nothing to keep, so it was
+        // removed and a fresh store begins.
+        empty,
+        // A file that is empty or not a store (or none at all) while a log
+        // lies beside it: SQLite would drop that log on opening, so the file
+        // and its log were moved aside under a dated name.
+        setAside,
+        // The same, but moving them aside failed: the store is not opened.
+        setAsideFailed,
+    };
+    Found found = Found::store;
+    // Why the file was set aside, in words for the user ("its data file was
+    // empty"); the system's message when that failed.
+    QString reason;
+    // The names the files were kept under, the data file first (its log's
+    // name is the same with "-wal").
+    QStringList keptAs;
+
+    // Looks at the file and its -wal before SQLite opens anything. Only the
+    // process that owns the store (the windowed app, which holds the
+    // single-instance lock) may call this: it moves files. The kept files
+    // are private to the user and never take the place of an earlier set.
+    static StoreOpening prepare(const QString& path, double now);
+};
+
 // The one connection to the app's SQLite file, open for the life of its
 // owner. Everything here runs on the main thread.
 class Database : public SessionSource {
@@ -176,7 +208,10 @@ public:
     // "Cannot open database at <path>". A file that opens but cannot be read
     // (not a database, damaged, locked by another process for longer than
     // busyTimeoutMs, in a folder where its companions cannot be made) is
-    // left exactly as it is, and the failure is kept.
+    // left exactly as it is, and the failure is kept. An empty file, and a
+    // file that is not a store while a log lies beside it, are not opened
+    // at all (opening would drop the log): every read and write fails with
+    // why, until the app that owns the store sets them aside.
     explicit Database(const QString& path, int busyTimeoutMs = defaultBusyTimeoutMs);
     // Closes the connection; SQLite folds the write-ahead log back into the
     // file when the last connection goes.
@@ -192,6 +227,10 @@ public:
 
     // Runs a script with sqlite3_exec; returns SQLite's result code.
     int exec(const char* sql) const;
+
+    // How long statements wait for another program's lock from now on.
+    void setBusyTimeout(int ms);
+    int busyTimeout() const { return busyTimeoutMs_; }
 
     // How long a statement waits for another process to let go of the file
     // before it fails with "database is locked".
@@ -265,6 +304,9 @@ public:
     std::optional<double> firstLiveStart() const;
     // Number of rows imported from the system's usage history.
     qint64 screenTimeCount() const;
+    // The live row of that id as stored, unclipped; none when there is
+    // none (or the read failed: failure() tells).
+    std::optional<Session> liveSession(qint64 id) const;
     // Calls f with the clipped start and end of each session in the window,
     // ascending start: the session read without its texts, for sums over
     // many days.
@@ -372,6 +414,12 @@ public:
     // longer reaches back to it, or the store has none): read everything again.
     std::optional<SessionChanges> sessionChangesSince(qint64 mark) const;
 
+    // --- Held time brought back from a file: the file's identity is noted
+    // in the same transaction as its rows, so it is never written in twice.
+    // None when the read fails.
+    std::optional<bool> heldJournalWritten(const QString& id) const;
+    bool noteHeldJournalWritten(const QString& id, double at);
+
     // --- Daily limits. The writes return whether they went through.
 
     // Item key → minutes.
@@ -410,4 +458,6 @@ private:
     mutable std::optional<QString> failure_;
     mutable QString lastFailure_;
     bool cardWatch_ = false;
+    // Why the file was not opened at all; every statement fails with it.
+    std::optional<QString> unusable_;
 };

@@ -411,3 +411,25 @@ bool Database::clearBudget(const QString& key)
 {
     return finished(prepare("DELETE FROM budget WHERE target = ?", { key }));
 }
+
+std::optional<Session> Database::liveSession(qint64 id) const
+{
+    Statement st
+        = prepare("SELECT id, bundle_id, domain, start, end FROM session WHERE id = ? AND source = 'live'", { id });
+    if (!st.next())
+        return std::nullopt;
+    return Session { st.integer(0), st.text(1), st.optionalText(2), st.real(3), st.real(4) };
+}
+
+std::optional<bool> Database::heldJournalWritten(const QString& id) const
+{
+    Statement st = prepare("SELECT COUNT(*) FROM held_journal WHERE id = ?", { id });
+    if (st.step() != SQLITE_ROW)
+        return std::nullopt;
+    return st.integer(0) > 0;
+}
+
+bool Database::noteHeldJournalWritten(const QString& id, double at)
+{
+    return finished(prepare("INSERT INTO held_journal (id, written_at) VALUES (?, ?)", { id, at }));
+}

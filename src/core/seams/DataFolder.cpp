@@ -23,6 +23,14 @@ QString dataFolderPath()
     return base + QStringLiteral("/Quorlane");
 }
 
+QString stateFolderPath()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/Quorlane");
+}
+
 QString configHome()
 {
     const QString base = qEnvironmentVariable("XDG_CONFIG_HOME");

@@ -11,6 +11,10 @@ QString dataFolder();
 // files there that must not bring the folder into being themselves.
 QString dataFolderPath();
 
+// The app's state folder: $XDG_STATE_HOME/Quorlane (~/.local/state/Quorlane
+// when the variable is unset or not absolute). Not created.
+QString stateFolderPath();
+
 // The user's configuration folder: $XDG_CONFIG_HOME (~/.config when the
 // variable is unset or not absolute). Not created.
 QString configHome();

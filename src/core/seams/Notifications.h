@@ -14,4 +14,11 @@ public:
     // markup escapes them. The identifier is the caller's, for services (and
     // fakes) that can use it.
     virtual void show(const QString& identifier, const QString& title, const QString& body) = 0;
+    // The same, returning only once the notification has left the process
+    // (or the service did not answer in time): for the last words of a
+    // process that is about to end.
+    virtual void showNow(const QString& identifier, const QString& title, const QString& body)
+    {
+        show(identifier, title, body);
+    }
 };

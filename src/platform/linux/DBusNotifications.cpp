@@ -38,11 +38,8 @@ QString DBusNotifications::escapeBody(const QString& body)
     return out;
 }
 
-void DBusNotifications::show(const QString& identifier, const QString& title, const QString& body)
+QDBusMessage DBusNotifications::notify(const QString& title, const QString& body) const
 {
-    Q_UNUSED(identifier);
-    if (!connection_.isConnected())
-        return;
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
     // The sound-naming theme's name for an ordinary alert: the desktop's
     // default notification sound.
@@ -54,7 +51,25 @@ void DBusNotifications::show(const QString& identifier, const QString& title, co
          << title // summary: plain text by definition
          << escapeBody(body) << QStringList() // actions
          << hints << int(-1); // expire_timeout: the server's default
-    // Fire and forget: the reply (the server's own id) is of no use here.
     call.setAutoStartService(true);
-    connection_.send(call);
+    return call;
+}
+
+void DBusNotifications::show(const QString& identifier, const QString& title, const QString& body)
+{
+    Q_UNUSED(identifier);
+    if (!connection_.isConnected())
+        return;
+    // Fire and forget: the reply (the server's own id) is of no use here.
+    connection_.send(notify(title, body));
+}
+
+void DBusNotifications::showNow(const QString& identifier, const QString& title, const QString& body)
+{
+    Q_UNUSED(identifier);
+    if (!connection_.isConnected())
+        return;
+    // A message merely queued may never leave a process that ends next: the
+    // server's answer shows that it arrived.
+    connection_.call(notify(title, body), QDBus::Block, 2000);
 }

@@ -3,6 +3,7 @@
 #include "core/seams/Notifications.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QString>
 
 // Notifications through the desktop's notification server
@@ -16,11 +17,15 @@ public:
     explicit DBusNotifications(const QDBusConnection& connection);
 
     void show(const QString& identifier, const QString& title, const QString& body) override;
+    // Waits up to two seconds for the server's answer.
+    void showNow(const QString& identifier, const QString& title, const QString& body) override;
 
     // Servers may read the body as markup, so &, < and > are written as
     // entities; everything else stays as it is.
     static QString escapeBody(const QString& body);
 
 private:
+    QDBusMessage notify(const QString& title, const QString& body) const;
+
     QDBusConnection connection_;
 };

@@ -5,6 +5,7 @@
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/Database.h"
+#include "core/recording/HeldTime.h"
 #include "core/theme/StretchTexts.h"
 
 #include <algorithm>
@@ -93,17 +94,25 @@ AppsData loadAppsData(const AppModel& model, double now, const InstalledApp& ins
     const QDate sparkDate = todayDate.addDays(-(sparkDays - 1));
     const double sparkStart = LogicalDay::startOfDate(sparkDate, hour);
 
-    const QHash<QString, TotalAndCount> todayTotals = db.totalsWithCounts(todayStart, end);
-    const QHash<QString, TotalAndCount> weekTotals = db.totalsWithCounts(weekStart, end);
-    const QHash<QString, TotalAndCount> allTotals = db.totalsWithCounts(0, end);
-    const QHash<QString, ItemInfo> items = db.items();
+    // The time the recorder holds counts as if the store had it.
+    const HeldTime held = model.heldTime();
+    const auto totals = [&](double from) {
+        QHash<QString, TotalAndCount> read = db.totalsWithCounts(from, end);
+        held.applyTo(read, from, end);
+        return read;
+    };
+    const QHash<QString, TotalAndCount> todayTotals = totals(todayStart);
+    const QHash<QString, TotalAndCount> weekTotals = totals(weekStart);
+    const QHash<QString, TotalAndCount> allTotals = totals(0);
+    QHash<QString, ItemInfo> items = db.items();
+    held.addItemsTo(items);
 
     // Each clipped session counts in full toward the logical day it starts
     // in; the days' bounds come from their calendar dates, so a 23- or
     // 25-hour day keeps its own slot.
     const QList<double> bounds = logicalDayBounds(sparkDate, sparkDays, hour);
     QHash<QString, QList<double>> sparks;
-    for (const Session& session : db.sessions(sparkStart, end)) {
+    for (const Session& session : held.applyTo(db.sessions(sparkStart, end), sparkStart, end)) {
         const std::optional<int> index = logicalDayIndex(bounds, session.start);
         if (!index)
             continue;

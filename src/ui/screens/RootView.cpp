@@ -128,7 +128,13 @@ RootView::RootView(const ScreenServices& services, QWidget* parent)
         relayout();
         update();
     });
-    connect(&model_, &AppModel::readProblemChanged, this, [this] {
+    for (const auto signal : { &AppModel::readProblemChanged, &AppModel::storeNoticeChanged }) {
+        connect(&model_, signal, this, [this] {
+            relayout();
+            update();
+        });
+    }
+    connect(&model_.tracker(), &ActivityTracker::heldTimeNoteChanged, this, [this] {
         relayout();
         update();
     });

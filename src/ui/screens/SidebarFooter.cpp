@@ -77,6 +77,8 @@ SidebarFooter::SidebarFooter(const ScreenServices& services, QWidget* parent)
     };
     connect(&model_, &AppModel::blindnessChanged, this, regrow);
     connect(&tracker, &ActivityTracker::saveProblemChanged, this, regrow);
+    connect(&tracker, &ActivityTracker::heldTimeNoteChanged, this, regrow);
+    connect(&model_, &AppModel::storeNoticeChanged, this, regrow);
     connect(&model_, &AppModel::readProblemChanged, this, regrow);
     connect(&Theme::notifier(), &AppearanceNotifier::appearanceChanged, this, &SidebarFooter::refresh);
     refresh();
@@ -95,8 +97,14 @@ SidebarFooterState SidebarFooter::state() const
     s.punchIn = today.punchIn;
     s.frontName = tracker.frontName();
     s.blindness = model_.blindness();
-    // Time held unsaved leads: it is lost if the app ends.
-    s.problem = tracker.saveProblem() ? tracker.saveProblem() : model_.readProblem();
+    // Time held unsaved leads, with what quitting now would do with it; then
+    // a store that cannot be read; then what became of the store at start.
+    if (const std::optional<QString> held = tracker.saveProblem())
+        s.problem = *held + QLatin1Char('\n') + tracker.heldTimeNote();
+    else if (model_.readProblem())
+        s.problem = model_.readProblem();
+    else
+        s.problem = model_.storeNotice();
     s.unreadable = model_.readProblem().has_value();
     return s;
 }

@@ -7,6 +7,7 @@
 #include "core/base/Formatters.h"
 #include "core/base/LinuxWording.h"
 #include "core/recording/ActivityTracker.h"
+#include "core/recording/HeldTime.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Desktop.h"
 #include "core/seams/Settings.h"
@@ -628,8 +629,8 @@ void TodayScreen::reload()
     const TodayPlace now = place();
     const double moment = services_.clock.now();
     if (now.isRange) {
-        range_ = RangeData::load(now.period, model_.db(), model_.items(), model_.dayEndsAt(), moment, model_.userName(),
-            model_.machineName());
+        range_ = RangeData::load(now.period, HeldSessionSource(model_.db(), model_.heldTime()), model_.items(),
+            model_.dayEndsAt(), moment, model_.userName(), model_.machineName());
         pastDay_.reset();
     } else if (now.isToday) {
         pastDay_.reset();

@@ -510,6 +510,7 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     connect(&model_.tracker(), &ActivityTracker::pausedChanged, this, &MenuBarView::refreshPause);
     connect(&model_, &AppModel::blindnessChanged, this, &MenuBarView::refreshNotice);
     connect(&model_.tracker(), &ActivityTracker::saveProblemChanged, this, &MenuBarView::refreshNotice);
+    connect(&model_.tracker(), &ActivityTracker::heldTimeNoteChanged, this, &MenuBarView::refreshNotice);
     connect(&model_, &AppModel::readProblemChanged, this, &MenuBarView::refreshNotice);
     if (ai_) {
         connect(ai_, &AIUsageStore::sessionsChanged, this, whileOpen);
@@ -533,8 +534,10 @@ void MenuBarView::refreshNotice()
     const std::optional<QString>& blindness = model_.blindness();
     if (problem) {
         notice_->setSymbol(QStringLiteral("exclamationmark.triangle"));
+        // What a quit would do with the held time is said even then.
+        const QString note = model_.tracker().heldTimeNote();
         notice_->setTexts(
-            *problem, blindness ? blindTitle + QStringLiteral(". ") + *blindness : ActivityTracker::heldTimeNote());
+            *problem, blindness ? note + QLatin1Char(' ') + blindTitle + QStringLiteral(". ") + *blindness : note);
     } else if (unreadable) {
         // Today's figures here are not the day's: the store's own reason.
         notice_->setSymbol(QStringLiteral("exclamationmark.triangle"));

@@ -72,6 +72,10 @@ struct QuorlaneApp::Parts {
     double began = clock.now();
     QtTimers timers;
     FileSettings settings { FileSettings::defaultPath() };
+    // Before SQLite sees the file: an empty one or one that is not a store,
+    // with a log beside it, is set aside whole (SQLite would drop the log).
+    // This process holds the instance lock, so it alone may move them.
+    StoreOpening opening = StoreOpening::prepare(Database::path(), clock.now());
     // A database that cannot be opened ends the process here. The window's
     // thread never waits on another program's lock for more than a moment.
     Database db { Database::path(), Database::windowBusyTimeoutMs };
@@ -128,6 +132,9 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     services.machine = &d->machine;
     services.notifier = &d->notifier;
     d->model = std::make_unique<AppModel>(services);
+    d->model->storeOpened(d->opening);
+    // Time a quit kept in a file goes in before anything reads the store.
+    d->model->bringBackHeldTime();
     // The footer and today's card show today from their first frame.
     d->model->readToday();
     // Tests of the whole app on a real desktop cannot wait three minutes for
@@ -317,6 +324,12 @@ void QuorlaneApp::startModel()
 void QuorlaneApp::showMainWindow()
 {
     d->window->bringForward();
+}
+
+int QuorlaneApp::exitStatus() const
+{
+    // Time was lost at the quit (said in a notification already).
+    return d->model->tracker().lostAtQuit() > 0 ? 1 : 0;
 }
 
 AppModel& QuorlaneApp::model() const

@@ -32,6 +32,9 @@ public:
     void showMainWindow();
 
     AppModel& model() const;
+    // The process's exit status once the event loop ended: not 0 when the
+    // quit lost recorded time.
+    int exitStatus() const;
     MainWindow& mainWindow() const;
     // Made after the window's first paint (see start).
     TrayItem& trayItem() const;

@@ -1,4 +1,5 @@
 #include "AppModelTestSupport.h"
+#include "core/recording/ActivityTracker.h"
 
 #include <QRegularExpression>
 
@@ -100,6 +101,54 @@ TEST_F(Print, TodaysCardPrintsOnceAndNeverAgainBySchedule)
     model->checkPrint();
     EXPECT_EQ(printer.prints.size(), 1);
 }
+
+// The card printed at the print time holds the open session up to that
+// moment, although its end is written only once a minute: the same figures
+// as the store's, the session included. A store that refuses the end then
+// is covered by the time the recorder holds.
+class PrintAtThePrintTime : public AppModelFixture, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(PrintAtThePrintTime, TheCardHoldsTheOpenSessionToTheSecond)
+{
+    const bool refusing = GetParam();
+    settings.setValue("onboarded", true);
+    settings.setValue("installedAt", localTime(2026, 3, 1, 8));
+    const double began = localTime(2026, 3, 10, 17, 50);
+    desk.clock.set(began);
+    desk.workspace.setFront(RunningApplication { "org.example.Editor", QString("Editor"), 4100 });
+    model->tracker().start();
+    const auto until = [&](double t) {
+        while (now() < t) {
+            desk.clock.advance(std::min(5.0, t - now()));
+            desk.idle.input();
+            model->tracker().tick();
+        }
+    };
+    until(localTime(2026, 3, 10, 18, 0) + 20);
+    if (refusing) {
+        ASSERT_EQ(
+            db->exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON session BEGIN SELECT RAISE(ABORT, 'no room'); END"),
+            0);
+    }
+    until(localTime(2026, 3, 10, 18, 0) + 45);
+    model->checkPrint();
+    ASSERT_EQ(printer.days(), QStringList { "2026-03-10" });
+    const DaySummary& card = printer.prints.last().summary;
+    EXPECT_EQ(card.total, now() - began);
+    EXPECT_EQ(card.punchOut, now());
+    const double from = model->dayStart(now());
+    QHash<QString, double> store = db->totals(from, now() + 60);
+    if (refusing) {
+        // The store still has the minute's write; the held time the rest.
+        EXPECT_EQ(store.value("org.example.Editor"), 600);
+        model->heldTime().applyTo(store, from, now() + 60);
+    }
+    EXPECT_EQ(store.value("org.example.Editor"), card.total);
+    EXPECT_EQ(db->card("2026-03-10")->summary, card);
+}
+
+INSTANTIATE_TEST_SUITE_P(Print, PrintAtThePrintTime, ::testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "StoreRefusesTheEnd" : "StoreTakesIt"); });
 
 TEST_F(Print, AWakeAfterMidnightBeforeAnyRefreshStoresNoEmptyCard)
 {

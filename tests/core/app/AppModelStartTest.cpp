@@ -5,10 +5,13 @@
 #include "core/app/Commands.h"
 #include "core/app/Updater.h"
 #include "core/recording/ActivityTracker.h"
+#include "core/recording/HeldJournal.h"
+#include "core/seams/DataFolder.h"
 #include "core/seams/TaskbarEntry.h"
 #include "core/seams/Timers.h"
 #include "core/seams/UpdateFeed.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QThreadPool>
 
@@ -43,7 +46,18 @@ public:
         : log_(log)
     {
     }
-    void show(const QString& identifier, const QString&, const QString&) override { log_ << "shown " + identifier; }
+    void show(const QString& identifier, const QString& title, const QString& body) override
+    {
+        log_ << "shown " + identifier;
+        texts << title + " | " + body;
+    }
+    // The last words of a process about to end.
+    void showNow(const QString& identifier, const QString& title, const QString& body) override
+    {
+        log_ << "shown before the end " + identifier;
+        texts << title + " | " + body;
+    }
+    QStringList texts;
 
 private:
     Log& log_;
@@ -355,3 +369,87 @@ TEST_F(StartFixture, RefusingStoreIsSaidOnce)
     model->tracker().tick();
     EXPECT_EQ(model->tracker().saveProblem(), std::nullopt);
 }
+
+// What the start found of the store is said once the desktop can show it:
+// a file set aside (also in the footer, for the whole run), a store found
+// empty in a home that has recorded before (a first run says nothing), and
+// the time a quit kept in a file, written back in.
+TEST_F(StartFixture, WhatTheStartFoundOfTheStoreIsSaid)
+{
+    StoreOpening setAside;
+    setAside.found = StoreOpening::Found::setAside;
+    setAside.reason = "its data file was empty while its log lay beside it";
+    setAside.keptAs = QStringList { "quorlane-set-aside-2026-03-10-120000.sqlite",
+        "quorlane-set-aside-2026-03-10-120000.sqlite-wal" };
+    model->storeOpened(setAside);
+    EXPECT_EQ(model->storeNotice(),
+        "Quorlane started a fresh store; the old one is kept as quorlane-set-aside-2026-03-10-120000.sqlite.");
+
+    StoreOpening empty;
+    empty.found = StoreOpening::Found::empty;
+    empty.reason = "its data file was empty";
+    model->storeOpened(empty);
+    EXPECT_EQ(log.filter("store-empty-").size(), 0) << "nothing said before the start";
+
+    // A quit kept 95 s of an app in a file.
+    HeldTime held;
+    held.changes.append({ std::nullopt, Session { 0, "org.example.Chat", std::nullopt, now() - 200, now() - 105 } });
+    held.items.insert("org.example.Chat", "Chat");
+    ASSERT_TRUE(writeTextFile(dataFolderPath() + "/held-time-x.json", HeldJournal::toJson(held, "x", now() - 100)));
+    model->bringBackHeldTime();
+    EXPECT_EQ(model->sessions(model->dayStart(now())).size(), 1);
+    EXPECT_EQ(model->db().items().value("org.example.Chat").name, "Chat");
+
+    model->start(launch);
+    EXPECT_EQ(log.filter("shown store-set-aside-").size(), 1) << log.join('\n').toStdString();
+    // Not onboarded: a first run, whose store is new.
+    EXPECT_EQ(log.filter("shown store-empty-").size(), 0);
+    EXPECT_EQ(log.filter("shown held-time-back-").size(), 1);
+    EXPECT_TRUE(sink.texts.filter("1m").filter("from the last quit").size() == 1)
+        << sink.texts.join('\n').toStdString();
+
+    model->setOnboarded(true);
+    model->storeOpened(empty);
+    EXPECT_EQ(log.filter("shown store-empty-").size(), 1);
+    EXPECT_EQ(model->storeNotice(), "Quorlane's data file was empty, so recording starts afresh.");
+}
+
+// A quit while the store refuses the time and no file can keep it either
+// says how much is lost, in a notification on its way before the process
+// ends; a quit whose time a file keeps says nothing of a loss.
+class QuitFixture : public StartFixture, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(QuitFixture, AQuitThatCannotKeepTheHeldTimeSaysHowMuchIsLost)
+{
+    const bool folders = GetParam();
+    if (!folders) {
+        // Plain files where the folders must go: refused for root as well.
+        for (const QString& path : { home.dataHome() + "/Quorlane", home.path() + "/.local/state" }) {
+            QDir(path).removeRecursively();
+            ASSERT_TRUE(writeTextFile(path, "not a folder\n"));
+        }
+    }
+    ASSERT_EQ(
+        db->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'no room'); END"), 0);
+    model->start(launch);
+    desk.workspace.activate(RunningApplication { "org.example.Chat", QString("Chat"), 4200 });
+    for (int i = 0; i < 60; ++i) {
+        desk.clock.advance(ActivityTracker::tickInterval);
+        desk.idle.input();
+        model->tracker().tick();
+    }
+    EXPECT_EQ(model->tracker().heldTimeNote().endsWith("quitting now keeps it for the next start."), folders);
+    EXPECT_EQ(sink.texts.filter(model->tracker().heldTimeNote()).size(), 1) << "the notification says it too";
+    desk.events.terminate();
+    if (folders) {
+        EXPECT_TRUE(model->tracker().keptAtQuit());
+        EXPECT_EQ(log.filter("held-time-lost-").size(), 0);
+    } else {
+        EXPECT_EQ(log.filter("shown before the end held-time-lost-").size(), 1) << log.join('\n').toStdString();
+        EXPECT_TRUE(sink.texts.last().startsWith("Quorlane quit without saving 5m")) << sink.texts.last().toStdString();
+        EXPECT_NEAR(model->tracker().lostAtQuit(), 300, 1e-6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, QuitFixture, ::testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "AFileKeepsIt" : "NoFileCanKeepIt"); });

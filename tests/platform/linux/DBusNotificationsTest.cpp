@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QObject>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QThread>
 #include <QVariantMap>
 
 namespace {
@@ -99,6 +102,44 @@ TEST(DBusNotifications, NotifyReachesTheServerOnAPrivateBus)
 
     QDBusConnection::disconnectFromBus(QStringLiteral("notification-client"));
     QDBusConnection::disconnectFromBus(QStringLiteral("notification-server"));
+}
+
+// The last words of a process that ends next: showNow returns only once the
+// server has the notification, so nothing is left queued in the process.
+TEST(DBusNotifications, ShowNowReturnsOnceTheServerHasIt)
+{
+    PrivateBus bus;
+    if (!bus.skipReason.isEmpty())
+        GTEST_SKIP() << bus.skipReason.toStdString();
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+
+    // The server answers from a thread of its own, as another process would
+    // while this one waits.
+    QThread serverThread;
+    serverThread.start();
+    auto* server = new FakeNotificationServer;
+    server->moveToThread(&serverThread);
+    std::atomic<bool> got { false };
+    QObject::connect(
+        server, &FakeNotificationServer::notified, server, [&got] { got = true; }, Qt::DirectConnection);
+    QDBusConnection serverBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("waiting-server"));
+    ASSERT_TRUE(serverBus.isConnected());
+    ASSERT_TRUE(serverBus.registerObject(
+        QStringLiteral("/org/freedesktop/Notifications"), server, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serverBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    {
+        QDBusConnection clientBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("ending-client"));
+        ASSERT_TRUE(clientBus.isConnected());
+        DBusNotifications(clientBus).showNow(
+            QStringLiteral("held-time-lost-1"), QStringLiteral("Quorlane quit without saving 5m"), QStringLiteral("b"));
+        EXPECT_TRUE(got.load()) << "returned before the server had it";
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("ending-client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("waiting-server"));
+    QMetaObject::invokeMethod(server, &QObject::deleteLater);
+    serverThread.quit();
+    serverThread.wait();
 }
 
 TEST(DBusNotifications, NoServerNoBusNothingBreaks)

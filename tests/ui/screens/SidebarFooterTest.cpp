@@ -111,7 +111,9 @@ TEST_F(SidebarFooterTest, ANoticeShowsWhileTheStoreRefusesTheRecordedTime)
         db->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON session BEGIN SELECT RAISE(ABORT, 'no room'); END"), 0);
     desk.workspace.activate(RunningApplication { "org.example.Chat", QString("Chat"), 4200 });
     const SidebarFooterLayout full = footer.footerLayout();
-    EXPECT_EQ(full.problem, "Quorlane can't save: no room");
+    // With what quitting now would do with the time held.
+    EXPECT_EQ(full.problem, "Quorlane can't save: no room\n" + model->tracker().heldTimeNote());
+    EXPECT_TRUE(full.problem.endsWith("quitting now keeps it for the next start."));
     EXPECT_GE(full.problemBox.top(), full.subtitleBox.bottom());
     EXPECT_LE(full.problemBox.bottom(), full.panel.bottom());
     EXPECT_GT(footer.heightForWidth(220), plain);
@@ -138,7 +140,7 @@ TEST_F(SidebarFooterTest, BlindnessAndAProblemWithSavingAreBothShown)
 
     const SidebarFooterLayout both = footer.footerLayout();
     EXPECT_EQ(both.blindness, why);
-    EXPECT_EQ(both.problem, "Quorlane can't save: no room");
+    EXPECT_TRUE(both.problem.startsWith("Quorlane can't save: no room\n"));
     EXPECT_TRUE(both.subtitle.isEmpty());
     EXPECT_GE(both.problemBox.top(), both.blindnessBox.bottom());
     EXPECT_LE(both.problemBox.bottom(), both.panel.bottom());

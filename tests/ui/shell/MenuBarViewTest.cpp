@@ -360,7 +360,7 @@ TEST_F(MenuBarViewTest, OneNoticeSaysTheStoresProblemOrTheBlindnessOrBoth)
     EXPECT_TRUE(notice->isVisibleTo(&panel));
     EXPECT_EQ(notice->symbol(), "exclamationmark.triangle");
     EXPECT_EQ(notice->title(), "Quorlane can't save: no room");
-    EXPECT_EQ(notice->body(), ActivityTracker::heldTimeNote());
+    EXPECT_EQ(notice->body(), model->tracker().heldTimeNote());
     const int problem = panel.height();
     EXPECT_GT(problem, plain);
 
@@ -368,7 +368,7 @@ TEST_F(MenuBarViewTest, OneNoticeSaysTheStoresProblemOrTheBlindnessOrBoth)
     desk.workspace.setBlindness(why);
     EXPECT_EQ(notice->symbol(), "exclamationmark.triangle");
     EXPECT_EQ(notice->title(), "Quorlane can't save: no room");
-    EXPECT_EQ(notice->body(), "Can\u2019t see the front window. " + why);
+    EXPECT_EQ(notice->body(), model->tracker().heldTimeNote() + " Can\u2019t see the front window. " + why);
     EXPECT_EQ(panel.findChildren<NoticeBox*>().size(), 1);
     EXPECT_GT(panel.height(), plain);
 

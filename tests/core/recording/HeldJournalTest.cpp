@@ -1,0 +1,287 @@
+#include "core/recording/HeldJournal.h"
+#include "TrackerTestSupport.h"
+#include "core/seams/DataFolder.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Another program's connection to the store, as the sqlite3 shell holds one.
+struct OtherProgram {
+    explicit OtherProgram(const QString& path) { sqlite3_open(QFile::encodeName(path).constData(), &db); }
+    ~OtherProgram() { sqlite3_close(db); }
+    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    sqlite3* db = nullptr;
+};
+
+QList<StoredRow> rowsOf(const Database& store)
+{
+    QList<StoredRow> result;
+    Statement st = store.prepare("SELECT id, bundle_id, domain, start, end, source FROM session ORDER BY start");
+    while (st.next())
+        result.append(StoredRow { st.integer(0), st.text(1), st.optionalText(2), st.real(3), st.real(4), st.text(5) });
+    return result;
+}
+
+QStringList journalsIn(const QString& folder)
+{
+    return QDir(folder).entryList({ QStringLiteral("held-time-*.json") }, QDir::Files);
+}
+
+// Runs the replay in a child process that ends, as a killed one would, at
+// the step given; true when the child got there.
+bool replayKilledAt(const QString& storePath, const QString& folder, int afterRow, bool afterCommit)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Nothing of the parent's connections is touched here.
+        Database store(storePath);
+        HeldJournal::Steps steps;
+        steps.afterRow = [afterRow](int row) {
+            if (row == afterRow)
+                ::_exit(3);
+        };
+        steps.afterCommit = [afterCommit] {
+            if (afterCommit)
+                ::_exit(3);
+        };
+        HeldJournal::replay(store, { folder }, steps);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 3;
+}
+
+using QuitWhileHeld = TrackerFixture;
+
+// Another program holds the store from before a quit to after it: the quit
+// keeps every held switch in a file, and the next start writes each of them
+// into the store exactly once, also when the start that writes them is
+// killed between two rows or between the commit and the file's removal.
+TEST_F(QuitWhileHeld, EverySwitchHeldAtAQuitUnderALockLandsOnceAtTheNextStart)
+{
+    const QString path = home.path() + QStringLiteral("/tracker.sqlite");
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    run(75, true);
+    OtherProgram shell(path);
+    ASSERT_EQ(shell.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    QHash<QString, double> real { { alpha.bundleID, 75 } };
+    const RunningApplication* apps[] = { &beta, &chrome, &alpha, &beta, &alpha };
+    for (const RunningApplication* app : apps) {
+        desk.workspace.activate(*app);
+        run(20, true);
+        real[app->bundleID] += 20;
+    }
+    const double quitAt = now();
+    tracker->onTerminate();
+    ASSERT_TRUE(tracker->keptAtQuit());
+    EXPECT_EQ(tracker->lostAtQuit(), 0);
+    const QString journal = *tracker->keptAtQuit();
+    const QString folder = QFileInfo(journal).path();
+    EXPECT_EQ(folder, dataFolderPath());
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(journal).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+    // The lock ends after the quit.
+    ASSERT_EQ(shell.exec("COMMIT"), SQLITE_OK);
+    tracker.reset();
+    // The store as the quit left it, to start from in each case.
+    const QString left = home.path() + QStringLiteral("/left.sqlite");
+    db.forgetBusy();
+    ASSERT_EQ(db.exec(QByteArray("VACUUM INTO '" + QFile::encodeName(left) + "'").constData()), SQLITE_OK);
+    const QByteArray journalText = [&] {
+        QFile file(journal);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(journalText.isEmpty());
+
+    struct Interruption {
+        const char* name;
+        int afterRow; // -1: not between rows
+        bool afterCommit;
+    };
+    const Interruption cases[] = {
+        { "not interrupted", -1, false },
+        { "killed after the first row", 0, false },
+        { "killed after the third row", 2, false },
+        { "killed between the commit and the file's removal", -1, true },
+    };
+    for (const Interruption& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString start = home.path() + QStringLiteral("/start-") + QString::number(&c - cases);
+        ASSERT_TRUE(QDir().mkpath(start));
+        const QString storePath = start + QStringLiteral("/quorlane.sqlite");
+        ASSERT_TRUE(QFile::copy(left, storePath));
+        const QString copy = start + QStringLiteral("/") + QFileInfo(journal).fileName();
+        ASSERT_TRUE(writeTextFile(copy, journalText));
+        if (c.afterRow >= 0 || c.afterCommit) {
+            ASSERT_TRUE(replayKilledAt(storePath, start, c.afterRow, c.afterCommit));
+            // Killed before the removal, so the file is still there.
+            EXPECT_EQ(journalsIn(start).size(), 1);
+        }
+
+        Database store(storePath, Database::windowBusyTimeoutMs);
+        const HeldJournal::Replay replay = HeldJournal::replay(store, { start });
+        EXPECT_EQ(replay.written, 1);
+        EXPECT_TRUE(replay.waiting.isEmpty());
+        EXPECT_TRUE(journalsIn(start).isEmpty());
+        // A file the killed start committed brings nothing more.
+        if (!c.afterCommit)
+            EXPECT_NEAR(replay.seconds, quitAt - t0 - 60, 1e-6);
+
+        const QList<StoredRow> stored = rowsOf(store);
+        QHash<QString, double> recorded;
+        double reached = t0;
+        for (const StoredRow& r : stored) {
+            SCOPED_TRACE(r.id);
+            // One after the other, nothing twice, nothing missing.
+            EXPECT_EQ(r.start, reached);
+            reached = r.end;
+            recorded[r.bundleID] += r.end - r.start;
+        }
+        EXPECT_EQ(reached, quitAt);
+        EXPECT_EQ(recorded, real);
+        EXPECT_EQ(stored.size(), 6);
+        EXPECT_EQ(store.items().value(beta.bundleID).name, QStringLiteral("Beta"));
+
+        // A later start finds nothing more to write.
+        EXPECT_EQ(HeldJournal::replay(store, { start }).written, 0);
+        EXPECT_EQ(rowsOf(store).size(), stored.size());
+    }
+}
+
+// Where the data folder takes no files the time goes to the state folder;
+// where neither does, the quit says how much time is lost.
+TEST_F(QuitWhileHeld, TheStateFolderTakesTheFileElseTheLossIsSaid)
+{
+    struct Case {
+        const char* name;
+        // Paths where a plain file stands instead of a folder: it holds for
+        // root as well as for anyone.
+        QStringList blocked;
+        bool kept;
+        QString where;
+    };
+    const QString data = home.dataHome() + QStringLiteral("/Quorlane");
+    const QString state = home.path() + QStringLiteral("/.local/state");
+    const Case cases[] = {
+        { "the data folder refuses", { data }, true, stateFolderPath() },
+        { "both refuse", { data, state }, false, QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& blocked : c.blocked) {
+            QDir(blocked).removeRecursively();
+            ASSERT_TRUE(writeTextFile(blocked, "not a folder\n"));
+        }
+        tracker = makeTracker();
+        QSignalSpy lost(tracker.get(), &ActivityTracker::timeLostAtQuit);
+        desk.workspace.setFront(alpha);
+        tracker->start();
+        ASSERT_EQ(
+            db.exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON session BEGIN SELECT RAISE(ABORT, 'no room'); END"),
+            SQLITE_OK);
+        run(10, true);
+        desk.workspace.activate(beta);
+        run(30, true);
+        ASSERT_TRUE(tracker->saveProblem());
+        EXPECT_EQ(tracker->heldTimeNote().endsWith("quitting now would lose it."), !c.kept)
+            << tracker->heldTimeNote().toStdString();
+        const double held = tracker->heldTime().missingSeconds();
+        EXPECT_NEAR(held, 40, 1e-9);
+        tracker->onTerminate();
+        if (c.kept) {
+            ASSERT_TRUE(tracker->keptAtQuit());
+            EXPECT_EQ(QFileInfo(*tracker->keptAtQuit()).path(), c.where);
+            EXPECT_EQ(lost.size(), 0);
+        } else {
+            EXPECT_FALSE(tracker->keptAtQuit());
+            EXPECT_NEAR(tracker->lostAtQuit(), held, 1e-9);
+            ASSERT_EQ(lost.size(), 1);
+            EXPECT_NEAR(lost.at(0).at(0).toDouble(), held, 1e-9);
+        }
+        ASSERT_EQ(db.exec("DROP TRIGGER temp.refuse"), SQLITE_OK);
+        for (const QString& blocked : c.blocked)
+            QFile::remove(blocked);
+        QDir(stateFolderPath()).removeRecursively();
+    }
+}
+
+// A file's rows meet a store other than the one they were held for (the old
+// one was moved aside, another put in its place): a row is changed or
+// removed only when it is the very row the file meant.
+TEST(HeldJournalReplay, ChangesOnlyTheRowsItMeant)
+{
+    const TemporaryHome home;
+    const double t = 1'700'000'000;
+    const Session meant { 1, QStringLiteral("com.example.alpha"), std::nullopt, t, t + 60 };
+    struct Case {
+        const char* name;
+        // What the store holds under id 1.
+        std::optional<Session> present;
+        // The file's change: the stored row and what became of it.
+        bool removed;
+        QList<Session> expected;
+    };
+    const Session other { 1, QStringLiteral("com.example.beta"), std::nullopt, t - 500, t - 400 };
+    const Session grown { 1, meant.bundleID, std::nullopt, t, t + 90 };
+    const Case cases[] = {
+        { "the meant row is there", meant, false, { grown } },
+        { "another row has its id", other, false, { other, Session { 2, meant.bundleID, std::nullopt, t, t + 90 } } },
+        { "no row has its id", std::nullopt, false, { Session { 1, meant.bundleID, std::nullopt, t, t + 90 } } },
+        { "the meant row is to go", meant, true, {} },
+        { "another row has the id of one to go", other, true, { other } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = home.path() + QStringLiteral("/") + QString::fromUtf8(c.name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        Database store(folder + QStringLiteral("/quorlane.sqlite"));
+        if (c.present) {
+            Statement insert = store.prepare("INSERT INTO session (id, bundle_id, start, end) VALUES (?, ?, ?, ?)",
+                { c.present->id, c.present->bundleID, c.present->start, c.present->end });
+            ASSERT_EQ(insert.step(), SQLITE_DONE);
+        }
+        HeldTime held;
+        held.changes.append({ meant, c.removed ? std::nullopt : std::optional<Session>(grown) });
+        ASSERT_TRUE(writeTextFile(folder + QStringLiteral("/held-time-1.json"), HeldJournal::toJson(held, "1", t)));
+        const HeldJournal::Replay replay = HeldJournal::replay(store, { folder });
+        EXPECT_EQ(replay.written, 1);
+        QList<Session> found;
+        for (const StoredRow& r : rowsOf(store))
+            found.append(Session { r.id, r.bundleID, r.domain, r.start, r.end });
+        EXPECT_EQ(found, c.expected);
+    }
+}
+
+// A file that is not a journal is kept for the user and read no more; a
+// journal saved half way (empty) goes.
+TEST(HeldJournalReplay, AFileThatIsNotAJournalIsSetAside)
+{
+    const TemporaryHome home;
+    const QString folder = home.path() + QStringLiteral("/journals");
+    Database store(home.path() + QStringLiteral("/quorlane.sqlite"));
+    ASSERT_TRUE(writeTextFile(folder + QStringLiteral("/held-time-a.json"), "{\"id\": 3}"));
+    ASSERT_TRUE(writeTextFile(folder + QStringLiteral("/held-time-b.json"), ""));
+    const HeldJournal::Replay replay = HeldJournal::replay(store, { folder });
+    EXPECT_EQ(replay.written, 0);
+    EXPECT_EQ(replay.unreadable, QStringList { folder + QStringLiteral("/held-time-a.json.unreadable") });
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("held-time-a.json.unreadable") });
+    EXPECT_TRUE(rowsOf(store).isEmpty());
+}
+
+} // namespace
