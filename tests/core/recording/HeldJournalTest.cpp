@@ -1,4 +1,5 @@
 #include "core/recording/HeldJournal.h"
+#include "OtherProgram.h"
 #include "TrackerTestSupport.h"
 #include "core/seams/DataFolder.h"
 
@@ -16,14 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Another program's connection to the store, as the sqlite3 shell holds one.
-struct OtherProgram {
-    explicit OtherProgram(const QString& path) { sqlite3_open(QFile::encodeName(path).constData(), &db); }
-    ~OtherProgram() { sqlite3_close(db); }
-    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-    sqlite3* db = nullptr;
-};
 
 QList<StoredRow> rowsOf(const Database& store)
 {

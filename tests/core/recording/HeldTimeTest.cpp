@@ -1,4 +1,5 @@
 #include "core/recording/HeldTime.h"
+#include "OtherProgram.h"
 #include "TrackerTestSupport.h"
 
 #include <sqlite3.h>
@@ -8,14 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-// Another program's connection to the store, as the sqlite3 shell holds one.
-struct OtherProgram {
-    explicit OtherProgram(const QString& path) { sqlite3_open(QFile::encodeName(path).constData(), &db); }
-    ~OtherProgram() { sqlite3_close(db); }
-    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-    sqlite3* db = nullptr;
-};
 
 // What a window's session reads come to, without the row ids (a held
 // session has none yet).

@@ -1,3 +1,4 @@
+#include "OtherProgram.h"
 #include "TrackerTestSupport.h"
 
 #include <sqlite3.h>
@@ -12,14 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Another program's connection to the store, as the sqlite3 shell holds one.
-struct OtherProgram {
-    explicit OtherProgram(const QString& path) { sqlite3_open(QFile::encodeName(path).constData(), &db); }
-    ~OtherProgram() { sqlite3_close(db); }
-    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-    sqlite3* db = nullptr;
-};
 
 QByteArray contents(const QString& path)
 {

@@ -2,6 +2,7 @@
 #include "core/app/AppModelTestSupport.h"
 #include "core/app/Updater.h"
 #include "core/recording/ActivityTracker.h"
+#include "core/recording/OtherProgram.h"
 #include "core/seams/UpdateFeed.h"
 #include "core/theme/Animation.h"
 #include "ui/kit/DayDial.h"
@@ -21,14 +22,6 @@ namespace {
 class NoFeed final : public UpdateFeed {
 public:
     void fetch(const QUrl&, QObject*, std::function<void(const FeedReply&)>) override { }
-};
-
-// Another program's connection to the store, as the sqlite3 shell holds one.
-struct OtherProgram {
-    explicit OtherProgram(const QString& path) { sqlite3_open(QFile::encodeName(path).constData(), &db); }
-    ~OtherProgram() { sqlite3_close(db); }
-    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-    sqlite3* db = nullptr;
 };
 
 class HeldTimeShown : public AppModelFixture {
