@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -63,17 +64,41 @@ long peakSinceResetKiB()
     return -1;
 }
 
+// A temporary home with the app's data folder; HOME points at it while it
+// lives.
+class BenchHome {
+public:
+    BenchHome()
+        : saved_(qgetenv("HOME"))
+    {
+        qputenv("HOME", dir_.path().toUtf8());
+        QDir().mkpath(dir_.path() + "/.local/share/Quorlane");
+    }
+    ~BenchHome() { qputenv("HOME", saved_); }
+    BenchHome(const BenchHome&) = delete;
+    BenchHome& operator=(const BenchHome&) = delete;
+
+    // A path under the home, its folder made.
+    QString place(const QString& relative) const
+    {
+        const QString path = dir_.path() + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        return path;
+    }
+    QString cache() const { return dir_.path() + "/.local/share/Quorlane/ai-usage.json"; }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray saved_;
+};
+
 // A temporary home holding one Claude Code file of `mebibytes` MiB, all one
-// line; HOME points at it while it lives.
-class OneLineHome {
+// line.
+class OneLineHome : public BenchHome {
 public:
     explicit OneLineHome(int64_t mebibytes)
+        : path_(place(".claude/projects/-p/huge.jsonl"))
     {
-        saved_ = qgetenv("HOME");
-        qputenv("HOME", dir_.path().toUtf8());
-        QDir().mkpath(dir_.path() + "/.claude/projects/-p");
-        QDir().mkpath(dir_.path() + "/.local/share/Quorlane");
-        path_ = dir_.path() + "/.claude/projects/-p/huge.jsonl";
         const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         // Starts like a record, so it is no mere run of zeros to the reader.
         const char head[] = R"({"type":"assistant","message":{"usage":{"input_tokens":1}},"pad":")";
@@ -82,14 +107,10 @@ public:
             std::abort();
         ::close(fd);
     }
-    ~OneLineHome() { qputenv("HOME", saved_); }
 
     const QString& path() const { return path_; }
-    QString cache() const { return dir_.path() + "/.local/share/Quorlane/ai-usage.json"; }
 
 private:
-    QTemporaryDir dir_;
-    QByteArray saved_;
     QString path_;
 };
 
@@ -133,16 +154,12 @@ BENCHMARK(BM_ScanOneLineFile)->Arg(2048)->Unit(benchmark::kMillisecond)->UseReal
 
 // A temporary home holding one Gemini CLI chat of `messages` messages, a
 // user's turn and the model's answer in turn, 9 s apart, in time order as
-// the tool writes them; HOME points at it while it lives.
-class LongChatHome {
+// the tool writes them.
+class LongChatHome : public BenchHome {
 public:
     explicit LongChatHome(int64_t messages)
+        : path_(place(".gemini/tmp/c0ffee/chats/session-long.json"))
     {
-        saved_ = qgetenv("HOME");
-        qputenv("HOME", dir_.path().toUtf8());
-        QDir().mkpath(dir_.path() + "/.gemini/tmp/c0ffee/chats");
-        QDir().mkpath(dir_.path() + "/.local/share/Quorlane");
-        path_ = dir_.path() + "/.gemini/tmp/c0ffee/chats/session-long.json";
         std::FILE* out = std::fopen(QFile::encodeName(path_).constData(), "wb");
         if (!out)
             std::abort();
@@ -155,9 +172,8 @@ public:
             const time_t seconds = time_t(t);
             std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S.000Z", gmtime(&seconds));
             if (i % 2 == 0) {
-                std::fprintf(out, R"(%s{"id":"u%lld","timestamp":"%s","type":"user","content":"%s fix "it""})",
-                    i ? ",
-" : "", (long long)i, when, text.c_str());
+                std::fprintf(out, R"(%s{"id":"u%lld","timestamp":"%s","type":"user","content":"%s fix \"it\""})",
+                    i ? ",\n" : "", (long long)i, when, text.c_str());
             } else {
                 std::fprintf(out,
                     R"(,{"id":"g%lld","timestamp":"%s","type":"gemini","content":"%s","thoughts":[],)"
@@ -171,16 +187,12 @@ public:
         bytes_ = int64_t(std::ftell(out));
         std::fclose(out);
     }
-    ~LongChatHome() { qputenv("HOME", saved_); }
 
     const QString& path() const { return path_; }
-    QString cache() const { return dir_.path() + "/.local/share/Quorlane/ai-usage.json"; }
     int64_t bytes() const { return bytes_; }
     int64_t tokens() const { return tokens_; } // what the chat's messages add up to
 
 private:
-    QTemporaryDir dir_;
-    QByteArray saved_;
     QString path_;
     int64_t bytes_ = 0;
     int64_t tokens_ = 0;
