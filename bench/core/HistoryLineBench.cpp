@@ -135,10 +135,10 @@ BENCHMARK(BM_ReadOneLineFile)
     ->UseRealTime()
     ->Iterations(3);
 
-// The whole scan the MCP server's ai_usage runs, from an empty cache.
-void BM_ScanOneLineFile(benchmark::State& state)
+// The whole scan the MCP server's ai_usage runs, from an empty cache, once
+// an iteration; what the last one found.
+HistoryScan scanFromEmptyCache(benchmark::State& state, const BenchHome& home)
 {
-    const OneLineHome home(state.range(0));
     HistoryScan found;
     for (auto _ : state) {
         state.PauseTiming();
@@ -146,6 +146,14 @@ void BM_ScanOneLineFile(benchmark::State& state)
         state.ResumeTiming();
         found = AIUsageReader::scan(home.cache(), defaultSources());
     }
+    return found;
+}
+
+// The whole scan over the one-line file.
+void BM_ScanOneLineFile(benchmark::State& state)
+{
+    const OneLineHome home(state.range(0));
+    const HistoryScan found = scanFromEmptyCache(state, home);
     state.SetBytesProcessed(int64_t(state.iterations()) * (state.range(0) << 20));
     state.counters["notes"] = double(found.notes.size());
     state.counters["peak_rss_MiB"] = double(peakResidentKiB()) / 1024;
@@ -227,13 +235,7 @@ void BM_ScanLongGeminiChat(benchmark::State& state)
 {
     const LongChatHome home(state.range(0));
     resetPeak();
-    HistoryScan found;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(home.cache());
-        state.ResumeTiming();
-        found = AIUsageReader::scan(home.cache(), defaultSources());
-    }
+    const HistoryScan found = scanFromEmptyCache(state, home);
     state.SetBytesProcessed(int64_t(state.iterations()) * home.bytes());
     state.counters["tokens_match"]
         = found.sessions.size() == 1 && found.sessions.first().tokens() == home.tokens() ? 1 : 0;
