@@ -282,6 +282,10 @@ std::optional<AIBucket> bucketFromJson(JsonValue value)
         || !readNumber(*object, "cacheRead", bucket.cacheRead) || !readNumber(*object, "cacheWrite", bucket.cacheWrite)
         || !readNumber(*object, "active", bucket.active) || !readNumber(*object, "cost", bucket.cost))
         return std::nullopt;
+    // The readers take a negative count as 0, so a bucket holding one was
+    // written before they did: a cache that holds it is read afresh.
+    if (bucket.input < 0 || bucket.output < 0 || bucket.cacheRead < 0 || bucket.cacheWrite < 0 || bucket.cost < 0)
+        return std::nullopt;
     return bucket;
 }
 

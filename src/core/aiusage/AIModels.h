@@ -127,7 +127,8 @@ void appendJson(std::string& out, const AISession& session);
 std::string toJson(const AISession& session);
 
 // Decoding requires every key but "title" (missing or null: no title) with a
-// value of the right kind; keys not listed are ignored. Any fault gives none.
+// value of the right kind; keys not listed are ignored. Any fault gives none,
+// and so does a bucket with a negative count or cost.
 std::optional<AISpan> spanFromJson(JsonValue value);
 std::optional<AIBucket> bucketFromJson(JsonValue value);
 std::optional<AISession> sessionFromJson(JsonValue value);

@@ -249,11 +249,14 @@ namespace {
                 if (!offsetNumber)
                     return entriesOk = false;
                 digest.offset = *offsetNumber;
-                if (const auto longLine = (*object)["longLine"]) {
-                    const auto flag = longLine->boolean();
-                    if (!flag)
-                        return entriesOk = false;
-                    digest.longLine = *flag;
+                for (const auto& [name, flag] : { std::pair<std::string_view, bool*> { "longLine", &digest.longLine },
+                         { "partial", &digest.partial } }) {
+                    if (const auto value = (*object)[name]) {
+                        const auto read = value->boolean();
+                        if (!read)
+                            return entriesOk = false;
+                        *flag = *read;
+                    }
                 }
                 cache.files.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), std::move(digest));
                 return true;
@@ -299,6 +302,8 @@ std::string encodeCache(const Cache& cache)
         appendJsonInteger(out, digest.offset);
         if (digest.longLine)
             out += ",\"longLine\":true";
+        if (digest.partial)
+            out += ",\"partial\":true";
         out.push_back('}');
     }
     out += "}}\n";

@@ -55,6 +55,10 @@ struct FileDigest {
     // A line over the reader's limit was passed over; kept so the note stays
     // while the file is not read again. Written only when true.
     bool longLine = false;
+    // A database entry whose last load met a fault (locked, damaged): its
+    // sessions hold what could be read, and the next scan loads it again.
+    // Written only when true.
+    bool partial = false;
 };
 
 // The cache document (version 6). `backing` holds the file's text while

@@ -158,6 +158,7 @@ namespace {
         int64_t offset = 0;
         bool read = false;
         bool longLine = false; // a line over the reader's limit was passed over
+        bool refused = false; // the file may not be read
     };
 
     std::optional<ClaudeContinuation> continuationFor(const QHash<QString, FileDigest>& files, const Changed& file)
@@ -178,7 +179,7 @@ namespace {
     {
         Outcome outcome;
         outcome.read = true;
-        const LongLineWatch longLines;
+        const ReadWatch watch;
         switch (file.tool) {
         case AITool::claude: {
             outcome.knownKeys = continuation ? continuation->keys.size() : 0;
@@ -199,7 +200,8 @@ namespace {
             outcome.read = false;
             break;
         }
-        outcome.longLine = longLines.count() > 0;
+        outcome.longLine = watch.longLines() > 0;
+        outcome.refused = watch.refusals() > 0;
         return outcome;
     }
 
@@ -272,8 +274,9 @@ namespace {
         Attributes attributes;
         for (const HistoryFile& file : history) {
             listed.insert(file.path);
-            // What may not be read keeps its entry as it was: once it can be
-            // read again, its new size or time brings it back in.
+            // A folder that may not be read keeps its files' entries as they
+            // were: once it can be read again, their sizes or times bring
+            // them back in.
             if (file.unreadable || !readerFor(sources, file.tool))
                 continue; // no reader for it here: leave its entry as it is
             struct stat info;
@@ -354,14 +357,16 @@ namespace {
         return outcomes;
     }
 
-    // Steps 4 and 5: reads the changed files into their entries. The results
+    // Steps 4 and 5: reads the changed files into their entries; whether any
+    // entry changed (a file that may not be read changes none). The results
     // of the parallel read are taken in list order, and a file that counted a
     // request an earlier file of this scan also counted is read again against
     // those keys too, so the outcome is exactly that of reading one file after
     // another.
-    void readChangedFiles(const ScanSources& sources, const std::vector<Changed>& changed,
-        QHash<QString, FileDigest>& files, ScanReport& done)
+    bool readChangedFiles(const ScanSources& sources, const std::vector<Changed>& changed,
+        QHash<QString, FileDigest>& files, QSet<QString>& refused, ScanReport& done)
     {
+        bool stored = false;
         KeySet seen = keysCountedElsewhere(files, changed);
         std::vector<std::optional<ClaudeContinuation>> continuations(changed.size());
         for (size_t i = 0; i < changed.size(); ++i) {
@@ -384,6 +389,13 @@ namespace {
                     seen.insert(outcome.keys[k]);
             }
             ++done.filesRead;
+            if (outcome.refused) {
+                // What may not be read keeps its entry as it was: its size or
+                // time still differs from the entry's, so it is tried again
+                // until it can be read.
+                refused.insert(file.path);
+                continue;
+            }
             FileDigest digest;
             digest.size = file.size;
             digest.mtime = file.mtime;
@@ -395,44 +407,87 @@ namespace {
             // before.
             digest.longLine = outcome.longLine || (continuations[i] && files.value(file.path).longLine);
             files.insert(file.path, std::move(digest));
+            stored = true;
         }
+        return stored;
     }
 
-    // Step 6: the database entries, loaded only when their version moved.
-    // Whether any was loaded.
-    bool loadDatabaseEntries(
-        const ScanSources& sources, QHash<QString, FileDigest>& files, QSet<QString>& listed, ScanReport& done)
+    HistoryNote::Kind noteKind(DBFault::Kind kind)
     {
-        std::vector<DBEntry> entries;
-        if (sources.readOpencode)
-            entries = sources.readOpencode();
-        if (sources.readCursor) {
-            std::vector<DBEntry> cursor = sources.readCursor();
-            std::move(cursor.begin(), cursor.end(), std::back_inserter(entries));
+        switch (kind) {
+        case DBFault::Kind::unreadable:
+            break;
+        case DBFault::Kind::locked:
+            return HistoryNote::Kind::locked;
+        case DBFault::Kind::damaged:
+            return HistoryNote::Kind::damaged;
         }
-        bool loadedAny = false;
-        for (const DBEntry& entry : entries) {
-            listed.insert(entry.key);
-            const auto it = files.constFind(entry.key);
-            if (it != files.cend() && it->mtime == entry.version && !it->gone)
-                continue;
-            FileDigest digest;
-            digest.mtime = entry.version;
-            if (entry.load)
-                digest.sessions = entry.load();
-            files.insert(entry.key, std::move(digest));
-            ++done.entriesLoaded;
-            loadedAny = true;
-        }
-        return loadedAny;
+        return HistoryNote::Kind::unreadable;
     }
 
-    // What the figures leave out, each tool's places in path order.
-    QList<HistoryNote> notesOf(const std::vector<HistoryFile>& history, const QHash<QString, FileDigest>& files)
+    // Step 6: the database entries, loaded only when their version moved or
+    // their last load met a fault. Whether any entry changed. The faults met
+    // go to `notes`; a tool whose listing met one goes to `listedInPart`, so
+    // its entries that went unlisted are not taken for gone.
+    bool loadDatabaseEntries(const ScanSources& sources, QHash<QString, FileDigest>& files, QSet<QString>& listed,
+        QList<HistoryNote>& notes, QStringList& listedInPart, ScanReport& done)
+    {
+        const struct {
+            AITool tool;
+            QLatin1String keyPrefix;
+            const std::function<std::vector<DBEntry>()>& list;
+        } databases[] = {
+            { AITool::opencode, QLatin1String("opencode:"), sources.readOpencode },
+            { AITool::cursor, QLatin1String("cursor:"), sources.readCursor },
+        };
+        bool changedAny = false;
+        for (const auto& database : databases) {
+            if (!database.list)
+                continue;
+            // The faults of this database, its listing's and its loads'.
+            const DBFaultWatch faults;
+            std::vector<DBEntry> entries;
+            {
+                const DBFaultWatch listing;
+                entries = database.list();
+                if (!listing.faults().isEmpty())
+                    listedInPart << database.keyPrefix;
+            }
+            for (const DBEntry& entry : entries) {
+                listed.insert(entry.key);
+                const auto it = files.constFind(entry.key);
+                if (it != files.cend() && it->mtime == entry.version && !it->gone && !it->partial)
+                    continue;
+                FileDigest digest;
+                digest.mtime = entry.version;
+                const DBFaultWatch load;
+                if (entry.load)
+                    digest.sessions = entry.load();
+                if (!load.faults().isEmpty()) {
+                    // What could be read counts, and the next scan tries
+                    // again. A load that read nothing (a lock held throughout)
+                    // keeps what an earlier one read.
+                    digest.partial = true;
+                    if (digest.sessions.isEmpty() && it != files.cend())
+                        digest.sessions = it->sessions;
+                }
+                files.insert(entry.key, std::move(digest));
+                ++done.entriesLoaded;
+                changedAny = true;
+            }
+            for (const DBFault& fault : faults.faults())
+                notes.append({ database.tool, noteKind(fault.kind), fault.path });
+        }
+        return changedAny;
+    }
+
+    // What the figures leave out of the history files.
+    QList<HistoryNote> notesOf(
+        const std::vector<HistoryFile>& history, const QHash<QString, FileDigest>& files, const QSet<QString>& refused)
     {
         QList<HistoryNote> notes;
         for (const HistoryFile& file : history) {
-            if (file.unreadable) {
+            if (file.unreadable || refused.contains(file.path)) {
                 notes.append({ file.tool, HistoryNote::Kind::unreadable, file.path });
                 continue;
             }
@@ -440,19 +495,19 @@ namespace {
             if (it != files.cend() && it->longLine && !it->gone)
                 notes.append({ file.tool, HistoryNote::Kind::longLine, file.path });
         }
-        std::stable_sort(notes.begin(), notes.end(), [](const HistoryNote& a, const HistoryNote& b) {
-            return int(a.tool) != int(b.tool) ? int(a.tool) < int(b.tool) : a.path < b.path;
-        });
         return notes;
     }
 
-    // Step 7: sources no longer found keep their sessions, marked gone.
-    // Whether any was newly marked.
-    bool markGone(QHash<QString, FileDigest>& files, const QSet<QString>& listed)
+    // Step 7: sources no longer found keep their sessions, marked gone. A
+    // database whose listing met a fault may have listed only some of its
+    // entries: the others are not taken for gone. Whether any was newly marked.
+    bool markGone(QHash<QString, FileDigest>& files, const QSet<QString>& listed, const QStringList& listedInPart)
     {
         bool marked = false;
         for (auto it = files.begin(); it != files.end(); ++it) {
-            if (!it->gone && !listed.contains(it.key())) {
+            const bool unsure = std::any_of(listedInPart.cbegin(), listedInPart.cend(),
+                [&](const QString& prefix) { return it.key().startsWith(prefix); });
+            if (!it->gone && !unsure && !listed.contains(it.key())) {
                 it->gone = true;
                 marked = true;
             }
@@ -479,12 +534,18 @@ HistoryScan scan(const QString& cachePath, const ScanSources& sources, ScanRepor
     QSet<QString> listed;
     const std::vector<HistoryFile> history = sources.historyFiles ? sources.historyFiles() : std::vector<HistoryFile>();
     const std::vector<Changed> changed = changedHistoryFiles(sources, history, files, listed);
-    bool dirty = !changed.empty();
+    bool dirty = false;
+    QSet<QString> refused;
     if (!changed.empty())
-        readChangedFiles(sources, changed, files, done);
-    QList<HistoryNote> notes = notesOf(history, files);
-    dirty |= loadDatabaseEntries(sources, files, listed, done);
-    dirty |= markGone(files, listed);
+        dirty = readChangedFiles(sources, changed, files, refused, done);
+    QList<HistoryNote> notes = notesOf(history, files, refused);
+    QStringList listedInPart;
+    dirty |= loadDatabaseEntries(sources, files, listed, notes, listedInPart, done);
+    dirty |= markGone(files, listed, listedInPart);
+    // Each tool's places in path order.
+    std::stable_sort(notes.begin(), notes.end(), [](const HistoryNote& a, const HistoryNote& b) {
+        return int(a.tool) != int(b.tool) ? int(a.tool) < int(b.tool) : a.path < b.path;
+    });
 
     // 8. Write only when something changed.
     std::shared_ptr<const std::string> written;

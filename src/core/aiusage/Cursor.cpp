@@ -2,6 +2,7 @@
 
 #include "core/aiusage/HistoryFiles.h"
 #include "core/aiusage/SessionBuilder.h"
+#include "core/aiusage/TokenSums.h"
 #include "core/base/Json.h"
 #include "core/seams/RegularFile.h"
 
@@ -148,7 +149,8 @@ QList<AISession> cursorComposer(const ReadOnlyDB& db, const QString& composerId,
             = parseTimestamp(std::string_view(createdAt.constData(), static_cast<size_t>(createdAt.size())));
         if (!time)
             continue;
-        builder.addRecord(*time, model, { decimalInteger(bubble[1]), decimalInteger(bubble[2]), 0, 0 }, 0);
+        builder.addRecord(
+            *time, model, { tokenCount(decimalInteger(bubble[1])), tokenCount(decimalInteger(bubble[2])), 0, 0 }, 0);
     }
 
     const std::optional<QString> folder

@@ -1,5 +1,6 @@
 #include "core/aiusage/HistoryFiles.h"
 
+#include "core/aiusage/TokenSums.h"
 #include "core/base/Json.h"
 #include "core/seams/Diagnostics.h"
 #include "core/seams/RegularFile.h"
@@ -108,11 +109,7 @@ namespace {
                     return;
                 if (root.pathMustContain && path.find(root.pathMustContain) == std::string::npos)
                     return;
-                // Only permission is asked here; a file that vanishes or fails
-                // later is the reader's to absorb.
-                const bool unreadable = ::access(path.c_str(), R_OK) != 0 && errno == EACCES;
-                files.push_back(
-                    HistoryFile { root.tool, QFile::decodeName(QByteArray::fromStdString(path)), unreadable });
+                files.push_back(HistoryFile { root.tool, QFile::decodeName(QByteArray::fromStdString(path)), false });
             },
             [&](const std::string& folder) {
                 files.push_back(HistoryFile { root.tool, QFile::decodeName(QByteArray::fromStdString(folder)), true });
@@ -220,7 +217,7 @@ namespace {
 
 namespace {
 
-    thread_local LongLineWatch* longLineWatch = nullptr;
+    thread_local ReadWatch* readWatch = nullptr;
 
     // Whether this is the first time this process notes a long line in the
     // file: the limit readers read the newest files at every refresh, and the
@@ -269,24 +266,34 @@ namespace {
 
 } // namespace
 
-LongLineWatch::LongLineWatch()
-    : outer_(longLineWatch)
+ReadWatch::ReadWatch()
+    : outer_(readWatch)
 {
-    longLineWatch = this;
+    readWatch = this;
 }
 
-LongLineWatch::~LongLineWatch()
+ReadWatch::~ReadWatch()
 {
-    longLineWatch = outer_;
-    if (outer_)
-        outer_->add(count_);
+    readWatch = outer_;
+    if (outer_) {
+        outer_->longLines_ += longLines_;
+        outer_->refusals_ += refusals_;
+    }
+}
+
+FileDescriptor openHistoryFile(const QString& path, struct stat* info)
+{
+    FileDescriptor fd = openRegularFile(path, info);
+    if (!fd && (errno == EACCES || errno == EPERM) && readWatch)
+        readWatch->addRefusal();
+    return fd;
 }
 
 int64_t readLines(const QString& path, int64_t offset, const std::vector<std::string_view>& needles,
     const std::function<void(JsonObject)>& handler)
 {
     struct stat info;
-    const FileDescriptor fd = openRegularFile(path, &info);
+    const FileDescriptor fd = openHistoryFile(path, &info);
     if (!fd)
         return offset;
     int64_t position = std::min<int64_t>(std::max<int64_t>(offset, 0), int64_t(info.st_size));
@@ -356,8 +363,8 @@ int64_t readLines(const QString& path, int64_t offset, const std::vector<std::st
             + QByteArray::number(qulonglong(longestLine >> 20)) + QByteArrayLiteral(" MB passed over in ")
             + QFile::encodeName(path));
     }
-    if (skipped > 0 && longLineWatch)
-        longLineWatch->add(skipped);
+    if (skipped > 0 && readWatch)
+        readWatch->addLongLines(skipped);
     if (bytes.size() > 4 * (LineBuffer::chunk + JsonParser::padding)) {
         bytes.resize(LineBuffer::chunk + JsonParser::padding);
         bytes.shrink_to_fit();
@@ -489,7 +496,7 @@ QString fromUtf8(std::string_view text)
 int64_t countField(const JsonObject& object, std::string_view key)
 {
     const auto value = object[key];
-    return value ? value->truncatedInteger().value_or(0) : 0;
+    return value ? tokenCount(value->truncatedInteger()) : 0;
 }
 
 } // namespace AIUsageReader

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/aiusage/AIModels.h"
+#include "core/seams/RegularFile.h"
 
 #include <QList>
 #include <QString>
@@ -24,9 +25,10 @@ QString home();
 struct HistoryFile {
     AITool tool;
     QString path; // absolute, as enumeration yields it: the file's cache key
-    // A file, or a folder under the tool's history folder, that this user may
-    // not read: listed so the scan can say what it could not count, and
-    // never read.
+    // A folder under the tool's history folder that this user may not open:
+    // listed so the scan can say what it could not count. A file that may
+    // not be read is found when its reader opens it (ReadWatch): listing
+    // asks nothing of the files, since a rescan lists thousands.
     bool unreadable = false;
 };
 
@@ -35,6 +37,8 @@ struct HistoryNote {
     enum class Kind {
         unreadable, // a folder or file this user may not read
         longLine, // a file that held a line over longestLine, passed over
+        locked, // a database another program kept locked past the wait
+        damaged, // a database that is not one, or has damaged pages
     };
     AITool tool;
     Kind kind;
@@ -58,8 +62,8 @@ struct HistoryScan {
 // (~/.codex/sessions, *.jsonl) and Gemini CLI (~/.gemini/tmp, *.json inside a
 // "chats" folder), each tool's files together in that order. Extensions are
 // compared exactly, case included. Only regular files (and links to them)
-// are listed. A missing folder contributes nothing; a folder or a file that
-// cannot be read is listed as unreadable.
+// are listed. A missing folder contributes nothing; a folder that cannot be
+// read is listed as unreadable.
 std::vector<HistoryFile> historyFiles();
 // The same, for one of those tools.
 std::vector<HistoryFile> historyFiles(AITool tool);
@@ -87,23 +91,31 @@ int64_t readLines(const QString& path, int64_t offset, const std::vector<std::st
 // a longer one is damage, or something no tool wrote.
 constexpr size_t longestLine = size_t(8) << 20;
 
-// Counts the lines over longestLine that readLines passes over on this
-// thread while it lives, so a scan can mark the file that held one without
-// every reader passing the count along.
-class LongLineWatch {
+// Counts, on this thread while it lives, the lines over longestLine that
+// readLines passes over and the history files whose open was refused for
+// want of permission, so a scan can mark the file without every reader
+// passing the counts along.
+class ReadWatch {
 public:
-    LongLineWatch();
-    ~LongLineWatch();
-    LongLineWatch(const LongLineWatch&) = delete;
-    LongLineWatch& operator=(const LongLineWatch&) = delete;
+    ReadWatch();
+    ~ReadWatch();
+    ReadWatch(const ReadWatch&) = delete;
+    ReadWatch& operator=(const ReadWatch&) = delete;
 
-    int64_t count() const { return count_; }
-    void add(int64_t lines) { count_ += lines; }
+    int64_t longLines() const { return longLines_; }
+    int64_t refusals() const { return refusals_; }
+    void addLongLines(int64_t lines) { longLines_ += lines; }
+    void addRefusal() { ++refusals_; }
 
 private:
-    LongLineWatch* outer_;
-    int64_t count_ = 0;
+    ReadWatch* outer_;
+    int64_t longLines_ = 0;
+    int64_t refusals_ = 0;
 };
+
+// Opens a history file as openRegularFile does; a refusal for want of
+// permission is counted by the thread's ReadWatch.
+FileDescriptor openHistoryFile(const QString& path, struct stat* info = nullptr);
 
 // An ISO 8601 internet date-time, such as 2025-03-01T09:30:15.250Z or
 // 2025-03-01T09:30:15+02:00 (the fraction is optional), as Unix seconds;
@@ -122,7 +134,7 @@ bool exists(const QString& relativePath);
 QString fromUtf8(std::string_view text);
 
 // A token count under the key: a JSON number's integer part (truncated); a
-// missing value or one of any other kind counts 0.
+// missing value, one of any other kind and a negative one count 0.
 int64_t countField(const JsonObject& object, std::string_view key);
 
 } // namespace AIUsageReader

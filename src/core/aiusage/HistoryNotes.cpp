@@ -38,12 +38,18 @@ QStringList noteReasons(const QList<HistoryNote>& notes, AITool tool)
 {
     const QString unreadable = notePlaces(notes, tool, HistoryNote::Kind::unreadable);
     const QString longLines = notePlaces(notes, tool, HistoryNote::Kind::longLine);
+    const QString locked = notePlaces(notes, tool, HistoryNote::Kind::locked);
+    const QString damaged = notePlaces(notes, tool, HistoryNote::Kind::damaged);
     QStringList reasons;
     if (!unreadable.isEmpty())
         reasons << QStringLiteral("some of its history could not be read (no permission): ") + unreadable;
     if (!longLines.isEmpty())
         reasons << QStringLiteral("a line longer than ") + QString::number(longestLine >> 20)
                 + QStringLiteral(" MB was passed over in ") + longLines;
+    if (!locked.isEmpty())
+        reasons << QStringLiteral("its database could not be read (locked by another program): ") + locked;
+    if (!damaged.isEmpty())
+        reasons << QStringLiteral("its database could not be read (damaged): ") + damaged;
     return reasons;
 }
 

@@ -17,7 +17,8 @@ namespace AIUsageReader {
 QString notePlaces(const QList<HistoryNote>& notes, AITool tool, HistoryNote::Kind kind);
 
 // Why a tool's figures leave something out, one phrase per kind of note
-// ("some of its history could not be read (no permission): ~/…"); empty when
+// ("some of its history could not be read (no permission): ~/…", "its
+// database could not be read (locked by another program): ~/…"); empty when
 // its history was read whole.
 QStringList noteReasons(const QList<HistoryNote>& notes, AITool tool);
 

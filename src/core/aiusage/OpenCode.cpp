@@ -30,7 +30,7 @@ namespace {
 
     int64_t count(const JsonValue& value)
     {
-        return value.truncatedInteger().value_or(0);
+        return tokenCount(value.truncatedInteger());
     }
 
     void readTokens(const JsonObject& tokens, OpencodeMessage& message)
@@ -78,7 +78,8 @@ namespace {
                 if (const auto tokens = value.object())
                     readTokens(*tokens, message);
             } else if (key == "cost") {
-                message.cost = value.number().value_or(0);
+                // A cost as recorded, never below nothing.
+                message.cost = std::max(0.0, value.number().value_or(0));
             }
             return true;
         });

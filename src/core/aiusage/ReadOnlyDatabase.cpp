@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 
 namespace AIUsageReader {
@@ -37,6 +38,63 @@ int64_t decimalInteger(const std::optional<QString>& text)
     return ok ? value : 0;
 }
 
+namespace {
+
+    thread_local DBFaultWatch* faultWatch = nullptr;
+
+    void noteFault(DBFault::Kind kind, const QString& path)
+    {
+        if (faultWatch)
+            faultWatch->add(DBFault { kind, path });
+    }
+
+} // namespace
+
+DBFaultWatch::DBFaultWatch()
+    : outer_(faultWatch)
+{
+    faultWatch = this;
+}
+
+DBFaultWatch::~DBFaultWatch()
+{
+    faultWatch = outer_;
+    if (outer_) {
+        for (const DBFault& fault : std::as_const(faults_))
+            outer_->add(fault);
+    }
+}
+
+void DBFaultWatch::add(const DBFault& fault)
+{
+    if (!faults_.contains(fault))
+        faults_.append(fault);
+}
+
+void ReadOnlyDB::noteFailure(int resultCode) const
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        noteFault(DBFault::Kind::locked, path_);
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_IOERR:
+        noteFault(DBFault::Kind::damaged, path_);
+        break;
+    case SQLITE_PERM:
+        noteFault(DBFault::Kind::unreadable, path_);
+        break;
+    case SQLITE_CANTOPEN: // a journal beside it that may not be opened
+        if (sqlite3_system_errno(db) == EACCES)
+            noteFault(DBFault::Kind::unreadable, path_);
+        break;
+    default:
+        break; // no such table, and other faults of the statement, not of the file
+    }
+}
+
 std::shared_ptr<ReadOnlyDB> ReadOnlyDB::open(const QString& path)
 {
     // SQLite would fail on a missing file too, but checking first keeps even
@@ -52,11 +110,13 @@ std::shared_ptr<ReadOnlyDB> ReadOnlyDB::open(const QString& path)
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_CANTOPEN && handle && sqlite3_system_errno(handle) == EACCES)
+            noteFault(DBFault::Kind::unreadable, path);
         sqlite3_close(handle); // also fine on null; the handle is not kept
         return nullptr;
     }
     sqlite3_busy_timeout(handle, 2000);
-    return std::shared_ptr<ReadOnlyDB>(new ReadOnlyDB(handle));
+    return std::shared_ptr<ReadOnlyDB>(new ReadOnlyDB(handle, path));
 }
 
 ReadOnlyDB::~ReadOnlyDB()
@@ -69,7 +129,8 @@ std::vector<DBRow> ReadOnlyDB::query(const char* sql, const QStringList& params)
 {
     std::vector<DBRow> rows;
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr); rc != SQLITE_OK) {
+        noteFailure(rc);
         sqlite3_finalize(raw);
         return rows;
     }
@@ -78,7 +139,8 @@ std::vector<DBRow> ReadOnlyDB::query(const char* sql, const QStringList& params)
         const QByteArray text = params.at(i).toUtf8();
         sqlite3_bind_text(raw, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
-    while (statement.step() == SQLITE_ROW) {
+    int rc;
+    while ((rc = statement.step()) == SQLITE_ROW) {
         const int count = sqlite3_column_count(raw);
         DBRow row;
         row.reserve(count);
@@ -86,6 +148,8 @@ std::vector<DBRow> ReadOnlyDB::query(const char* sql, const QStringList& params)
             row.push_back(statement.optionalText(column));
         rows.push_back(std::move(row));
     }
+    if (rc != SQLITE_DONE)
+        noteFailure(rc);
     return rows;
 }
 

@@ -40,13 +40,64 @@ Builder::Builder(const std::optional<AISession>& previous)
         return;
     for (const AIBucket& bucket : previous_->buckets)
         buckets_.insert(Key { bucket.hour, bucket.model }, bucket);
+    walk_.active = previous_->active;
+    walk_.spans = previous_->spans;
+}
+
+Builder::Builder(InTimeOrder)
+    : inTimeOrder_(true)
+{
 }
 
 void Builder::addEvent(double unixSeconds, const QString& model)
 {
     if (!std::isfinite(unixSeconds))
         return;
-    events_.push_back(Event { unixSeconds, model });
+    if (!inTimeOrder_) {
+        events_.push_back(Event { unixSeconds, model });
+        return;
+    }
+    if (outOfOrder_ || (walk_.last && unixSeconds < *walk_.last)) {
+        outOfOrder_ = true;
+        return;
+    }
+    credit(unixSeconds, model);
+}
+
+// One event, after every event before it in time: its credit toward the
+// session and its bucket, and the span it opens or extends.
+void Builder::credit(double t, const QString& model)
+{
+    double gap;
+    double credit;
+    if (!walk_.last && !previous_) {
+        gap = awayCredit;
+        credit = awayCredit;
+    } else {
+        gap = t - (walk_.last ? *walk_.last : previous_->end);
+        if (gap < 0) {
+            credit = 0;
+            gap = 0;
+        } else if (gap <= maximumGap) {
+            credit = gap;
+        } else {
+            credit = awayCredit;
+        }
+    }
+    // Credit only a bucket that exists: a reader that recorded no usage for
+    // this hour and model leaves the time with the session alone.
+    const auto it = buckets_.find(Key { hourOf(t), model });
+    if (it != buckets_.end())
+        it->active += credit;
+    QList<AISpan>& spans = walk_.spans;
+    if (gap <= maximumGap && !spans.isEmpty())
+        spans.last().end = std::max(spans.last().end, t);
+    else
+        spans.append(AISpan { t - awayCredit, t });
+    walk_.active += credit;
+    if (!walk_.first)
+        walk_.first = t;
+    walk_.last = t;
 }
 
 AIBucket& Builder::bucket(double unixSeconds, const QString& model)
@@ -86,57 +137,30 @@ bool Builder::addRecord(double unixSeconds, const QString& model, const RecordTo
 std::optional<AISession> Builder::finish(
     const QString& id, AITool tool, const QString& project, const std::optional<QString>& title)
 {
-    if (events_.empty())
+    if (outOfOrder_)
         return std::nullopt;
     std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
-
-    double active = previous_ ? previous_->active : 0;
-    QList<AISpan> spans = previous_ ? previous_->spans : QList<AISpan>();
-    for (size_t i = 0; i < events_.size(); ++i) {
-        const double t = events_[i].t;
-        double gap;
-        double credit;
-        if (i == 0 && !previous_) {
-            gap = awayCredit;
-            credit = awayCredit;
-        } else {
-            gap = t - (i > 0 ? events_[i - 1].t : previous_->end);
-            if (gap < 0) {
-                credit = 0;
-                gap = 0;
-            } else if (gap <= maximumGap) {
-                credit = gap;
-            } else {
-                credit = awayCredit;
-            }
-        }
-        // Credit only a bucket that exists: a reader that recorded no usage for
-        // this hour and model leaves the time with the session alone.
-        const auto it = buckets_.find(Key { hourOf(t), events_[i].model });
-        if (it != buckets_.end())
-            it->active += credit;
-        if (gap <= maximumGap && !spans.isEmpty())
-            spans.last().end = std::max(spans.last().end, t);
-        else
-            spans.append(AISpan { t - awayCredit, t });
-        active += credit;
-    }
+    for (const Event& event : events_)
+        credit(event.t, event.model);
+    events_.clear();
+    if (!walk_.last)
+        return std::nullopt;
 
     AISession session;
     session.id = id;
     session.tool = tool;
     session.project = project;
     session.title = title;
-    session.start = previous_ ? std::min(events_.front().t, previous_->start) : events_.front().t;
-    session.end = previous_ ? std::max(events_.back().t, previous_->end) : events_.back().t;
-    session.active = active;
+    session.start = previous_ ? std::min(*walk_.first, previous_->start) : *walk_.first;
+    session.end = previous_ ? std::max(*walk_.last, previous_->end) : *walk_.last;
+    session.active = walk_.active;
     session.buckets.reserve(buckets_.size());
     for (const AIBucket& bucket : std::as_const(buckets_))
         session.buckets.append(bucket);
     // Any order would do; a fixed one keeps the cache file stable between runs.
     std::sort(session.buckets.begin(), session.buckets.end(),
         [](const AIBucket& a, const AIBucket& b) { return a.hour != b.hour ? a.hour < b.hour : a.model < b.model; });
-    session.spans = std::move(spans);
+    session.spans = std::move(walk_.spans);
     return session;
 }
 

@@ -41,6 +41,18 @@ public:
     // later one), its active time, spans, start and end carry on.
     explicit Builder(const std::optional<AISession>& previous);
 
+    // A builder that credits each event as it is added and keeps none of
+    // them, for a source too long to hold its events (a chat of a million
+    // messages): its memory grows with the hours and models it meets, not
+    // with the events. Events must come in time order, as the tools write
+    // them; equal times keep their order. One that comes earlier than the one
+    // before it ends the builder's use: it marks itself outOfOrder, and the
+    // reader reads the source again with an ordinary builder. Only records
+    // (addRecord) are taken, so each event finds its bucket there.
+    struct InTimeOrder { };
+    explicit Builder(InTimeOrder);
+    bool outOfOrder() const { return outOfOrder_; }
+
     // One moment of activity with the model used then, in any time order.
     // A time that is not a finite number is not a moment and is ignored.
     void addEvent(double unixSeconds, const QString& model);
@@ -54,7 +66,7 @@ public:
     // wrapped sum would show garbage.
     bool addRecord(double unixSeconds, const QString& model, const RecordTokens& tokens, double cost);
 
-    bool hasEvents() const { return !events_.empty(); }
+    bool hasEvents() const { return !events_.empty() || walk_.last; }
 
     // The session, or none when no event was added (a continued session is then
     // kept by the caller as it was).
@@ -73,9 +85,21 @@ private:
     };
     friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.hour, key.model); }
 
+    // The credits of events taken in time order, so far.
+    struct Walk {
+        double active = 0;
+        QList<AISpan> spans;
+        std::optional<double> first;
+        std::optional<double> last;
+    };
+    void credit(double t, const QString& model);
+
     std::vector<Event> events_;
     QHash<Key, AIBucket> buckets_;
     std::optional<AISession> previous_;
+    Walk walk_;
+    bool inTimeOrder_ = false;
+    bool outOfOrder_ = false;
 };
 
 } // namespace AIUsageReader

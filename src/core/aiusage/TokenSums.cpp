@@ -2,6 +2,11 @@
 
 #include <limits>
 
+int64_t tokenCount(std::optional<int64_t> recorded)
+{
+    return recorded && *recorded > 0 ? *recorded : 0;
+}
+
 bool addChecked(int64_t& sum, int64_t value)
 {
     int64_t result = 0;

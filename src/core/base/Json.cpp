@@ -1,12 +1,17 @@
 #include "core/base/Json.h"
 
+#include "core/base/JsonText.h"
+
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace ondemand = simdjson::ondemand;
 
@@ -90,23 +95,17 @@ std::optional<int64_t> JsonValue::integer() const
 
 std::optional<int64_t> JsonValue::truncatedInteger() const
 {
-    ondemand::number number;
-    if (as<ondemand::value>(storage_).get_number().get(number) != simdjson::SUCCESS)
+    auto& value = as<ondemand::value>(storage_);
+    int64_t integer = 0;
+    if (value.get_int64().get(integer) == simdjson::SUCCESS)
+        return integer;
+    // A fraction, an exponent, or an integer past the signed range. (The
+    // parser's number type reads a long fraction such as
+    // 99999999999999999999999.0 as 0; its double is right.)
+    double number = 0;
+    if (value.get_double().get(number) != simdjson::SUCCESS)
         return std::nullopt;
-    switch (number.get_number_type()) {
-    case ondemand::number_type::signed_integer:
-        return number.get_int64();
-    case ondemand::number_type::unsigned_integer:
-        return std::nullopt; // only integers above the signed range come out unsigned
-    case ondemand::number_type::floating_point_number: {
-        const double value = std::trunc(number.get_double());
-        // 2^63 is exactly representable; anything at or above it does not fit.
-        if (!std::isfinite(value) || value >= 9223372036854775808.0 || value < -9223372036854775808.0)
-            return std::nullopt;
-        return static_cast<int64_t>(value);
-    }
-    }
-    return std::nullopt;
+    return JsonText::truncated(number);
 }
 
 std::optional<bool> JsonValue::boolean() const
@@ -222,6 +221,95 @@ namespace {
 
 constexpr size_t keptCheckerCapacity = size_t(4) << 20;
 
+// Writes into `out` the text as readers that take any JSON text in (a
+// browser's JSON.parse over the file decoded as UTF-8) read it, where the
+// fast parser refuses values the JSON grammar allows: bytes that are not
+// UTF-8 inside a string become U+FFFD, and so does an escaped half of a
+// surrogate pair that has no other half (a JavaScript writer leaves one when
+// it cuts an emoji in two); an integer past 64 bits is read as a double, and
+// a number past what a double holds as null. Nothing else changes, so a text
+// that is not JSON stays so: a byte that is not UTF-8 outside a string is
+// left as it is, and no byte that ends a string or a number is ever taken
+// into a replacement. False when there was nothing to mend.
+bool mendText(const char* data, size_t length, std::string& out)
+{
+    static constexpr std::string_view replacement = "\xef\xbf\xbd"; // U+FFFD
+    static constexpr std::string_view escapedReplacement = "\\ufffd";
+    out.clear();
+    out.reserve(length + 16);
+    bool mended = false;
+    bool inString = false;
+    const char* p = data;
+    const char* const end = data + length;
+    while (p < end) {
+        const char c = *p;
+        if (inString) {
+            if (c == '"') {
+                inString = false;
+            } else if (c == '\\') {
+                const std::optional<unsigned> unit = JsonText::unicodeEscape(p, end);
+                if (!unit || (!JsonText::isHighSurrogate(*unit) && !JsonText::isLowSurrogate(*unit))) {
+                    // Any other escape: it and the byte it escapes, as they are.
+                    const size_t n = unit ? 6 : std::min<size_t>(2, size_t(end - p));
+                    out.append(p, n);
+                    p += n;
+                    continue;
+                }
+                const std::optional<unsigned> next
+                    = JsonText::isHighSurrogate(*unit) ? JsonText::unicodeEscape(p + 6, end) : std::nullopt;
+                if (next && JsonText::isLowSurrogate(*next)) {
+                    out.append(p, 12);
+                    p += 12;
+                } else {
+                    out += escapedReplacement;
+                    p += 6;
+                    mended = true;
+                }
+                continue;
+            } else if (static_cast<unsigned char>(c) >= 0x80) {
+                const auto [n, valid] = JsonText::utf8Sequence(
+                    reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end));
+                if (valid) {
+                    out.append(p, n);
+                } else {
+                    out += replacement;
+                    mended = true;
+                }
+                p += n;
+                continue;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            bool integer = true;
+            const size_t n = JsonText::numberLength(p, end, integer);
+            if (n == 0) {
+                out.push_back(c);
+                ++p;
+                continue;
+            }
+            const std::string_view number(p, n);
+            if (integer && JsonText::integerFits(number)) {
+                out.append(number);
+            } else if (std::isinf(JsonText::numberValue(number))) {
+                out += "null";
+                mended = true;
+            } else {
+                out.append(number);
+                if (integer) {
+                    out += ".0";
+                    mended = true;
+                }
+            }
+            p += n;
+            continue;
+        }
+        out.push_back(c);
+        ++p;
+    }
+    return mended;
+}
+
 } // namespace
 
 struct JsonParser::Impl {
@@ -234,6 +322,20 @@ struct JsonParser::Impl {
     ondemand::parser parser;
     ondemand::document document;
     std::string padded; // a copy with padding, for texts handed in without it
+    std::string mended; // a text's mended copy, with padding
+
+    // Whether the text is one valid JSON object and nothing else.
+    bool check(const char* data, size_t length)
+    {
+        simdjson::dom::element whole;
+        const bool valid = checker.parse(data, length, false).get(whole) == simdjson::SUCCESS
+            && whole.type() == simdjson::dom::element_type::OBJECT;
+        // The full parser keeps buffers many times the size of the longest
+        // text it met, and a line reader's parser lives as long as its thread.
+        if (length > keptCheckerCapacity)
+            checker = simdjson::dom::parser();
+        return valid;
+    }
 };
 
 JsonParser::JsonParser()
@@ -254,16 +356,19 @@ bool JsonParser::parseObject(std::string_view json, const std::function<void(Jso
 bool JsonParser::parsePaddedObject(const char* data, size_t length, const std::function<void(JsonObject)>& handler)
 {
     // Also turns away a line cut short by a writer, two lines run together and
-    // anything after the object but white space.
-    simdjson::dom::element whole;
-    const bool valid = impl_->checker.parse(data, length, false).get(whole) == simdjson::SUCCESS
-        && whole.type() == simdjson::dom::element_type::OBJECT;
-    // The full parser keeps buffers many times the size of the longest text it
-    // met, and a line reader's parser lives as long as its thread.
-    if (length > keptCheckerCapacity)
-        impl_->checker = simdjson::dom::parser();
-    if (!valid)
-        return false;
+    // anything after the object but white space. Only a text the fast parser
+    // refuses is looked at again, mended.
+    if (!impl_->check(data, length)) {
+        std::string& mended = impl_->mended;
+        if (!mendText(data, length, mended))
+            return false;
+        const size_t mendedLength = mended.size();
+        mended.resize(mendedLength + padding);
+        if (!impl_->check(mended.data(), mendedLength))
+            return false;
+        data = mended.data();
+        length = mendedLength;
+    }
     auto& document = impl_->document;
     ondemand::object object;
     if (impl_->parser.iterate(data, length, length + padding).get(document) != simdjson::SUCCESS

@@ -19,9 +19,13 @@ class JsonArray;
 // - every view, and every text it hands out, lives until the parser that made
 //   it parses again.
 // A text that is not one valid JSON object never reaches the caller at all;
-// numbers past what a double or a 64-bit integer holds, lone surrogate escapes
-// and nesting deeper than 1024 levels count as not valid. Values of another
-// kind than asked for show up as missing values.
+// nesting deeper than 1024 levels counts as not valid. Values the JSON grammar
+// allows but a strict parser refuses read as readers built on a browser's
+// JSON.parse read them: bytes that are not UTF-8 inside a string, and an
+// escaped half of a surrogate pair without its other half, read as U+FFFD;
+// an integer past 64 bits reads as a double, a number past what a double
+// holds as null. Values of another kind than asked for show up as missing
+// values.
 class JsonValue {
 public:
     enum class Kind : unsigned char { null, boolean, number, string, array, object, invalid };

@@ -304,12 +304,18 @@ QString MCPScreenAnswers::aiUsage(const Period& period, const QString& label, co
             leftOut << *sentence;
     }
     const AIStats stats = AIStats::compute(sessions, period, h, now);
-    if (!(stats.sessionCount > 0) && !(stats.tokens > 0))
+    if (!(stats.sessionCount > 0) && !(stats.tokens > 0)) {
+        // With part of a history unread, that it went unseen would be no
+        // reason: the notes give theirs.
+        if (!leftOut.isEmpty())
+            return QStringLiteral("No AI coding recorded for ") + label
+                + QStringLiteral(" in the history Quorlane could read.\n") + leftOut.join(QLatin1Char('\n'))
+                + QLatin1Char('\n') + agentHours(sessions, period);
         return QStringLiteral("No AI coding recorded for ") + label
             + QStringLiteral(". Reason: Quorlane has not seen Claude Code, Codex, Cursor, opencode or Gemini CLI used "
                              "in that period.\n")
-            + (leftOut.isEmpty() ? QString() : leftOut.join(QLatin1Char('\n')) + QLatin1Char('\n'))
             + agentHours(sessions, period);
+    }
     const AIUsageReader::PlansAndLimits owned = plansAndLimits_(now);
     QStringList lines;
     lines << aiTotalsLine(stats, label);

@@ -39,8 +39,11 @@ FileDescriptor openRegularFile(const QString& path, struct stat* info)
     if (!file)
         return file;
     struct stat status;
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return FileDescriptor();
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        file = FileDescriptor();
+        errno = EINVAL;
+        return file;
+    }
     // Reads of a regular file do not heed the flag; it is cleared all the
     // same, so the descriptor is an ordinary one wherever it goes.
     const int flags = ::fcntl(file.get(), F_GETFL);

@@ -35,7 +35,9 @@ private:
 // user controls, and opening a FIFO the ordinary way waits for a writer that
 // never comes, so the path is opened without waiting and its type checked on
 // the open file before a byte is read. The status of the open file goes to
-// info when given.
+// info when given. When the descriptor is closed, errno says why: the open's
+// own error (EACCES for a file this user may not read), or EINVAL for
+// something that is not a regular file.
 FileDescriptor openRegularFile(const QString& path, struct stat* info = nullptr);
 
 // The whole of a regular file; none when openRegularFile refuses it, a read

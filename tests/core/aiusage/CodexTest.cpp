@@ -227,13 +227,13 @@ TEST_F(CodexTest, ATurnThatWouldOverflowItsBucketIsLeftOut)
     const QList<AISession> sessions = read(turnContext("gpt-5") + tokenCount("2025-03-01T09:30:15Z", 1, huge, 0, 1)
         + tokenCount("2025-03-01T09:31:15Z", 2, huge, 0, 1) // input overflows
         + tokenCount("2025-03-01T09:32:15Z", 3, 10, 0, LLONG_MAX) // output overflows
-        + tokenCount("2025-03-01T09:33:15Z", 4, LLONG_MAX, LLONG_MIN, 1) // its own uncached input overflows
-        + tokenCount("2025-03-01T09:34:15Z", 5, 1, -LLONG_MAX, 1, 0) // its own uncached input overflows
+        + tokenCount("2025-03-01T09:33:15Z", 4, LLONG_MAX, LLONG_MIN, 1) // input overflows (cached reads 0)
+        + tokenCount("2025-03-01T09:34:15Z", 5, 1, -LLONG_MAX, 1, 0) // a negative cached count reads 0: counted
         + tokenCount("2025-03-01T09:35:15Z", 6, 10, 4, 20));
     ASSERT_EQ(sessions.size(), 1);
     ASSERT_EQ(sessions[0].buckets.size(), 1);
     const AIBucket& bucket = sessions[0].buckets[0];
-    EXPECT_EQ(bucket.input, huge + 6);
+    EXPECT_EQ(bucket.input, huge + 1 + 6);
     EXPECT_EQ(bucket.cacheRead, 4);
-    EXPECT_EQ(bucket.output, 21);
+    EXPECT_EQ(bucket.output, 22);
 }

@@ -145,7 +145,7 @@ TEST_F(CursorTest, BubblesWithoutUsableTimesOrData)
         EXPECT_EQ(bucket.model, "default");
         input += bucket.input;
     }
-    EXPECT_EQ(input, -4) << "the other composer's bubbles are not picked up";
+    EXPECT_EQ(input, 0) << "a negative count reads 0; the other composer's bubbles are not picked up";
 
     // A composer whose bubbles all lack a time yields nothing.
     addComposer("silent", nullptr, "1");

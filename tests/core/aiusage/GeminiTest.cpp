@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <array>
+#include <map>
+
 using namespace AIUsageReader;
 
 namespace {
@@ -140,4 +146,83 @@ TEST_F(GeminiTest, AMessageThatWouldOverflowItsBucketIsLeftOut)
     EXPECT_EQ(bucket.input, 5000000000000000006);
     EXPECT_EQ(bucket.output, 21);
     EXPECT_EQ(bucket.cacheRead, 4);
+}
+
+namespace {
+
+// One message of a generated chat: the n-th, 7 s after the one before, in
+// two models, with text that holds escapes and characters of every width.
+QByteArray generatedMessage(int n)
+{
+    const QByteArray model = n % 3 == 0 ? "gemini-2.5-flash" : "gemini-2.5-pro";
+    return R"({"id":"m)" + QByteArray::number(n) + R"(","type":"gemini","timestamp":")"
+        + QDateTime::fromSecsSinceEpoch(qint64(t0) + 7 * n, Qt::UTC).toString(Qt::ISODate).toUtf8()
+        + R"(","content":"line \"one\"\nüñí \u00e9 \ud83d\ude00 )" + QByteArray(200 + n % 97, 'x') + R"(","model":")"
+        + model + R"(","tokens":{"input":)" + QByteArray::number(1000 + n % 13) + R"(,"output":)"
+        + QByteArray::number(n % 7) + R"(,"cached":)" + QByteArray::number(n % 11) + R"(,"thoughts":1}})";
+}
+
+QByteArray generatedChat(const QByteArray& id, int from, int to)
+{
+    QByteArray chat = R"({"sessionId":")" + id + R"(","projectHash":"9f86","messages":[)";
+    for (int n = from; n < to; ++n)
+        chat += (n > from ? ",\n    " : "") + generatedMessage(n);
+    return chat + "]}";
+}
+
+// Tokens by hour and model, summed over sessions.
+std::map<std::pair<int64_t, QString>, std::array<int64_t, 3>> tokensByHour(const QList<AISession>& sessions)
+{
+    std::map<std::pair<int64_t, QString>, std::array<int64_t, 3>> out;
+    for (const AISession& s : sessions) {
+        for (const AIBucket& b : s.buckets) {
+            auto& sums = out[{ b.hour, b.model }];
+            sums[0] += b.input;
+            sums[1] += b.output;
+            sums[2] += b.cacheRead;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// A long chat streams past: its figures equal those of the same messages
+// split into small chats, and its time is one stretch of steady work.
+TEST_F(GeminiTest, ALongChatCountsAsTheSameMessagesInSmallChats)
+{
+    const int messages = 20000; // 8 MB, many times the stream's buffer
+    const QList<AISession> whole = readChat(generatedChat("long", 0, messages));
+    ASSERT_EQ(whole.size(), 1);
+    QList<AISession> pieces;
+    for (int from = 0; from < messages; from += 500) {
+        const QString piece = projectFolder + "/chats/piece-" + QString::number(from) + ".json";
+        ASSERT_TRUE(writeTextFile(piece, generatedChat("p" + QByteArray::number(from), from, from + 500)));
+        pieces += readGemini(piece);
+    }
+    ASSERT_EQ(pieces.size(), messages / 500);
+    EXPECT_EQ(tokensByHour(whole), tokensByHour(pieces));
+    const AISession& s = whole[0];
+    EXPECT_EQ(s.start, t0);
+    EXPECT_EQ(s.end, t0 + 7.0 * (messages - 1));
+    EXPECT_EQ(s.active, 30 + 7.0 * (messages - 1));
+    EXPECT_EQ(s.spans.size(), 1);
+}
+
+// Messages out of time order (no tool writes them so) are read again and
+// sorted: the same session as the same messages in order.
+TEST_F(GeminiTest, MessagesOutOfOrderGiveTheSessionOfTheSameMessagesInOrder)
+{
+    const QByteArray a = generatedMessage(0), b = generatedMessage(50), c = generatedMessage(51);
+    const auto chatOf = [](const QList<QByteArray>& list) {
+        QByteArray out = R"({"sessionId":"s","messages":[)";
+        for (qsizetype i = 0; i < list.size(); ++i)
+            out += (i ? "," : "") + list[i];
+        return out + "]}";
+    };
+    const QList<AISession> inOrder = readChat(chatOf({ a, b, c }));
+    const QList<AISession> shuffled = readChat(chatOf({ c, a, b }));
+    ASSERT_EQ(inOrder.size(), 1);
+    EXPECT_EQ(shuffled, inOrder);
+    EXPECT_EQ(inOrder[0].spans.size(), 2);
 }

@@ -148,22 +148,22 @@ TEST(ReadLines, ALineOverTheLimitIsPassedOverAndCounted)
     QByteArray text = "{\"n\":1,\"usage\":1}\n" + over + "\n{\"n\":2,\"usage\":1}\n" + at + "\n";
     ASSERT_TRUE(writeTextFile(path, text));
     {
-        LongLineWatch watch;
+        ReadWatch watch;
         const auto [seen, next] = readNumbers(path, 0);
         EXPECT_EQ(seen, (std::vector<int64_t> { 1, 2, 3 }));
         EXPECT_EQ(next, text.size());
-        EXPECT_EQ(watch.count(), 1);
+        EXPECT_EQ(watch.longLines(), 1);
     }
     // Cut off inside a line over the limit: it is passed over, and the
     // offset stays at its start for the read that finds it complete.
     const int64_t before = text.size();
     ASSERT_TRUE(appendToFile(path, over));
     {
-        LongLineWatch watch;
+        ReadWatch watch;
         const auto [seen, next] = readNumbers(path, before);
         EXPECT_TRUE(seen.empty());
         EXPECT_EQ(next, before);
-        EXPECT_EQ(watch.count(), 1);
+        EXPECT_EQ(watch.longLines(), 1);
     }
     ASSERT_TRUE(appendToFile(path, "\n{\"n\":4,\"usage\":1}\n"));
     const auto [seen, next] = readNumbers(path, before);

@@ -383,10 +383,12 @@ private:
 };
 
 // Whether the text the reader is handed for the record is one JSON object,
-// as a parser of our own does not judge it.
-bool isJsonObject(Store store, const QByteArray& record)
+// as a parser of our own does not judge it. Bytes that are not UTF-8 read as
+// U+FFFD, as in a browser's JSON.parse over the file: inside a string that
+// leaves the record whole, anywhere else it stays a fault.
+bool isJsonObject(Store, const QByteArray& record)
 {
-    const QByteArray handed = store == Store::file ? record : QString::fromUtf8(record).toUtf8();
+    const QByteArray handed = QString::fromUtf8(record).toUtf8();
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(handed, &error);
     return error.error == QJsonParseError::NoError && document.isObject();

@@ -151,3 +151,34 @@ TEST(SessionBuilder, RepeatedPreviousBucketKeepsTheLaterOne)
     EXPECT_EQ(s->buckets[0].input, 8);
     EXPECT_EQ(s->buckets[0].active, 10);
 }
+
+// A builder that credits events as they come gives the session one that
+// sorts them first gives, for events in time order (equal times, gaps on
+// either side of 300 s, several hours and models); an event earlier than the
+// one before it ends its use.
+TEST(SessionBuilder, InTimeOrderCreditsAsTheyCome)
+{
+    const std::vector<std::vector<std::pair<double, QString>>> lists = {
+        { { 1000, "m" } },
+        { { 1000, "m" }, { 1100, "m" }, { 1500, "m" }, { 1600, "m" } },
+        { { 1000, "m" }, { 1000, "n" }, { 1300, "m" }, { 1600.5, "n" }, { 7300, "m" }, { 7300, "m" } },
+    };
+    for (const auto& events : lists) {
+        Builder sorted;
+        Builder streamed(Builder::InTimeOrder {});
+        for (const auto& [t, model] : events) {
+            EXPECT_TRUE(sorted.addRecord(t, model, { 1, 2, 3, 4 }, 0.5));
+            EXPECT_TRUE(streamed.addRecord(t, model, { 1, 2, 3, 4 }, 0.5));
+        }
+        EXPECT_FALSE(streamed.outOfOrder());
+        const auto expected = sorted.finish("gemini-x", AITool::gemini, "p", std::nullopt);
+        const auto got = streamed.finish("gemini-x", AITool::gemini, "p", std::nullopt);
+        ASSERT_TRUE(expected && got);
+        EXPECT_EQ(*got, *expected) << events.size() << " events";
+    }
+    Builder streamed(Builder::InTimeOrder {});
+    streamed.addRecord(1000, "m", {}, 0);
+    streamed.addRecord(999, "m", {}, 0);
+    EXPECT_TRUE(streamed.outOfOrder());
+    EXPECT_FALSE(streamed.finish("gemini-x", AITool::gemini, "p", std::nullopt));
+}

@@ -1,8 +1,92 @@
 #include "core/base/Json.h"
+#include "core/base/JsonStream.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <optional>
 #include <string>
+#include <vector>
+
+namespace {
+
+// Brackets and quotes match, so a structural check alone lets these through;
+// a reader asking for a field behind the fault used to get a stale view.
+const char* const balancedButNotJson[] = {
+    R"({"type":"assistant","bad": })",
+    R"({"x" 1})",
+    R"({"flag": tru})",
+    R"({"n": 01})",
+    R"({"z": nul, "a": 1})",
+    R"({"a": 1 "b": 2})",
+    R"({"a": 1,})",
+    R"({,"a": 1})",
+    R"({"a": [1,]})",
+    R"({"a": [1 2]})",
+    R"({"a": {"b"}})",
+    R"({"a": {"b": 1,}, "c": 2})",
+    R"({1: "a"})",
+    R"({"a": -})",
+    R"({"a": 1.})",
+    R"({"a": .5})",
+    R"({"a": +1})",
+    R"({"a": 1e})",
+    R"({"a": 0x10})",
+    R"({"a": NaN})",
+    R"({"a": 'x'})",
+    R"({"a": "\q"})",
+    R"({"a": "\u12G4"})",
+    R"({"\x": 1})",
+    "{\"a\": \"tab\there\"}",
+    "{\"a\": \"\x01\"}",
+    // What the lenient reading mends inside values stays a fault outside them.
+    "{\"a\": 1\xff}",
+    "{\xff\"a\": 1}",
+    "{\"a\": \\ud83d}",
+    "{\"a\": 01e400}",
+    "{\"a\": 1e400.5}",
+    "{\"a\": \"\\ud83d\\u12\"}",
+    "{\"a\": \"\xc3\", \"b\": \"\x01\"}",
+    R"({"a": true, "b": falsey})",
+};
+
+struct LenientCase {
+    std::string text;
+    std::string string; // "s" as read
+    std::optional<double> number; // "n" as read
+};
+
+// Values the JSON grammar allows but a strict parser refuses, with what a
+// reader built on JSON.parse reads from them.
+const std::vector<LenientCase>& lenientCases()
+{
+    const std::string fffd = "\xef\xbf\xbd";
+    static const std::vector<LenientCase> cases = {
+        { R"({"s":"\ud83d","n":1})", fffd, 1 }, // an emoji cut in half
+        { R"({"s":"a\ud83d\u0041","n":1})", "a" + fffd + "A", 1 },
+        { R"({"s":"\ude00b","n":1})", fffd + "b", 1 }, // the low half alone
+        { R"({"s":"\ud83d\ud83d\ude00","n":1})", fffd + "\xf0\x9f\x98\x80", 1 },
+        { R"({"s":"\\ud83d","n":1})", "\\ud83d", 1 }, // an escaped backslash: no escape
+        { "{\"s\":\"caf\xe9\",\"n\":1}", "caf" + fffd, 1 }, // Latin-1
+        { "{\"s\":\"\xf0\x9f\x98\",\"n\":1}", fffd, 1 }, // a sequence cut short before the quote
+        { "{\"s\":\"\xed\xa0\xbd\",\"n\":1}", fffd + fffd + fffd, 1 }, // an encoded surrogate
+        { "{\"s\":\"\xc3\xa9\",\"n\":1}", "\xc3\xa9", 1 }, // valid: as it is
+        { "{\"s\":\"x\",\"n\":1e400}", "x", std::nullopt }, // past a double: null
+        { "{\"s\":\"x\",\"n\":-1e400}", "x", std::nullopt },
+        { "{\"s\":\"x\",\"n\":18446744073709551616}", "x", 18446744073709551616.0 },
+        { "{\"s\":\"x\",\"n\":-9223372036854775809}", "x", -9223372036854775809.0 },
+        { "{\"s\":\"x\",\"n\":1" + std::string(400, '0') + "}", "x", std::nullopt },
+    };
+    return cases;
+}
+
+} // namespace
 
 TEST(JsonParser, OnlyWholeObjectsReachTheHandler)
 {
@@ -23,9 +107,6 @@ TEST(JsonParser, OnlyWholeObjectsReachTheHandler)
         { R"("text")", false },
         { "", false },
         { "not json", false },
-        // Numbers past what a double or a 64-bit integer holds cannot be read.
-        { R"({"e":1e400})", false },
-        { R"({"big":18446744073709551616})", false },
     };
     for (const Case& c : cases) {
         int calls = 0;
@@ -80,42 +161,10 @@ TEST(JsonParser, ReadsValuesInAnyOrder)
     EXPECT_TRUE(called);
 }
 
-// Brackets and quotes match, so a structural check alone lets these through;
-// a reader asking for a field behind the fault used to get a stale view.
 TEST(JsonParser, BalancedTextsThatAreNotJsonNeverReachTheHandler)
 {
-    const char* const texts[] = {
-        R"({"type":"assistant","bad": })",
-        R"({"x" 1})",
-        R"({"flag": tru})",
-        R"({"n": 01})",
-        R"({"z": nul, "a": 1})",
-        R"({"a": 1 "b": 2})",
-        R"({"a": 1,})",
-        R"({,"a": 1})",
-        R"({"a": [1,]})",
-        R"({"a": [1 2]})",
-        R"({"a": {"b"}})",
-        R"({"a": {"b": 1,}, "c": 2})",
-        R"({1: "a"})",
-        R"({"a": -})",
-        R"({"a": 1.})",
-        R"({"a": .5})",
-        R"({"a": +1})",
-        R"({"a": 1e})",
-        R"({"a": 0x10})",
-        R"({"a": NaN})",
-        R"({"a": 'x'})",
-        R"({"a": "\q"})",
-        R"({"a": "\u12G4"})",
-        R"({"\x": 1})",
-        "{\"a\": \"tab\there\"}",
-        "{\"a\": \"\x01\"}",
-        "{\"a\": \"\xff\"}",
-        R"({"a": true, "b": falsey})",
-    };
     JsonParser parser;
-    for (const char* text : texts) {
+    for (const char* text : balancedButNotJson) {
         int calls = 0;
         EXPECT_FALSE(parser.parseObject(text, [&](JsonObject object) {
             ++calls;
@@ -131,4 +180,153 @@ TEST(JsonParser, BalancedTextsThatAreNotJsonNeverReachTheHandler)
     }
     // The parser is still good for the next text.
     EXPECT_TRUE(parser.parseObject(R"({"a":1})", [](JsonObject object) { EXPECT_EQ(object["a"]->integer(), 1); }));
+}
+
+// Values that a reader built on JSON.parse takes in (the file decoded as UTF-8
+// with replacement) read the same here, and the rest of the record with them.
+TEST(JsonParser, ValuesAStrictParserRefusesReadAsJavaScriptReadsThem)
+{
+    JsonParser parser;
+    for (const LenientCase& c : lenientCases()) {
+        bool called = false;
+        EXPECT_TRUE(parser.parseObject(c.text, [&](JsonObject object) {
+            called = true;
+            EXPECT_EQ(object["s"]->string(), std::string_view(c.string)) << c.text;
+            const auto n = object["n"];
+            ASSERT_TRUE(n) << c.text;
+            EXPECT_EQ(n->number(), c.number) << c.text;
+        })) << c.text;
+        EXPECT_TRUE(called) << c.text;
+    }
+    // A number past the integers is no count.
+    parser.parseObject(R"({"n":99999999999999999999999})",
+        [](JsonObject object) { EXPECT_EQ(object["n"]->truncatedInteger(), std::nullopt); });
+    parser.parseObject(R"({"n":1e400})", [](JsonObject object) { EXPECT_TRUE(object["n"]->isNull()); });
+}
+
+namespace {
+
+// A file holding the text, open for reading, for the life of the object.
+class TextFile {
+public:
+    explicit TextFile(const std::string& text)
+    {
+        const QString path = dir_.path() + "/doc.json";
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), qint64(text.size()));
+        file.close();
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    }
+    ~TextFile() { ::close(fd_); }
+    int fd() const { return fd_; }
+
+private:
+    QTemporaryDir dir_;
+    int fd_ = -1;
+};
+
+// Every token of the document: whether the stream reached its end, and the
+// tokens written out, keys and strings with their text.
+std::pair<bool, std::string> streamed(const std::string& text)
+{
+    const TextFile file(text);
+    JsonStream json(file.fd());
+    std::string out;
+    for (;;) {
+        const JsonStream::Token token = json.next();
+        switch (token) {
+        case JsonStream::Token::end:
+            return { true, out };
+        case JsonStream::Token::error:
+            return { false, out };
+        case JsonStream::Token::key:
+        case JsonStream::Token::string:
+            out += (token == JsonStream::Token::key ? "k:" : "s:")
+                + QString::fromStdString(std::string(json.text(1 << 20).value_or("?"))).toStdString() + " ";
+            break;
+        case JsonStream::Token::number: {
+            const auto n = json.truncatedInteger();
+            out += "n:" + (n ? std::to_string(*n) : std::string("none")) + " ";
+            break;
+        }
+        default:
+            out += std::to_string(int(token)) + " ";
+            break;
+        }
+    }
+}
+
+bool parsed(const std::string& text)
+{
+    JsonParser parser;
+    return parser.parseObject(text, [](JsonObject) {});
+}
+
+} // namespace
+
+// The stream and the parser of one text hold a document to the same rules.
+TEST(JsonStream, JudgesTextsAsTheParserDoes)
+{
+    std::vector<std::string> texts(std::begin(balancedButNotJson), std::end(balancedButNotJson));
+    for (const LenientCase& c : lenientCases())
+        texts.push_back(c.text);
+    for (const char* text : { R"({"a":1})", "  {\"a\":1}\r\n", "{}", R"({"a":1}{"b":2})", R"({"a":{"b":1})",
+             R"({"a":"x)", R"({"a":1} x)", "", " ", "{\"a\":\"\\u0000\"}", "{\"a\":[[],{},\"\",0,-0.0,1E+2]}" })
+        texts.push_back(text);
+    for (const int depth : { 1023, 1024, 1025 })
+        texts.push_back("{\"a\":" + std::string(size_t(depth - 1), '[') + std::string(size_t(depth - 1), ']') + "}");
+    for (const std::string& text : texts)
+        EXPECT_EQ(streamed(text).first, parsed(text)) << text;
+}
+
+TEST(JsonStream, TokensTextsAndNumbers)
+{
+    const auto [whole, tokens] = streamed(R"( {"a" : [1, -2.9e1, 1e400, 99999999999999999999, "x\u00e9\ud83d\ude00\n",)"
+                                          R"( true, null, {}], "b\u0041": "\ud83d", "c": 0.5} )");
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(tokens, "0 k:a 2 n:1 n:-29 n:none n:none s:x\u00e9\U0001F600\n 7 8 0 1 3 k:bA s:\uFFFD k:c n:0 1 ");
+    // Bytes that are not UTF-8 are handed on, for the caller's decoding to replace.
+    EXPECT_EQ(streamed("{\"s\":\"caf\xe9\"}").second, "0 k:s s:caf\uFFFD 1 ");
+}
+
+// Each token may be cut by the end of the stream's buffer anywhere in it.
+TEST(JsonStream, TokensAcrossTheBufferEnd)
+{
+    const std::string tail = R"(","k":"a\"\\\ud83d\ude00\u00e9é","n":-12345.678e2,"t":true})";
+    const std::string expected = "0 k:p s:… k:k s:a\"\\\U0001F600\u00e9\u00e9 k:n n:-1234567 k:t 7 1 ";
+    for (size_t shift = 0; shift < tail.size(); ++shift) {
+        const std::string pad(JsonStream::bufferBytes - 8 - shift, 'x');
+        auto [whole, tokens] = streamed("{\"p\":\"" + pad + tail);
+        EXPECT_TRUE(whole) << shift;
+        tokens.replace(tokens.find(pad), pad.size(), "…");
+        EXPECT_EQ(tokens, expected) << shift;
+    }
+}
+
+TEST(JsonStream, TextsPastTheirLimitAndSkippedValues)
+{
+    const TextFile file(R"({"long":"abcdef","skip":{"x":[1,{"y":"z"}],"w":2},"after":"ok"})");
+    JsonStream json(file.fd());
+    ASSERT_EQ(json.next(), JsonStream::Token::objectStart);
+    ASSERT_EQ(json.next(), JsonStream::Token::key);
+    ASSERT_EQ(json.next(), JsonStream::Token::string);
+    EXPECT_EQ(json.text(5), std::nullopt) << "longer than asked: none, and read past";
+    ASSERT_EQ(json.next(), JsonStream::Token::key);
+    EXPECT_EQ(json.text(4), std::string_view("skip"));
+    EXPECT_EQ(json.text(4), std::nullopt) << "read once";
+    EXPECT_EQ(json.skip(json.next()), JsonStream::Token::objectEnd);
+    EXPECT_EQ(json.depth(), 1u);
+    ASSERT_EQ(json.next(), JsonStream::Token::key);
+    ASSERT_EQ(json.next(), JsonStream::Token::string);
+    EXPECT_EQ(json.text(2), std::string_view("ok"));
+    EXPECT_EQ(json.next(), JsonStream::Token::objectEnd);
+    EXPECT_EQ(json.next(), JsonStream::Token::end);
+
+    // A descriptor that cannot be read is no document.
+    QTemporaryDir dir;
+    const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    JsonStream unreadable(folder);
+    EXPECT_EQ(unreadable.next(), JsonStream::Token::error);
+    ::close(folder);
 }

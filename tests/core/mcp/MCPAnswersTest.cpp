@@ -312,7 +312,8 @@ TEST_F(MCPAnswersTest, AIUsageSaysWhatHistoryCouldNotBeRead)
                           "read (no permission): /elsewhere/sessions.";
     QStringList lines = answers.aiUsage(today(), "today", std::nullopt).split('\n');
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_TRUE(lines[0].startsWith("No AI coding recorded for today."));
+    // Not seeing a tool used is no reason while part of its history went unread.
+    EXPECT_EQ(lines[0], "No AI coding recorded for today in the history Quorlane could read.");
     EXPECT_EQ(lines[1], claude);
     EXPECT_EQ(lines[2], codex);
 
@@ -328,6 +329,20 @@ TEST_F(MCPAnswersTest, AIUsageSaysWhatHistoryCouldNotBeRead)
         notes.append({ AITool::gemini, Kind::unreadable, "/g/" + QString::number(i) });
     EXPECT_TRUE(
         answers.aiUsage(today(), "today", std::nullopt).contains("(no permission): /g/0, /g/1, /g/2 and 2 more."));
+
+    // A database another program kept locked, or a damaged one.
+    const QString state = home.path() + "/.config/Cursor/User/globalStorage/state.vscdb";
+    sessions.clear();
+    notes = { { AITool::cursor, Kind::locked, state } };
+    lines = answers.aiUsage(today(), "today", std::nullopt).split('\n');
+    EXPECT_EQ(lines[0], "No AI coding recorded for today in the history Quorlane could read.");
+    EXPECT_EQ(lines[1],
+        "Cursor figures count only what could be read. Reason: its database could not be read (locked by another "
+        "program): ~/.config/Cursor/User/globalStorage/state.vscdb.");
+    notes = { { AITool::cursor, Kind::damaged, state } };
+    EXPECT_TRUE(answers.aiUsage(today(), "today", std::nullopt)
+                    .contains("Cursor figures count only what could be read. Reason: its database could not be read "
+                              "(damaged): ~/.config/Cursor/User/globalStorage/state.vscdb."));
 }
 
 TEST_F(MCPAnswersTest, AIUsageCostsAndPlans)

@@ -227,6 +227,22 @@ TEST_F(AIScreenModelTest, SourcesSayWhatHistoryCouldNotBeRead)
         chips[1].help, "Read from ~/.codex\nSome of its history could not be read (no permission): /srv/sessions");
     for (qsizetype i = 2; i < chips.size(); ++i)
         EXPECT_FALSE(chips[i].note.contains("partly", Qt::CaseInsensitive));
+
+    // A database another program kept locked, or a damaged one: the chip says
+    // so, and its tip says why and which file.
+    const QString state = QDir::homePath() + "/.config/Cursor/User/globalStorage/state.vscdb";
+    for (const auto& [kind, reason] :
+        { std::pair { Kind::locked, "locked by another program" }, std::pair { Kind::damaged, "damaged" } }) {
+        const QList<AISourceChip> withCursor
+            = aiSourceChips(r.stats, { AITool::cursor }, { { AITool::cursor, kind, state } });
+        const auto cursor = std::find_if(
+            withCursor.begin(), withCursor.end(), [](const AISourceChip& c) { return c.tool == AITool::cursor; });
+        ASSERT_NE(cursor, withCursor.end());
+        EXPECT_EQ(cursor->note, "Partly read");
+        EXPECT_EQ(cursor->help,
+            "Read from Cursor's local database\nIts database could not be read (" + QString(reason)
+                + "): ~/.config/Cursor/User/globalStorage/state.vscdb");
+    }
 }
 
 TEST_F(AIScreenModelTest, ChartColumnsInBothMeasures)

@@ -1,0 +1,155 @@
+#include "core/base/JsonText.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
+
+namespace JsonText {
+
+std::pair<size_t, bool> utf8Sequence(const unsigned char* at, const unsigned char* end)
+{
+    const unsigned char lead = at[0];
+    if (lead < 0x80)
+        return { 1, true };
+    size_t need = 0;
+    unsigned char low = 0x80, high = 0xbf; // the range of the second byte
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        need = 1;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        need = 2;
+        low = lead == 0xe0 ? 0xa0 : 0x80; // no overlong forms
+        high = lead == 0xed ? 0x9f : 0xbf; // no encoded surrogates
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        need = 3;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf; // nothing past U+10FFFF
+    } else {
+        return { 1, false };
+    }
+    size_t length = 1;
+    for (size_t i = 0; i < need; ++i) {
+        if (at + length >= end || at[length] < low || at[length] > high)
+            return { length, false };
+        ++length;
+        low = 0x80;
+        high = 0xbf;
+    }
+    return { length, true };
+}
+
+std::optional<unsigned> unicodeEscape(const char* at, const char* end)
+{
+    if (end - at < 6 || at[0] != '\\' || at[1] != 'u')
+        return std::nullopt;
+    unsigned unit = 0;
+    for (int i = 2; i < 6; ++i) {
+        const char c = at[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+            digit = unsigned((c | 0x20) - 'a' + 10);
+        else
+            return std::nullopt;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool NumberGrammar::step(char c)
+{
+    const bool digit = c >= '0' && c <= '9';
+    switch (state_) {
+    case State::start:
+        state_ = c == '-' ? State::minus : c == '0' ? State::zero : digit ? State::digits : State::start;
+        return state_ != State::start;
+    case State::minus:
+        state_ = c == '0' ? State::zero : digit ? State::digits : State::minus;
+        return state_ != State::minus;
+    case State::digits:
+        if (digit)
+            return true;
+        [[fallthrough]];
+    case State::zero:
+        if (c == '.')
+            state_ = State::dot;
+        else if (c == 'e' || c == 'E')
+            state_ = State::e;
+        else
+            return false;
+        return true;
+    case State::dot:
+        if (!digit)
+            return false;
+        state_ = State::fraction;
+        return true;
+    case State::fraction:
+        if (digit)
+            return true;
+        if (c != 'e' && c != 'E')
+            return false;
+        state_ = State::e;
+        return true;
+    case State::e:
+        if (c == '+' || c == '-') {
+            state_ = State::sign;
+            return true;
+        }
+        [[fallthrough]];
+    case State::sign:
+        if (!digit)
+            return false;
+        state_ = State::exponent;
+        return true;
+    case State::exponent:
+        return digit;
+    }
+    return false;
+}
+
+bool NumberGrammar::complete() const
+{
+    return state_ == State::zero || state_ == State::digits || state_ == State::fraction || state_ == State::exponent;
+}
+
+size_t numberLength(const char* at, const char* end, bool& integer)
+{
+    NumberGrammar grammar;
+    size_t length = 0; // of the longest whole number so far
+    for (const char* p = at; p < end && grammar.step(*p); ++p) {
+        if (grammar.complete()) {
+            length = size_t(p - at) + 1;
+            integer = grammar.integer();
+        }
+    }
+    return length;
+}
+
+bool integerFits(std::string_view integer)
+{
+    const bool negative = !integer.empty() && integer.front() == '-';
+    const std::string_view digits = integer.substr(negative ? 1 : 0);
+    const std::string_view limit = negative ? "9223372036854775808" : "18446744073709551615";
+    return digits.size() < limit.size() || (digits.size() == limit.size() && digits <= limit);
+}
+
+std::optional<int64_t> truncated(double value)
+{
+    const double whole = std::trunc(value);
+    // 2^63 is exactly representable; anything at or above it does not fit.
+    if (!std::isfinite(whole) || whole >= 9223372036854775808.0 || whole < -9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<int64_t>(whole);
+}
+
+double numberValue(std::string_view number)
+{
+    // strtod rounds correctly and gives an infinity past the largest double;
+    // the C locale's, since the process's may write a decimal comma.
+    static const locale_t posix = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return strtod_l(std::string(number).c_str(), nullptr, posix);
+}
+
+} // namespace JsonText

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+// The pieces of JSON text that both of our JSON readers (the parser of one
+// text in memory and the stream over a file) judge the same way.
+namespace JsonText {
+
+// The length of the UTF-8 sequence at `at` and whether it is a whole, valid
+// one. An invalid one is its longest valid beginning (at least one byte, the
+// unit one U+FFFD stands for), so a byte below 0x80, such as the quote that
+// ends a string, never belongs to it.
+std::pair<size_t, bool> utf8Sequence(const unsigned char* at, const unsigned char* end);
+
+// The code unit of a \uXXXX escape at `at` (the backslash), or none.
+std::optional<unsigned> unicodeEscape(const char* at, const char* end);
+
+inline bool isHighSurrogate(unsigned unit)
+{
+    return unit >= 0xd800 && unit <= 0xdbff;
+}
+
+inline bool isLowSurrogate(unsigned unit)
+{
+    return unit >= 0xdc00 && unit <= 0xdfff;
+}
+
+// The grammar of a JSON number, -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?,
+// fed one byte at a time, so a number can be judged as it streams past.
+class NumberGrammar {
+public:
+    // Takes the next byte; false when the number cannot go on with it.
+    bool step(char c);
+    // Whether the bytes taken so far are a whole number.
+    bool complete() const;
+    // Whether it has neither a fraction nor an exponent.
+    bool integer() const { return state_ < State::dot; }
+
+private:
+    enum class State : unsigned char { start, minus, zero, digits, dot, fraction, e, sign, exponent };
+    State state_ = State::start;
+};
+
+// The length of the longest JSON number at `at`, or 0 when none starts
+// there; `integer` says whether it has neither a fraction nor an exponent.
+size_t numberLength(const char* at, const char* end, bool& integer);
+
+// Whether a JSON integer's value fits 64 bits: signed when it is negative,
+// unsigned otherwise.
+bool integerFits(std::string_view integer);
+
+// A number's value truncated toward zero, when that fits a signed 64-bit
+// integer; none for anything else (not finite included).
+std::optional<int64_t> truncated(double value);
+
+// A JSON number's value as JSON.parse reads it: correctly rounded, and
+// infinite past what a double holds.
+double numberValue(std::string_view number);
+
+} // namespace JsonText
