@@ -2,7 +2,12 @@
 # Starts the app on a seeded private home under its own Xvfb (with openbox),
 # a private session bus and the accessibility bus, then runs the walk:
 #
-#   run-walk.sh <quorlane> <SeedHome> <walk.py> screen-reader|keyboard
+#   run-walk.sh <quorlane> <SeedHome> <walk.py> screen-reader|keyboard|cycle|cycle-reduced
+#
+# cycle starts on the first run (the seeded days wait behind it) and
+# cycle-reduced with Reduce Motion on. QUORLANE_WALK_APPEARANCE=dark starts
+# the app dark; QUORLANE_WALK_PICTURES=<folder> keeps a picture of each stop
+# the cycle reached there.
 #
 # Everything it starts ends with it.
 set -euo pipefail
@@ -26,6 +31,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/headless.sh"
 headless_begin
 headless_home
 "$seed" "$HOME" >/dev/null
+case "$mode" in
+  cycle) change='{"onboarded": false, "onboardingStep": 0}' ;;
+  cycle-reduced) change='{"reduceMotion": true}' ;;
+  *) change='{}' ;;
+esac
+/usr/bin/python3 - "$XDG_CONFIG_HOME/Quorlane/settings.json" "$change" <<'PY'
+import json, sys
+path, change = sys.argv[1], json.loads(sys.argv[2])
+with open(path) as f:
+    settings = json.load(f)
+settings.update(change)
+with open(path, "w") as f:
+    json.dump(settings, f)
+PY
 headless_display 1600x1000x24
 # A private session bus; the accessibility bus is started on it by
 # activation (at-spi-bus-launcher), as on a desktop.
@@ -34,7 +53,7 @@ unset DBUS_SYSTEM_BUS_ADDRESS
 headless_window_manager
 
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
-"$app" --appearance light >"$work/app.log" 2>&1 &
+"$app" --appearance "${QUORLANE_WALK_APPEARANCE:-light}" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
 
