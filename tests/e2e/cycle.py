@@ -128,6 +128,24 @@ def save(shot, box, name):
     os.remove(base + ".ppm")
 
 
+def outlined(shot, box):
+    """Whether an accent line runs round the inside of `box` while its inside
+    is not the accent: the ring on a control that was already outlined in
+    the accent (the item the inspector shows), which no change reveals."""
+    x, y, w, h = box
+    height, width = shot.shape[:2]
+    if w < 20 or h < 20 or x < 0 or y < 0 or x + w > width or y + h > height:
+        return False
+    part = accent_like(shot[y:y + h, x:x + w])
+    band = numpy.zeros(part.shape, dtype=bool)
+    band[:3, :] = band[-3:, :] = True
+    band[:, :3] = band[:, -3:] = True
+    inner = numpy.zeros(part.shape, dtype=bool)
+    inner[8:-8, 8:-8] = True
+    inner[11:-11, 11:-11] = False
+    return part[band].mean() > 0.5 and part[inner].mean() < 0.2
+
+
 def ring_wanted(box):
     """A quarter of a two-point ring round the box at least."""
     return max(12, (box[2] + box[3]) // 2)
@@ -142,12 +160,14 @@ class FocusWatch:
 
     def __init__(self):
         self.last = None
+        self.events = []
         self.count = 0
         pyatspi.Registry.registerEventListener(self._on, "object:state-changed:focused")
 
     def _on(self, event):
         if event.detail1:
             self.last = event.source
+            self.events.append(event.source)
             self.count += 1
 
     def close(self):
@@ -191,7 +211,8 @@ def settle(node):
         for i in range(count):
             child = node.getChildAtIndex(i)
             states = states_of(child) if child is not None else None
-            if states is not None and states.contains(pyatspi.STATE_FOCUSED):
+            # A field's viewport says it has the focus its field holds.
+            if states is not None and states.contains(pyatspi.STATE_FOCUSED) and child.getRole() not in NO_ROLE:
                 inner = child
                 break
         if inner is None:
@@ -207,6 +228,16 @@ def window_of(node):
             return node
         node = parent
     return None
+
+
+def offered(node):
+    """Whether node is an item of a field's list of offers (an unnamed
+    popup list) that opens as the field takes the focus: not a stop."""
+    try:
+        parent = node.parent
+        return node.getRole() == pyatspi.ROLE_LIST_ITEM and parent is not None and not parent.name.strip()
+    except Exception:
+        return False
 
 
 def extents(node):
@@ -265,7 +296,10 @@ def tab_cycle(where, screen, most=120, ring=True):
                     return names
                 fail("%s: Tab moved the focus nowhere%s" % (where, " after %r" % names[-1] if names else ""))
                 return names
-            node = settle(watch.last)
+            # The object Tab moved to; what takes the focus after it (a
+            # field's offers opening) is not a stop.
+            watch.wait(lambda: any(not offered(n) for n in watch.events[count:]), 2)
+            node = settle(next((n for n in watch.events[count:] if not offered(n)), watch.events[count]))
             ident = identity(node)
             if ident is None:
                 continue
@@ -286,7 +320,7 @@ def tab_cycle(where, screen, most=120, ring=True):
 
                 def ring_drawn():
                     shown[0] = screen.grab()
-                    return ring_pixels(before, shown[0], box) >= wanted
+                    return ring_pixels(before, shown[0], box) >= wanted or outlined(shown[0], box)
 
                 drawn = watch.wait(ring_drawn, 2)
                 if not drawn:

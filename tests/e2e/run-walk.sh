@@ -32,10 +32,40 @@ headless_begin
 headless_home
 "$seed" "$HOME" >/dev/null
 case "$mode" in
-  cycle) change='{"onboarded": false, "onboardingStep": 0}' ;;
-  cycle-reduced) change='{"reduceMotion": true}' ;;
+  # The evening's print is not due at the walk's hour: no card comes down
+  # over the controls but those the walk prints.
+  cycle) change='{"onboarded": false, "onboardingStep": 0, "printMinutes": 1439}' ;;
+  cycle-reduced) change='{"reduceMotion": true, "printMinutes": 1439}' ;;
   *) change='{}' ;;
 esac
+if [ "$mode" = cycle ]; then
+  # A model server on the loopback interface that lists one model, so Ask
+  # shows its question, suggestions and Send.
+  /usr/bin/python3 - "$work/model-server.port" <<'PY' &
+import http.server, json, sys
+class Answer(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        ok = self.path.startswith("/v1/models")
+        body = json.dumps({"object": "list", "data": [{"id": "walk-model", "object": "model"}]} if ok else {}).encode()
+        self.send_response(200 if ok else 404)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Answer)
+with open(sys.argv[1], "w") as f:
+    f.write(str(server.server_port))
+server.serve_forever()
+PY
+  pids+=($!)
+  for _ in $(seq 50); do
+    [ -s "$work/model-server.port" ] && break
+    sleep 0.1
+  done
+  change=$(/usr/bin/python3 -c 'import json, sys; c = json.loads(sys.argv[1]); c["modelServer"] = "http://127.0.0.1:" + sys.argv[2]; print(json.dumps(c))' "$change" "$(cat "$work/model-server.port")")
+fi
 /usr/bin/python3 - "$XDG_CONFIG_HOME/Quorlane/settings.json" "$change" <<'PY'
 import json, sys
 path, change = sys.argv[1], json.loads(sys.argv[2])

@@ -195,6 +195,8 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     // Tab goes down the panel as it reads: the header's button, the
     // suggestions, the question and Send.
     KeyboardFocus::followReadingOrder(this);
+    // Where the model cannot be asked the panel holds the focus itself.
+    setAccessibleName(QStringLiteral("Ask Quorlane"));
 
     // Header.
     auto* header = new QWidget(this);

@@ -35,8 +35,6 @@ constexpr char rovingProperty[] = "quorlaneRoving";
 constexpr char ringForProperty[] = "quorlaneRingFor";
 constexpr char faceProperty[] = "quorlaneRingFace";
 constexpr char readingRootProperty[] = "quorlaneReadingOrder";
-// Set on a control the keyboard moved to while a popup was open.
-constexpr char carriedProperty[] = "quorlaneKeyboardCarried";
 
 bool isStop(const QWidget* w)
 {
@@ -175,20 +173,8 @@ public:
         if (!filter) {
             filter = new FocusFilter(QCoreApplication::instance());
             if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-                connect(app, &QApplication::focusChanged, filter, [](QWidget* old, QWidget* now) {
-                    // While a popup is open (a field's offers) the focus moves
-                    // without FocusOut or FocusIn; the new control hears of
-                    // it when the popup closes, for a reason of the popup's.
-                    // The keyboard's move keeps its ring all the same.
-                    if (old && QApplication::activePopupWidget()) {
-                        if (now)
-                            now->setProperty(carriedProperty, old->property(keyboardProperty).toBool());
-                        old->setProperty(keyboardProperty, false);
-                        old->update();
-                        updateFace(old);
-                    }
-                    KeyboardFocus::bringIntoView(now);
-                });
+                connect(app, &QApplication::focusChanged, filter,
+                    [](QWidget*, QWidget* now) { KeyboardFocus::bringIntoView(now); });
         }
         return *filter;
     }
@@ -199,9 +185,21 @@ public:
         switch (event->type()) {
         case QEvent::FocusIn: {
             const auto* focus = static_cast<QFocusEvent*>(event);
-            const bool carried = focus->reason() == Qt::PopupFocusReason && widget->property(carriedProperty).toBool();
-            widget->setProperty(carriedProperty, QVariant());
-            widget->setProperty(keyboardProperty, cameByKeyboard(focus) || carried);
+            bool keyboard = cameByKeyboard(focus);
+            // Tab pressed while a popup was open (a field's offers) moves the
+            // focus only as the popup closes, for a reason of the popup's,
+            // and the control left hears nothing: the keyboard's ring moves
+            // on all the same.
+            if (focus->reason() == Qt::PopupFocusReason && holder_ && holder_->property(keyboardProperty).toBool()) {
+                keyboard = true;
+                if (holder_ != widget) {
+                    holder_->setProperty(keyboardProperty, false);
+                    holder_->update();
+                    updateFace(holder_);
+                }
+            }
+            holder_ = widget;
+            widget->setProperty(keyboardProperty, keyboard);
             widget->update();
             updateFace(widget);
             break;
@@ -291,6 +289,9 @@ private:
         if (auto* face = qobject_cast<QWidget*>(field->property(faceProperty).value<QObject*>()))
             face->update();
     }
+
+    // The last control that took the focus.
+    QPointer<QWidget> holder_;
 
     struct Leaving {
         QWidget* widget = nullptr;

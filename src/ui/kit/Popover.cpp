@@ -55,6 +55,9 @@ void Popover::openBelow(QWidget* anchor, const QRect& rect)
     addActions(anchor->window()->actions());
     Accessible::listWindow(this);
     show();
+    // The keyboard's grab may come before the window is on screen and fail:
+    // asked for, the window system hands the keys over once it is.
+    activateWindow();
     // The keyboard starts on the content's first control, not on the panel.
     QWidget* first = KeyboardFocus::firstStop(content_);
     (first ? first : content_)->setFocus(Qt::PopupFocusReason);
