@@ -728,9 +728,11 @@ def first_run(pid, screen):
             fail("a first-run page has no heading for a screen reader (after %r)" % seen)
             return
         seen.append(title)
-        # The page has come to rest when its main button shows again.
-        wait_for_or_none(lambda: find(frame, lambda n, s: n.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                                      and n.name in ("Punch in", "Continue", "Print card #0000")), 10)
+        # The page has come to rest when its controls (hidden while pages
+        # slide) stay the same over a few looks.
+        wait_for_or_none(settled(lambda: tuple(sorted(
+            describe(n) for n, s in walk(frame) if s.contains(pyatspi.STATE_FOCUSABLE)
+            and n.getRole() not in (pyatspi.ROLE_PANEL, pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW)))), 10)
         if not find(frame, lambda n, s: n.getRole() in (pyatspi.ROLE_STATIC, pyatspi.ROLE_LABEL)
                     and len(n.name) > 20):
             fail("first run, %s: the page's text is not in the tree" % title)
@@ -751,9 +753,16 @@ def first_run(pid, screen):
     return seen
 
 
-def hidden_lines(frame):
-    return [n for n, s in walk(frame) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
-            and n.description.startswith("Blacked out")]
+def settled(snapshot, looks=4):
+    """A probe that holds once `snapshot` gave the same answer `looks`
+    times running."""
+    seen = []
+
+    def probe():
+        seen.append(snapshot())
+        return len(seen) >= looks and all(s == seen[-1] for s in seen[-looks:])
+
+    return probe
 
 
 def printer_walk(window, screen, reduced):
