@@ -258,7 +258,7 @@ def press(name):
     subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
 
 
-def check_stop(where, node, box):
+def check_stop(where, node, box, screen_size=None):
     fail = report
     """Fails on a stop that is unnamed, has no role, is not showing or lies
     outside the visible part of its window."""
@@ -274,6 +274,10 @@ def check_stop(where, node, box):
         x, y, w, h = box
         if w <= 0 or h <= 0 or x < wx - 1 or y < wy - 1 or x + w > wx + ww + 1 or y + h > wy + wh + 1:
             fail("%s: the stop %s lies outside its window (%d,%d %dx%d)" % (where, describe(node), wx, wy, ww, wh))
+    if screen_size is not None:
+        x, y, w, h = box
+        if x < 0 or y < 0 or x + w > screen_size[0] or y + h > screen_size[1]:
+            fail("%s: the stop %s lies off the screen" % (where, describe(node)))
 
 
 def tab_cycle(where, screen, most=120, ring=True):
@@ -312,7 +316,7 @@ def tab_cycle(where, screen, most=120, ring=True):
                 first = ident
             seen.add(ident)
             box = extents(node)
-            check_stop(where, node, box)
+            check_stop(where, node, box, screen.size if ring else None)
             names.append(node.name)
             if ring:
                 wanted = ring_wanted(box)

@@ -41,24 +41,8 @@ esac
 if [ "$mode" = cycle ]; then
   # A model server on the loopback interface that lists one model, so Ask
   # shows its question, suggestions and Send.
-  /usr/bin/python3 - "$work/model-server.port" <<'PY' &
-import http.server, json, sys
-class Answer(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        ok = self.path.startswith("/v1/models")
-        body = json.dumps({"object": "list", "data": [{"id": "walk-model", "object": "model"}]} if ok else {}).encode()
-        self.send_response(200 if ok else 404)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
-server = http.server.HTTPServer(("127.0.0.1", 0), Answer)
-with open(sys.argv[1], "w") as f:
-    f.write(str(server.server_port))
-server.serve_forever()
-PY
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/listing-model-server.py" \
+    "$work/model-server.port" walk-model &
   pids+=($!)
   for _ in $(seq 50); do
     [ -s "$work/model-server.port" ] && break
@@ -75,7 +59,8 @@ settings.update(change)
 with open(path, "w") as f:
     json.dump(settings, f)
 PY
-headless_display 1600x1000x24
+# Tall enough for a full day's card with the printer's controls under it.
+headless_display 1600x1200x24
 # A private session bus; the accessibility bus is started on it by
 # activation (at-spi-bus-launcher), as on a desktop.
 headless_bus
