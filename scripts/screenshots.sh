@@ -693,24 +693,7 @@ fi
 #                                           with AI" (its help inside the window)
 # A tiny model server on the loopback interface lists one model.
 start_model_server() {
-  python3 - "$work/model-server.port" <<'PY' &
-import http.server, json, sys
-class Answer(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        ok = self.path.startswith("/v1/models")
-        body = json.dumps({"object": "list", "data": [{"id": "qwen2.5:7b", "object": "model"}]} if ok else {}).encode()
-        self.send_response(200 if ok else 404)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
-server = http.server.HTTPServer(("127.0.0.1", 0), Answer)
-with open(sys.argv[1], "w") as f:
-    f.write(str(server.server_port))
-server.serve_forever()
-PY
+  python3 "$root/scripts/lib/listing-model-server.py" "$work/model-server.port" qwen2.5:7b &
   pids+=($!)
   for _ in $(seq 50); do
     [ -s "$work/model-server.port" ] && break

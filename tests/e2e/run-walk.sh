@@ -2,7 +2,12 @@
 # Starts the app on a seeded private home under its own Xvfb (with openbox),
 # a private session bus and the accessibility bus, then runs the walk:
 #
-#   run-walk.sh <quorlane> <SeedHome> <walk.py> screen-reader|keyboard
+#   run-walk.sh <quorlane> <SeedHome> <walk.py> screen-reader|keyboard|cycle|cycle-reduced
+#
+# cycle starts on the first run (the seeded days wait behind it) and
+# cycle-reduced with Reduce Motion on. QUORLANE_WALK_APPEARANCE=dark starts
+# the app dark; QUORLANE_WALK_PICTURES=<folder> keeps a picture of each stop
+# the cycle reached there.
 #
 # Everything it starts ends with it.
 set -euo pipefail
@@ -26,7 +31,36 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/headless.sh"
 headless_begin
 headless_home
 "$seed" "$HOME" >/dev/null
-headless_display 1600x1000x24
+case "$mode" in
+  # The evening's print is not due at the walk's hour: no card comes down
+  # over the controls but those the walk prints.
+  cycle) change='{"onboarded": false, "onboardingStep": 0, "printMinutes": 1439}' ;;
+  cycle-reduced) change='{"reduceMotion": true, "printMinutes": 1439}' ;;
+  *) change='{}' ;;
+esac
+if [ "$mode" = cycle ]; then
+  # A model server on the loopback interface that lists one model, so Ask
+  # shows its question, suggestions and Send.
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/listing-model-server.py" \
+    "$work/model-server.port" walk-model &
+  pids+=($!)
+  for _ in $(seq 50); do
+    [ -s "$work/model-server.port" ] && break
+    sleep 0.1
+  done
+  change=$(/usr/bin/python3 -c 'import json, sys; c = json.loads(sys.argv[1]); c["modelServer"] = "http://127.0.0.1:" + sys.argv[2]; print(json.dumps(c))' "$change" "$(cat "$work/model-server.port")")
+fi
+/usr/bin/python3 - "$XDG_CONFIG_HOME/Quorlane/settings.json" "$change" <<'PY'
+import json, sys
+path, change = sys.argv[1], json.loads(sys.argv[2])
+with open(path) as f:
+    settings = json.load(f)
+settings.update(change)
+with open(path, "w") as f:
+    json.dump(settings, f)
+PY
+# Tall enough for a full day's card with the printer's controls under it.
+headless_display 1600x1200x24
 # A private session bus; the accessibility bus is started on it by
 # activation (at-spi-bus-launcher), as on a desktop.
 headless_bus
@@ -34,7 +68,7 @@ unset DBUS_SYSTEM_BUS_ADDRESS
 headless_window_manager
 
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
-"$app" --appearance light >"$work/app.log" 2>&1 &
+"$app" --appearance "${QUORLANE_WALK_APPEARANCE:-light}" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
 

@@ -28,6 +28,8 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+import cycle
+
 SCREENS = ["Today", "Week", "Apps & Sites", "AI", "Quorlanes", "Settings"]
 # Roles that say nothing about what a control is.
 NO_ROLE = {pyatspi.ROLE_INVALID, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_FILLER}
@@ -216,13 +218,15 @@ def keyboard(window, data):
         window.expect_screen(title, "Ctrl+%d" % (index + 1))
     key("ctrl+1")
     window.expect_screen("Today", "Ctrl+1")
+    # The shortcut put the keyboard on the screen's first control: the
+    # sidebar's rows stand before it.
     for _ in range(12):
         node = window.focus()
         if node is not None and node.getRole() == pyatspi.ROLE_LIST_ITEM:
             break
-        key("Tab")
+        key("shift+Tab")
     else:
-        fail("Tab never reaches the sidebar's rows")
+        fail("Shift+Tab never reaches the sidebar's rows")
     for title in SCREENS[1:]:
         key("Down")
         window.expect_screen(title, "Down in the sidebar")
@@ -320,8 +324,10 @@ def tab_to(window, wanted, most=40, frame=None):
     that object, or None."""
     for _ in range(most):
         node = focused(frame) if frame is not None else window.focus()
-        if node is not None and wanted(node):
-            return node
+        # A bar's focused segment, or the bar.
+        for candidate in ((cycle.settle(node), node) if node is not None else ()):
+            if wanted(candidate):
+                return candidate
         key("Tab")
     return None
 
@@ -474,7 +480,8 @@ def screen_reader_reach(window):
         if wait_for_or_none(lambda: inspector_open(window)):
             names = focusable_names(main_frame(window.app), "the inspector")
             for wanted in INSPECTOR_NAMES:
-                if wanted not in names:
+                # The daily limit is read with its value.
+                if not any(name == wanted or name.startswith(wanted + ", ") for name in names):
                     fail("the inspector names no focusable %r" % wanted)
             key("Escape")
         else:
@@ -554,14 +561,8 @@ def open_tray_panel(window):
     return True
 
 
-def tray_panel_root(node):
-    """The panel's window, from an object inside it."""
-    while node is not None:
-        parent = node.parent
-        if parent is None or parent.getRole() == pyatspi.ROLE_APPLICATION:
-            return node
-        node = parent
-    return None
+# The panel's window, from an object inside it.
+tray_panel_root = cycle.window_of
 
 
 def tray_panel_walk(window, keyboard_too):
@@ -657,8 +658,357 @@ def wait_for_name(window, name):
     return wait_for_or_none(lambda: (window.focus() is not None and window.focus().name == name))
 
 
+# --- The whole cycle, everywhere ---------------------------------------------
+
+# The window sizes the cycle runs at: the smallest the window takes and the
+# one it opens at (the menu bar's height comes on top of the content's).
+CYCLE_SIZES = [(1100, 720), (1220, 819)]
+
+
+def main_window_id(pid):
+    """The app's largest visible window: the main one."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                         capture_output=True, text=True).stdout.split()
+    best, area = None, 0
+    for wid in ids:
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout
+        fields = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        size = int(fields.get("WIDTH", 0)) * int(fields.get("HEIGHT", 0))
+        if size > area and int(fields.get("WIDTH", 0)) != PRINTER_WIDTH:
+            best, area = wid, size
+    return best
+
+
+def clear_prints(window):
+    """Escape from the window files each card the printer brings down (the
+    evening's print and any days before it), until none follows."""
+    for _ in range(12):
+        if not wait_for_or_none(lambda: printing(window), 3):
+            return
+        key("Escape")
+        if not wait_for_or_none(lambda: not printing(window), 10):
+            fail("Escape in the window did not dismiss the printer")
+            return
+
+
+def resize_main(window, width, height):
+    wid = main_window_id(window.pid)
+    if wid is None:
+        fail("no main window to resize")
+        return
+    subprocess.run(["xdotool", "windowsize", "--sync", wid, str(width), str(height)], check=False, timeout=10)
+    frame = lambda: main_frame(window.app)
+    if not wait_for_or_none(lambda: abs(frame().queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width - width)
+                            <= 2):
+        fail("the window did not take the size %dx%d" % (width, height))
+    subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False, timeout=10, capture_output=True)
+
+
+def heading(frame):
+    node = find(frame, lambda n, s: n.getRole() == pyatspi.ROLE_HEADING and n.name.strip())
+    return node.name if node else None
+
+
+def first_run(pid, screen):
+    """Each page of the first run: the whole cycle, then on by its main
+    button; the last page prints the opening card, whose printer is walked
+    too. Returns the window once the screens show."""
+    app = wait_for("the app on the accessibility bus", lambda: app_of(pid), 30)
+    frame = wait_for("the first run's window", lambda: next(
+        (c for c in app if c is not None and c.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW)
+         and c.getState().contains(pyatspi.STATE_SHOWING)), None), 30)
+    if frame.name != "Quorlane":
+        fail("the first run's window is named %r" % frame.name)
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid), "windowactivate", "--sync"],
+                   check=False, timeout=20, capture_output=True)
+    seen = []
+    for _ in range(8):
+        title = wait_for_or_none(lambda: heading(frame), 10)
+        if title is None:
+            fail("a first-run page has no heading for a screen reader (after %r)" % seen)
+            return
+        seen.append(title)
+        # The page has come to rest when its controls (hidden while pages
+        # slide) stay the same over a few looks.
+        wait_for_or_none(settled(lambda: tuple(sorted(
+            describe(n) for n, s in walk(frame) if s.contains(pyatspi.STATE_FOCUSABLE)
+            and n.getRole() not in (pyatspi.ROLE_PANEL, pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW)))), 10)
+        if not find(frame, lambda n, s: n.getRole() in (pyatspi.ROLE_STATIC, pyatspi.ROLE_LABEL)
+                    and len(n.name) > 20):
+            fail("first run, %s: the page's text is not in the tree" % title)
+        cycle.tab_cycle("first run, " + title, screen)
+        main_button = tab_to(None, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                             and n.name in ("Punch in", "Continue", "Print card #0000"), 30, frame)
+        if main_button is None:
+            fail("first run, %s: Tab never reaches the page's main button" % title)
+            return
+        last = main_button.name == "Print card #0000"
+        key("Return")
+        if last:
+            break
+        if not wait_for_or_none(lambda: heading(frame) not in (None, title), 10):
+            fail("first run, %s: Return on %r did not move on" % (title, main_button.name))
+            return
+    print("first run, pages by Tab:", seen)
+    return seen
+
+
+def settled(snapshot, looks=4):
+    """A probe that holds once `snapshot` gave the same answer `looks`
+    times running."""
+    seen = []
+
+    def probe():
+        seen.append(snapshot())
+        return len(seen) >= looks and all(s == seen[-1] for s in seen[-looks:])
+
+    return probe
+
+
+def printer_walk(window, screen, reduced):
+    """The printer: F6 from the window goes to its controls, the whole
+    cycle, and Escape files the card; with Reduce Motion, too, where the card
+    never tears off by itself."""
+    how = "with Reduce Motion" if reduced else "with motion"
+    if not wait_for_or_none(lambda: printing(window), 10):
+        fail("printer (%s): no panel came down" % how)
+        return
+    # The card must be out for its controls to show.
+    controls = lambda: any(n.name == "Close" for n, s in walk_app_windows(window.app))
+    key("F6")
+    if not wait_for_or_none(controls, 15):
+        fail("printer (%s): F6 brought no controls" % how)
+    else:
+        names = cycle.tab_cycle("printer (%s)" % how, screen, 12)
+        for wanted in ("Pull down to tear off", "Share", "Close"):
+            if wanted not in names:
+                fail("printer (%s): Tab never reaches %r (%r)" % (how, wanted, names))
+    key("Escape")
+    if not wait_for_or_none(lambda: not printing(window), 10):
+        fail("printer (%s): Escape did not dismiss it" % how)
+
+
+def walk_app_windows(app):
+    for child in app:
+        if child is None:
+            continue
+        yield from walk(child)
+
+
+def printer_escape(window, reduced):
+    """Escape from the window files the card, the keyboard never having gone
+    to the printer."""
+    how = "with Reduce Motion" if reduced else "with motion"
+    key("ctrl+1")
+    window.expect_screen("Today", "Ctrl+1")
+    key("ctrl+p")
+    if not wait_for_or_none(lambda: printing(window), 10):
+        fail("Ctrl+P (%s) brought no printer" % how)
+        return
+    key("Escape")
+    if not wait_for_or_none(lambda: not printing(window), 10):
+        fail("Escape in the window (%s) did not dismiss the printer" % how)
+
+
+def specific_checks(window, data):
+    # Tab leaves Ask's question.
+    key("ctrl+1")
+    window.expect_screen("Today", "Ctrl+1")
+    key("ctrl+j")
+    if not wait_for_or_none(lambda: find_popup(window)):
+        fail("Ctrl+J did not open Ask")
+    else:
+        question = wait_for_or_none(lambda: next((n for n, s in walk_app_windows(window.app)
+                                                  if s.contains(pyatspi.STATE_FOCUSED)
+                                                  and n.getRole() == pyatspi.ROLE_TEXT), None))
+        if question is None:
+            fail("Ask opened with its question unfocused")
+        else:
+            subprocess.run(["xdotool", "type", "--delay", "20", "abc"], check=True)
+            key("Tab")
+            text = question.queryText().getText(0, -1)
+            if "\t" in text:
+                fail("Tab typed into Ask's question: %r" % text)
+            if question.getState().contains(pyatspi.STATE_FOCUSED):
+                fail("Tab stayed in Ask's question")
+        key("Escape")
+        wait_for_or_none(lambda: not find_popup(window))
+
+    # The day end is reached and set with the arrows.
+    key("ctrl+6")
+    window.expect_screen("Settings", "Ctrl+6")
+    day_end = tab_to(window, lambda n: n.name.startswith("Day ends at"), 80)
+    if day_end is None:
+        fail("Tab never reaches the day end")
+    else:
+        was = day_end.name
+        settings = os.path.join(os.environ.get("XDG_CONFIG_HOME", ""), "Quorlane", "settings.json")
+        key("Right")
+        if not wait_for_or_none(lambda: day_end.name != was):
+            fail("Right on the day end did not change it (%s)" % was)
+        elif not wait_for_or_none(lambda: '"dayEndsAt"' in open(settings).read()):
+            fail("Right on the day end stored nothing")
+        chosen = [day_end.getChildAtIndex(i) for i in range(day_end.childCount)]
+        chosen = [c.name for c in chosen if c.getState().contains(pyatspi.STATE_CHECKED)]
+        if len(chosen) != 1 or not day_end.name.endswith(chosen[0]):
+            fail("the day end %r announces %r as chosen" % (day_end.name, chosen))
+        key("Left")
+        if not wait_for_or_none(lambda: day_end.name == was):
+            fail("Left on the day end did not bring %s back" % was)
+
+    # Return opens a day of the week.
+    key("ctrl+2")
+    window.expect_screen("Week", "Ctrl+2")
+    day = tab_to(window, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and ", " in n.name
+                 and n.name.split(" ")[0] in ("Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",
+                                              "Sunday"), 40)
+    if day is None:
+        fail("Tab never reaches a day of the week's chart")
+    else:
+        key("Right")
+        key("Return")
+        window.expect_screen("Quorlanes", "Return on a day of the week")
+
+    # The AI screen's period is read as the one shown, after each change.
+    key("ctrl+4")
+    window.expect_screen("AI", "Ctrl+4")
+    bar = tab_to(window, lambda n: n.name.startswith("Period: "), 40)
+    if bar is None:
+        fail("Tab never reaches the AI screen's period")
+        return
+    bar = find(main_frame(window.app), lambda n, s: n.name.startswith("Period: "))
+
+    def shown():
+        parts = [bar.getChildAtIndex(i) for i in range(bar.childCount)]
+        return [p.name for p in parts if p.getState().contains(pyatspi.STATE_CHECKED)]
+
+    for keys in ([], ["Left", "space"], ["Right", "Right", "space"], ["Left", "Left", "Left", "space"]):
+        key(*keys)
+        wanted = shown()
+        if not wanted:
+            continue
+        if not wait_for_or_none(lambda: bar.name == "Period: " + shown()[0]):
+            fail("the AI period is read as %r while %r is chosen" % (bar.name, wanted[0]))
+
+
+def screens_cycle(window, screen, size):
+    where = "%dx%d" % size
+    # From another screen, so each shortcut below brings a new one.
+    key("ctrl+6")
+    window.expect_screen("Settings", "Ctrl+6")
+    for index, title in enumerate(SCREENS):
+        key("ctrl+%d" % (index + 1))
+        window.expect_screen(title, "Ctrl+%d" % (index + 1))
+        first = wait_for_or_none(lambda: window.focus())
+        if first is None:
+            fail("%s, %s: Ctrl+%d focused nothing" % (where, title, index + 1))
+        elif first.getRole() == pyatspi.ROLE_LIST_ITEM:
+            fail("%s, %s: the focus stayed in the sidebar after Ctrl+%d" % (where, title, index + 1))
+        names = cycle.tab_cycle("%s, %s" % (where, title), screen)
+        print("%s, %s: %d stops: %s" % (where, title, len(names), ", ".join(names)))
+
+
+def panels_cycle(window, screen):
+    # Ask: the popover on Today.
+    key("ctrl+1")
+    window.expect_screen("Today", "Ctrl+1")
+    key("ctrl+j")
+    if wait_for_or_none(lambda: find_popup(window)):
+        popover = wait_for_or_none(lambda: next((c for c in window.app if c is not None
+                                                 and c.name == "Ask Quorlane"), None))
+        if popover is None:
+            fail("the Ask popover is missing from the app's windows")
+        names = cycle.tab_cycle("the Ask popover", screen, 20)
+        for wanted in ("Send",):
+            pass
+        if not any(n.startswith("Ask anything") for n in names):
+            fail("Tab in Ask never reaches the question (%r)" % names)
+        key("Escape")
+        wait_for_or_none(lambda: not find_popup(window))
+    else:
+        fail("Ctrl+J opened no Ask")
+
+    # The item inspector, from a list row.
+    key("ctrl+3")
+    window.expect_screen("Apps & Sites", "Ctrl+3")
+    row = tab_to(window, is_row, 60)
+    if row is None:
+        fail("Tab never reaches the list's rows")
+    else:
+        key("Return")
+        if wait_for_or_none(lambda: inspector_open(window)):
+            cycle.tab_cycle("the item inspector's screen", screen)
+            key("Escape")
+        else:
+            fail("Return on a row opened no inspector")
+
+    # The share composer, from the printed cards.
+    key("ctrl+5")
+    window.expect_screen("Quorlanes", "Ctrl+5")
+    share = tab_to(window, lambda n: n.name == "Share" and n.getRole() == pyatspi.ROLE_PUSH_BUTTON, 40)
+    if share is None:
+        fail("Tab never reaches the cards' Share")
+    else:
+        key("space")
+        composer = wait_for_or_none(lambda: other_frame(window), 10)
+        if composer is None:
+            fail("Space on Share opened no composer")
+        else:
+            cycle.tab_cycle("the share composer", screen)
+            key("Escape")
+            wait_for_or_none(lambda: other_frame(window) is None)
+
+    # The tray panel.
+    if open_tray_panel(window):
+        panel = wait_for_or_none(lambda: next((c for c in window.app if c is not None and c.name == "Quorlane"
+                                               and c.getState().contains(pyatspi.STATE_SHOWING)), None))
+        if panel is None:
+            fail("the tray panel is missing from the app's windows")
+        cycle.tab_cycle("the tray panel", screen, 40)
+        key("Escape")
+        wait_for_or_none(lambda: not tray_panel_open(window))
+
+
+def cycle_walk(pid):
+    screen = cycle.Screen()
+    if first_run(pid, screen) is None:
+        return
+    # The last page printed the opening card.
+    window = Window(pid)
+    printer_walk(window, screen, False)
+    clear_prints(window)
+    for size in CYCLE_SIZES:
+        resize_main(window, *size)
+        screens_cycle(window, screen, size)
+    panels_cycle(window, screen)
+    specific_checks(window, None)
+    printer_escape(window, False)
+
+
+def cycle_reduced_walk(pid):
+    screen = cycle.Screen()
+    window = Window(pid)
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid), "windowactivate", "--sync"],
+                   check=False, timeout=20, capture_output=True)
+    # The evening's print comes down as the app starts: Escape files it.
+    clear_prints(window)
+    printer_escape(window, True)
+    key("ctrl+p")
+    printer_walk(window, screen, True)
+
+
 def main():
     mode, pid, data = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    if mode in ("cycle", "cycle-reduced"):
+        cycle.report = fail
+        started = time.monotonic()
+        (cycle_walk if mode == "cycle" else cycle_reduced_walk)(pid)
+        print("the walk took %.0f s" % (time.monotonic() - started))
+        if failures:
+            print("%d failures" % len(failures))
+            return 1
+        print("passed")
+        return 0
     window = Window(pid)
     subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid), "windowactivate", "--sync"],
                    check=False, timeout=20, capture_output=True)

@@ -192,6 +192,11 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // Tab goes down the panel as it reads: the header's button, the
+    // suggestions, the question and Send.
+    KeyboardFocus::followReadingOrder(this);
+    // Where the model cannot be asked the panel holds the focus itself.
+    setAccessibleName(QStringLiteral("Ask Quorlane"));
 
     // Header.
     auto* header = new QWidget(this);
@@ -261,6 +266,8 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
+    // No stop of its own: the keys that scroll it work from the question.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     rows_ = new QVBoxLayout(content);
@@ -296,6 +303,9 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     input_ = new QPlainTextEdit(glass);
     input_->setPlaceholderText(QStringLiteral("Ask anything about your day\u2026"));
     input_->setAccessibleName(input_->placeholderText());
+    // Tab moves on to Send and the suggestions; a question is one paragraph.
+    input_->setTabChangesFocus(true);
+    KeyboardFocus::installField(input_, glass, KeyboardFocus::Ring::rectangle, 20);
     input_->setFont(systemFont(13));
     input_->setFrameShape(QFrame::NoFrame);
     input_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -613,6 +623,12 @@ bool AskPanel::eventFilter(QObject* watched, QEvent* event)
             if (key->modifiers() & Qt::ShiftModifier)
                 return false; // a line break of the user's own
             submit();
+            return true;
+        }
+        // The conversation pages from the question, which holds the keys.
+        if (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) {
+            scroll_->verticalScrollBar()->triggerAction(
+                key->key() == Qt::Key_PageUp ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
             return true;
         }
     }

@@ -67,6 +67,7 @@ void AskToolbarButton::follow()
         auto* panel = new AskPanel(chat_, driver_, askSuggestions(model_.screen()));
         panel->setFixedSize(popoverWidth, popoverHeight);
         popover_ = new Popover(panel, this);
+        popover_->setWindowTitle(QStringLiteral("Ask Quorlane"));
         // The open popover holds the keyboard: the same keys close it again.
         auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), popover_);
         connect(close, &QShortcut::activated, this, [this] { chat_.setAskOpen(false); });

@@ -8,9 +8,11 @@
 #include "ui/card/PrintedCard.h"
 #include "ui/card/PrinterView.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <memory>
 
@@ -205,12 +207,39 @@ void NotchPrinter::finish(PrintJob* job)
     end();
 }
 
+bool NotchPrinter::dismiss()
+{
+    if (!job_)
+        return false;
+    job_->setTouched(true);
+    job_->fileAway();
+    return true;
+}
+
+bool NotchPrinter::takeKeyboard()
+{
+    if (!panel_ || !job_)
+        return false;
+    // It waits for the keyboard's choice instead of tearing by itself.
+    job_->setTouched(true);
+    keyboardFrom_ = QApplication::activeWindow();
+    // Asked for now: the panel may take the focus until it goes.
+    panel_->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    panel_->activateWindow();
+    panel_->takeKeyboard();
+    return true;
+}
+
 void NotchPrinter::end()
 {
     if (panel_) {
+        const bool hadKeyboard = panel_->isActiveWindow();
         panel_->hide();
         panel_->deleteLater();
+        if (hadKeyboard && keyboardFrom_)
+            keyboardFrom_->activateWindow();
     }
+    keyboardFrom_.clear();
     panel_ = nullptr;
     job_ = nullptr;
     feed_ = nullptr;

@@ -85,6 +85,15 @@ public:
     // nothing.
     void finish(PrintJob* job);
 
+    // Files the card under way as Close does: Escape in the app's window,
+    // whether or not the card tears off by itself. False when nothing
+    // prints.
+    bool dismiss();
+    // Hands the keyboard to the panel's controls (the panel never takes the
+    // focus by itself); the window that had it gets it back when the panel
+    // goes. False when no panel shows.
+    bool takeKeyboard();
+
     // While the session is locked no print starts: a request then waits
     // until the session is unlocked.
     void setSessionLocked(bool locked);
@@ -118,6 +127,8 @@ private:
 
     Services services_;
     bool isPrinting_ = false;
+    // The window the keyboard came from, while the panel holds it.
+    QPointer<QWidget> keyboardFrom_;
     bool locked_ = false;
     // A request held back by the lock; it counts as the print under way.
     std::optional<Request> waiting_;

@@ -4,12 +4,14 @@
 #include "ui/card/PrintJob.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/HelpTip.h"
 #include "ui/kit/ShapedWindow.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,6 +52,28 @@ PrinterView::PrinterView(PrintJob& job, const QImage& card, AnimationDriver& dri
     shapedWindow_ = new ShapedWindow(this, [this] { return shape(); });
     connect(shapedWindow_, &ShapedWindow::cutChanged, this, [this] { update(); });
     drawControlsPicture();
+    // The painted controls for the keyboard: the view keeps the pointer.
+    // In the bar's order: Share, the tear, Close.
+    const QList<std::pair<QString, std::function<void()>>> keys {
+        { controls_.shareTitle, [this] { share(); } },
+        { controls_.hint,
+            [this] {
+                job_.setTouched(true);
+                job_.tear();
+            } },
+        { controls_.closeTitle, [this] { closeCard(); } },
+    };
+    for (const auto& [name, action] : keys) {
+        auto* key = new PaintedButton(this);
+        key->setAttribute(Qt::WA_TransparentForMouseEvents);
+        key->setAccessibleName(name);
+        connect(key, &QAbstractButton::clicked, this, action);
+        key->hide();
+        keys_.append(key);
+    }
+    keys_[0]->setAccessibleDescription(controls_.shareHelp);
+    keys_[1]->setAccessibleDescription(QStringLiteral("Space or Return tears the card off"));
+    keys_[2]->setAccessibleDescription(controls_.closeHelp);
     for (auto signal : { &PrintJob::revealedChanged, &PrintJob::dragChanged, &PrintJob::slotOpenChanged,
              &PrintJob::doneChanged, &PrintJob::tearingChanged, &PrintJob::goneChanged }) {
         connect(&job_, signal, this, &PrinterView::changed);
@@ -68,7 +92,55 @@ void PrinterView::changed()
     if (!controlsShown() && !help_.isEmpty())
         showHelp(QPointF(-1, -1));
     shapedWindow_->reshape();
+    placeKeys();
     update();
+}
+
+void PrinterView::placeKeys()
+{
+    const bool shown = controlsShown() && !job_.tearing() && !job_.gone();
+    const QPointF at = controlsRect().topLeft();
+    const QRectF hint = controls_.hintSymbol.united(controls_.hintText);
+    const QRectF faces[] = {
+        controls_.share,
+        QRectF(hint.left() - 8, controls_.share.top(), hint.width() + 16, controls_.share.height()),
+        controls_.close,
+    };
+    for (qsizetype i = 0; i < keys_.size(); ++i) {
+        if (shown)
+            keys_[i]->setFace(capsulePath(faces[i].translated(at)));
+        // Hidden with the controls, a control that held the focus hands it
+        // to the panel, where Escape still files the card.
+        if (!shown && keys_[i]->hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        keys_[i]->setVisible(shown);
+    }
+}
+
+void PrinterView::takeKeyboard()
+{
+    // A window that is still being activated gets the focus as it arrives,
+    // so it arrives as the keyboard's, with its ring.
+    if (!isActiveWindow()) {
+        keyboardWanted_ = true;
+        return;
+    }
+    keyboardWanted_ = false;
+    const QList<PaintedButton*> shown = shownButtons(keys_);
+    if (shown.isEmpty())
+        setFocus(Qt::OtherFocusReason);
+    else
+        KeyboardFocus::focusByKey(shown.first());
+}
+
+void PrinterView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        job_.setTouched(true);
+        closeCard();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 double PrinterView::mouth() const
@@ -319,7 +391,10 @@ bool PrinterView::event(QEvent* event)
     // The window never takes the focus, so no toolkit tooltip would show.
     if (event->type() == QEvent::ToolTip)
         return true;
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && keyboardWanted_)
+        takeKeyboard();
+    return handled;
 }
 
 void PrinterView::showHelp(const QPointF& at)

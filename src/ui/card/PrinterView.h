@@ -13,6 +13,7 @@
 
 class AnimationDriver;
 class FloatingTipHost;
+class PaintedButton;
 class PrintJob;
 class ShapedWindow;
 struct DaySummary;
@@ -65,6 +66,12 @@ public:
     void share();
     void setOnShare(std::function<void(const DaySummary&)> action) { onShare_ = std::move(action); }
 
+    // The controls for the keyboard (tear off, Share, Close), shown with the
+    // controls; Escape files the card as Close does.
+    QList<PaintedButton*> keyboardControls() const { return keys_; }
+    // Puts the keyboard on the first control shown.
+    void takeKeyboard();
+
     // How many times the card, the controls and the slot were drawn into
     // their pictures (the feed must not redraw them per frame).
     int picturesDrawn() const { return picturesDrawn_; }
@@ -76,9 +83,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void changed();
+    void placeKeys();
     void showHelp(const QPointF& at);
     double mouth() const;
     const QPixmap& slotPicture(double bodyWidth, double openness);
@@ -104,6 +113,8 @@ private:
     QRectF helpFrame_;
     int picturesDrawn_ = 0;
 
+    QList<PaintedButton*> keys_;
+    bool keyboardWanted_ = false;
     std::optional<QPointF> pressAt_;
     bool pulling_ = false;
     bool pressOnClose_ = false;

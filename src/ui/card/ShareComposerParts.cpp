@@ -1,6 +1,7 @@
 #include "ui/card/ShareComposerParts.h"
 
 #include "ui/card/ShareCanvas.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
@@ -275,6 +276,7 @@ ShareOptionButton::ShareOptionButton(Content paintContent, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     KeyboardFocus::install(this);
+    Accessible::setChosen(this, selected_);
 }
 
 void ShareOptionButton::setSelected(bool selected)
@@ -282,6 +284,7 @@ void ShareOptionButton::setSelected(bool selected)
     if (selected == selected_)
         return;
     selected_ = selected;
+    Accessible::setChosen(this, selected);
     update();
 }
 
@@ -314,6 +317,7 @@ ShareSwatch::ShareSwatch(ShareBackground kind, QColor tint, std::optional<QStrin
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(ShareBackgrounds::name(kind));
     KeyboardFocus::install(this);
+    Accessible::setChosen(this, selected_);
 }
 
 void ShareSwatch::setChoice(const ShareStyle& style)
@@ -322,6 +326,7 @@ void ShareSwatch::setChoice(const ShareStyle& style)
     if (selected == selected_ && style.paper == paper_ && style.tilt == tilt_)
         return;
     selected_ = selected;
+    Accessible::setChosen(this, selected);
     paper_ = style.paper;
     tilt_ = style.tilt;
     update();
@@ -447,6 +452,7 @@ ShareCaptionField::ShareCaptionField(QWidget* parent)
     palette.setColor(QPalette::HighlightedText, Qt::white);
     edit_->setPalette(palette);
     edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    KeyboardFocus::installField(edit_, this, KeyboardFocus::Ring::rectangle, 9);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
     row->addWidget(edit_);

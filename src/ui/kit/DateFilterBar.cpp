@@ -101,6 +101,8 @@ void DateFilterBar::setChoice(const PeriodChoice& choice)
         return;
     const bool presetChanged = choice.preset != choice_.preset;
     choice_ = choice;
+    // Read out as the period shown, whoever chose it.
+    describe();
     updateGeometry();
     moveCapsule(presetChanged);
     update();
@@ -116,6 +118,9 @@ void DateFilterBar::setCanGoForward(bool can)
     if (can == canGoForward_)
         return;
     canGoForward_ = can;
+    // The keyboard leaves a chevron that turns disabled.
+    if (keyPart_ >= 0 && keyPart_ < currentLayout().parts.size() && !currentLayout().parts[keyPart_].enabled)
+        keyOnSelection();
     update();
 }
 
@@ -124,10 +129,63 @@ void DateFilterBar::describe()
     QString shown;
     for (const FilterBarPart& part : currentLayout().parts) {
         if (part.selected)
-            shown = part.text;
+            shown = part.text.isEmpty() ? QStringLiteral("Custom") : part.text;
     }
-    Accessible::describe(this, QAccessible::PageTabList, QStringLiteral("Period: ") + shown,
+    Accessible::describe(this, QAccessible::ToolBar, QStringLiteral("Period: ") + shown,
         QStringLiteral("Left and Right Arrow move between the buttons; Space chooses"));
+}
+
+QList<PaintedPart> DateFilterBar::accessibleParts() const
+{
+    QList<PaintedPart> parts;
+    for (const FilterBarPart& part : currentLayout().parts) {
+        PaintedPart p;
+        p.rect = part.frame.toAlignedRect();
+        p.enabled = part.enabled;
+        switch (part.kind) {
+        case FilterBarPart::Kind::back:
+            p.name = QStringLiteral("Previous period");
+            break;
+        case FilterBarPart::Kind::forward:
+            p.name = QStringLiteral("Next period");
+            break;
+        case FilterBarPart::Kind::segment:
+            p.name = part.text;
+            p.role = QAccessible::RadioButton;
+            p.chosen = part.selected;
+            break;
+        case FilterBarPart::Kind::range:
+            p.name = part.text.isEmpty() ? QStringLiteral("Pick any range")
+                                         : QStringLiteral("Pick any range, ") + part.text;
+            break;
+        }
+        parts.append(p);
+    }
+    return parts;
+}
+
+void DateFilterBar::keyOnSelection()
+{
+    const DateFilterBarLayout layout = currentLayout();
+    keyPart_ = -1;
+    for (int i = 0; i < layout.parts.size(); ++i) {
+        if (layout.parts[i].selected)
+            keyPart_ = i;
+    }
+    // No segment chosen (a custom range): the first part that can be pressed.
+    for (int i = 0; keyPart_ < 0 && i < layout.parts.size(); ++i) {
+        if (layout.parts[i].enabled)
+            keyPart_ = i;
+    }
+}
+
+void DateFilterBar::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // The ring shows on the chosen period as soon as Tab arrives.
+    keyOnSelection();
+    update();
+    Accessible::announcePart(this, keyPart_);
 }
 
 void DateFilterBar::edit(const std::function<void(PeriodChoice&)>& change)
@@ -137,6 +195,8 @@ void DateFilterBar::edit(const std::function<void(PeriodChoice&)>& change)
     const bool presetChanged = next.preset != choice_.preset;
     choice_ = next;
     describe();
+    if (hasFocus())
+        Accessible::announcePart(this, keyPart_);
     updateGeometry();
     moveCapsule(presetChanged);
     update();
@@ -272,20 +332,25 @@ void DateFilterBar::keyPressEvent(QKeyEvent* event)
 {
     const DateFilterBarLayout layout = currentLayout();
     const int count = int(layout.parts.size());
-    if (keyPart_ < 0 || keyPart_ >= count) {
-        // The keyboard starts on the selected segment.
-        keyPart_ = 0;
-        for (int i = 0; i < count; ++i) {
-            if (layout.parts[i].selected)
+    if (keyPart_ < 0 || keyPart_ >= count)
+        keyOnSelection();
+    // The arrows pass over a part that cannot be pressed (the forward
+    // chevron on the newest period) and stop at either end.
+    const auto step = [&](int by) {
+        for (int i = keyPart_ + by; i >= 0 && i < count; i += by) {
+            if (layout.parts[i].enabled) {
                 keyPart_ = i;
+                break;
+            }
         }
-    }
+        Accessible::announcePart(this, keyPart_);
+    };
     switch (event->key()) {
     case Qt::Key_Left:
-        keyPart_ = std::max(keyPart_ - 1, 0);
+        step(-1);
         break;
     case Qt::Key_Right:
-        keyPart_ = std::min(keyPart_ + 1, count - 1);
+        step(+1);
         break;
     case Qt::Key_Space:
     case Qt::Key_Return:

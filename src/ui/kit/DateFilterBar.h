@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/Animation.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/DateFilterBarLayout.h"
 #include "ui/kit/RangePickerLayout.h"
 
@@ -18,7 +19,7 @@ class RangePicker;
 // range picker. The bar keeps no period: the screen owns the choice, hands
 // it in with the period it resolved, and hears every change through
 // `choiceChanged`.
-class DateFilterBar : public QWidget {
+class DateFilterBar : public QWidget, public PaintedParts {
     Q_OBJECT
 public:
     explicit DateFilterBar(RangePickerSource source, QWidget* parent = nullptr, AnimationDriver* driver = nullptr);
@@ -54,6 +55,11 @@ public:
     // The selection capsule as drawn now (it slides between segments).
     std::optional<QRectF> selectionCapsule() const;
 
+    // Each chevron, segment and the range button, for a screen reader.
+    QList<PaintedPart> accessibleParts() const override;
+    int focusedPart() const override { return keyPart_; }
+    void pressPart(int index) override { press(index); }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -66,6 +72,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -74,6 +81,8 @@ private:
     void describe();
     void moveCapsule(bool animated);
     void setPicking(bool picking);
+    // Puts the keyboard on the selected part.
+    void keyOnSelection();
 
     RangePickerSource source_;
     AnimationDriver& driver_;

@@ -4,13 +4,16 @@
 #include "ui/kit/Theme.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -26,6 +29,77 @@ constexpr char arrowsProperty[] = "quorlaneKeepsArrows";
 constexpr char ringProperty[] = "quorlaneRing";
 constexpr char radiusProperty[] = "quorlaneRingRadius";
 constexpr char groupProperty[] = "quorlaneGroup";
+constexpr char rovingProperty[] = "quorlaneRoving";
+// On a text field's face: the field whose focus it rings; on the field: its
+// face.
+constexpr char ringForProperty[] = "quorlaneRingFor";
+constexpr char faceProperty[] = "quorlaneRingFace";
+constexpr char readingRootProperty[] = "quorlaneReadingOrder";
+
+bool isStop(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->focusProxy();
+}
+
+void collectStops(QWidget* widget, QList<QWidget*>& stops);
+
+// The widgets a layout holds, in the order it places them, sub-layouts
+// included.
+void layoutWidgets(QLayout* layout, QList<QWidget*>& into)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget())
+            into.append(w);
+        else if (QLayout* inner = item->layout())
+            layoutWidgets(inner, into);
+    }
+}
+
+// A widget's children in reading order: those its layout places, in the
+// layout's order, then the others as they were made.
+void collectStops(QWidget* widget, QList<QWidget*>& stops)
+{
+    if (widget->isHidden())
+        return;
+    if (isStop(widget))
+        stops.append(widget);
+    QList<QWidget*> children;
+    if (QLayout* layout = widget->layout())
+        layoutWidgets(layout, children);
+    for (QObject* object : widget->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow() && !children.contains(child))
+            children.append(child);
+    }
+    for (QWidget* child : std::as_const(children)) {
+        if (child->parentWidget() == widget)
+            collectStops(child, stops);
+    }
+}
+
+// Puts the stops under every reading-order root of `window` in Tab's chain
+// in the order their layouts show them, so controls made later (a list's
+// rows after its header) are still reached where they stand.
+void orderByReading(QWidget* window)
+{
+    QList<QWidget*> roots;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->property(readingRootProperty).toBool() && w->isVisible())
+            roots.append(w);
+    }
+    if (window->property(readingRootProperty).toBool())
+        roots.prepend(window);
+    for (QWidget* root : std::as_const(roots)) {
+        QList<QWidget*> stops;
+        collectStops(root, stops);
+        for (qsizetype i = 1; i < stops.size(); ++i)
+            QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+    }
+}
+// Room kept between a control brought into view and the scroll area's edge,
+// so its ring is not cut.
+constexpr int viewMargin = 12;
 
 // The next (or previous) control of the group `control` belongs to.
 QWidget* groupNeighbour(QWidget* control, bool next)
@@ -96,8 +170,12 @@ public:
     static FocusFilter& shared()
     {
         static QPointer<FocusFilter> filter;
-        if (!filter)
+        if (!filter) {
             filter = new FocusFilter(QCoreApplication::instance());
+            if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+                connect(app, &QApplication::focusChanged, filter,
+                    [](QWidget*, QWidget* now) { KeyboardFocus::bringIntoView(now); });
+        }
         return *filter;
     }
 
@@ -105,13 +183,31 @@ public:
     {
         auto* widget = static_cast<QWidget*>(watched);
         switch (event->type()) {
-        case QEvent::FocusIn:
-            widget->setProperty(keyboardProperty, cameByKeyboard(static_cast<QFocusEvent*>(event)));
+        case QEvent::FocusIn: {
+            const auto* focus = static_cast<QFocusEvent*>(event);
+            bool keyboard = cameByKeyboard(focus);
+            // Tab pressed while a popup was open (a field's offers) moves the
+            // focus only as the popup closes, for a reason of the popup's,
+            // and the control left hears nothing: the keyboard's ring moves
+            // on all the same.
+            if (focus->reason() == Qt::PopupFocusReason && holder_ && holder_->property(keyboardProperty).toBool()) {
+                keyboard = true;
+                if (holder_ != widget) {
+                    holder_->setProperty(keyboardProperty, false);
+                    holder_->update();
+                    updateFace(holder_);
+                }
+            }
+            holder_ = widget;
+            widget->setProperty(keyboardProperty, keyboard);
             widget->update();
+            updateFace(widget);
             break;
+        }
         case QEvent::FocusOut:
             widget->setProperty(keyboardProperty, false);
             widget->update();
+            updateFace(widget);
             // A control that is being disabled hands the focus on, and a
             // scroll area on the way would scroll the next control into
             // view: the page stays where the user put it.
@@ -120,7 +216,8 @@ public:
             break;
         case QEvent::Paint: {
             const auto ring = KeyboardFocus::Ring(widget->property(ringProperty).toInt());
-            if (ring == KeyboardFocus::Ring::own || !KeyboardFocus::shows(widget))
+            const auto* field = qobject_cast<const QWidget*>(widget->property(ringForProperty).value<QObject*>());
+            if (ring == KeyboardFocus::Ring::own || !KeyboardFocus::shows(field ? field : widget))
                 break;
             // The control paints first; the ring goes over it.
             static_cast<QObject*>(widget)->event(event);
@@ -150,12 +247,22 @@ public:
             break;
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+                && !(key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+                orderByReading(widget->window());
+                break;
+            }
             if (key->modifiers() & ~Qt::KeypadModifier)
                 break;
             if (isArrow(key->key()) && widget->property(groupProperty).toBool()) {
                 const bool next = key->key() == Qt::Key_Right || key->key() == Qt::Key_Down;
-                if (QWidget* neighbour = groupNeighbour(widget, next))
+                if (QWidget* neighbour = groupNeighbour(widget, next)) {
+                    if (widget->property(rovingProperty).toBool()) {
+                        neighbour->setFocusPolicy(Qt::TabFocus);
+                        widget->setFocusPolicy(Qt::NoFocus);
+                    }
                     KeyboardFocus::focusByKey(neighbour);
+                }
                 return true;
             }
             if (isArrow(key->key()) && !widget->property(arrowsProperty).toBool()) {
@@ -177,6 +284,15 @@ public:
     }
 
 private:
+    static void updateFace(QWidget* field)
+    {
+        if (auto* face = qobject_cast<QWidget*>(field->property(faceProperty).value<QObject*>()))
+            face->update();
+    }
+
+    // The last control that took the focus.
+    QPointer<QWidget> holder_;
+
     struct Leaving {
         QWidget* widget = nullptr;
         std::vector<BarPosition> bars;
@@ -227,6 +343,39 @@ void install(QWidget* control, Arrows arrows, Ring ring, qreal radius)
     nameByTip(control);
 }
 
+void installField(QWidget* field, QWidget* face, Ring ring, qreal radius)
+{
+    if (!face)
+        face = field;
+    // Typed into: it keeps its arrows and its click focus.
+    field->setProperty(arrowsProperty, true);
+    field->setProperty(faceProperty, QVariant::fromValue<QObject*>(face));
+    face->setProperty(ringForProperty, QVariant::fromValue<QObject*>(field));
+    face->setProperty(ringProperty, int(ring));
+    face->setProperty(radiusProperty, radius);
+    for (QWidget* w : { field, face }) {
+        w->removeEventFilter(&FocusFilter::shared());
+        w->installEventFilter(&FocusFilter::shared());
+    }
+}
+
+void followReadingOrder(QWidget* root)
+{
+    root->setProperty(readingRootProperty, true);
+}
+
+QWidget* firstStop(QWidget* within)
+{
+    orderByReading(within->window());
+    QList<QWidget*> stops;
+    collectStops(within, stops);
+    for (QWidget* w : std::as_const(stops)) {
+        if (w->isVisibleTo(within->window()))
+            return w;
+    }
+    return nullptr;
+}
+
 bool shows(const QWidget* control)
 {
     return control->hasFocus() && control->property(keyboardProperty).toBool() && control->isEnabled();
@@ -245,9 +394,51 @@ void focusByKey(QWidget* control)
     keyUsed(control);
 }
 
-void joinGroup(QWidget* control)
+void joinGroup(QWidget* control, GroupStops stops)
 {
     control->setProperty(groupProperty, true);
+    if (stops == GroupStops::one) {
+        control->setProperty(rovingProperty, true);
+        // The first of the group is the stop until the arrows move on.
+        bool first = true;
+        if (QWidget* parent = control->parentWidget()) {
+            for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (w == control)
+                    break;
+                first = first && !w->property(rovingProperty).toBool();
+            }
+        }
+        control->setFocusPolicy(first ? Qt::TabFocus : Qt::NoFocus);
+    }
+}
+
+void bringIntoView(QWidget* control)
+{
+    if (!control || control->isWindow())
+        return;
+    for (QWidget* w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(control))
+            continue;
+        QWidget* page = area->widget();
+        const QRect box(control->mapTo(page, QPoint(0, 0)), control->size());
+        const QSize seen = area->viewport()->size();
+        // Along each axis: a control that fits is shown whole with some room
+        // around it; a larger one at least from its start.
+        const auto along = [](QScrollBar* bar, int start, int length, int window) {
+            const int at = bar->value();
+            if (length + 2 * viewMargin <= window) {
+                if (start - viewMargin < at)
+                    bar->setValue(start - viewMargin);
+                else if (start + length + viewMargin > at + window)
+                    bar->setValue(start + length + viewMargin - window);
+            } else if (start + length <= at || start >= at + window) {
+                bar->setValue(start - viewMargin);
+            }
+        };
+        along(area->verticalScrollBar(), box.top(), box.height(), seen.height());
+        along(area->horizontalScrollBar(), box.left(), box.width(), seen.width());
+    }
 }
 
 void keyUsed(QWidget* control)

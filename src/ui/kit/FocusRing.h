@@ -38,6 +38,21 @@ enum class Ring { own, rectangle, circle, capsule };
 // and for a button presses it on Return and Enter as well as Space.
 void install(QWidget* control, Arrows arrows = Arrows::passOn, Ring ring = Ring::own, qreal radius = 6);
 
+// A text field (its caret alone is easily missed): it keeps its own focus
+// policy and arrows, and while the keyboard brought its focus the ring is
+// drawn along `face` (the plate painted around the field, or the field
+// itself), whose children leave its edge showing.
+void installField(QWidget* field, QWidget* face = nullptr, Ring ring = Ring::rectangle, qreal radius = 7);
+
+// Tab walks the controls under `root` (a screen, a panel) in the order its
+// layouts place them, whenever they were made: the order is renewed at each
+// press of Tab. Controls outside any layout follow in the order made.
+void followReadingOrder(QWidget* root);
+
+// The first control inside `within` that Tab stops at, in reading order;
+// null when there is none.
+QWidget* firstStop(QWidget* within);
+
 // Whether `control` holds the focus and the keyboard brought it.
 bool shows(const QWidget* control);
 
@@ -49,10 +64,19 @@ void takeOnAppearing(QWidget* view);
 // Gives `control` the focus as the keyboard does, so its ring shows.
 void focusByKey(QWidget* control);
 
+// How many stops a group offers Tab: each of its controls, or one (the
+// first, then the one the arrows last moved to).
+enum class GroupStops { each, one };
+
 // Makes `control` one of a group of sibling controls (segments, chips):
 // the arrow keys move the focus to the group's previous or next control in
 // the order they were made, and stop at either end; Space presses.
-void joinGroup(QWidget* control);
+void joinGroup(QWidget* control, GroupStops stops = GroupStops::each);
+
+// Scrolls every scroll area around `control` so that it shows, with a
+// little room around it; a control larger than the area shows from its
+// start. The focus is followed this way wherever it goes.
+void bringIntoView(QWidget* control);
 
 // A control that acted on a key it holds the focus for: its ring shows
 // even when what the key did moved the focus away and back (a new screen

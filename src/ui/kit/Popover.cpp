@@ -1,6 +1,8 @@
 #include "ui/kit/Popover.h"
 
+#include "ui/kit/Accessible.h"
 #include "ui/kit/Blur.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/ShapedWindow.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
@@ -51,8 +53,14 @@ void Popover::openBelow(QWidget* anchor, const QRect& rect)
     // A popup takes every key while it is open: the window's shortcuts
     // (its menus' commands) come along so they work from inside it too.
     addActions(anchor->window()->actions());
+    Accessible::listWindow(this);
     show();
-    content_->setFocus();
+    // The keyboard's grab may come before the window is on screen and fail:
+    // asked for, the window system hands the keys over once it is.
+    activateWindow();
+    // The keyboard starts on the content's first control, not on the panel.
+    QWidget* first = KeyboardFocus::firstStop(content_);
+    (first ? first : content_)->setFocus(Qt::PopupFocusReason);
 }
 
 void Popover::placeBelow(QWidget* anchor, const QRect& rect)

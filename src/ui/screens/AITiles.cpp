@@ -6,6 +6,7 @@
 #include "ui/kit/Accessible.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/DailyBarsLayout.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/HelpTip.h"
 #include "ui/kit/HoverTip.h"
@@ -601,6 +602,15 @@ AITokensChart::AITokensChart(AIChart tokens, AIChart time, Settings& settings, A
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    for (AIMetric m : { AIMetric::tokens, AIMetric::time }) {
+        auto* button = new PaintedButton(this);
+        // The pointer stays the chart's; the buttons are the keyboard's.
+        button->setAttribute(Qt::WA_TransparentForMouseEvents);
+        button->setAccessibleName(aiMetricRawValue(m));
+        KeyboardFocus::joinGroup(button);
+        connect(button, &QAbstractButton::clicked, this, [this, m] { setMetric(m); });
+        (m == AIMetric::tokens ? tokensButton_ : timeButton_) = button;
+    }
     describe();
     repaintWhileMoving(
         driver_, this, [this] { return grown_.isAnimating() || switching_.isAnimating(); },
@@ -631,6 +641,13 @@ void AITokensChart::setMetric(AIMetric metric)
 void AITokensChart::describe()
 {
     Accessible::describe(this, QAccessible::Chart, aiChartSpoken(chart()));
+    Accessible::setChosen(tokensButton_, metric() == AIMetric::tokens);
+    Accessible::setChosen(timeButton_, metric() == AIMetric::time);
+}
+
+PaintedButton* AITokensChart::toggleButton(AIMetric metric) const
+{
+    return metric == AIMetric::tokens ? tokensButton_ : timeButton_;
 }
 
 void AITokensChart::setCharts(AIChart tokens, AIChart time)
@@ -699,6 +716,8 @@ QRectF AITokensChart::barArea() const
 void AITokensChart::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    for (AIMetric m : { AIMetric::tokens, AIMetric::time })
+        toggleButton(m)->setFace(capsulePath(toggleRect(m)));
     const bool ownRow = legendOnItsOwnRow(width());
     if (ownRow != legendRow_) {
         legendRow_ = ownRow;

@@ -13,6 +13,7 @@
 #include <optional>
 
 class AreaHoverTip;
+class PaintedButton;
 class Clock;
 class ProgressRing;
 class QPainter;
@@ -166,6 +167,8 @@ public:
     int heightForWidth(int width) const override;
     // Whether the legend stands on a line under the title at that width.
     bool legendOnItsOwnRow(int width) const;
+    // The toggle's two options for the keyboard.
+    PaintedButton* toggleButton(AIMetric metric) const;
 
     static constexpr double barHeight = 150;
 
@@ -197,6 +200,8 @@ private:
     bool shown_ = false;
     bool legendRow_ = false;
     TipViewPtr tipView_;
+    PaintedButton* tokensButton_ = nullptr;
+    PaintedButton* timeButton_ = nullptr;
 };
 
 // The projects the tools worked on: name, tools, time, tokens and a bar of

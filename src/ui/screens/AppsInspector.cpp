@@ -3,6 +3,7 @@
 #include "core/app/AppModel.h"
 #include "core/base/Formatters.h"
 #include "core/theme/StretchTexts.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/ChartTooltip.h"
@@ -355,8 +356,10 @@ void AppsInspector::refresh()
     };
     for (int i = 0; i < figures_.size(); ++i)
         figures_[i]->setText(values[i]);
-    for (AppsButton* cell : categoryCells_)
-        cell->update();
+    for (qsizetype i = 0; i < categoryCells_.size(); ++i) {
+        Accessible::setChosen(categoryCells_[i], ItemCategory::allCases[i] == row_.category);
+        categoryCells_[i]->update();
+    }
     setWrappedText(blurb_, categoryBlurb(row_.category), panelContentWidth);
     hideIcon_->update();
     if (hideSwitch_->isChecked() != row_.hidden) {
@@ -375,6 +378,8 @@ void AppsInspector::refreshLimit()
     if (const auto found = model_.budgets().constFind(row_.key); found != model_.budgets().cend())
         limit_ = *found;
     limitMenu_->setFixedWidth(textWidth(limitMenuFont(), limitLabel(limit_)) + 18);
+    // Read with the limit it shows.
+    limitMenu_->setAccessibleName(QStringLiteral("Daily limit, ") + limitLabel(limit_));
     limitMenu_->update();
     limitHint_->setVisible(!limit_);
     limitBar_->setVisible(limit_.has_value());
@@ -524,6 +529,7 @@ QWidget* AppsInspector::buildCategory(QWidget* parent)
             },
             card);
         cell->setAccessibleName(category.displayName());
+        Accessible::setChosen(cell, category == row_.category);
         connect(cell, &QAbstractButton::clicked, this, [this, category] { setCategory(category); });
         categoryCells_.append(cell);
         grid->addWidget(cell, i / 2, i % 2);

@@ -5,6 +5,7 @@
 #include "core/base/Formatters.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Desktop.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/FlowLayout.h"
 #include "ui/kit/FocusRing.h"
@@ -232,6 +233,8 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
             },
             segments_);
         segment->setAccessibleName(title);
+        segment->setProperty("appsRange", int(range));
+        Accessible::setChosen(segment, filter_.range == range);
         KeyboardFocus::joinGroup(segment);
         connect(segment, &QAbstractButton::clicked, this, [this, range] { setRange(range); });
         segments->addWidget(segment);
@@ -408,8 +411,10 @@ void AppsScreen::applyFilters()
     filtered_ = applyAppsFilters(data_.rows, filter_);
     countLine_->setText(countLine());
     segments_->update();
-    for (QWidget* segment : segments_->findChildren<QWidget*>())
+    for (QWidget* segment : segments_->findChildren<QWidget*>()) {
+        Accessible::setChosen(segment, segment->property("appsRange").toInt() == int(filter_.range));
         segment->update();
+    }
     updateInspector();
     rebuildBody();
 }
@@ -459,6 +464,16 @@ void AppsScreen::rebuildControls()
     sortBar_->setBar(sortBar());
 }
 
+namespace {
+
+// A chip is read as it shows: its name and its time.
+QString chipName(const AppsChip& chip)
+{
+    return chip.name + QStringLiteral(", ") + formatDuration(chip.seconds);
+}
+
+} // namespace
+
 void AppsScreen::updateChips()
 {
     const QList<AppsChip> chips = appsChips(filtered_.inRange, filter_);
@@ -475,6 +490,8 @@ void AppsScreen::updateChips()
     if (same) {
         for (qsizetype i = 0; i < chips_.size(); ++i) {
             chipButtons_[i]->setFixedWidth(chipWidth(chips_[i]));
+            chipButtons_[i]->setAccessibleName(chipName(chips_[i]));
+            Accessible::setChosen(chipButtons_[i], chips_[i].selected);
             chipButtons_[i]->update();
         }
         return;
@@ -519,7 +536,8 @@ void AppsScreen::updateChips()
             },
             chipRow_);
         button->setToolTip(chip.tooltip);
-        button->setAccessibleName(chip.name);
+        button->setAccessibleName(chipName(chip));
+        Accessible::setChosen(button, chip.selected);
         KeyboardFocus::joinGroup(button);
         connect(button, &QAbstractButton::clicked, this, [this, category = chip.category] { setFilter(category); });
         chipBox_->addWidget(button);

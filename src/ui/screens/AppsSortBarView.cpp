@@ -136,6 +136,11 @@ void AppsSortBarView::present(const AppsSortBar& bar)
     progress_->setVisible(bar.state == AppsSortBar::State::sorting);
     result_->setVisible(bar.state == AppsSortBar::State::result);
     button_->setVisible(bar.state == AppsSortBar::State::ready);
+    // Named by its words, as the sighted read it; the tip says more.
+    if (bar.state == AppsSortBar::State::ready) {
+        button_->setAccessibleName(bar.text);
+        button_->setAccessibleDescription(button_->toolTip());
+    }
     for (QWidget* part : { progress_, result_, static_cast<QWidget*>(button_) })
         part->setGeometry(0, 0, width, pillHeight);
     button_->setFixedSize(std::max(width, 1), pillHeight);

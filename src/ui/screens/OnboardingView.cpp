@@ -60,7 +60,9 @@ OnboardingView::OnboardingView(const ScreenServices& services, QWidget* parent)
     , driver_(services.animation)
 {
     setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // It holds the keys (Return moves on) but is no stop for Tab: its
+    // controls are.
+    setFocusPolicy(Qt::ClickFocus);
     setObjectName(QStringLiteral("onboarding"));
     // The backdrop covers every point: what lies beneath is never drawn.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -96,7 +98,20 @@ OnboardingView::OnboardingView(const ScreenServices& services, QWidget* parent)
             flow_->checkAgain();
     });
     startAtLogin_ = new Switch(this, &driver_);
+    startAtLogin_->setAccessibleName(onboardingStartAtLogin());
     startAtLogin_->hide();
+    for (qsizetype i = 0; i < redactedNever().size(); ++i) {
+        auto* line = new PaintedButton(this);
+        // The pointer reveals a line by hovering the view itself.
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->setAccessibleName(redactedNever().at(i).label);
+        line->setAccessibleDescription(QStringLiteral("Blacked out; shown while it holds the focus"));
+        KeyboardFocus::joinGroup(line, KeyboardFocus::GroupStops::one);
+        connect(line, &QAbstractButton::clicked, this, [this, i] { reveal(int(i)); });
+        line->installEventFilter(this);
+        line->hide();
+        hiddenLines_.append(line);
+    }
     // The view paints Back and Skip and takes their clicks; the buttons
     // over them give the keyboard a stop with the focus ring, and a screen
     // reader a button with the link's name.
@@ -420,6 +435,8 @@ void OnboardingView::relayout()
     primary_->setGeometry(layout_.button.toAlignedRect());
     placeControls();
     placeLinks();
+    placeHiddenLines();
+    Accessible::describe(this, QAccessible::Pane, layout_.titleText);
 }
 
 QList<PaintedButton*> OnboardingView::linkButtons() const
@@ -444,8 +461,59 @@ void OnboardingView::placeLinks()
     }
 }
 
+QList<PaintedButton*> OnboardingView::hiddenLineButtons() const
+{
+    return shownButtons(hiddenLines_);
+}
+
+void OnboardingView::placeHiddenLines()
+{
+    const bool shown = shownStep_ == OnboardingStep::privacy && !leaving_;
+    const QList<QRectF> rows = layoutRedactedHero(layout_.hero).never;
+    for (qsizetype i = 0; i < hiddenLines_.size(); ++i) {
+        PaintedButton* line = hiddenLines_[i];
+        if (!shown || i >= rows.size()) {
+            line->hide();
+            continue;
+        }
+        line->setFace(continuousRoundedRect(rows[i].adjusted(-4, -2, 4, 2), 6));
+        line->show();
+    }
+}
+
+void OnboardingView::reveal(std::optional<int> row)
+{
+    if (row == revealed_)
+        return;
+    revealed_ = row;
+    for (int i = 0; i < int(bars_.size()); ++i)
+        driver_.animate(bars_[i], revealed_ == i ? 0 : 1, Animation::springy(0.35, 0.8));
+    update();
+}
+
+QList<PaintedPart> OnboardingView::accessibleParts() const
+{
+    QList<PaintedPart> parts;
+    if (!layout_.titleText.isEmpty())
+        parts.append({ layout_.titleText, QAccessible::Heading, layout_.title.toAlignedRect(), true, std::nullopt });
+    if (!layout_.bodyText.isEmpty())
+        parts.append({ layout_.bodyText, QAccessible::StaticText, layout_.text.toAlignedRect(), true, std::nullopt });
+    const QString note = controlsText();
+    if (!note.isEmpty()) {
+        const QRectF box = controls_.badgeText.isEmpty() ? controls_.note : controls_.badge;
+        parts.append({ note, QAccessible::StaticText, box.toAlignedRect(), true, std::nullopt });
+    }
+    return parts;
+}
+
 bool OnboardingView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (const auto at = hiddenLines_.indexOf(watched); at >= 0) {
+        if (event->type() == QEvent::FocusIn)
+            reveal(int(at));
+        else if (event->type() == QEvent::FocusOut && revealed_ == int(at))
+            reveal(std::nullopt);
+    }
     if (event->type() == QEvent::Hide && static_cast<QWidget*>(watched)->hasFocus())
         setFocus(Qt::OtherFocusReason);
     return QWidget::eventFilter(watched, event);

@@ -2,6 +2,7 @@
 
 #include "core/theme/Animation.h"
 #include "ui/card/QuorlaneCard.h"
+#include "ui/kit/Accessible.h"
 #include "ui/screens/OnboardingBackdrop.h"
 #include "ui/screens/OnboardingFlow.h"
 #include "ui/screens/OnboardingHeroes.h"
@@ -29,7 +30,7 @@ struct ScreenServices;
 // motion needs and over its own area, only while the view is on screen and
 // motion is not reduced. While a hero moves, its pictures carry the
 // backdrop's too.
-class OnboardingView : public QWidget {
+class OnboardingView : public QWidget, public PaintedParts {
     Q_OBJECT
 public:
     explicit OnboardingView(const ScreenServices& services, QWidget* parent = nullptr);
@@ -49,6 +50,13 @@ public:
     // Back and Skip for the keyboard and a screen reader, over the links the
     // view paints; one per link of the page shown.
     QList<PaintedButton*> linkButtons() const;
+    // The privacy page's blacked-out lines for the keyboard: focusing one
+    // shows it, as pointing at it does.
+    QList<PaintedButton*> hiddenLineButtons() const;
+    // The page's title, text and note, read as they show.
+    QList<PaintedPart> accessibleParts() const override;
+    int focusedPart() const override { return -1; }
+    void pressPart(int) override { }
     // The one-line result or note of the page's controls ("12 days
     // imported", the notes); empty when none shows.
     QString controlsText() const;
@@ -82,6 +90,8 @@ private:
     void relayout();
     void placeControls();
     void placeLinks();
+    void placeHiddenLines();
+    void reveal(std::optional<int> row);
     void followLink(int delta);
     void enterPage(OnboardingStep step);
     void flowChanged();
@@ -120,6 +130,7 @@ private:
     AdaptiveButton* guide_ = nullptr;
     Switch* startAtLogin_ = nullptr;
     QList<PaintedButton*> links_;
+    QList<PaintedButton*> hiddenLines_;
 
     // Contexts of the scheduled pictures: gone, they stop.
     std::unique_ptr<QObject> backdropFrames_;

@@ -25,6 +25,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <functional>
 #include <utility>
@@ -200,6 +202,9 @@ void RootView::showScreen()
     const std::optional<Screen> wanted = layout_.onboarding ? std::nullopt : std::optional(model_.screen());
     if (wanted == detailScreen_ && detail_)
         return;
+    // The sidebar's rows keep the focus while their arrows bring each
+    // screen; from anywhere else the keyboard goes on in the new screen.
+    const bool keepFocus = KeyboardFocus::shows(list_);
     delete detail_;
     detail_ = nullptr;
     detailScreen_ = wanted;
@@ -207,11 +212,47 @@ void RootView::showScreen()
         return;
     // Built anew, so the screen starts from its defaults.
     detail_ = makeScreenView(*wanted, services_, this);
+    KeyboardFocus::followReadingOrder(detail_);
     detail_->setGeometry(layout_.content.toAlignedRect());
     detail_->show();
     askSlot_->raise();
     placeToolbarItem();
     edge_->raise();
+    if (!keepFocus && window()->isVisible())
+        focusScreen();
+}
+
+void RootView::focusScreen()
+{
+    QWidget* first = KeyboardFocus::firstStop(detail_);
+    if (!first)
+        return;
+    // A click on a row leaves the screen as it takes the focus for its own
+    // keys; a shortcut or a screen reader's press puts the keyboard on the
+    // screen's first control, with its ring.
+    if (clickingRow_) {
+        if (!QApplication::focusWidget())
+            first->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    KeyboardFocus::focusByKey(first);
+}
+
+QScrollArea* RootView::screenScroll() const
+{
+    if (!detail_)
+        return nullptr;
+    // The screen's own page: the largest scroll area it shows (the screen
+    // itself, where it is one).
+    QList<QScrollArea*> areas = detail_->findChildren<QScrollArea*>();
+    if (auto* own = qobject_cast<QScrollArea*>(detail_))
+        areas.prepend(own);
+    QScrollArea* best = nullptr;
+    for (QScrollArea* area : std::as_const(areas)) {
+        if (area->isVisible() && (!best || area->height() * area->width() > best->height() * best->width()))
+            best = area;
+    }
+    return best;
 }
 
 void RootView::placeToolbarItem()
@@ -317,8 +358,11 @@ void RootView::mousePressEvent(QMouseEvent* event)
     // Empty space keeps the current screen; the row of the screen shown
     // changes nothing (the model ignores a value it already holds).
     if (event->button() == Qt::LeftButton) {
-        if (const std::optional<Screen> screen = layout_.screenAt(event->position()))
+        if (const std::optional<Screen> screen = layout_.screenAt(event->position())) {
+            clickingRow_ = true;
             model_.setScreen(*screen);
+            clickingRow_ = false;
+        }
     }
     QWidget::mousePressEvent(event);
 }
@@ -349,6 +393,36 @@ void RootView::keyPressEvent(QKeyEvent* event)
         forwarding_ = false;
         event->setAccepted(copy.isAccepted());
         return;
+    }
+    // Keys that no control used page through the screen.
+    if (event->modifiers() == Qt::NoModifier && focus && detail_
+        && (focus == detail_ || detail_->isAncestorOf(focus))) {
+        QScrollArea* area = screenScroll();
+        QScrollBar* bar = area ? area->verticalScrollBar() : nullptr;
+        const std::optional<QAbstractSlider::SliderAction> action
+            = [&]() -> std::optional<QAbstractSlider::SliderAction> {
+            switch (event->key()) {
+            case Qt::Key_Up:
+                return QAbstractSlider::SliderSingleStepSub;
+            case Qt::Key_Down:
+                return QAbstractSlider::SliderSingleStepAdd;
+            case Qt::Key_PageUp:
+                return QAbstractSlider::SliderPageStepSub;
+            case Qt::Key_PageDown:
+                return QAbstractSlider::SliderPageStepAdd;
+            case Qt::Key_Home:
+                return QAbstractSlider::SliderToMinimum;
+            case Qt::Key_End:
+                return QAbstractSlider::SliderToMaximum;
+            default:
+                return std::nullopt;
+            }
+        }();
+        if (bar && action) {
+            bar->triggerAction(*action);
+            event->accept();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

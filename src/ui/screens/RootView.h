@@ -9,6 +9,7 @@
 
 class AppModel;
 class OnboardingView;
+class QScrollArea;
 class SidebarFooter;
 class SidebarList;
 struct ScreenServices;
@@ -57,6 +58,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Puts the keyboard on the shown screen's first control.
+    void focusScreen();
+    QScrollArea* screenScroll() const;
 
 private:
     // The shown screen's own toolbar control, before Ask's button.
@@ -81,4 +85,7 @@ private:
     std::optional<Screen> hovered_;
     // A key handed on to the screen is on its way.
     bool forwarding_ = false;
+    // A row of the sidebar is being clicked: the screen it brings keeps the
+    // focus it takes.
+    bool clickingRow_ = false;
 };

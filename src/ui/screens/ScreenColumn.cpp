@@ -3,8 +3,34 @@
 #include "ui/kit/SurfaceWidgets.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+
+// The page never scrolls sideways: Left and Right go on to the screen
+// (weeks, cards) and the window instead of being used up by the scroll
+// area.
+class SidewaysPassOn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+                key->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 ScreenColumn makeScreenColumn(QWidget* parent, const ScreenColumnShape& shape)
 {
@@ -20,6 +46,7 @@ ScreenColumn fillScreenColumn(QScrollArea* scroll, const ScreenColumnShape& shap
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(shape.verticalBar);
+    scroll->installEventFilter(new SidewaysPassOn(scroll));
     if (clear)
         scroll->viewport()->setAutoFillBackground(false);
 

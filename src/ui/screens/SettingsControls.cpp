@@ -15,6 +15,7 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -60,7 +61,7 @@ PrintTimeButton::PrintTimeButton(int minutes, QWidget* parent)
 
 void PrintTimeButton::name()
 {
-    setAccessibleName(QStringLiteral("Print time ") + QTime(minutes_ / 60 % 24, minutes_ % 60).toString(u"HH:mm"));
+    setAccessibleName(QStringLiteral("Prints at ") + SettingsFigures::printTimeText(minutes_));
 }
 
 void PrintTimeButton::setMinutes(int minutes)
@@ -224,6 +225,16 @@ DayEndPicker::DayEndPicker(int selection, QWidget* parent)
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    KeyboardFocus::install(this, KeyboardFocus::Arrows::keep);
+    describe();
+}
+
+void DayEndPicker::describe()
+{
+    const QString shown
+        = selection_ >= 0 && selection_ < dayEndHours ? formatPattern("%02d:00", selection_) : QStringLiteral("none");
+    Accessible::describe(this, QAccessible::ToolBar, QStringLiteral("Day ends at ") + shown,
+        QStringLiteral("Left and Right Arrow pick the hour"));
 }
 
 void DayEndPicker::setSelection(int hour)
@@ -231,7 +242,57 @@ void DayEndPicker::setSelection(int hour)
     if (hour == selection_)
         return;
     selection_ = hour;
+    describe();
     update();
+}
+
+QList<PaintedPart> DayEndPicker::accessibleParts() const
+{
+    QList<PaintedPart> parts;
+    for (const DayEndCell& cell : cells())
+        parts.append({ cell.hourText + QStringLiteral(":00"), QAccessible::RadioButton, cell.rect.toAlignedRect(), true,
+            cell.selected });
+    return parts;
+}
+
+int DayEndPicker::focusedPart() const
+{
+    return selection_ >= 0 && selection_ < dayEndHours ? selection_ : -1;
+}
+
+void DayEndPicker::pick(int hour)
+{
+    if (hour < 0 || hour >= dayEndHours || hour == selection_)
+        return;
+    setSelection(hour);
+    Accessible::announcePart(this, hour);
+    Q_EMIT hourPicked(hour);
+}
+
+void DayEndPicker::keyPressEvent(QKeyEvent* event)
+{
+    const int from = focusedPart() < 0 ? 0 : selection_;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        pick(std::max(from - 1, 0));
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        pick(std::min(from + 1, dayEndHours - 1));
+        break;
+    case Qt::Key_Home:
+        pick(0);
+        break;
+    case Qt::Key_End:
+        pick(dayEndHours - 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    KeyboardFocus::keyUsed(this);
 }
 
 QSize DayEndPicker::sizeHint() const
@@ -275,7 +336,12 @@ void DayEndPicker::paintEvent(QPaintEvent*)
         painter.setFont(suffix);
         painter.drawText(QRectF(cell.rect.left(), top + hourHeight + 3, cell.rect.width(), suffixHeight),
             Qt::AlignCenter, QStringLiteral(":00"));
+        if (cell.selected && KeyboardFocus::shows(this))
+            paintFocusRing(painter, shape);
     }
+    // No hour chosen: the ring goes round the whole row.
+    if (focusedPart() < 0 && KeyboardFocus::shows(this))
+        paintFocusRing(painter, continuousRoundedRect(QRectF(rect()), 8));
 }
 
 void DayEndPicker::mousePressEvent(QMouseEvent* event)
@@ -284,10 +350,7 @@ void DayEndPicker::mousePressEvent(QMouseEvent* event)
         return;
     for (const DayEndCell& cell : cells()) {
         if (cell.rect.contains(event->position())) {
-            if (cell.hour != selection_) {
-                setSelection(cell.hour);
-                Q_EMIT hourPicked(cell.hour);
-            }
+            pick(cell.hour);
             return;
         }
     }
@@ -364,6 +427,7 @@ PaperSwatch::PaperSwatch(Paper paper, bool selected, QWidget* parent)
 {
     setCursor(Qt::PointingHandCursor);
     KeyboardFocus::install(this, KeyboardFocus::Arrows::passOn, KeyboardFocus::Ring::rectangle, 8);
+    Accessible::setChosen(this, selected_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setText(paperName(paper));
 }
@@ -373,6 +437,7 @@ void PaperSwatch::setSelected(bool selected)
     if (selected == selected_)
         return;
     selected_ = selected;
+    Accessible::setChosen(this, selected);
     update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/Paper.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/Popover.h"
 
 #include <QAbstractButton>
@@ -50,7 +51,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // Read by screen readers as "Print time 18:00".
+    // Read by screen readers as the chip shows it: "Prints at 6:00 PM".
     void name();
     void openPopup();
     void pick(int minutes);
@@ -81,7 +82,8 @@ inline constexpr qreal dayEndCellSpacing = 4;
 // above 6 darkens every cell).
 QList<DayEndCell> dayEndCells(qreal width, int selection);
 
-class DayEndPicker : public QWidget {
+// One stop for the keyboard: the arrow keys pick the hour before or after.
+class DayEndPicker : public QWidget, public PaintedParts {
     Q_OBJECT
 public:
     explicit DayEndPicker(int selection, QWidget* parent = nullptr);
@@ -89,6 +91,10 @@ public:
     int selection() const { return selection_; }
     void setSelection(int hour);
     QList<DayEndCell> cells() const { return dayEndCells(width(), selection_); }
+
+    QList<PaintedPart> accessibleParts() const override;
+    int focusedPart() const override;
+    void pressPart(int index) override { pick(index); }
 
     QSize sizeHint() const override;
 
@@ -99,8 +105,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void pick(int hour);
+    void describe();
+
     int selection_;
 };
 

@@ -250,6 +250,7 @@ PlanPriceField::PlanPriceField(AITool tool, const QString& placeholder, Settings
     edit_->setPlaceholderText(placeholder);
     edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit_->setStyleSheet(QStringLiteral("background: transparent;"));
+    KeyboardFocus::installField(edit_, this);
     load();
     connect(edit_, &QLineEdit::textEdited, this, &PlanPriceField::save);
     connect(edit_, &QLineEdit::editingFinished, this, &PlanPriceField::save);
@@ -307,6 +308,7 @@ SettingField::SettingField(const QString& placeholder, int width, QWidget* paren
 {
     setPlaceholderText(placeholder);
     setFrame(false);
+    KeyboardFocus::installField(this);
     setFont(monoDigitFont(12));
     setTextMargins(8, 0, 8, 0);
     // The track painted below shows through.
@@ -533,6 +535,8 @@ HiddenItemChip::HiddenItemChip(const QString& key, const QString& name, QWidget*
     , cross_(new ChipCross(this))
 {
     connect(cross_, &QAbstractButton::clicked, this, [this] { Q_EMIT unhide(key_); });
+    // Each cross says which item it brings back.
+    cross_->setAccessibleName(QStringLiteral("Show ") + name_ + QStringLiteral(" on cards again"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/kit/Accessible.h"
 #include "ui/kit/Blur.h"
 #include "ui/kit/ChartGeometry.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
@@ -99,9 +100,44 @@ void WeekChartView::setDays(const QList<WeekDay>& days, double average)
     for (const WeekDay& day : days_)
         columns.append({ formatWeekday(day.calendarDate), day.summary.total });
     Accessible::describe(this, QAccessible::Chart, QStringLiteral("Week: ") + spokenColumns(columns));
+    while (dayButtons_.size() < days_.size()) {
+        auto* button = new PaintedButton(this);
+        // The pointer stays the chart's: its hover and clicks work as ever.
+        button->setAttribute(Qt::WA_TransparentForMouseEvents);
+        KeyboardFocus::joinGroup(button, KeyboardFocus::GroupStops::one);
+        const int index = int(dayButtons_.size());
+        connect(button, &QAbstractButton::clicked, this, [this, index] {
+            if (index < days_.size())
+                Q_EMIT open(days_[index].date);
+        });
+        button->show();
+        dayButtons_.append(button);
+    }
+    for (int i = 0; i < dayButtons_.size(); ++i) {
+        dayButtons_[i]->setVisible(i < days_.size());
+        if (i < days_.size())
+            dayButtons_[i]->setAccessibleName(
+                formatLongDay(days_[i].calendarDate) + QStringLiteral(", ") + formatDuration(days_[i].summary.total));
+    }
+    placeDayButtons();
     // Another week: the pointed index names another day; its card follows.
     publishTip();
     update();
+}
+
+void WeekChartView::placeDayButtons()
+{
+    const WeekChart::Layout l = currentLayout();
+    for (const WeekChart::Column& c : l.columns) {
+        if (c.index < dayButtons_.size())
+            dayButtons_[c.index]->setFace(continuousRoundedRect(c.highlight.translated(0, WeekChart::topRoom), 8));
+    }
+}
+
+void WeekChartView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeDayButtons();
 }
 
 void WeekChartView::growIn()

@@ -4,9 +4,12 @@
 #include "ui/kit/FloatingTip.h"
 #include "ui/screens/WeekChartLayout.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <optional>
+
+class PaintedButton;
 
 // The chart by day of the Week screen as one painted widget: the hours axis,
 // the seven columns and the weekday row. Pointing at a column shades it and
@@ -36,6 +39,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The days as the keyboard reaches them: one stop, the arrows move from
+    // day to day, Return or Space opens the day.
+    const QList<PaintedButton*>& dayButtons() const { return dayButtons_; }
+
 Q_SIGNALS:
     // A column was clicked: the day's logical start.
     void open(double date);
@@ -45,10 +52,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void pointAt(std::optional<int> column);
     void publishTip();
+    void placeDayButtons();
 
     AnimationDriver& driver_;
     QList<WeekDay> days_;
@@ -59,4 +68,5 @@ private:
     std::optional<int> shaded_;
     AnimatedValue shade_;
     TipViewPtr tipView_;
+    QList<PaintedButton*> dayButtons_;
 };

@@ -85,7 +85,9 @@ WeekScreen::WeekScreen(const ScreenServices& services, QWidget* parent, std::opt
     stack_ = content.stack;
     // The arrow keys turn the weeks, as they turn the printed cards.
     scroll_->setFocusPolicy(Qt::NoFocus);
-    setFocusPolicy(Qt::StrongFocus);
+    // Not a stop for Tab: its controls are; the page's keys reach it from
+    // them.
+    setFocusPolicy(Qt::ClickFocus);
     outer->addWidget(scroll_);
 
     pager_ = new WeekPagerView(column);

@@ -6,6 +6,7 @@
 #include "ui/screens/RootView.h"
 #include "ui/shell/AppActions.h"
 
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -28,9 +29,16 @@ MainWindow::MainWindow(const ScreenServices& services, const AppActions& actions
 
     root_ = new RootView(services, this);
     layout->addWidget(root_);
-    setWindowTitle(root_->rootLayout().windowTitle);
-    connect(root_, &RootView::titleChanged, this, &QWidget::setWindowTitle);
+    nameWindow(root_->rootLayout().windowTitle);
+    connect(root_, &RootView::titleChanged, this, &MainWindow::nameWindow);
     resize(int(RootLayout::defaultWidth), int(RootLayout::defaultHeight) + menuBar_->sizeHint().height());
+}
+
+void MainWindow::nameWindow(const QString& title)
+{
+    setWindowTitle(title);
+    // The first run shows no title; a screen reader still names the window.
+    setAccessibleName(title.isEmpty() ? QStringLiteral("Quorlane") : QString());
 }
 
 void MainWindow::bringForward()
@@ -49,6 +57,15 @@ void MainWindow::showEvent(QShowEvent* event)
     if (!event->spontaneous() && beforeMap_)
         beforeMap_();
     QWidget::showEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier && unusedKey_ && unusedKey_(event->key())) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool isMainWindow(const QObject* object)

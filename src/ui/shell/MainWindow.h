@@ -28,16 +28,23 @@ public:
     // Runs every time the window is about to be mapped, before the window
     // manager sees it.
     void setBeforeMap(std::function<void()> hook) { beforeMap_ = std::move(hook); }
+    // Asked with a key that nothing in the window used (Escape, F6): true
+    // when it acted on it.
+    void setUnusedKey(std::function<bool(int key)> hook) { unusedKey_ = std::move(hook); }
 
     static constexpr const char* identifier = "main";
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void nameWindow(const QString& title);
+
     RootView* root_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     std::function<void()> beforeMap_;
+    std::function<bool(int)> unusedKey_;
 };
 
 // Whether an object is the main window: a window whose identifier begins

@@ -401,6 +401,8 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     setObjectName(QStringLiteral("trayPanel"));
     setWindowRole(QStringLiteral("trayPanel"));
     setWindowTitle(QStringLiteral("Quorlane"));
+    // A screen reader finds it among the app's windows while it shows.
+    Accessible::listWindow(this);
     setFixedWidth(menuBarPanelWidth);
     setAttribute(Qt::WA_DeleteOnClose, false);
 

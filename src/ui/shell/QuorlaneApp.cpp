@@ -218,6 +218,15 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });
     X11TaskbarEntry* taskbar = d->taskbar.get();
     window->setBeforeMap([taskbar] { taskbar->apply(); });
+    // The printer's panel never takes the focus by itself: from the window,
+    // Escape files the card and F6 goes to its controls.
+    window->setUnusedKey([printer = d->printer.get()](int key) {
+        if (key == Qt::Key_Escape)
+            return printer->dismiss();
+        if (key == Qt::Key_F6)
+            return printer->takeKeyboard();
+        return false;
+    });
     d->watcher = std::make_unique<MainWindowWatcher>(*d->model);
     qApp->installEventFilter(d->watcher.get());
     markStart("built");

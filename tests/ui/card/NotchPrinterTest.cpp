@@ -287,6 +287,24 @@ TEST_F(NotchPrinterTest, WithMotionReducedTheCardStandsOutAtOnceAndWaits)
     EXPECT_TRUE(printer->isPrinting());
 }
 
+TEST_F(NotchPrinterTest, DismissFilesTheCardWithAndWithoutReducedMotion)
+{
+    EXPECT_FALSE(printer->dismiss()) << "nothing prints";
+    for (bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced" : "moving");
+        world.driver.setReduceMotion(reduced);
+        printer->print(summaryOf(reduced ? QStringLiteral("B") : QStringLiteral("A")), Paper::classic);
+        ASSERT_TRUE(printer->isPrinting());
+        if (!reduced)
+            world.advance(NotchPrinter::feedLead + 37 * NotchPrinter::feedInterval + 0.01);
+        ASSERT_TRUE(printer->job()->done());
+        EXPECT_TRUE(printer->dismiss());
+        world.advance(PrintJob::fileEndsAt);
+        EXPECT_FALSE(printer->isPrinting());
+        EXPECT_FALSE(printer->dismiss());
+    }
+}
+
 // The model's printing through the real printer: the store holds the card
 // as it is handed over, the printer is busy until the card is filed, and
 // its end refreshes the model.

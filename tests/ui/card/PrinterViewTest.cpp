@@ -2,6 +2,7 @@
 #include "PrinterTestSupport.h"
 #include "ui/card/PrintJob.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/PixelProbe.h"
 #include "ui/kit/ScopedCompositing.h"
 #include "ui/kit/Theme.h"
@@ -174,6 +175,59 @@ TEST_F(PrinterViewTest, ShareFilesTheCardAndHandsOnItsDay)
     EXPECT_TRUE(job.gone()) << "filed like Close: the card goes back in";
     world.advance(PrintJob::fileEndsAt);
     EXPECT_EQ(closes, 1);
+}
+
+TEST_F(PrinterViewTest, TheKeyboardTearsSharesClosesAndEscapeFiles)
+{
+    const QList<PaintedButton*> keys = view.keyboardControls();
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_TRUE(shownButtons(keys).isEmpty()) << "no controls while the card feeds";
+    job.setSlotOpen(true);
+    feedOut();
+    world.advance(1);
+    ASSERT_TRUE(view.controlsShown());
+    ASSERT_EQ(shownButtons(keys).size(), 3);
+    // In the bar's order, each over its capsule.
+    EXPECT_EQ(keys[0]->accessibleName(), QStringLiteral("Share"));
+    EXPECT_EQ(keys[1]->accessibleName(), QStringLiteral("Pull down to tear off"));
+    EXPECT_EQ(keys[2]->accessibleName(), QStringLiteral("Close"));
+    EXPECT_EQ(QRectF(keys[0]->geometry()), view.shareRect().toAlignedRect());
+    EXPECT_EQ(QRectF(keys[2]->geometry()), view.closeRect().toAlignedRect());
+    EXPECT_TRUE(view.controlsRect().contains(QRectF(keys[1]->geometry())));
+    EXPECT_LT(keys[0]->geometry().right(), keys[1]->geometry().left());
+    EXPECT_LT(keys[1]->geometry().right(), keys[2]->geometry().left());
+
+    // Space on the tear tears the card off; the controls go with it.
+    int tears = 0;
+    job.setOnTear([&] { ++tears; });
+    QTest::keyClick(keys[1], Qt::Key_Space);
+    EXPECT_TRUE(job.tearing());
+    EXPECT_TRUE(shownButtons(keys).isEmpty());
+    world.advance(PrintJob::tearEndsAt);
+    EXPECT_EQ(tears, 1);
+}
+
+TEST_F(PrinterViewTest, EscapeFilesTheCardWhetherOrNotItIsOut)
+{
+    for (bool out : { false, true }) {
+        SCOPED_TRACE(out ? "out" : "feeding");
+        PrintJob printing(summaryOf(QStringLiteral("2026-03-11")), Paper::classic, QSizeF(360, 700), 32, 120,
+            PrintJob::Services { &world.driver, &world.timers, &world.settings, &world.sounds });
+        PrinterView panel(printing, plainCard(QSizeF(360, 700)), world.driver);
+        panel.resize(560, 1092);
+        int closes = 0;
+        printing.setOnClose([&] { ++closes; });
+        printing.setSlotOpen(true);
+        printing.feedTick(false);
+        if (out) {
+            while (!printing.feedTick(false)) { }
+            world.advance(1);
+        }
+        QTest::keyClick(&panel, Qt::Key_Escape);
+        EXPECT_TRUE(printing.gone());
+        world.advance(PrintJob::fileEndsAt);
+        EXPECT_EQ(closes, 1);
+    }
 }
 
 TEST_F(PrinterViewTest, FramesOfTheFeedRedrawNoPicture)

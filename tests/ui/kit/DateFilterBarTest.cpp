@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/kit/FocusRing.h"
+
+#include <QApplication>
 #include <QLocale>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -272,6 +276,61 @@ TEST_F(DateFilterBarTest, ClicksReachTheScreenAndThePickerOpensOnTheShownPeriod)
     EXPECT_FALSE(bar.picking());
     EXPECT_FALSE(bar.picker());
     EXPECT_EQ(changed.size(), 3);
+}
+
+TEST_F(DateFilterBarTest, TheKeyboardStartsOnTheChosenPeriodAndTheBarIsReadAsItShows)
+{
+    const double now = localTime(2025, 3, 12, 10);
+    StillMotion motion(now);
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    auto* bar = new DateFilterBar(quietSource(now), &window, &motion.driver);
+    bar->move(0, 40);
+    bar->resize(bar->sizeHint());
+    window.resize(bar->width(), 120);
+    // The screen hands its choice in: the bar is read as what it shows.
+    bar->setChoice({ DatePreset::week, 0, std::nullopt });
+    bar->setCanGoForward(false);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Period: 7 days"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(bar->hasFocus());
+    const int week = 4; // back, forward, Today, Yesterday, 7 days…
+    EXPECT_EQ(bar->keyPart(), week) << "the ring stands on the chosen period at once";
+    EXPECT_TRUE(KeyboardFocus::shows(bar));
+    ASSERT_GE(read->childCount(), 8) << "the eight parts come first";
+    EXPECT_EQ(read->focusChild(), read->child(week));
+    EXPECT_EQ(read->child(week)->text(QAccessible::Name), QStringLiteral("7 days"));
+    EXPECT_TRUE(read->child(week)->state().checked);
+    EXPECT_TRUE(read->child(1)->state().disabled) << "the forward chevron on the newest week";
+
+    // Left from Today passes over the disabled forward chevron to back.
+    QTest::keyClick(bar, Qt::Key_Left);
+    QTest::keyClick(bar, Qt::Key_Left);
+    EXPECT_EQ(bar->keyPart(), 2);
+    QTest::keyClick(bar, Qt::Key_Left);
+    EXPECT_EQ(bar->keyPart(), 0);
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(bar->keyPart(), 2);
+    QTest::keyClick(bar, Qt::Key_Space);
+    EXPECT_EQ(bar->choice().preset, DatePreset::today);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Period: Today"));
+    EXPECT_TRUE(read->child(2)->state().checked);
+    EXPECT_FALSE(read->child(week)->state().checked);
+
+    // A chevron the keyboard stands on that turns disabled hands the
+    // keyboard to the chosen period.
+    bar->setCanGoForward(true);
+    QTest::keyClick(bar, Qt::Key_Left);
+    ASSERT_EQ(bar->keyPart(), 1);
+    bar->setCanGoForward(false);
+    EXPECT_EQ(bar->keyPart(), 2);
 }
 
 namespace {

@@ -230,3 +230,149 @@ TEST(KeyboardFocus, ArrowsMoveWithinAGroupAndStopAtItsEnds)
     QTest::keyClick(segments[1], Qt::Key_Space);
     EXPECT_EQ(clicked.count(), 1);
 }
+
+TEST(KeyboardFocus, TheFocusIsBroughtIntoViewWhereverItCameFrom)
+{
+    QWidget window;
+    window.resize(300, 240);
+    auto* outer = new QVBoxLayout(&window);
+    auto* outside = new AdaptiveButton(QStringLiteral("Print now"), false, &window);
+    outer->addWidget(outside);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(scroll);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->addSpacing(900);
+    auto* far = new AdaptiveButton(QStringLiteral("Far below"), false, page);
+    column->addWidget(far);
+    column->addSpacing(200);
+    auto* tall = new PaintedButton(page);
+    tall->setFixedSize(60, 700);
+    column->addWidget(tall);
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    activate(window);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const auto seen = [&](QWidget* w) {
+        const QRect box(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+        return scroll->viewport()->rect().intersected(box);
+    };
+
+    // Tab from a control outside the scroll area: the one it reaches shows
+    // whole, with room for its ring.
+    KeyboardFocus::focusByKey(outside);
+    QTest::keyClick(outside, Qt::Key_Tab);
+    ASSERT_TRUE(far->hasFocus());
+    EXPECT_EQ(seen(far).size(), far->size());
+    EXPECT_GE(seen(far).top(), 2);
+
+    // A control taller than the area shows from its start.
+    tall->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(seen(tall).top(), tall->mapTo(scroll->viewport(), QPoint(0, 0)).y());
+    EXPECT_GT(seen(tall).height(), 0);
+
+    // Back at the top by a program's focus: the page follows too.
+    bar->setValue(bar->maximum());
+    outside->setFocus(Qt::OtherFocusReason);
+    far->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(seen(far).size(), far->size());
+}
+
+TEST(KeyboardFocus, TabFollowsTheLayoutsNotTheOrderControlsWereMade)
+{
+    QWidget window;
+    KeyboardFocus::followReadingOrder(&window);
+    auto* column = new QVBoxLayout(&window);
+    auto* top = new AdaptiveButton(QStringLiteral("Top"), false, &window);
+    column->addWidget(top);
+    auto* rowHost = new QWidget(&window);
+    auto* row = new QHBoxLayout(rowHost);
+    column->addWidget(rowHost);
+    auto* bottom = new AdaptiveButton(QStringLiteral("Bottom"), false, &window);
+    column->addWidget(bottom);
+    // Made last, laid out between the others: a row's left end and the
+    // chips a refresh builds anew.
+    auto* right = new AdaptiveButton(QStringLiteral("Right"), false, rowHost);
+    row->addWidget(right);
+    auto* left = new AdaptiveButton(QStringLiteral("Left"), false, rowHost);
+    row->insertWidget(0, left);
+    activate(window);
+
+    KeyboardFocus::focusByKey(top);
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << static_cast<QAbstractButton*>(QApplication::focusWidget())->text();
+    }
+    EXPECT_EQ(order, (QStringList { "Left", "Right", "Bottom", "Top" }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), bottom);
+    EXPECT_EQ(KeyboardFocus::firstStop(rowHost), left);
+}
+
+TEST(KeyboardFocus, AGroupWithOneStopMovesItsStopWithTheArrows)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* before = new AdaptiveButton(QStringLiteral("Before"), false, &window);
+    layout->addWidget(before);
+    QList<PaintedButton*> days;
+    for (int i = 0; i < 3; ++i) {
+        auto* day = new PaintedButton(&window);
+        day->setFixedSize(30, 30);
+        KeyboardFocus::joinGroup(day, KeyboardFocus::GroupStops::one);
+        layout->addWidget(day);
+        days.append(day);
+    }
+    auto* after = new AdaptiveButton(QStringLiteral("After"), false, &window);
+    layout->addWidget(after);
+    activate(window);
+
+    KeyboardFocus::focusByKey(before);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), days[0]);
+    QTest::keyClick(days[0], Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after) << "the group is one stop";
+    QTest::keyClick(after, Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), days[0]);
+    QTest::keyClick(days[0], Qt::Key_Right);
+    QTest::keyClick(days[1], Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), days[2]);
+    // The stop is where the arrows left it.
+    QTest::keyClick(days[2], Qt::Key_Tab);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), days[2]);
+}
+
+TEST(KeyboardFocus, ATextFieldRingsItsFaceWhenTheKeyboardBroughtIt)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new AdaptiveButton(QStringLiteral("Before"), false, &window);
+    layout->addWidget(button);
+    auto* face = new QWidget(&window);
+    face->setFixedSize(200, 40);
+    auto* inside = new QVBoxLayout(face);
+    inside->setContentsMargins(12, 8, 12, 8);
+    auto* field = new QLineEdit(face);
+    field->setFrame(false);
+    inside->addWidget(field);
+    layout->addWidget(face);
+    KeyboardFocus::installField(field, face);
+    activate(window);
+
+    field->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(accentPixels(rendered(*face)), 0) << "a click shows the caret alone";
+    KeyboardFocus::focusByKey(button);
+    QTest::keyClick(button, Qt::Key_Tab);
+    ASSERT_TRUE(field->hasFocus());
+    const QImage ringed = rendered(*face);
+    EXPECT_GT(accentPixels(ringed), face->width());
+    EXPECT_EQ(pixelAt(ringed, face->width() / 2, 0).rgb(), Theme::color(ThemeColor::accent).rgb());
+    // The field keeps its arrows and its words.
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    QTest::keyClick(field, Qt::Key_Left);
+    EXPECT_EQ(field->cursorPosition(), 1);
+}

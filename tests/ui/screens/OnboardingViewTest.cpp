@@ -161,6 +161,54 @@ TEST_F(OnboardingViewTest, APointerOnABlackedOutLineDrawsItsBarBack)
     EXPECT_EQ(pixel(view->grab().toImage(), probe), ink) << "one line at a time";
 }
 
+TEST_F(OnboardingViewTest, TheKeyboardShowsABlackedOutLineAsItsFocusArrives)
+{
+    const auto view = open(1);
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    desk.clock.advance(2);
+    const QList<PaintedButton*> lines = view->hiddenLineButtons();
+    ASSERT_EQ(lines.size(), redactedNever().size());
+    EXPECT_EQ(lines[1]->accessibleName(), redactedNever()[1].label);
+    const RedactedHeroLayout hero = layoutRedactedHero(view->layout().hero);
+    const QPointF probe(hero.never[1].left() + redactedNever()[1].barWidth - 4, hero.never[1].center().y());
+    const QColor ink = Theme::color(ThemeColor::ink);
+
+    // One stop for the lines; the arrows go from line to line.
+    KeyboardFocus::focusByKey(lines[0]);
+    QTest::keyClick(lines[0], Qt::Key_Down);
+    ASSERT_TRUE(lines[1]->hasFocus());
+    EXPECT_TRUE(KeyboardFocus::shows(lines[1]));
+    desk.clock.advance(1);
+    EXPECT_NE(pixel(view->grab().toImage(), probe), ink) << "drawn back";
+    view->setFocus(Qt::OtherFocusReason);
+    desk.clock.advance(1);
+    EXPECT_EQ(pixel(view->grab().toImage(), probe), ink) << "blacked out again";
+}
+
+TEST_F(OnboardingViewTest, EachPageIsReadWithItsTitleTextAndNamedControls)
+{
+    for (int step : { 0, 1, 2, 3, 4 }) {
+        SCOPED_TRACE(step);
+        const auto view = open(step);
+        EXPECT_FALSE(view->focusPolicy() & Qt::TabFocus) << "the page is no stop of its own";
+        QAccessibleInterface* page = QAccessible::queryAccessibleInterface(view.get());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->text(QAccessible::Name), view->layout().titleText);
+        ASSERT_GE(page->childCount(), 2);
+        EXPECT_EQ(page->child(0)->role(), QAccessible::Heading);
+        EXPECT_EQ(page->child(0)->text(QAccessible::Name), view->layout().titleText);
+        EXPECT_EQ(page->child(1)->role(), QAccessible::StaticText);
+        EXPECT_EQ(page->child(1)->text(QAccessible::Name), view->layout().bodyText);
+        EXPECT_FALSE(page->child(1)->state().focusable);
+        for (QWidget* w : view->findChildren<QWidget*>()) {
+            if (w->isVisibleTo(view.get()) && (w->focusPolicy() & Qt::TabFocus))
+                EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+                    << w->metaObject()->className();
+        }
+    }
+}
+
 TEST_F(OnboardingViewTest, TheBackdropMovesOnlyWhileShownAndMotionIsNotReduced)
 {
     const auto view = open();

@@ -9,6 +9,7 @@
 #include "ui/ask/AskToolbarButton.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/AIScreen.h"
@@ -19,6 +20,7 @@
 #include "ui/screens/ScreenServices.h"
 #include "ui/screens/SettingsScreen.h"
 #include "ui/screens/SidebarFooter.h"
+#include "ui/screens/SidebarList.h"
 #include "ui/screens/TodayScreen.h"
 #include "ui/screens/WeekScreen.h"
 
@@ -26,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -107,6 +111,52 @@ TEST_F(RootViewTest, TheSidebarChoosesTheScreenAndTheTitleAndAskPlaceFollow)
 
 // Screens are built anew on every switch; their tips still go to the one
 // host over the window, which stays above them and lets the pointer through.
+TEST_F(RootViewTest, AScreenSwitchPutsTheKeyboardOnTheNewScreenUnlessTheSidebarHoldsIt)
+{
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    for (const Screen next : { Screen::week, Screen::settings, Screen::apps, Screen::today }) {
+        SCOPED_TRACE(int(next));
+        model->setScreen(next); // as Ctrl+1…6 do
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(view.detailView()->isAncestorOf(focus)) << focus->metaObject()->className();
+        EXPECT_EQ(focus, KeyboardFocus::firstStop(view.detailView()))
+            << focus->metaObject()->className() << " "
+            << KeyboardFocus::firstStop(view.detailView())->metaObject()->className();
+        EXPECT_TRUE(KeyboardFocus::shows(focus)) << "with its ring";
+    }
+    // The sidebar's arrows bring each screen and keep the focus.
+    KeyboardFocus::focusByKey(view.sidebarList());
+    QTest::keyClick(view.sidebarList(), Qt::Key_Down);
+    EXPECT_EQ(model->screen(), Screen::week);
+    EXPECT_TRUE(view.sidebarList()->hasFocus());
+}
+
+TEST_F(RootViewTest, KeysNoControlUsedPageThroughTheScreen)
+{
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    model->setScreen(Screen::settings);
+    QCoreApplication::processEvents(); // its layout settles
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    auto* scroll = qobject_cast<QScrollArea*>(view.detailView());
+    ASSERT_NE(scroll, nullptr) << "the settings are a scroll area";
+    // A page far longer than the window, whatever the store holds.
+    scroll->widget()->setMinimumHeight(3000);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    QTest::keyClick(focus, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), bar->pageStep());
+    QTest::keyClick(focus, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(focus, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+}
+
 TEST_F(RootViewTest, ScreensPublishToTheWindowsTipHostAboveThem)
 {
     click(Screen::week);

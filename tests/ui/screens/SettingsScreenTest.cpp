@@ -172,6 +172,55 @@ TEST_F(SettingsScreenTest, ControlsWriteAtOnceAndFollowTheModel)
     EXPECT_EQ(printer->printTime()->minutes(), 450);
 }
 
+TEST_F(SettingsScreenTest, TheDayEndIsSetWithTheArrowsAndControlsAreReadWithTheirValues)
+{
+    const auto screen = open();
+    PrinterCard* printer = screen->printerCard();
+    DayEndPicker* dayEnd = printer->dayEnd();
+    ASSERT_TRUE(dayEnd->focusPolicy() & Qt::TabFocus) << "a stop for Tab";
+    model->setDayEndsAt(2);
+    dayEnd->setSelection(2);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(dayEnd);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Day ends at 02:00"));
+
+    const struct {
+        Qt::Key key;
+        int hour;
+    } steps[] = {
+        { Qt::Key_Right, 3 },
+        { Qt::Key_Down, 4 },
+        { Qt::Key_Left, 3 },
+        { Qt::Key_Home, 0 },
+        { Qt::Key_Left, 0 }, // the first hour stays
+        { Qt::Key_End, 6 },
+        { Qt::Key_Right, 6 },
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(dayEnd, step.key);
+        EXPECT_EQ(model->dayEndsAt(), step.hour) << QTest::toString(step.key);
+        EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Day ends at %1:00").arg(step.hour, 2, 10, QChar('0')));
+        ASSERT_EQ(read->childCount(), 7);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(bool(read->child(i)->state().checked), i == step.hour) << i;
+        EXPECT_EQ(dayEnd->focusedPart(), step.hour);
+    }
+
+    // The chip is read as it shows the time.
+    model->setPrintMinutes(18 * 60);
+    EXPECT_EQ(printer->printTime()->accessibleName(), QStringLiteral("Prints at 6:00 PM"));
+    // Each hidden item's cross names its item.
+    auto* chip = screen->hiddenCard()->chips()->findChild<HiddenItemChip*>();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->unhideButton()->accessibleName().startsWith(QStringLiteral("Show ")));
+    EXPECT_TRUE(chip->unhideButton()->accessibleName().endsWith(QStringLiteral(" on cards again")));
+    EXPECT_GT(chip->unhideButton()->accessibleName().size(), QStringLiteral("Show  on cards again").size());
+    // The swatches are options, one chosen.
+    const QList<PaperSwatch*> swatches = screen->paperCard()->swatches();
+    ASSERT_EQ(swatches.size(), 2);
+    EXPECT_NE(Accessible::isChosen(swatches[0]), Accessible::isChosen(swatches[1]));
+}
+
 // Start at login names this program when switched on here; when the entry
 // starts another copy (an installed one, with this run from a build folder)
 // the row says which.

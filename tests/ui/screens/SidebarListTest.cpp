@@ -108,12 +108,14 @@ TEST_F(SidebarKeysTest, AScreenReaderSeesAListOfSixWithTheCurrentScreenSelected)
 
 TEST_F(SidebarKeysTest, TheCardsScreenTakesTheArrowsWhenOpenedByShortcutOrClick)
 {
-    // Opened from elsewhere (a shortcut, a click), the archive takes the
-    // focus so the arrows page at once; walked to by the sidebar's keys,
-    // the focus stays on the rows.
+    // Opened from elsewhere (a shortcut), the keyboard goes to the
+    // archive's first control, which hands the arrows to the archive;
+    // walked to by the sidebar's keys, the focus stays on the rows.
     view.setFocus(Qt::OtherFocusReason);
     model->setScreen(Screen::cards);
-    EXPECT_TRUE(qobject_cast<CardsScreen*>(QApplication::focusWidget()));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(qobject_cast<CardsScreen*>(view.detailView())->isAncestorOf(focus));
 
     model->setScreen(Screen::today);
     KeyboardFocus::focusByKey(view.sidebarList());

@@ -3,10 +3,12 @@
 #include "core/app/AppModelTestSupport.h"
 #include "core/ask/AskChat.h"
 #include "core/ask/Briefs.h"
+#include "core/base/Formatters.h"
 #include "core/seams/Timers.h"
 #include "core/theme/Animation.h"
 #include "platform/fake/FakeLanguageModel.h"
 #include "ui/ask/BriefCard.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/RollingFigure.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Theme.h"
@@ -136,6 +138,27 @@ TEST_F(WeekScreenTest, AClickOnAnyDayOpensItInThePrintedCards)
         EXPECT_EQ(model->focusDay(), localTime(2026, 12, 14 + i));
         EXPECT_EQ(model->screen(), Screen::cards);
     }
+}
+
+TEST_F(WeekScreenTest, ReturnOnADayOpensItAndTheWeekIsNoStopOfItsOwn)
+{
+    auto screen = open();
+    EXPECT_FALSE(screen->focusPolicy() & Qt::TabFocus);
+    const QList<PaintedButton*> days = screen->chart()->dayButtons();
+    ASSERT_EQ(shownButtons(days).size(), 7);
+    int stops = 0;
+    for (PaintedButton* day : days)
+        stops += day->focusPolicy() & Qt::TabFocus ? 1 : 0;
+    EXPECT_EQ(stops, 1) << "the week's days are one stop";
+    EXPECT_TRUE(days[2]->accessibleName().startsWith(formatLongDay(QDate(2026, 12, 16)) + QStringLiteral(", ")));
+    const WeekChart::Layout layout = screen->chart()->currentLayout();
+    EXPECT_TRUE(days[2]->geometry().contains(
+        (layout.columns[2].highlight.center() + QPointF(0, WeekChart::topRoom)).toPoint()));
+
+    model->setScreen(Screen::week);
+    QTest::keyClick(days[2], Qt::Key_Return);
+    EXPECT_EQ(model->focusDay(), localTime(2026, 12, 16));
+    EXPECT_EQ(model->screen(), Screen::cards);
 }
 
 TEST_F(WeekScreenTest, HoverKeepsTheNewColumnAndShowsTipsOnlyForDaysWithTime)
