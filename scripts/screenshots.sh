@@ -691,14 +691,50 @@ fi
 #                                           address set
 #   ask-sort-<w>x<h>-<appearance>.png       Apps & Sites, pointing at "Sort N
 #                                           with AI" (its help inside the window)
-# A tiny model server on the loopback interface lists one model.
+#   ask-stalled-<w>x<h>-<appearance>.png    the popover on a question whose
+#                                           server stalls (and so hears no
+#                                           look at it) for over 20 s
+#   ask-server-page-<w>x<h>-<appearance>.png  the AI card on an address that
+#                                           serves a web page
+# A tiny model server on the loopback interface, one request at a time:
+# "list" lists one model; "stall" lists it too, but takes a question and
+# never answers it, so every later request waits as on a stopped server;
+# "page" serves a web page wherever it is asked. Its port goes to
+# $work/model-server-<mode>.port.
 start_model_server() {
-  python3 "$root/scripts/lib/listing-model-server.py" "$work/model-server.port" qwen2.5:7b &
+  local mode=${1:-list}
+  python3 "$root/scripts/lib/listing-model-server.py" "$work/model-server-$mode.port" qwen2.5:7b "$mode" &
   pids+=($!)
   for _ in $(seq 50); do
-    [ -s "$work/model-server.port" ] && break
+    [ -s "$work/model-server-$mode.port" ] && break
     sleep 0.1
   done
+}
+# Points the app's settings at the model server of a mode.
+use_model_server() {
+  python3 - "$XDG_CONFIG_HOME/Quorlane/settings.json" "$(cat "$work/model-server-$1.port")" <<'PY'
+import json, sys
+with open(sys.argv[1]) as f:
+    values = json.load(f)
+values["modelServer"] = "http://127.0.0.1:" + sys.argv[2]
+# Today's card would print as the app starts and stand over the window.
+values["printMinutes"] = 24 * 60 - 1
+with open(sys.argv[1], "w") as f:
+    json.dump(values, f)
+PY
+}
+# Settings scrolled down to the AI card.
+show_ai_card() {
+  local width=$1 height=$2
+  show_screen "$width" "$height" ctrl+6
+  sleep 1.5
+  # The AI card is far down the column.
+  xdotool mousemove --window "$app_main" $((width / 2 + 110)) $((height / 2)) click --repeat 5 5
+  sleep 1.5
+}
+# The main window to a size, once the window manager has taken it.
+resize_main() {
+  xdotool windowsize --sync "$app_main" "$1" "$2" 2>/dev/null || xdotool windowsize "$app_main" "$1" "$2"
 }
 # The screen around the main window (the popover is a window of its own).
 snap_around() {
@@ -712,16 +748,7 @@ shoot_ask() {
   local appearance=$1 size width height
   local settings=$XDG_CONFIG_HOME/Quorlane/settings.json
   cp "$settings" "$work/settings-ask.json"
-  python3 - "$settings" "$(cat "$work/model-server.port")" <<'PY'
-import json, sys
-with open(sys.argv[1]) as f:
-    values = json.load(f)
-values["modelServer"] = "http://127.0.0.1:" + sys.argv[2]
-# Today's card would print as the app starts and stand over the window.
-values["printMinutes"] = 24 * 60 - 1
-with open(sys.argv[1], "w") as f:
-    json.dump(values, f)
-PY
+  use_model_server list
   start_app "ask-$appearance" "$appearance"
   if [ -n "$app_main" ]; then
     sleep 1.5
@@ -732,15 +759,13 @@ PY
       sleep 1.5
       xdotool key --window "$app_main" ctrl+j
       sleep 1
-      xdotool windowsize --sync "$app_main" "$width" "$height" 2>/dev/null || xdotool windowsize "$app_main" "$width" "$height"
+      resize_main "$width" "$height"
       sleep 1
       snap_around "ask-popover-$size-$appearance"
       xdotool key ctrl+6
       sleep 1.5
       snap_around "ask-settings-$size-$appearance"
-      # The AI card is far down the column.
-      xdotool mousemove --window "$app_main" $((width / 2 + 110)) $((height / 2)) click --repeat 5 5
-      sleep 1.5
+      show_ai_card "$width" "$height"
       snap "ask-server-$size-$appearance"
       # The sort pill stands at the end of the chip row, over the list.
       show_screen "$width" "$height" ctrl+3
@@ -753,8 +778,53 @@ PY
   stop_app
   cp "$work/settings-ask.json" "$settings"
 }
+shoot_ask_states() {
+  local appearance=$1 size width height
+  local settings=$XDG_CONFIG_HOME/Quorlane/settings.json
+  cp "$settings" "$work/settings-ask.json"
+  # A fresh stalling server each time: the last one is still asleep.
+  rm -f "$work/model-server-stall.port"
+  start_model_server stall
+  use_model_server stall
+  start_app "ask-stall-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
+    sleep 1.5
+    show_screen 1220 819 ctrl+2
+    sleep 1.5
+    xdotool key --window "$app_main" ctrl+j
+    sleep 1
+    xdotool type --delay 20 "How long was I on screen today?"
+    xdotool key Return
+    # Past the next look at the server, which hears nothing.
+    sleep 22
+    for size in 1100x720 1220x819; do
+      width=${size%x*} height=${size#*x}
+      resize_main "$width" "$height"
+      sleep 1
+      snap_around "ask-stalled-$size-$appearance"
+    done
+  fi
+  stop_app
+  use_model_server page
+  start_app "ask-page-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
+    sleep 1.5
+    for size in 1100x720 1220x819; do
+      width=${size%x*} height=${size#*x}
+      show_screen 1220 819 ctrl+2
+      sleep 1
+      show_ai_card "$width" "$height"
+      snap "ask-server-page-$size-$appearance"
+    done
+  fi
+  stop_app
+  cp "$work/settings-ask.json" "$settings"
+}
 if section ask; then
-  start_model_server
+  start_model_server list
+  start_model_server page
   shoot_ask light
   shoot_ask dark
+  shoot_ask_states light
+  shoot_ask_states dark
 fi

@@ -100,7 +100,7 @@ void ChatOverLoopback(benchmark::State& state)
     ChatFixture f;
     ScriptedModelServer server;
     f.settings.set(SettingKeys::modelServer, server.address());
-    LocalModelServer model(f.settings, f.clock);
+    LocalModelServer model(f.settings, f.clock, f.timers);
     AskChat chat({ model, f.tools, f.clock, [](const QString&) {} });
     QEventLoop loop;
     QObject::connect(&chat, &AskChat::respondingChanged, &loop, [&] {

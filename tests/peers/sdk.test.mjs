@@ -132,3 +132,19 @@ test('a request over the line limit is refused with its id, so the client does n
   await client.close();
   assert.deepEqual(await exited, { code: 0, signal: null });
 });
+
+test('a request nested past the parser\'s limit is refused with its id', async () => {
+  const { client, exited } = await connect();
+
+  let deep = 1;
+  for (let level = 0; level < 1100; ++level) deep = [deep];
+  await assert.rejects(client.callTool({ name: 'hours', arguments: { period: 'today', deep } }), (error) => {
+    assert.ok(error instanceof McpError);
+    assert.equal(error.code, -32700);
+    return true;
+  });
+  assert.deepEqual(await client.ping(), {});
+
+  await client.close();
+  assert.deepEqual(await exited, { code: 0, signal: null });
+});

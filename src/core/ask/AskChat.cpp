@@ -46,6 +46,10 @@ std::optional<QString> AskChat::unavailableReason(ModelAvailability availability
         // reply that met it says so, and the conversation stays in view
         // while the server is checked again in the background.
         return std::nullopt;
+    case ModelAvailability::notModelServer:
+        return QStringLiteral(
+            "The address set for the local model isn't a model server. Check it in Settings to ask Quorlane "
+            "questions.");
     case ModelAvailability::unreachable:
         break;
     }

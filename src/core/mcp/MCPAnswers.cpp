@@ -37,6 +37,16 @@ MCPScreenAnswers::MCPScreenAnswers(const Database& db, const Clock& clock, const
 {
 }
 
+namespace {
+
+QString noMinuteOnScreen(const QString& label)
+{
+    return QStringLiteral("No screen time recorded for ") + label
+        + QStringLiteral(". Reason: no hour in that period reached a minute on screen.");
+}
+
+} // namespace
+
 int MCPScreenAnswers::dayEndsAt() const
 {
     return settings_.get(SettingKeys::dayEndsAt);
@@ -142,6 +152,10 @@ QString MCPScreenAnswers::screenTime(const Period& period, const QString& label)
     const int h = dayEndsAt();
     if (const auto facts = ScreenFacts::forPeriod(period, label, screenFacts(period, h), h))
         text = *facts;
+    // A session that has just begun is in the store, still too short to
+    // count: there are sessions, none of them a minute yet.
+    else if (!db_.sessions(period.start, period.end(h)).isEmpty())
+        text = noMinuteOnScreen(label);
     else
         text = QStringLiteral("No screen time recorded for ") + label
             + QStringLiteral(". Reason: Quorlane has no sessions in that period.");
@@ -220,8 +234,7 @@ QString MCPScreenAnswers::hours(const Period& period, const QString& label)
     // An average day is labelled by the period's first day, as the chart does.
     const QStringList lines = hourLines(profile, period.start);
     if (lines.isEmpty())
-        return QStringLiteral("No screen time recorded for ") + label
-            + QStringLiteral(". Reason: no hour in that period reached a minute on screen.");
+        return noMinuteOnScreen(label);
     const QString header
         = period.days == 1 ? QStringLiteral("By hour:\n") : QStringLiteral("Average per active day, by hour:\n");
     return header + lines.join(QLatin1Char('\n'));

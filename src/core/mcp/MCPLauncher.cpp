@@ -56,13 +56,20 @@ QString launcherPath()
 
 QString launcherScript(const QString& executable)
 {
-    const QStringList lines {
-        QStringLiteral("#!/bin/sh"),
-        QStringLiteral("for bin in \\"),
-        QStringLiteral("  \"") + shellQuoted(executable) + QStringLiteral("\" \\"),
-        QStringLiteral("  \"") + systemExecutable + QStringLiteral("\" \\"),
-        QStringLiteral("  \"") + localExecutable + QStringLiteral("\" \\"),
-        QStringLiteral("  \"") + userExecutable + QStringLiteral("\""),
+    // An installed copy is itself one of the usual places: it is tried once,
+    // first.
+    const QString ownUserExecutable = QDir::homePath() + QStringLiteral("/.local/bin/quorlane");
+    QStringList candidates { shellQuoted(executable) };
+    for (const QString& place : { systemExecutable, localExecutable, userExecutable }) {
+        const QString path = place == userExecutable ? ownUserExecutable : place;
+        if (QDir::cleanPath(path) != QDir::cleanPath(executable))
+            candidates << place;
+    }
+    QStringList lines { QStringLiteral("#!/bin/sh"), QStringLiteral("for bin in \\") };
+    for (qsizetype i = 0; i < candidates.size(); ++i)
+        lines << QStringLiteral("  \"") + candidates.at(i)
+                + (i + 1 < candidates.size() ? QStringLiteral("\" \\") : QStringLiteral("\""));
+    lines << QStringList {
         QStringLiteral("do"),
         QStringLiteral("  if [ -x \"$bin\" ]; then exec \"$bin\" --mcp; fi"),
         QStringLiteral("done"),

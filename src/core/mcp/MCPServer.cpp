@@ -309,15 +309,15 @@ std::optional<QByteArray> handleLine(const QByteArray& rawLine, const Environmen
     const QByteArray line = QString::fromUtf8(rawLine).toUtf8();
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error == QJsonParseError::IllegalNumber) {
-        // Valid JSON can hold numbers no double holds (1e400, thousands of
-        // digits): the parser refuses the line, but the request still waits
-        // for a reply.
+    if (error.error != QJsonParseError::NoError) {
+        // The parser refuses valid JSON too: numbers no double holds (1e400,
+        // thousands of digits), nesting deeper than it goes. Whatever it
+        // refused, a request whose id can be read still waits for a reply.
         RequestScanner scanner;
         scanner.feed(line);
         return unparsedReply(scanner.result(), parseError, QStringLiteral("Parse error"));
     }
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    if (!document.isObject())
         return std::nullopt;
     const QJsonObject request = document.object();
     const QJsonValue methodValue = request.value(QStringLiteral("method"));

@@ -9,8 +9,9 @@ namespace MCPServer {
 
 // What a look at a request line finds without parsing it whole: the source
 // text of its top-level "method" and "id" members. Used for lines the JSON
-// parser cannot take (too long to hold, or a number too large for it), so
-// that a request whose id can be read still gets its error reply.
+// parser cannot take (too long to hold, or refused: a number too large for
+// it, nesting too deep, a mistake), so that a request whose id can be read
+// still gets its error reply.
 struct RequestScan {
     bool object = false; // the line opens with an object
     std::optional<QByteArray> method; // the value's text, cut at its limit

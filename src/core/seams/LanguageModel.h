@@ -21,6 +21,9 @@ enum class ModelAvailability {
     loading,
     // The server said it is short of memory.
     lowMemory,
+    // Something answers at the address, but not as a model server: a web
+    // page, or another service.
+    notModelServer,
 };
 
 // Why a request to the model failed.

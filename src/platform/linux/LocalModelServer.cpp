@@ -4,6 +4,7 @@
 
 #include "core/seams/Clock.h"
 #include "core/seams/Settings.h"
+#include "core/seams/Timers.h"
 #include "platform/linux/ChatStream.h"
 #include "platform/linux/PartialJson.h"
 
@@ -27,7 +28,9 @@ namespace {
 // not sending an error we could use.
 constexpr qsizetype maxErrorBytes = 64 * 1024;
 
-QNetworkRequest requestFor(const QUrl& url, int timeoutMs)
+// A request whose limit the layer keeps itself (giveUpWhenSilent) has no
+// transfer timeout of its own.
+QNetworkRequest requestFor(const QUrl& url, int timeoutMs = 0)
 {
     QNetworkRequest request(url);
     // A redirect could lead off this computer.
@@ -47,6 +50,24 @@ QUrl endpoint(QUrl base, const QString& path)
 int statusOf(QNetworkReply* reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// The start of a reply's body; nothing from a reply given up, which has
+// closed.
+QByteArray bodyOf(QNetworkReply* reply)
+{
+    return reply->isOpen() ? reply->read(maxErrorBytes) : QByteArray();
+}
+
+// Set on a reply given up because the server sent nothing for too long.
+constexpr const char* silentProperty = "quorlaneSilent";
+
+// Every model server answers GET /v1/models with the list object, whose
+// "data" holds the models; a web page, or any other service's answer, lacks
+// it.
+bool isModelList(const QJsonDocument& said)
+{
+    return said.isObject() && said.object().contains(QLatin1String("data"));
 }
 
 } // namespace
@@ -259,6 +280,9 @@ private:
 
     void read()
     {
+        // A reply given up has closed: there is nothing more to read.
+        if (!reply_->isOpen())
+            return;
         const QByteArray bytes = reply_->readAll();
         if (statusOf(reply_) != 200) {
             if (errorBody_.size() < maxErrorBytes)
@@ -288,11 +312,16 @@ private:
         QNetworkReply* reply = std::exchange(reply_, nullptr);
         reply->deleteLater();
         const int status = statusOf(reply);
+        const bool silent = LocalModelServer::wentSilent(reply);
         if (status == 0) {
+            // Refused, closed before it answered, or silent past the reply's
+            // limit: the server is gone.
             if (server_)
                 server_->noteOutcome(ModelAvailability::unreachable);
             return end(ModelError { ModelError::Kind::other,
-                QStringLiteral("the model server could not be reached (%1)").arg(reply->errorString()) });
+                silent ? QStringLiteral("the model server sent nothing for %1 s")
+                             .arg(LocalModelServer::replyTimeoutMs / 1000)
+                       : QStringLiteral("the model server could not be reached (%1)").arg(reply->errorString()) });
         }
         if (status != 200) {
             const ServerTrouble trouble = readServerTrouble(status, errorBody_);
@@ -308,6 +337,17 @@ private:
             return end(trouble.error);
         }
         if (!stream_.complete()) {
+            if (silent) {
+                if (server_)
+                    server_->noteOutcome(ModelAvailability::unreachable);
+                return end(ModelError { ModelError::Kind::other,
+                    QStringLiteral("the model server sent nothing for %1 s in the middle of a reply")
+                        .arg(LocalModelServer::replyTimeoutMs / 1000) });
+            }
+            // The connection closed mid-reply: whether the server went with
+            // it is for a check to find, at once.
+            if (server_)
+                server_->checkNow();
             return end(ModelError { ModelError::Kind::other,
                 reply->error() == QNetworkReply::NoError
                     ? QStringLiteral("the model server stopped in the middle of a reply")
@@ -474,10 +514,11 @@ private:
 
 // ---------------------------------------------------------------------------
 
-LocalModelServer::LocalModelServer(Settings& settings, const Clock& clock, QObject* parent)
+LocalModelServer::LocalModelServer(Settings& settings, const Clock& clock, Timers& timers, QObject* parent)
     : LanguageModel(parent)
     , settings_(settings)
     , clock_(clock)
+    , timers_(timers)
     , network_(std::make_unique<QNetworkAccessManager>())
 {
     // Loopback traffic never goes through a proxy, which could take it
@@ -569,13 +610,48 @@ ModelAvailability LocalModelServer::availability()
     return availability_;
 }
 
+void LocalModelServer::checkNow()
+{
+    if (!checking_)
+        check();
+}
+
+bool LocalModelServer::wentSilent(const QNetworkReply* reply)
+{
+    return reply->property(silentProperty).toBool();
+}
+
+void LocalModelServer::giveUpWhenSilent(QNetworkReply* reply, int limitMs)
+{
+    // Every byte that comes, the headers included, starts the wait afresh.
+    auto heard = std::make_shared<double>(clock_.now());
+    const auto hear = [this, heard] { *heard = clock_.now(); };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, hear);
+    connect(reply, &QNetworkReply::readyRead, reply, hear);
+    watchSilence(reply, heard, limitMs / 1000.0);
+}
+
+void LocalModelServer::watchSilence(QNetworkReply* reply, const std::shared_ptr<double>& heard, double limit)
+{
+    const double wait = std::max(0.0, limit - (clock_.now() - *heard));
+    timers_.after(wait, reply, [this, reply, heard, limit] {
+        if (reply->isFinished())
+            return;
+        if (clock_.now() - *heard < limit)
+            return watchSilence(reply, heard, limit);
+        reply->setProperty(silentProperty, true);
+        reply->abort();
+    });
+}
+
 void LocalModelServer::check()
 {
     if (!base_)
         return;
     setChecking(true);
     checkedAt_ = clock_.now();
-    QNetworkReply* reply = network_->get(requestFor(endpoint(*base_, QStringLiteral("/v1/models")), checkTimeoutMs));
+    QNetworkReply* reply = network_->get(requestFor(endpoint(*base_, QStringLiteral("/v1/models"))));
+    giveUpWhenSilent(reply, checkTimeoutMs);
     const quint64 generation = generation_;
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
         reply->deleteLater();
@@ -585,13 +661,28 @@ void LocalModelServer::check()
         // What the check found is in place before it is said to be over.
         const auto settle = qScopeGuard([this] { setChecking(false); });
         const int status = statusOf(reply);
-        const QByteArray body = reply->read(maxErrorBytes);
-        if (status == 0)
+        if (status == 0) {
+            // A server that took the connection and has said nothing yet is
+            // busy (thinking, or stopped for a while), not gone: what is
+            // known of it stands, and a reply under way goes on.
+            if (wentSilent(reply))
+                return;
             return setAvailability(ModelAvailability::unreachable);
-        if (status != 200)
-            return setAvailability(readServerTrouble(status, body).availability);
+        }
+        const QByteArray body = bodyOf(reply);
+        const QJsonDocument said = QJsonDocument::fromJson(body);
+        if (status != 200) {
+            const ServerTrouble trouble = readServerTrouble(status, body);
+            // An error that is not JSON and names nothing a model server
+            // says: a web server's page.
+            if (!said.isObject() && trouble.availability == ModelAvailability::available)
+                return setAvailability(ModelAvailability::notModelServer);
+            return setAvailability(trouble.availability);
+        }
+        if (!isModelList(said))
+            return setAvailability(ModelAvailability::notModelServer);
         QStringList listed;
-        for (const QJsonValue& m : QJsonDocument::fromJson(body).object().value(QLatin1String("data")).toArray()) {
+        for (const QJsonValue& m : said.object().value(QLatin1String("data")).toArray()) {
             const QString id = m.toObject().value(QLatin1String("id")).toString();
             if (!id.isEmpty())
                 listed.append(id);
@@ -610,12 +701,13 @@ void LocalModelServer::checkTools(const QString& model)
     if (!base_)
         return;
     const quint64 generation = generation_;
-    QNetworkReply* props = network_->get(requestFor(endpoint(*base_, QStringLiteral("/props")), checkTimeoutMs));
+    QNetworkReply* props = network_->get(requestFor(endpoint(*base_, QStringLiteral("/props"))));
+    giveUpWhenSilent(props, checkTimeoutMs);
     connect(props, &QNetworkReply::finished, this, [this, props, generation, model] {
         props->deleteLater();
         if (generation != generation_ || !base_)
             return;
-        const QJsonObject said = QJsonDocument::fromJson(props->read(maxErrorBytes)).object();
+        const QJsonObject said = QJsonDocument::fromJson(bodyOf(props)).object();
         const QJsonValue caps = said.value(QLatin1String("chat_template_caps"));
         if (statusOf(props) == 200 && caps.isObject()) {
             const QJsonValue tools = caps.toObject().value(QLatin1String("supports_tools"));
@@ -625,16 +717,17 @@ void LocalModelServer::checkTools(const QString& model)
             return setCallsTools(true);
         // Not llama.cpp's server: perhaps Ollama, which knows each model's
         // capabilities.
-        QNetworkRequest request = requestFor(endpoint(*base_, QStringLiteral("/api/show")), checkTimeoutMs);
+        QNetworkRequest request = requestFor(endpoint(*base_, QStringLiteral("/api/show")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         QNetworkReply* show = network_->post(
             request, QJsonDocument(QJsonObject { { QStringLiteral("model"), model } }).toJson(QJsonDocument::Compact));
+        giveUpWhenSilent(show, checkTimeoutMs);
         connect(show, &QNetworkReply::finished, this, [this, show, generation] {
             show->deleteLater();
             if (generation != generation_)
                 return;
             const QJsonValue capabilities
-                = QJsonDocument::fromJson(show->read(maxErrorBytes)).object().value(QLatin1String("capabilities"));
+                = QJsonDocument::fromJson(bodyOf(show)).object().value(QLatin1String("capabilities"));
             if (statusOf(show) != 200 || !capabilities.isArray())
                 return setCallsTools(true);
             setCallsTools(capabilities.toArray().contains(QStringLiteral("tools")));
@@ -663,7 +756,8 @@ void LocalModelServer::findServers()
             requestFor(endpoint(QUrl(known.at(i).address), QStringLiteral("/v1/models")), findTimeoutMs));
         connect(reply, &QNetworkReply::finished, this, [this, reply, search, i] {
             reply->deleteLater();
-            search->answers[i] = statusOf(reply) == 200;
+            // A web server on a usual port is no model server to offer.
+            search->answers[i] = statusOf(reply) == 200 && isModelList(QJsonDocument::fromJson(bodyOf(reply)));
             QStringList answering;
             for (qsizetype n = 0; n < search->answers.size(); ++n) {
                 if (!search->answers.at(n))
@@ -709,10 +803,12 @@ QNetworkReply* LocalModelServer::postChat(const QByteArray& body)
     readAddress();
     if (!base_)
         return nullptr;
-    QNetworkRequest request = requestFor(endpoint(*base_, QStringLiteral("/v1/chat/completions")), replyTimeoutMs);
+    QNetworkRequest request = requestFor(endpoint(*base_, QStringLiteral("/v1/chat/completions")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("text/event-stream"));
-    return network_->post(request, body);
+    QNetworkReply* reply = network_->post(request, body);
+    giveUpWhenSilent(reply, replyTimeoutMs);
+    return reply;
 }
 
 std::unique_ptr<ModelSession> LocalModelServer::makeSession(

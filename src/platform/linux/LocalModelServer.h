@@ -14,6 +14,7 @@
 #include <optional>
 
 class Clock;
+class Timers;
 class QNetworkAccessManager;
 class QNetworkReply;
 class Settings;
@@ -32,15 +33,17 @@ class Settings;
 // Availability is kept as last seen and checked in the background (GET
 // <address>/v1/models) when the address changes and when a read finds the
 // last check older than recheckSeconds; every request's outcome updates it
-// as well. Each check also asks whether the model can call tools: llama.cpp's
-// server names its chat template's capabilities at /props, Ollama lists a
-// model's at /api/show; a server that answers neither is taken to pass tools
-// on.
+// as well. A server is taken for gone only when it refuses, closes before it
+// answers, or keeps silent past a request's limit: a check that meets a
+// server busy with a long reply (or stopped for a while) leaves what is known
+// of it as it was. The limits run on the given timers. Each check also asks whether the model can call tools:
+// llama.cpp's server names its chat template's capabilities at /props, Ollama lists a model's at /api/show; a server
+// that answers neither is taken to pass tools on.
 class LocalModelServer final : public LanguageModel {
     Q_OBJECT
 
 public:
-    LocalModelServer(Settings& settings, const Clock& clock, QObject* parent = nullptr);
+    LocalModelServer(Settings& settings, const Clock& clock, Timers& timers, QObject* parent = nullptr);
     ~LocalModelServer() override;
 
     ModelAvailability availability() override;
@@ -58,9 +61,12 @@ public:
     static std::optional<QUrl> acceptedAddress(const QString& text);
 
     static constexpr double recheckSeconds = 15;
-    // A reply that sends nothing for this long is given up (a local model on
-    // a slow machine may think for a long while before its first word).
+    // A reply that sends nothing for this long is given up, and the server
+    // taken for gone (a local model on a slow machine may think for a long
+    // while before its first word).
     static constexpr int replyTimeoutMs = 300000;
+    // A check that hears nothing for this long is given up, the server's
+    // state left as it was.
     static constexpr int checkTimeoutMs = 5000;
     // A usual address where nothing listens refuses at once; one that is
     // slow to answer is passed over.
@@ -77,6 +83,11 @@ public:
     QString model() const;
     // What a request's outcome says about the server.
     void noteOutcome(ModelAvailability seen);
+    // Checks the server now, unless a check is under way.
+    void checkNow();
+    // Whether a request was given up because the server sent nothing for
+    // longer than its limit.
+    static bool wentSilent(const QNetworkReply* reply);
 
 private:
     void readAddress();
@@ -85,9 +96,15 @@ private:
     void setAvailability(ModelAvailability availability);
     void setChecking(bool checking);
     void setCallsTools(bool calls);
+    // Aborts the reply once the server has sent nothing for limitMs (on the
+    // timers, from the request or from the last bytes heard), marking it
+    // for wentSilent.
+    void giveUpWhenSilent(QNetworkReply* reply, int limitMs);
+    void watchSilence(QNetworkReply* reply, const std::shared_ptr<double>& heard, double limit);
 
     Settings& settings_;
     const Clock& clock_;
+    Timers& timers_;
     std::unique_ptr<QNetworkAccessManager> network_;
     // The setting as last read; the address it resolved to, once known.
     std::optional<QString> addressText_;

@@ -339,7 +339,8 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
         // The reply is final: no need to wait for the next frame.
         if (!chat_.responding())
             updateLastMessage();
-        updateControls();
+        // A reply that ended because the server went brings the card.
+        refresh();
     });
     // A model set up (or lost) while the panel shows swaps the card and the
     // conversation at once.
@@ -387,7 +388,10 @@ void AskPanel::setSuggestions(QList<AskSuggestion> suggestions)
 
 void AskPanel::refresh()
 {
-    const std::optional<QString> reason = chat_.unavailableReason();
+    // While a reply is pending the conversation and its progress stay, even
+    // when a check finds the server slow: only the reply's own end can tell
+    // that the server is gone.
+    const std::optional<QString> reason = chat_.responding() ? std::nullopt : chat_.unavailableReason();
     reason_->setText(reason.value_or(QString()));
     reason_->setFixedHeight(std::max(0, reason_->heightForWidth(reasonWidth)));
     card_->setVisible(reason.has_value());

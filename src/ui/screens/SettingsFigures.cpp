@@ -210,6 +210,8 @@ QString serverStatusText(
         return QStringLiteral("The server at %1 answers and is still loading its model.").arg(shown);
     case ModelAvailability::lowMemory:
         return QStringLiteral("The server at %1 answers but is short of memory.").arg(shown);
+    case ModelAvailability::notModelServer:
+        return QStringLiteral("The server at %1 answers but is not a model server. Check the address.").arg(shown);
     case ModelAvailability::available:
         break;
     }

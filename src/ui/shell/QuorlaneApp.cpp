@@ -190,7 +190,7 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     QObject::connect(&tracker, &ActivityTracker::asleepChanged, d->printer.get(),
         [printer = d->printer.get(), &tracker] { printer->setSessionLocked(tracker.asleep()); });
 
-    d->languageModel = std::make_unique<LocalModelServer>(d->settings, d->clock);
+    d->languageModel = std::make_unique<LocalModelServer>(d->settings, d->clock, d->timers);
     AppModel* model = d->model.get();
     AIUsageStore* aiUsage = &d->aiUsage;
     d->ask = std::make_unique<AskChat>(AskChat::Dependencies { *d->languageModel,

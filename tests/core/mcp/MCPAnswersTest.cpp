@@ -57,6 +57,23 @@ TEST_F(MCPAnswersTest, ScreenTimeWithNothingRecorded)
         "No screen time recorded for today. Reason: Quorlane has no sessions in that period.");
 }
 
+// In the first minute after a start the open session is in the store,
+// still under a minute: there are sessions, and the reason says what hours
+// says.
+TEST_F(MCPAnswersTest, ScreenTimeInTheFirstMinuteOfASessionGivesTheHoursReason)
+{
+    const QString reason
+        = "No screen time recorded for today. Reason: no hour in that period reached a minute on screen.";
+    use("org.kde.kate", "Kate", at(17, 59, 40), at(17, 59, 40));
+    EXPECT_EQ(answers.screenTime(today(), "today"), reason);
+    EXPECT_EQ(answers.hours(today(), "today"), reason);
+    ASSERT_TRUE(db.insertSession("org.kde.kate", std::nullopt, at(17, 59, 40), at(17, 59, 59)));
+    EXPECT_EQ(answers.screenTime(today(), "today"), reason);
+    // Other days keep theirs.
+    EXPECT_EQ(answers.screenTime({ LogicalDay::startOfDate(QDate(2025, 5, 10), 0), 1 }, "then"),
+        "No screen time recorded for then. Reason: Quorlane has no sessions in that period.");
+}
+
 TEST_F(MCPAnswersTest, ScreenTimeAppendsEveryLimit)
 {
     use("org.kde.kate", "Kate", at(9, 0), at(9, 45));

@@ -107,6 +107,37 @@ TEST_F(MCPLauncher, FallsBackToTheUsersOwnCopyThenGivesUp)
     EXPECT_EQ(run.exitCode, 0);
 }
 
+// An installed copy is itself one of the places the script looks: it is
+// named once, first.
+TEST_F(MCPLauncher, AnInstalledCopyIsListedOnce)
+{
+    const QString own = home.path() + "/.local/bin/quorlane";
+    const struct {
+        QString executable;
+        QStringList candidates;
+    } cases[] = {
+        { "/usr/bin/quorlane", { "/usr/bin/quorlane", "/usr/local/bin/quorlane", "$HOME/.local/bin/quorlane" } },
+        { "/usr/local/bin/quorlane", { "/usr/local/bin/quorlane", "/usr/bin/quorlane", "$HOME/.local/bin/quorlane" } },
+        { own, { own, "/usr/bin/quorlane", "/usr/local/bin/quorlane" } },
+        { "/opt/q/quorlane",
+            { "/opt/q/quorlane", "/usr/bin/quorlane", "/usr/local/bin/quorlane", "$HOME/.local/bin/quorlane" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.executable.toStdString());
+        const QStringList lines = MCPServer::launcherScript(c.executable).split('\n');
+        ASSERT_EQ(lines.at(1), "for bin in \\");
+        QStringList candidates;
+        for (qsizetype i = 2; i < lines.size() && lines.at(i) != "do"; ++i) {
+            QString word = lines.at(i).trimmed();
+            if (word.endsWith(" \\"))
+                word.chop(2);
+            candidates << word.mid(1, word.size() - 2);
+        }
+        EXPECT_EQ(candidates, c.candidates);
+        EXPECT_EQ(lines.at(2 + candidates.size()), "do");
+    }
+}
+
 TEST_F(MCPLauncher, EveryCallRewritesTheScriptWithItsMode)
 {
     const QString script = MCPServer::installLauncher("/opt/old/quorlane").command;

@@ -253,10 +253,23 @@ TEST_F(MCPServerStream, ALineOverTheMaximumIsRefusedAndTheNextOneServed)
     EXPECT_EQ(lines.at(5), R"({"jsonrpc":"2.0","id":6)" + refused);
 }
 
+// Arrays (or objects) nested `levels` deep around a value: past the
+// parser's limit of 1024 from about 1023 levels inside a request.
+QByteArray nested(int levels, bool objects = false, const QByteArray& inner = "1")
+{
+    QByteArray text;
+    for (int i = 0; i < levels; ++i)
+        text += objects ? R"({"a":)" : "[";
+    text += inner;
+    for (int i = 0; i < levels; ++i)
+        text += objects ? '}' : ']';
+    return text;
+}
+
 // Requests a client may send that the parser cannot take whole. Each is
 // answered when its id can be read (with null where the id itself is what
-// cannot be read) or, by design, left unanswered; the next line is always
-// served.
+// cannot be read) or, when it is a notification or no request, left
+// unanswered; the next line is always served.
 TEST_F(MCPServerStream, HostileRequestsAreAnsweredWhereverTheIdCanBeRead)
 {
     const QByteArray filler(MCPServer::maximumLineBytes + 1000, 'x');
@@ -291,8 +304,32 @@ TEST_F(MCPServerStream, HostileRequestsAreAnsweredWhereverTheIdCanBeRead)
         { "huge number in params", R"({"id":9,"method":"tools/call","params":{"n":1e400}})",
             R"({"jsonrpc":"2.0","id":9)" + parse },
         { "huge number, notification", R"({"method":"notifications/x","id":1e400})", "" },
-        // Deeper than the parser goes: left unanswered.
-        { "nesting", R"({"id":10,"method":"ping","params":)" + deep + "}", "" },
+        // Deeper than the parser goes, closed or not.
+        { "nested, never closed", R"({"id":10,"method":"ping","params":)" + deep + "}",
+            R"({"jsonrpc":"2.0","id":10)" + parse },
+        { "nested arrays, id last",
+            R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"hours","arguments":)" + nested(1100)
+                + R"(},"id":"deep"})",
+            R"({"jsonrpc":"2.0","id":"deep")" + parse },
+        { "nested objects, id last", R"({"method":"tools/list","params":)" + nested(1100, true) + R"(,"id":11})",
+            R"({"jsonrpc":"2.0","id":11)" + parse },
+        { "nested, an array id", R"({"method":"ping","id":[["a",{"b":null}]],"params":)" + nested(2000) + "}",
+            R"({"jsonrpc":"2.0","id":[["a",{"b":null}]])" + parse },
+        { "nested, the id itself", R"({"method":"ping","id":)" + nested(1100) + "}",
+            R"({"jsonrpc":"2.0","id":null)" + parse },
+        { "nested, a huge number inside", R"({"id":12,"method":"ping","params":)" + nested(1100, false, "1e400") + "}",
+            R"({"jsonrpc":"2.0","id":12)" + parse },
+        { "nested notification", R"({"method":"notifications/progress","params":)" + nested(1100) + R"(,"id":5})", "" },
+        { "nested, no id", R"({"method":"ping","params":)" + nested(1100, true) + "}", "" },
+        { "nested, null id", R"({"method":"ping","id":null,"params":)" + nested(1100) + "}", "" },
+        { "nested batch", "[" + nested(1100) + "]", "" },
+        { "nested, no method", R"({"id":14,"params":)" + nested(1100) + "}", "" },
+        // Short of the limit the request is read as usual.
+        { "nested within the limit", R"({"id":15,"method":"ping","params":{"a":)" + nested(1000) + "}}",
+            expectedPing("15") },
+        // Any line the parser refuses is a request when it reads as one.
+        { "cut short", R"({"jsonrpc":"2.0","id":13,"method":"ping")", R"({"jsonrpc":"2.0","id":13)" + parse },
+        { "trailing bytes", R"({"id":"t","method":"ping"} {})", R"({"jsonrpc":"2.0","id":"t")" + parse },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,6 +389,19 @@ TEST_F(MCPServerProcess, DropsWhatIsNotARequestAndServesTheNextLine)
     EXPECT_EQ(
         run.lines, (QList<QByteArray> { expectedPing("1"), expectedPing("2"), expectedPing("3"), expectedPing("5") }));
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(MCPServerProcess, RequestsNestedPastTheParsersLimitAreRefusedWithTheirIds)
+{
+    const QByteArray input = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"hours","arguments":)"
+        + nested(1024) + "}}\n" + R"({"jsonrpc":"2.0","method":"tools/call","params":)" + nested(5000, true)
+        + R"(,"id":"after"})" + "\n" + ping("2");
+    const ServerRun run = runServer(home.path(), input);
+    const QByteArray parse = R"(,"error":{"code":-32700,"message":"Parse error"}})";
+    EXPECT_EQ(run.lines,
+        (QList<QByteArray> {
+            R"({"jsonrpc":"2.0","id":1)" + parse, R"({"jsonrpc":"2.0","id":"after")" + parse, expectedPing("2") }));
     EXPECT_EQ(run.exitCode, 0);
 }
 

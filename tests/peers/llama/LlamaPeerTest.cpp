@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <signal.h>
+
 namespace {
 
 constexpr int patienceMs = 120000;
@@ -59,6 +61,9 @@ public:
     ~LlamaServer() { stop(); }
 
     QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    // Stops the server as a debugger or a suspended terminal does, or lets
+    // it go on.
+    void pause(bool paused) { ::kill(static_cast<pid_t>(process_.processId()), paused ? SIGSTOP : SIGCONT); }
     void stop()
     {
         if (process_.state() == QProcess::NotRunning)
@@ -84,7 +89,7 @@ struct LlamaPeerTest : testing::Test {
     std::unique_ptr<LocalModelServer> connect(const LlamaServer& server)
     {
         settings.set(SettingKeys::modelServer, server.address());
-        auto model = std::make_unique<LocalModelServer>(settings, clock);
+        auto model = std::make_unique<LocalModelServer>(settings, clock, timers);
         const bool up = QTest::qWaitFor(
             [&] {
                 // A server still starting refuses; ask again at once.
@@ -199,6 +204,41 @@ TEST_F(LlamaPeerTest, AServerStoppedMidReplyEndsItInTheFailureText)
     clock.advance(LocalModelServer::recheckSeconds);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return model->availability() == ModelAvailability::unreachable; }, LocalModelServer::checkTimeoutMs * 2));
+}
+
+// A server stopped in the middle of a reply and let go on later: while it
+// is stopped a look at it hears nothing, which leaves the model available
+// and the reply pending; the reply then finishes.
+TEST_F(LlamaPeerTest, AServerPausedMidReplyFinishesItWhenItGoesOn)
+{
+    LlamaServer server({ "--jinja" });
+    auto model = connect(server);
+    auto chat = chatOn(*model);
+    bool paused = false;
+    QObject::connect(chat.get(), &AskChat::messagesChanged, chat.get(), [&] {
+        if (!paused && chat->responding() && !chat->messages().last().text.isEmpty()) {
+            paused = true;
+            server.pause(true);
+        }
+    });
+    chat->send(QStringLiteral("Tell me about my day."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paused || !chat->responding(); }, patienceMs));
+    if (!paused)
+        GTEST_SKIP() << "the model finished its reply before its first word arrived";
+    for (int look = 0; look < 3; ++look) {
+        timers.advance(LocalModelServer::recheckSeconds);
+        EXPECT_EQ(chat->unavailableReason(), std::nullopt);
+        timers.advance(LocalModelServer::checkTimeoutMs / 1000.0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->checking(); }, patienceMs));
+        EXPECT_EQ(model->availability(), ModelAvailability::available);
+    }
+    const bool stillWriting = chat->responding();
+    server.pause(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->responding(); }, patienceMs));
+    EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+    EXPECT_NE(chat->messages().last().text, "Sorry, I couldn't answer that. Try asking it another way.");
+    if (!stillWriting)
+        GTEST_SKIP() << "the whole reply had arrived before the server stopped";
 }
 
 TEST_F(LlamaPeerTest, ABriefFollowsItsSchema)

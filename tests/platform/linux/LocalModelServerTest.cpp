@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,7 +40,7 @@ struct LocalModelTest : AnswerFixture {
     void SetUp() override
     {
         settings.set(SettingKeys::modelServer, server.address());
-        model = std::make_unique<LocalModelServer>(settings, clock);
+        model = std::make_unique<LocalModelServer>(settings, clock, timers);
         ASSERT_TRUE(QTest::qWaitFor([&] { return model->availability() == ModelAvailability::available; }, patienceMs));
         chat = std::make_unique<AskChat>(AskChat::Dependencies { *model,
             { [this] {
@@ -356,6 +357,87 @@ TEST_F(LocalModelTest, AToolCallWrittenAsTemplateMarkupNeverShowsAndIsStillMade)
     EXPECT_EQ(again.message(3).value("content").toString(), ScreenTimeTool::answer("today", context));
 }
 
+// A server that is slow is not a server that is gone. While a reply is under
+// way a check that hears nothing (the server stopped, or busy thinking)
+// leaves the model available; the reply itself decides, by finishing or by
+// keeping silent past its limit. The limits run in virtual time.
+TEST_F(LocalModelTest, ASlowServerIsWaitedForAndOnlyASilentOneIsTakenForGone)
+{
+    const double checkLimit = LocalModelServer::checkTimeoutMs / 1000.0;
+    const double replyLimit = LocalModelServer::replyTimeoutMs / 1000.0;
+    // Another look at the model, as any surface's redraw makes: a check
+    // starts, and hears nothing until its limit.
+    const auto checkHearsNothing = [&] {
+        timers.advance(LocalModelServer::recheckSeconds);
+        EXPECT_EQ(chat->unavailableReason(), std::nullopt);
+        ASSERT_TRUE(model->checking());
+        timers.advance(checkLimit);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->checking(); }, patienceMs));
+        EXPECT_EQ(model->availability(), ModelAvailability::available);
+    };
+
+    {
+        SCOPED_TRACE("stalls in the middle of a reply, then finishes");
+        server.reply(streamedText({ "You were", " on screen for 2h." }, true));
+        chat->send("How long today?");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.contains("You were"); }, patienceMs));
+        server.models(silentReply());
+        for (int look = 0; look < 4; ++look)
+            checkHearsNothing();
+        EXPECT_TRUE(chat->responding());
+        EXPECT_EQ(chat->messages().last().text, "You were");
+        server.next();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->responding(); }, patienceMs));
+        EXPECT_EQ(chat->messages().last().text, "You were on screen for 2h.");
+        EXPECT_EQ(model->availability(), ModelAvailability::available);
+        EXPECT_TRUE(log.isEmpty());
+    }
+    {
+        SCOPED_TRACE("accepts and never answers");
+        server.reply(silentReply());
+        chat->send("And yesterday?");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.chats().size() == 2; }, patienceMs));
+        checkHearsNothing();
+        // A second short of the limit the reply is still awaited.
+        timers.advance(replyLimit - LocalModelServer::recheckSeconds - checkLimit - 1);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(chat->responding());
+        EXPECT_TRUE(chat->messages().last().pending);
+        timers.advance(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->responding(); }, patienceMs));
+        EXPECT_EQ(chat->messages().last().text, "Sorry, I couldn't answer that. Try asking it another way.");
+        EXPECT_EQ(log, QStringList { "Ask failed: the model server sent nothing for 300 s" });
+        EXPECT_EQ(model->availability(), ModelAvailability::unreachable);
+        // A check that hears nothing does not bring it back; one that is
+        // answered does.
+        timers.advance(LocalModelServer::recheckSeconds);
+        EXPECT_EQ(chat->unavailableReason(), "The local model isn't available right now.");
+        timers.advance(checkLimit);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->checking(); }, patienceMs));
+        EXPECT_EQ(model->availability(), ModelAvailability::unreachable);
+    }
+    {
+        SCOPED_TRACE("closes in the middle of a reply, then is gone");
+        server.models(ScriptedModelServer::Reply { "200 OK", "application/json", { R"({"data": []})" } });
+        timers.advance(LocalModelServer::recheckSeconds);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->availability() == ModelAvailability::available; }, patienceMs));
+        ScriptedModelServer::Reply cut;
+        cut.pieces = { sseText("You were"), sseText(" on screen") };
+        cut.paced = true;
+        cut.hangUp = true;
+        server.reply(cut);
+        chat->send("And this week?");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chat->messages().last().text == "You were"; }, patienceMs));
+        // The server takes no more connections; the reply's own goes on
+        // until it is cut. The check that follows at once finds it gone.
+        server.stopListening();
+        server.next();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->responding(); }, patienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return model->availability() == ModelAvailability::unreachable; }, patienceMs));
+    }
+}
+
 struct LocalModelToolsTest : AnswerFixture { };
 
 TEST_F(LocalModelToolsTest, AModelThatCannotCallToolsIsFoundAndAskSaysSo)
@@ -387,7 +469,7 @@ TEST_F(LocalModelToolsTest, AModelThatCannotCallToolsIsFoundAndAskSaysSo)
         FakeClock clock;
         FakeTimers timers { clock };
         settings.set(SettingKeys::modelServer, server.address());
-        LocalModelServer model(settings, clock);
+        LocalModelServer model(settings, clock, timers);
         QSignalSpy changes(&model, &LanguageModel::availabilityChanged);
         ASSERT_TRUE(QTest::qWaitFor([&] { return model.availability() == ModelAvailability::available; }, patienceMs));
         // Both questions asked, or the first answered for good.
@@ -422,10 +504,11 @@ TEST(LocalModelAvailabilityTest, FollowsTheServerThroughItsStates)
 {
     MemorySettings settings;
     FakeClock clock { 1'747'000'000 };
+    FakeTimers timers { clock };
 
     {
         SCOPED_TRACE("nothing set");
-        LocalModelServer model(settings, clock);
+        LocalModelServer model(settings, clock, timers);
         EXPECT_EQ(model.availability(), ModelAvailability::notSet);
     }
     {
@@ -435,7 +518,7 @@ TEST(LocalModelAvailabilityTest, FollowsTheServerThroughItsStates)
         const quint16 port = closed.serverPort();
         closed.close();
         settings.set(SettingKeys::modelServer, QStringLiteral("http://127.0.0.1:%1").arg(port));
-        LocalModelServer model(settings, clock);
+        LocalModelServer model(settings, clock, timers);
         EXPECT_EQ(model.availability(), ModelAvailability::unreachable);
         std::optional<std::optional<ModelError>> finished;
         auto session = model.makeSession("", {}, 64);
@@ -452,7 +535,7 @@ TEST(LocalModelAvailabilityTest, FollowsTheServerThroughItsStates)
         server.models(errorReply("503 Service Unavailable",
             R"({"error": {"code": 503, "message": "Loading model", "type": "unavailable_error"}})"));
         settings.set(SettingKeys::modelServer, server.address());
-        LocalModelServer model(settings, clock);
+        LocalModelServer model(settings, clock, timers);
         ASSERT_TRUE(QTest::qWaitFor([&] { return model.availability() == ModelAvailability::loading; }, patienceMs));
         server.models(ScriptedModelServer::Reply { "200 OK", "application/json", { R"({"data": []})" } });
         // The state holds until the next check is due.
@@ -465,9 +548,33 @@ TEST(LocalModelAvailabilityTest, FollowsTheServerThroughItsStates)
             "The local model is still loading. Try again in a little while.");
     }
     {
+        // A web server where the model server was expected: its pages are
+        // no list of models, whatever their status.
+        const struct {
+            const char* name;
+            ScriptedModelServer::Reply page;
+        } pages[] = {
+            { "a page", { "200 OK", "text/html", { "<!doctype html><title>Dev server</title><p>Hello</p>" } } },
+            { "a page's not found", { "404 Not Found", "text/html", { "<html><body>Cannot GET /v1/models" } } },
+            { "another service's JSON", { "200 OK", "application/json", { R"({"status": "ok"})" } } },
+        };
+        for (const auto& page : pages) {
+            SCOPED_TRACE(page.name);
+            ScriptedModelServer server;
+            server.models(page.page);
+            settings.set(SettingKeys::modelServer, server.address());
+            LocalModelServer model(settings, clock, timers);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !model.checking(); }, patienceMs));
+            EXPECT_EQ(model.availability(), ModelAvailability::notModelServer);
+            EXPECT_EQ(AskChat::unavailableReason(model.availability()),
+                "The address set for the local model isn't a model server. Check it in Settings to ask Quorlane "
+                "questions.");
+        }
+    }
+    {
         SCOPED_TRACE("an address off this computer");
         settings.set(SettingKeys::modelServer, QStringLiteral("http://192.0.2.7:8080"));
-        LocalModelServer model(settings, clock);
+        LocalModelServer model(settings, clock, timers);
         EXPECT_EQ(model.availability(), ModelAvailability::notSet);
         std::optional<std::optional<ModelError>> finished;
         auto session = model.makeSession("", {}, 64);
@@ -515,8 +622,9 @@ TEST(LocalModelAddressTest, LocalhostIsUsedThroughTheLoopbackAddressItResolvesTo
     ScriptedModelServer server;
     MemorySettings settings;
     FakeClock clock;
+    FakeTimers timers { clock };
     settings.set(SettingKeys::modelServer, QString(server.address()).replace("127.0.0.1", "localhost"));
-    LocalModelServer model(settings, clock);
+    LocalModelServer model(settings, clock, timers);
     EXPECT_NE(model.availability(), ModelAvailability::available);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.availability() == ModelAvailability::available; }, patienceMs));
     EXPECT_EQ(server.modelChecks(), 1);

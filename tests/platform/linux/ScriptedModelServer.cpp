@@ -65,6 +65,13 @@ ScriptedModelServer::Reply errorReply(const QByteArray& status, const QByteArray
     return { status, "application/json", { json }, false, false };
 }
 
+ScriptedModelServer::Reply silentReply()
+{
+    ScriptedModelServer::Reply r;
+    r.silent = true;
+    return r;
+}
+
 QStringList ScriptedModelServer::Request::roles() const
 {
     QStringList out;
@@ -137,6 +144,10 @@ void ScriptedModelServer::serve(QTcpSocket* socket, const QByteArray& head, cons
         reply = script_.isEmpty() ? errorReply("500 Internal Server Error", R"({"error": "nothing scripted"})")
                                   : script_.takeFirst();
     }
+    // The connection stays open: the socket is the server's until the client
+    // lets go.
+    if (reply.silent)
+        return;
     socket->write("HTTP/1.1 " + reply.status + "\r\nContent-Type: " + reply.contentType
         + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
     if (reply.paced && reply.pieces.size() > 1) {

@@ -27,6 +27,9 @@ public:
         bool paced = false;
         // Hang up after the pieces instead of ending the body.
         bool hangUp = false;
+        // Take the request and send nothing, the connection held open, as a
+        // server does that is stopped or thinks for a long while.
+        bool silent = false;
     };
     struct Request {
         QByteArray method;
@@ -55,6 +58,9 @@ public:
     const QList<Request>& others() const { return others_; }
     // Sends the next piece of the paced reply being written.
     void next();
+    // Takes no new connection from now on (they are refused); those already
+    // open go on.
+    void stopListening() { server_.close(); }
 
     // Every chat request so far, in order.
     const QList<Request>& chats() const { return chats_; }
@@ -89,3 +95,5 @@ QByteArray sseError(const QByteArray& errorJson);
 ScriptedModelServer::Reply streamedText(const QStringList& pieces, bool paced = false);
 // An error reply: this status and a JSON body.
 ScriptedModelServer::Reply errorReply(const QByteArray& status, const QByteArray& json);
+// A reply that never comes.
+ScriptedModelServer::Reply silentReply();

@@ -37,7 +37,7 @@ struct AskServerTest : AnswerFixture {
     MemorySettings settings;
     FakeClock clock { at(18) };
     FakeTimers timers { clock };
-    LocalModelServer model { settings, clock };
+    LocalModelServer model { settings, clock, timers };
     AnimationDriver driver { clock };
     QStringList log;
     AskChat chat { { model,
@@ -244,6 +244,55 @@ TEST_F(AskServerTest, AReplyCutOffMidStreamShowsTheFailureText)
     EXPECT_TRUE(log.first().startsWith("Ask failed: the model server stopped in the middle of a reply"));
     panel.setDraft("Again?");
     EXPECT_TRUE(panel.canSend());
+}
+
+// While a reply is pending the panel keeps the conversation and its
+// progress, whatever a look at the server finds meanwhile; the card comes
+// once the reply has ended because the server is gone.
+TEST_F(AskServerTest, APendingReplyKeepsTheConversationUntilTheServerIsGone)
+{
+    setServer();
+    ShownPanel shown(*this);
+    AskPanel& panel = shown.panel;
+
+    // The server stalls after its first words and takes no new connection:
+    // a look at it is refused.
+    server.reply(streamedText({ "You were", " on screen for 2h." }, true));
+    panel.setDraft("How long today?");
+    panel.submit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(panel, "You were"); }, patienceMs));
+    server.stopListening();
+    clock.advance(LocalModelServer::recheckSeconds);
+    model.availability();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.availability() == ModelAvailability::unreachable; }, patienceMs));
+    EXPECT_FALSE(panel.showsUnavailableCard());
+    EXPECT_TRUE(shows(panel, "You were"));
+    EXPECT_TRUE(panel.input()->isVisible());
+    // Its reply finishes after all: the server is there.
+    server.next();
+    ASSERT_TRUE(replied());
+    EXPECT_TRUE(shows(panel, "You were on screen for 2h."));
+    EXPECT_FALSE(panel.showsUnavailableCard());
+
+    // A reply that never comes is awaited up to its limit, then given up,
+    // and the card stands in.
+    ScriptedModelServer silent;
+    silent.reply(silentReply());
+    settings.set(SettingKeys::modelServer, silent.address());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.availability() == ModelAvailability::available; }, patienceMs));
+    panel.setDraft("And yesterday?");
+    panel.submit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.chats().size() == 1; }, patienceMs));
+    timers.advance(LocalModelServer::replyTimeoutMs / 1000.0 - 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(chat.responding());
+    EXPECT_FALSE(panel.showsUnavailableCard());
+    EXPECT_TRUE(shows(panel, "And yesterday?"));
+    timers.advance(1);
+    ASSERT_TRUE(replied());
+    EXPECT_TRUE(panel.showsUnavailableCard());
+    EXPECT_EQ(panel.unavailableText(), "The local model isn't available right now.");
+    EXPECT_EQ(log, QStringList { "Ask failed: the model server sent nothing for 300 s" });
 }
 
 TEST_F(AskServerTest, TheBriefCardWritesThroughTheServerOncePerIdentity)

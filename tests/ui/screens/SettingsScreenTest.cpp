@@ -9,6 +9,7 @@
 #include "core/mcp/MCPLauncher.h"
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/FolderOpener.h"
+#include "core/seams/Timers.h"
 #include "core/theme/Animation.h"
 #include "platform/fake/FakeLanguageModel.h"
 #include "platform/linux/LocalModelServer.h"
@@ -413,6 +414,8 @@ TEST_F(SettingsScreenTest, TheServerRowSaysWhatTheCheckOfItsAddressFound)
             "Nothing answers at 127.0.0.1:11434. Start the server, or check the address." },
         { "loading", false, ModelAvailability::loading, {}, true,
             "The server at 127.0.0.1:11434 answers and is still loading its model." },
+        { "not a model server", false, ModelAvailability::notModelServer, {}, true,
+            "The server at 127.0.0.1:11434 answers but is not a model server. Check the address." },
         { "one model", false, ModelAvailability::available, { "qwen3:8b" }, true,
             "Answering at 127.0.0.1:11434 with qwen3:8b." },
         { "many models", false, ModelAvailability::available, { "a", "b", "c", "d", "e" }, true,
@@ -438,7 +441,8 @@ TEST_F(SettingsScreenTest, TheServerRowSaysWhatTheCheckOfItsAddressFound)
 
 TEST_F(SettingsScreenTest, AnAddressTypedAfterTheServerStartedIsCheckedAtOnce)
 {
-    LocalModelServer local(model->settings(), desk.clock);
+    QtTimers timers;
+    LocalModelServer local(model->settings(), desk.clock, timers);
     services.languageModel = &local;
     const auto screen = open();
     AICard* ai = screen->aiCard();
@@ -472,6 +476,16 @@ TEST_F(SettingsScreenTest, AnAddressTypedAfterTheServerStartedIsCheckedAtOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ai->serverStatus().startsWith("Checking"); }, 10000));
     EXPECT_EQ(ai->serverStatus(), "Nothing answers at 127.0.0.1:" + port + ". Start the server, or check the address.");
     EXPECT_TRUE(ai->offeredModels().isEmpty());
+
+    // A web server's address: it answers, with a page.
+    ScriptedModelServer web;
+    web.models({ "200 OK", "text/html", { "<!doctype html><title>My site</title>" } });
+    const QString site = web.address().mid(QString("http://").size());
+    ai->serverField()->clear();
+    QTest::keyClicks(ai->serverField(), site);
+    QTest::keyClick(ai->serverField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ai->serverStatus().startsWith("Checking"); }, 10000));
+    EXPECT_EQ(ai->serverStatus(), "The server at " + site + " answers but is not a model server. Check the address.");
 }
 
 TEST_F(SettingsScreenTest, CopyingConfirmsOnTheCopiedButtonOnly)
