@@ -119,12 +119,9 @@ const char* const sessionTileRows
     = "SELECT COALESCE(domain, bundle_id), MIN(end, ?2) - MAX(start, ?1), start >= ?3 FROM session\n"
       "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1");
 
-// The kept days in [?1, ?2) summed by key. A row that began before its day
-// was counted by the day before too, so it is taken off the sum, except on
-// the first day when nothing before the run is read (?3 false).
-const char* const keptDayRows
-    = "SELECT key, SUM(seconds), SUM(rows) - SUM(CASE WHEN day_start > ?1 OR ?3 THEN carried ELSE 0 END)\n"
-      "FROM day_total WHERE day_start >= ?1 AND day_start < ?2 GROUP BY key";
+// The figures of the kept days in [?1, ?2), one row per day and key.
+const char* const keptDayRows = "SELECT key, seconds, rows, carried, day_start > ?1 FROM day_total\n"
+                                "WHERE day_start >= ?1 AND day_start < ?2";
 
 // A read of several statements sees one state of the file: the kept days,
 // the change log and the sessions around them come from the same commit.
@@ -226,11 +223,18 @@ QHash<QByteArray, TotalAndCount> Database::keyTotals(
     const bool head = from < kept->start;
     if (head)
         addSessions(from, kept->start, -std::numeric_limits<double>::infinity());
-    Statement days = prepare(keptDayRows, { kept->start, kept->end, head });
+    // Summed here too, for the same reason: a year of kept days is some
+    // 70,000 rows. A row that began before its day was counted by the day
+    // before as well, or by the sessions before the run.
+    Statement days = prepare(keptDayRows, { kept->start, kept->end });
     while (days.next()) {
-        TotalAndCount& entry = byKey[days.utf8(0)];
-        entry.seconds += days.real(1);
-        entry.count += days.integer(2);
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(days.get(), 0));
+        const QByteArray probe = QByteArray::fromRawData(key, sqlite3_column_bytes(days.get(), 0));
+        auto entry = byKey.find(probe);
+        if (entry == byKey.end())
+            entry = byKey.insert(QByteArray(probe.constData(), probe.size()), {});
+        entry->seconds += days.real(1);
+        entry->count += days.integer(2) - (head || days.integer(4) ? days.integer(3) : 0);
     }
     if (kept->end < to)
         addSessions(kept->end, to, kept->end);

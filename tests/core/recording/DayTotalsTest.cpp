@@ -334,6 +334,9 @@ TEST_F(DayTotalsTest, FinishedDaysAreAdded)
     EXPECT_EQ(week.value("com.apple.Terminal").count, 8);
     expectSameAsPlain(*db, dayStart(first, 0), now);
     expectSameAsPlain(*db, dayStart(first.addDays(1), 0), now);
+    // From inside a night: the night counts before the first kept day.
+    expectSameAsPlain(*db, dayStart(first, 0) + 23 * 3600, now);
+    EXPECT_EQ(db->totalsWithCounts(dayStart(first, 0) + 23 * 3600, now).value("com.apple.Terminal").count, 8);
 }
 
 // A start that finds the kept days missing or made for something else reads
