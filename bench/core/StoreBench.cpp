@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -141,6 +142,22 @@ void AllTimeTotalsKept(benchmark::State& state)
         benchmark::DoNotOptimize(kept.db->totals(0, kept.now));
 }
 BENCHMARK(AllTimeTotalsKept)->Unit(benchmark::kMillisecond);
+
+// One day's totals (the last, a kept day) and the hour before `now` (no kept
+// day fits): range(0) 0 on the store with kept days, 1 on the one without.
+void ShortWindowTotals(benchmark::State& state)
+{
+    KeptYear& kept = KeptYear::shared();
+    GeneratedYear& year = GeneratedYear::shared();
+    const Database& db = state.range(0) == 0 ? *kept.db : *year.db;
+    const bool day = state.range(1) == 0;
+    const double from = day ? year.dayStart(0) : year.dayEnd(0) - 3600;
+    const double to = day ? year.dayEnd(0) : year.dayEnd(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.totals(from, to));
+    state.SetLabel(std::string(state.range(0) == 0 ? "kept days" : "sessions") + (day ? ", a day" : ", an hour"));
+}
+BENCHMARK(ShortWindowTotals)->ArgsProduct({ { 0, 1 }, { 0, 1 } })->Unit(benchmark::kMicrosecond);
 
 // keep(): range(0) 0 from nothing (all 365 days), 1 after one finished day,
 // 2 with nothing new (what most refreshes find).
