@@ -241,6 +241,10 @@ bool keep(Database& db, int dayEndsAt, double now)
         from = first ? LogicalDay::dateOf(*first, dayEndsAt) : today;
         if (!from->isValid())
             return false;
+        // No finished day yet, as last time: nothing to write.
+        if (*from > last && kept && !kept->days && kept->dayEndsAt == dayEndsAt && kept->zone == zone
+            && kept->mark == *mark)
+            return true;
     } else if (*from > last && *dropFrom >= kept->days->end && kept->mark == *mark) {
         return true; // nothing changed and no day finished since
     }
