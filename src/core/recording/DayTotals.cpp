@@ -151,10 +151,13 @@ namespace {
         while (first || next < days.size()) {
             if (db.exec("BEGIN IMMEDIATE") != SQLITE_OK)
                 return false;
-            bool ok = true;
+            // Recorded data erased since the sessions were read (the log
+            // then no longer reaches back to the mark) must not come back as
+            // days.
+            bool ok = db.sessionChangesSince(mark.changeMark).has_value();
             if (first) {
                 const double cut = dropFrom.value_or(-std::numeric_limits<double>::infinity());
-                ok = run(db, "DELETE FROM day_total WHERE day_start >= ?", { cut })
+                ok = ok && run(db, "DELETE FROM day_total WHERE day_start >= ?", { cut })
                     && run(db, "DELETE FROM day_span WHERE day_start >= ?", { cut })
                     && run(db,
                         "INSERT OR REPLACE INTO day_mark (id, change_mark, day_ends_at, time_zone) VALUES (1, ?, ?, ?)",
