@@ -4,10 +4,16 @@
 
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/Database.h"
+#include "core/recording/DayTotals.h"
 #include "data/BenchMain.h"
 #include "data/YearData.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -82,6 +88,97 @@ void AllTimeTotals(benchmark::State& state)
     label(state);
 }
 BENCHMARK(AllTimeTotals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A copy of the year whose finished days are kept (DayTotals), at 08:00 on
+// the day after its last; the shared year keeps none.
+struct KeptYear {
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    double now = 0;
+
+    static KeptYear& shared()
+    {
+        static KeptYear* year = new KeptYear(); // lives as long as the process
+        return *year;
+    }
+
+    // Forgets the kept days from `from` on, as if they had never been made.
+    void forgetFrom(double from)
+    {
+        db->prepare("DELETE FROM day_total WHERE day_start >= ?", { from }).step();
+        db->prepare("DELETE FROM day_span WHERE day_start >= ?", { from }).step();
+    }
+
+private:
+    KeptYear()
+    {
+        GeneratedYear& year = GeneratedYear::shared();
+        const QString path = dir.path() + "/kept.sqlite";
+        year.db->prepare("VACUUM INTO ?", { path }).step();
+        db = std::make_unique<Database>(path);
+        now = year.dayEnd(0) + 8 * 3600;
+        DayTotals::keep(*db, year.data.dayEndsAt, now);
+    }
+};
+
+// All time as the Apps & Sites list reads it: range(0) 0 through the kept
+// days, 1 from the sessions (the indexed read on a store without kept days),
+// 2 the plain read.
+void AllTimeTotalsWithCounts(benchmark::State& state)
+{
+    KeptYear& kept = KeptYear::shared();
+    const Database& db = state.range(0) == 0 ? *kept.db : *GeneratedYear::shared().db;
+    const Database::WindowReads& reads = state.range(0) == 2 ? Database::plainReads : Database::indexedReads;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.totalsWithCounts(0, kept.now, reads));
+    state.SetLabel(state.range(0) == 0 ? "kept days" : state.range(0) == 1 ? "sessions" : "plain");
+}
+BENCHMARK(AllTimeTotalsWithCounts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void AllTimeTotalsKept(benchmark::State& state)
+{
+    KeptYear& kept = KeptYear::shared();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kept.db->totals(0, kept.now));
+}
+BENCHMARK(AllTimeTotalsKept)->Unit(benchmark::kMillisecond);
+
+// One day's totals (the last, a kept day) and the hour before `now` (no kept
+// day fits): range(0) 0 on the store with kept days, 1 on the one without.
+void ShortWindowTotals(benchmark::State& state)
+{
+    KeptYear& kept = KeptYear::shared();
+    GeneratedYear& year = GeneratedYear::shared();
+    const Database& db = state.range(0) == 0 ? *kept.db : *year.db;
+    const bool day = state.range(1) == 0;
+    const double from = day ? year.dayStart(0) : year.dayEnd(0) - 3600;
+    const double to = day ? year.dayEnd(0) : year.dayEnd(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.totals(from, to));
+    state.SetLabel(std::string(state.range(0) == 0 ? "kept days" : "sessions") + (day ? ", a day" : ", an hour"));
+}
+BENCHMARK(ShortWindowTotals)->ArgsProduct({ { 0, 1 }, { 0, 1 } })->Unit(benchmark::kMicrosecond);
+
+// keep(): range(0) 0 from nothing (all 365 days), 1 after one finished day,
+// 2 with nothing new (what most refreshes find).
+void Keep(benchmark::State& state)
+{
+    KeptYear& kept = KeptYear::shared();
+    GeneratedYear& year = GeneratedYear::shared();
+    const int dayEndsAt = year.data.dayEndsAt;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (state.range(0) == 0)
+            kept.forgetFrom(-1e300);
+        else if (state.range(0) == 1)
+            kept.forgetFrom(year.dayStart(0));
+        state.ResumeTiming();
+        if (!DayTotals::keep(*kept.db, dayEndsAt, kept.now))
+            state.SkipWithError("the store refused the kept days");
+    }
+    state.SetLabel(state.range(0) == 0 ? "from nothing" : state.range(0) == 1 ? "one finished day" : "nothing new");
+}
+BENCHMARK(Keep)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // Generating the year itself (a fresh file each time).
 void GenerateYear(benchmark::State& state)

@@ -285,7 +285,26 @@ const char* const Database::schemaScript
       "INSERT INTO session_change (start) VALUES (OLD.start); " QL_TRIM_CHANGES " END;"
       // Files of time held at a quit that were written in, by the identity
       // each file carries: one found again is only removed.
-      "CREATE TABLE IF NOT EXISTS held_journal (id TEXT PRIMARY KEY, written_at REAL NOT NULL);";
+      "CREATE TABLE IF NOT EXISTS held_journal (id TEXT PRIMARY KEY, written_at REAL NOT NULL);"
+      // Per-day totals of finished logical days (DayTotals): per day and item
+      // key the seconds clipped to the day, the rows that overlap it and how
+      // many of those began before it (so a run of days counts a row once).
+      // day_span lists the kept days, also those without a row; day_mark
+      // holds the change-log mark they stand for and the day-end hour and
+      // time zone they were made for.
+      "CREATE TABLE IF NOT EXISTS day_total ("
+      "day_start REAL NOT NULL, "
+      "key TEXT NOT NULL, "
+      "seconds REAL NOT NULL, "
+      "rows INTEGER NOT NULL, "
+      "carried INTEGER NOT NULL, "
+      "PRIMARY KEY (day_start, key)) WITHOUT ROWID;"
+      "CREATE TABLE IF NOT EXISTS day_span (day_start REAL PRIMARY KEY, day_end REAL NOT NULL) WITHOUT ROWID;"
+      "CREATE TABLE IF NOT EXISTS day_mark ("
+      "id INTEGER PRIMARY KEY CHECK (id = 1), "
+      "change_mark INTEGER NOT NULL, "
+      "day_ends_at INTEGER NOT NULL, "
+      "time_zone TEXT NOT NULL);";
 
 #undef QL_TRIM_CHANGES
 

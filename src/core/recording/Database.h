@@ -414,6 +414,28 @@ public:
     // longer reaches back to it, or the store has none): read everything again.
     std::optional<SessionChanges> sessionChangesSince(qint64 mark) const;
 
+    // --- Per-day totals kept with the store. DayTotals::keep makes them;
+    // totals() and totalsWithCounts() (with indexedReads) read the whole
+    // kept days of a window from them and the rest from the sessions.
+
+    // The store has the tables of the kept days; an older store that was
+    // opened where its schema could not be brought up to date has not.
+    bool hasDayTotals() const;
+    // The run of kept days that lies inside [from, to) and still stands for
+    // the sessions: every kept day that ends at or before the earliest
+    // start changed since they were made. None when no such day lies in the
+    // window or when the change log cannot tell.
+    struct KeptDays {
+        double start = 0;
+        double end = 0;
+    };
+    std::optional<KeptDays> keptDaysWithin(double from, double to) const;
+    // Calls f with the item key (UTF-8, valid until f returns), start and
+    // end of each session row that overlaps the window, unclipped and in no
+    // particular order. False when the read failed.
+    bool forEachKeyedSession(
+        double from, double to, const std::function<void(QByteArrayView key, double start, double end)>& f) const;
+
     // --- Held time brought back from a file: the file's identity is noted
     // in the same transaction as its rows, so it is never written in twice.
     // None when the read fails.
@@ -443,6 +465,11 @@ private:
     // Runs one statement to its end; false (with SQLite's message) on failure.
     bool runToEnd(const char* sql, QString* error);
 
+    // The windowed totals of [from, to) from the sessions alone, or read
+    // through the kept days `kept` where they lie inside the window.
+    QHash<QByteArray, TotalAndCount> keyTotals(
+        double from, double to, const std::optional<KeptDays>& kept, const WindowReads& reads) const;
+
     // Refuses a write while fileProblem() gives a reason, leaving it as the
     // failure; true when refused.
     bool refuseWrite() const;
@@ -458,6 +485,8 @@ private:
     mutable std::optional<QString> failure_;
     mutable QString lastFailure_;
     bool cardWatch_ = false;
+    // The kept days' tables were found; they are never dropped.
+    mutable bool dayTotalsSeen_ = false;
     // Why the file was not opened at all; every statement fails with it.
     std::optional<QString> unusable_;
 };

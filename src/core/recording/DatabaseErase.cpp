@@ -29,6 +29,10 @@ EraseResult Database::eraseRecordedData()
         // and every reader reads afresh.
         "INSERT INTO session_change (start) VALUES (-1e308)",
         "DELETE FROM session_change WHERE seq < (SELECT MAX(seq) FROM session_change)",
+        // The per-day totals are recorded time too.
+        "DELETE FROM day_total",
+        "DELETE FROM day_span",
+        "DELETE FROM day_mark",
         "DELETE FROM item",
         "DELETE FROM card",
         "DELETE FROM budget",

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace {
 
 QList<Session> readSessions(Statement st)
@@ -93,7 +95,151 @@ void Database::forEachSessionSpan(double from, double to, const std::function<vo
         f(st.real(0), st.real(1));
 }
 
+bool Database::forEachKeyedSession(
+    double from, double to, const std::function<void(QByteArrayView key, double start, double end)>& f) const
+{
+    Statement st = prepare("SELECT COALESCE(domain, bundle_id), start, end FROM session\n"
+                           "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1"),
+        { from, to });
+    int rc = st.step();
+    for (; rc == SQLITE_ROW; rc = st.step()) {
+        // The text before its length: asking for the text may convert it.
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        f(QByteArrayView(key, sqlite3_column_bytes(st.get(), 0)), st.real(1), st.real(2));
+    }
+    return rc == SQLITE_DONE;
+}
+
+namespace {
+
+// The rows of a window beside the kept days, each with whether it starts at
+// or after ?3: a row that began earlier was already counted by the day
+// before the window's part.
+const char* const sessionTileRows
+    = "SELECT COALESCE(domain, bundle_id), MIN(end, ?2) - MAX(start, ?1), start >= ?3 FROM session\n"
+      "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1");
+
+// The figures of the kept days in [?1, ?2), one row per day and key.
+const char* const keptDayRows = "SELECT key, seconds, rows, carried, day_start > ?1 FROM day_total\n"
+                                "WHERE day_start >= ?1 AND day_start < ?2";
+
+// A read of several statements sees one state of the file: the kept days,
+// the change log and the sessions around them come from the same commit.
+// Inside a caller's transaction that one already holds.
+class ReadSnapshot {
+public:
+    ReadSnapshot(const Database& db, sqlite3* handle)
+        : db_(db)
+        , own_(sqlite3_get_autocommit(handle) && db.prepare("BEGIN").step() == SQLITE_DONE)
+    {
+    }
+    ~ReadSnapshot()
+    {
+        if (own_)
+            db_.prepare("COMMIT").step();
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    const Database& db_;
+    bool own_;
+};
+
+} // namespace
+
 #undef QL_LOWER_BOUND
+
+bool Database::hasDayTotals() const
+{
+    if (dayTotalsSeen_)
+        return true;
+    Statement st = prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                           "AND name IN ('day_total', 'day_span', 'day_mark')");
+    dayTotalsSeen_ = st.next() && st.integer(0) == 3;
+    return dayTotalsSeen_;
+}
+
+std::optional<Database::KeptDays> Database::keptDaysWithin(double from, double to) const
+{
+    if (!(from < to) || !hasDayTotals())
+        return std::nullopt;
+    const auto run = [this](double a, double b) -> std::optional<KeptDays> {
+        Statement st = prepare("SELECT MIN(day_start), MAX(day_end), SUM(day_end - day_start) FROM day_span\n"
+                               "WHERE day_start >= ?1 AND day_end <= ?2",
+            { a, b });
+        if (!st.next() || st.isNull(0))
+            return std::nullopt;
+        const KeptDays days { st.real(0), st.real(1) };
+        // The days are kept as one run without gaps; a run with holes was
+        // not made here and is not trusted.
+        if (st.real(2) != days.end - days.start)
+            return std::nullopt;
+        return days;
+    };
+    // Most short windows hold no whole kept day: they stop here.
+    std::optional<KeptDays> days = run(from, to);
+    if (!days)
+        return std::nullopt;
+    Statement mark = prepare("SELECT change_mark FROM day_mark");
+    if (!mark.next())
+        return std::nullopt;
+    const std::optional<SessionChanges> changes = sessionChangesSince(mark.integer(0));
+    if (!changes)
+        return std::nullopt;
+    // A changed row reaches only days that end after its start.
+    if (changes->earliestStart && *changes->earliestStart < days->end)
+        days = run(from, std::min(to, *changes->earliestStart));
+    return days;
+}
+
+QHash<QByteArray, TotalAndCount> Database::keyTotals(
+    double from, double to, const std::optional<KeptDays>& kept, const WindowReads& reads) const
+{
+    // Summed here rather than by GROUP BY: over a long window (all time)
+    // SQLite's sorter costs as much again as reading the rows, while a
+    // hash of the few hundred keys costs next to nothing.
+    QHash<QByteArray, TotalAndCount> byKey;
+    if (!kept) {
+        Statement st = prepare(reads.totalsWithCounts, { from, to });
+        while (st.next()) {
+            TotalAndCount& entry = byKey[st.utf8(0)];
+            entry.seconds += st.real(1);
+            entry.count += 1;
+        }
+        return byKey;
+    }
+    // The window in three parts: sessions before the kept days, the kept
+    // days, sessions after them. A row over a border counts in the first
+    // part it reaches.
+    const auto addSessions = [&](double a, double b, double countFrom) {
+        Statement st = prepare(sessionTileRows, { a, b, countFrom });
+        while (st.next()) {
+            TotalAndCount& entry = byKey[st.utf8(0)];
+            entry.seconds += st.real(1);
+            entry.count += st.integer(2);
+        }
+    };
+    const bool head = from < kept->start;
+    if (head)
+        addSessions(from, kept->start, -std::numeric_limits<double>::infinity());
+    // Summed here too, for the same reason: a year of kept days is some
+    // 70,000 rows. A row that began before its day was counted by the day
+    // before as well, or by the sessions before the run.
+    Statement days = prepare(keptDayRows, { kept->start, kept->end });
+    while (days.next()) {
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(days.get(), 0));
+        const QByteArray probe = QByteArray::fromRawData(key, sqlite3_column_bytes(days.get(), 0));
+        auto entry = byKey.find(probe);
+        if (entry == byKey.end())
+            entry = byKey.insert(QByteArray(probe.constData(), probe.size()), {});
+        entry->seconds += days.real(1);
+        entry->count += days.integer(2) - (head || days.integer(4) ? days.integer(3) : 0);
+    }
+    if (kept->end < to)
+        addSessions(kept->end, to, kept->end);
+    return byKey;
+}
 
 QHash<QString, double> Database::totals(double from, double to) const
 {
@@ -103,6 +249,16 @@ QHash<QString, double> Database::totals(double from, double to) const
 QHash<QString, double> Database::totals(double from, double to, const WindowReads& reads) const
 {
     QHash<QString, double> out;
+    if (&reads == &indexedReads) {
+        ReadSnapshot snapshot(*this, db_);
+        if (const std::optional<KeptDays> kept = keptDaysWithin(from, to)) {
+            const QHash<QByteArray, TotalAndCount> byKey = keyTotals(from, to, kept, reads);
+            out.reserve(byKey.size());
+            for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+                out.insert(QString::fromUtf8(it.key()), it.value().seconds);
+            return out;
+        }
+    }
     Statement st = prepare(reads.totals, { from, to });
     while (st.next())
         out[st.text(0)] += st.real(1);
@@ -111,15 +267,12 @@ QHash<QString, double> Database::totals(double from, double to, const WindowRead
 
 QHash<QString, TotalAndCount> Database::totalsWithCounts(double from, double to, const WindowReads& reads) const
 {
-    // Summed here rather than by GROUP BY: over a long window (all time)
-    // SQLite's sorter costs as much again as reading the rows, while a
-    // hash of the few hundred keys costs next to nothing.
     QHash<QByteArray, TotalAndCount> byKey;
-    Statement st = prepare(reads.totalsWithCounts, { from, to });
-    while (st.next()) {
-        TotalAndCount& entry = byKey[st.utf8(0)];
-        entry.seconds += st.real(1);
-        entry.count += 1;
+    if (&reads == &indexedReads) {
+        ReadSnapshot snapshot(*this, db_);
+        byKey = keyTotals(from, to, keptDaysWithin(from, to), reads);
+    } else {
+        byKey = keyTotals(from, to, std::nullopt, reads);
     }
     QHash<QString, TotalAndCount> out;
     out.reserve(byKey.size());

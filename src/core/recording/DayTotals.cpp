@@ -1,15 +1,261 @@
 #include "core/recording/DayTotals.h"
 
+#include "core/daymodel/LogicalDay.h"
 #include "core/recording/Database.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace DayTotals {
 
+namespace {
+
+    struct Figures {
+        double seconds = 0;
+        qint64 rows = 0;
+        qint64 carried = 0;
+    };
+
+    struct KeyFigures {
+        QByteArray key;
+        double seconds = 0;
+        qint64 rows = 0;
+        qint64 carried = 0;
+    };
+
+    // One finished logical day and its figures by item key.
+    struct Day {
+        double start = 0;
+        double end = 0;
+        std::vector<KeyFigures> keys;
+    };
+
+    // What the kept days stand for.
+    struct DayMark {
+        qint64 changeMark = 0;
+        int dayEndsAt = 0;
+        QByteArray zone;
+    };
+
+    // What the store keeps now.
+    struct Kept {
+        qint64 mark = 0;
+        int dayEndsAt = 0;
+        QByteArray zone;
+        // The run of kept days; none when no day is kept.
+        std::optional<Database::KeptDays> days;
+    };
+
+    // What is kept (none when nothing is); false when the read failed.
+    bool readKept(const Database& db, std::optional<Kept>& kept)
+    {
+        Statement mark = db.prepare("SELECT change_mark, day_ends_at, time_zone FROM day_mark");
+        const int rc = mark.step();
+        if (rc == SQLITE_DONE)
+            return true;
+        if (rc != SQLITE_ROW)
+            return false;
+        kept = Kept { mark.integer(0), int(mark.integer(1)), mark.utf8(2), std::nullopt };
+        Statement span = db.prepare("SELECT MIN(day_start), MAX(day_end) FROM day_span");
+        if (span.step() != SQLITE_ROW)
+            return false;
+        if (!span.isNull(0))
+            kept->days = Database::KeptDays { span.real(0), span.real(1) };
+        return true;
+    }
+
+    // The start of the first session; false when the read failed.
+    bool readFirstStart(const Database& db, std::optional<double>& first)
+    {
+        Statement st = db.prepare("SELECT MIN(start) FROM session WHERE device = 'mac'");
+        if (st.step() != SQLITE_ROW)
+            return false;
+        first = st.optionalReal(0);
+        return true;
+    }
+
+    bool run(Database& db, const char* sql, const SqlParams& params = {})
+    {
+        return db.prepare(sql, params).step() == SQLITE_DONE;
+    }
+
+    // About this many rows go into one transaction: the recorder writes through
+    // another connection that waits for the file no longer than a moment.
+    constexpr qsizetype rowsPerCommit = 2000;
+
+    // The figures of the days from first to last, read in one pass over their
+    // sessions; none when the read failed.
+    std::optional<std::vector<Day>> makeDays(const Database& db, const QDate& first, const QDate& last, int dayEndsAt)
+    {
+        std::vector<Day> days;
+        if (!first.isValid() || !last.isValid() || first > last)
+            return days;
+        // Each day from its own date, so a 23- or 25-hour day keeps its length.
+        std::vector<double> bounds;
+        for (QDate date = first; date <= last.addDays(1); date = date.addDays(1))
+            bounds.push_back(LogicalDay::startOfDate(date, dayEndsAt));
+        const std::size_t count = bounds.size() - 1;
+
+        QHash<QByteArray, int> keyIndex;
+        std::vector<QByteArray> keys;
+        std::vector<QHash<int, Figures>> figures(count);
+        const bool read = db.forEachKeyedSession(
+            bounds.front(), bounds.back(), [&](QByteArrayView key, double start, double end) {
+                const QByteArray probe = QByteArray::fromRawData(key.data(), key.size());
+                auto found = keyIndex.constFind(probe);
+                if (found == keyIndex.constEnd()) {
+                    keys.emplace_back(key.data(), key.size());
+                    found = keyIndex.insert(keys.back(), int(keys.size() - 1));
+                }
+                // The first day the row reaches, then every day it overlaps, with
+                // the same clipping as the windowed reads.
+                std::size_t d = std::size_t(std::upper_bound(bounds.cbegin(), bounds.cend(), start) - bounds.cbegin());
+                d = d == 0 ? 0 : d - 1;
+                for (; d < count && bounds[d] < end; ++d) {
+                    Figures& f = figures[d][*found];
+                    f.seconds += std::min(end, bounds[d + 1]) - std::max(start, bounds[d]);
+                    f.rows += 1;
+                    if (start < bounds[d])
+                        f.carried += 1;
+                }
+            });
+        if (!read)
+            return std::nullopt;
+
+        days.reserve(count);
+        for (std::size_t d = 0; d < count; ++d) {
+            Day day { bounds[d], bounds[d + 1], {} };
+            day.keys.reserve(figures[d].size());
+            for (auto it = figures[d].cbegin(); it != figures[d].cend(); ++it)
+                day.keys.push_back({ keys[std::size_t(it.key())], it->seconds, it->rows, it->carried });
+            days.push_back(std::move(day));
+        }
+        return days;
+    }
+
+    bool write(Database& db, const std::vector<Day>& days, std::optional<double> dropFrom, const DayMark& mark)
+    {
+        // Each commit leaves a run of days that stands for the mark: the first
+        // one drops the days that are made again and moves the mark, the later
+        // ones add days after the run. Should one be refused, the days written
+        // so far stay good and the next call goes on from them.
+        std::size_t next = 0;
+        bool first = true;
+        while (first || next < days.size()) {
+            if (db.exec("BEGIN IMMEDIATE") != SQLITE_OK)
+                return false;
+            // Recorded data erased since the sessions were read (the log
+            // then no longer reaches back to the mark) must not come back as
+            // days.
+            bool ok = db.sessionChangesSince(mark.changeMark).has_value();
+            if (first) {
+                const double cut = dropFrom.value_or(-std::numeric_limits<double>::infinity());
+                ok = ok && run(db, "DELETE FROM day_total WHERE day_start >= ?", { cut })
+                    && run(db, "DELETE FROM day_span WHERE day_start >= ?", { cut })
+                    && run(db,
+                        "INSERT OR REPLACE INTO day_mark (id, change_mark, day_ends_at, time_zone) VALUES (1, ?, ?, ?)",
+                        { mark.changeMark, mark.dayEndsAt, QString::fromUtf8(mark.zone) });
+            }
+            Statement span = db.prepare("INSERT INTO day_span (day_start, day_end) VALUES (?, ?)");
+            Statement total
+                = db.prepare("INSERT INTO day_total (day_start, key, seconds, rows, carried) VALUES (?, ?, ?, ?, ?)");
+            ok = ok && span && total;
+            qsizetype rows = 0;
+            while (ok && next < days.size() && rows < rowsPerCommit) {
+                const Day& day = days[next++];
+                sqlite3_bind_double(span.get(), 1, day.start);
+                sqlite3_bind_double(span.get(), 2, day.end);
+                ok = span.step() == SQLITE_DONE;
+                sqlite3_reset(span.get());
+                for (std::size_t k = 0; ok && k < day.keys.size(); ++k) {
+                    const KeyFigures& f = day.keys[k];
+                    sqlite3_stmt* st = total.get();
+                    sqlite3_bind_double(st, 1, day.start);
+                    // Never a null pointer: that would bind NULL, not the empty key.
+                    sqlite3_bind_text(st, 2, f.key.isNull() ? "" : f.key.constData(), int(f.key.size()), SQLITE_STATIC);
+                    sqlite3_bind_double(st, 3, f.seconds);
+                    sqlite3_bind_int64(st, 4, f.rows);
+                    sqlite3_bind_int64(st, 5, f.carried);
+                    ok = total.step() == SQLITE_DONE;
+                    sqlite3_reset(st);
+                }
+                rows += 1 + qsizetype(day.keys.size());
+            }
+            span = Statement();
+            total = Statement();
+            if (!ok || db.exec("COMMIT") != SQLITE_OK) {
+                db.rollbackTransaction();
+                return false;
+            }
+            first = false;
+        }
+        return true;
+    }
+
+} // namespace
+
 bool keep(Database& db, int dayEndsAt, double now)
 {
-    (void)db;
-    (void)dayEndsAt;
-    (void)now;
-    return false;
+    if (!db.hasDayTotals())
+        return false;
+    // The mark comes before the sessions are read: a write that lands
+    // during the read is a change the next call sees.
+    const std::optional<qint64> mark = db.sessionChangeMark();
+    if (!mark)
+        return false;
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    const QDate today = LogicalDay::dateOf(now, dayEndsAt);
+    if (!today.isValid())
+        return false;
+    const QDate last = today.addDays(-1);
+
+    std::optional<Kept> kept;
+    if (!readKept(db, kept))
+        return false;
+    // The first day to make, and where the kept days to drop begin (none:
+    // all of them).
+    std::optional<QDate> from;
+    std::optional<double> dropFrom;
+    if (kept && kept->days && kept->dayEndsAt == dayEndsAt && kept->zone == zone) {
+        if (const std::optional<Database::SessionChanges> changes = db.sessionChangesSince(kept->mark)) {
+            const double earliest = changes->earliestStart.value_or(kept->days->end);
+            if (earliest >= kept->days->end) {
+                from = LogicalDay::dateOfStart(kept->days->end);
+                dropFrom = kept->days->end;
+            } else if (earliest >= kept->days->start) {
+                from = LogicalDay::dateOf(earliest, dayEndsAt);
+                dropFrom = LogicalDay::startOfDate(*from, dayEndsAt);
+            }
+            // A change before the first kept day may have moved the first
+            // session earlier: everything is made again.
+        }
+    }
+    if (!from) {
+        std::optional<double> first;
+        if (!readFirstStart(db, first))
+            return false;
+        from = first ? LogicalDay::dateOf(*first, dayEndsAt) : today;
+        if (!from->isValid())
+            return false;
+        // No finished day yet, as last time: nothing to write.
+        if (*from > last && kept && !kept->days && kept->dayEndsAt == dayEndsAt && kept->zone == zone
+            && kept->mark == *mark)
+            return true;
+    } else if (*from > last && *dropFrom >= kept->days->end && kept->mark == *mark) {
+        return true; // nothing changed and no day finished since
+    }
+
+    const std::optional<std::vector<Day>> days = makeDays(db, *from, last, dayEndsAt);
+    if (!days)
+        return false;
+    return write(db, *days, dropFrom, DayMark { *mark, dayEndsAt, zone });
 }
 
 } // namespace DayTotals

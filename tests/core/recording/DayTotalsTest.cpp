@@ -1,0 +1,466 @@
+#include "core/recording/DayTotals.h"
+
+#include "OtherProgram.h"
+#include "TestSupport.h"
+#include "core/daymodel/LogicalDay.h"
+#include "core/recording/Database.h"
+#include "data/YearData.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QTimeZone>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <tuple>
+
+namespace {
+
+// Seconds to the millisecond (sums taken in another order round
+// differently), counts exactly.
+void expectSame(const QHash<QString, TotalAndCount>& read, const QHash<QString, double>& totals,
+    const QHash<QString, TotalAndCount>& expected)
+{
+    QStringList keys = read.keys();
+    QStringList expectedKeys = expected.keys();
+    std::sort(keys.begin(), keys.end());
+    std::sort(expectedKeys.begin(), expectedKeys.end());
+    ASSERT_EQ(keys, expectedKeys);
+    ASSERT_EQ(totals.size(), expected.size());
+    for (const QString& key : std::as_const(keys)) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_NEAR(read.value(key).seconds, expected.value(key).seconds, 1e-3);
+        EXPECT_EQ(read.value(key).count, expected.value(key).count);
+        EXPECT_NEAR(totals.value(key), expected.value(key).seconds, 1e-3);
+    }
+}
+
+// The kept days must give what the plain reads give from the sessions.
+void expectSameAsPlain(const Database& db, double from, double to)
+{
+    QHash<QString, TotalAndCount> plain = db.totalsWithCounts(from, to, Database::plainReads);
+    const QHash<QString, double> plainTotals = db.totals(from, to, Database::plainReads);
+    for (auto it = plain.begin(); it != plain.end(); ++it)
+        EXPECT_NEAR(it->seconds, plainTotals.value(it.key()), 1e-3);
+    expectSame(db.totalsWithCounts(from, to), db.totals(from, to), plain);
+}
+
+// The plain reads walk every session that started before a window's end,
+// a good part of a second on a year: for many windows the sessions are read
+// once, unclipped, and clipped here by the same rule.
+class Sessions {
+public:
+    explicit Sessions(const Database& db)
+    {
+        Statement st = db.prepare("SELECT COALESCE(domain, bundle_id), start, end FROM session WHERE device = 'mac'");
+        while (st.next())
+            rows_.push_back({ st.text(0), st.real(1), st.real(2) });
+    }
+    void expectSameIn(const Database& db, double from, double to) const
+    {
+        QHash<QString, TotalAndCount> expected;
+        for (const Row& row : rows_) {
+            if (row.end > from && row.start < to) {
+                TotalAndCount& entry = expected[row.key];
+                entry.seconds += std::min(row.end, to) - std::max(row.start, from);
+                entry.count += 1;
+            }
+        }
+        expectSame(db.totalsWithCounts(from, to), db.totals(from, to), expected);
+    }
+
+private:
+    struct Row {
+        QString key;
+        double start;
+        double end;
+    };
+    std::vector<Row> rows_;
+};
+
+qint64 number(const Database& db, const char* sql)
+{
+    Statement st = db.prepare(sql);
+    return st.next() ? st.integer(0) : -1;
+}
+
+class DayTotalsTest : public testing::Test {
+protected:
+    TemporaryHome home;
+    FixedTimeZone zone { "Europe/Berlin" };
+    QString path = home.path() + "/store.sqlite";
+    std::unique_ptr<Database> db = std::make_unique<Database>(path);
+
+    static double dayStart(const QDate& date, int h) { return LogicalDay::startOfDate(date, h); }
+
+    // The windows a store of this history is read with, for day-end hour h:
+    // all time, the last 7, 30 and 366 days, days over both clock changes,
+    // windows that begin and end inside a day, and every single day.
+    void expectEveryWindow(const QDate& first, const QDate& today, double now, int h)
+    {
+        SCOPED_TRACE(h);
+        const Sessions sessions(*db);
+        sessions.expectSameIn(*db, 0, now + 60);
+        for (int days : { 7, 30, 366 }) {
+            SCOPED_TRACE(days);
+            sessions.expectSameIn(*db, dayStart(today.addDays(1 - days), h), now + 60);
+            sessions.expectSameIn(*db, dayStart(today.addDays(-days), h), dayStart(today, h));
+        }
+        for (const QDate& change : { QDate(2026, 3, 29), QDate(2026, 10, 25) }) {
+            if (change < first || change >= today)
+                continue;
+            sessions.expectSameIn(*db, dayStart(change.addDays(-2), h), dayStart(change.addDays(3), h));
+            sessions.expectSameIn(*db, dayStart(change, h), dayStart(change.addDays(1), h));
+            sessions.expectSameIn(
+                *db, dayStart(change.addDays(-1), h) + 13.5 * 3600, dayStart(change.addDays(2), h) + 9.25 * 3600);
+        }
+        for (int back : { 3, 40, 200 }) {
+            const QDate d = today.addDays(-back);
+            if (d <= first)
+                continue;
+            sessions.expectSameIn(*db, dayStart(d, h) + 10.5 * 3600, dayStart(d.addDays(5), h) + 15.75 * 3600);
+            sessions.expectSameIn(*db, dayStart(d, h) + 10.5 * 3600, dayStart(d, h) + 15.75 * 3600);
+            sessions.expectSameIn(*db, dayStart(d, h) + 11 * 3600, now + 60);
+        }
+        for (QDate d = first.addDays(-1); d <= today; d = d.addDays(1))
+            sessions.expectSameIn(*db, dayStart(d, h), dayStart(d.addDays(1), h));
+    }
+
+    // The kept days in use for all time, as day counts from `first`.
+    std::optional<std::pair<double, double>> keptRun(double now)
+    {
+        const std::optional<Database::KeptDays> kept = db->keptDaysWithin(0, now + 60);
+        if (!kept)
+            return std::nullopt;
+        return std::make_pair(kept->start, kept->end);
+    }
+};
+
+// The benchmarks' year (200,000 sessions) with a night that runs into today:
+// every window reads the same through the kept days as from the sessions,
+// with the days kept for midnight and for 04:00.
+TEST_F(DayTotalsTest, AYearReadsTheSameThroughTheKeptDays)
+{
+    // A copy, so the other tests' year keeps no days.
+    const QString copy = home.path() + "/year.sqlite";
+    ASSERT_EQ(GeneratedYear::shared().db->prepare("VACUUM INTO ?", { copy }).step(), SQLITE_DONE);
+    const YearData year = GeneratedYear::shared().data;
+    db = std::make_unique<Database>(copy);
+    const QDate today = year.lastDay.addDays(1);
+    // A night past both day ends into today, and today's first hours.
+    db->insertSession(
+        "com.apple.Terminal", std::nullopt, dayStart(year.lastDay, 0) + 23.5 * 3600, dayStart(today, 0) + 4.5 * 3600);
+    db->insertSession("youtube.com", std::nullopt, dayStart(today, 0) + 5 * 3600, dayStart(today, 0) + 6 * 3600);
+
+    for (int h : { 0, 4 }) {
+        const double now = dayStart(today, h) + 8 * 3600;
+        ASSERT_TRUE(DayTotals::keep(*db, h, now));
+        const auto run = keptRun(now);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->first, dayStart(LogicalDay::dateOf(db->firstStart().value(), h), h));
+        EXPECT_EQ(run->second, dayStart(today, h));
+        expectSameAsPlain(*db, 0, now + 60);
+        expectSameAsPlain(*db, dayStart(today.addDays(-366), h), now + 60);
+        // Days kept for one hour serve windows cut at the other too.
+        for (int windows : { 0, 4 })
+            expectEveryWindow(year.firstDay, today, now, windows);
+    }
+    EXPECT_EQ(db->failure(), std::nullopt);
+}
+
+// Every writer of sessions: right after the write the reads still give the
+// sessions' figures (the days it reached are read from the sessions), and so
+// they do once keep() has made those days again.
+TEST_F(DayTotalsTest, EveryWriteIsFollowed)
+{
+    YearDataOptions options;
+    options.days = 50;
+    options.sessions = 15000;
+    options.lastDay = QDate(2026, 4, 10);
+    options.importedDays = 10;
+    options.cards = false;
+    const YearData year = generateYear(*db, 3, options);
+    const QDate today = year.lastDay.addDays(1);
+    const int h = 4;
+    double now = dayStart(today, h) + 10 * 3600;
+    ASSERT_TRUE(DayTotals::keep(*db, h, now));
+    const double firstKept = keptRun(now)->first;
+
+    const auto at = [&](int daysBack, double hours) { return dayStart(today.addDays(-daysBack), h) + hours * 3600; };
+    const auto idAt = [&](double t) {
+        Statement st = db->prepare("SELECT id FROM session WHERE start >= ? ORDER BY start LIMIT 1", { t });
+        return st.next() ? st.integer(0) : qint64(0);
+    };
+    const auto startOf = [&](qint64 id) {
+        Statement st = db->prepare("SELECT start FROM session WHERE id = ?", { id });
+        return st.next() ? st.real(0) : 0.0;
+    };
+    const auto check = [&] {
+        expectSameAsPlain(*db, 0, now + 60);
+        const Sessions sessions(*db);
+        sessions.expectSameIn(*db, at(30, 0), now + 60);
+        sessions.expectSameIn(*db, at(20, 13), at(2, 9));
+        for (int back = 25; back >= 0; --back)
+            sessions.expectSameIn(*db, at(back, 0), at(back - 1, 0));
+    };
+
+    qint64 added = 0;
+    double changedStart = 0;
+    const double nothing = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        // The earliest moment the write reached: the kept days still read
+        // end with the day before it (infinity: every kept day still
+        // reads); none: not checked.
+        std::function<std::optional<double>()> reached;
+    } cases[] = {
+        { "a session on a finished day",
+            [&] { added = db->insertSession("org.kde.kate", std::nullopt, at(12, 10), at(12, 11)).value(); },
+            [&] { return at(12, 10); } },
+        { "its end moved over two nights", [&] { ASSERT_TRUE(db->setEnd(added, at(10, 2))); },
+            [&] { return at(12, 10); } },
+        { "its start moved earlier", [&] { ASSERT_TRUE(db->setStart(added, at(14, 23))); },
+            [&] { return at(14, 23); } },
+        { "its host set", [&] { ASSERT_TRUE(db->setDomain(added, QString("kate.example"))); },
+            [&] { return at(14, 23); } },
+        { "a session deleted",
+            [&] {
+                const qint64 id = idAt(at(8, 11));
+                changedStart = startOf(id);
+                ASSERT_TRUE(db->deleteSession(id));
+            },
+            [&] { return changedStart; } },
+        { "a session before the first day",
+            [&] { db->insertSession("org.kde.kate", std::nullopt, at(60, 9), at(60, 10)); },
+            [&] { return at(60, 9); } },
+        { "a session today", [&] { db->insertSession("org.kde.kate", std::nullopt, at(0, 1), at(0, 2)); },
+            [&] { return at(0, 1); } },
+        { "an item recategorised", [&] { ASSERT_TRUE(db->setCategory(ItemCategory::scroll, "com.apple.Terminal")); },
+            [&] { return nothing; } },
+        { "another program's writes",
+            [&] {
+                OtherProgram other(path);
+                const qint64 id = idAt(at(5, 14));
+                changedStart = startOf(id);
+                const QByteArray sql = QByteArray("UPDATE session SET end = end + 5000 WHERE id = ")
+                    + QByteArray::number(id)
+                    + "; INSERT INTO session (bundle_id, domain, start, end) VALUES ('com.google.Chrome', "
+                      "'news.example', "
+                    + QByteArray::number(at(3, 22), 'f', 3) + ", " + QByteArray::number(at(2, 7), 'f', 3) + ");";
+                ASSERT_EQ(other.exec(sql.constData()), SQLITE_OK);
+            },
+            [&] { return std::min(changedStart, at(3, 22)); } },
+        { "the imported history brought in again",
+            [&] {
+                ASSERT_TRUE(db->beginTransaction());
+                ASSERT_TRUE(db->clearImportedSessions());
+                for (int d = 49; d >= 40; --d)
+                    db->insertSession(
+                        "com.apple.Safari", QString("docs.example"), at(d, 9), at(d, 17), Database::screenTimeSource);
+                ASSERT_TRUE(db->commitTransaction());
+            },
+            [] { return std::optional<double>(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<std::pair<double, double>> before = keptRun(now);
+        c.write();
+        check();
+        // Days before the change are still read from the kept days.
+        if (const std::optional<double> reached = c.reached(); reached && before) {
+            const auto run = keptRun(now);
+            const double reachedDay = *reached == nothing ? nothing : LogicalDay::startOf(*reached, h);
+            if (reachedDay <= before->first) {
+                EXPECT_FALSE(run);
+            } else {
+                ASSERT_TRUE(run);
+                EXPECT_EQ(run->first, before->first);
+                EXPECT_EQ(run->second, std::min(before->second, reachedDay));
+            }
+        }
+        // A refresh later, still today.
+        now += 60;
+        ASSERT_TRUE(DayTotals::keep(*db, h, now));
+        const auto run = keptRun(now);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->second, dayStart(today, h));
+        check();
+    }
+    EXPECT_LT(keptRun(now)->first, firstKept) << "the older session moved the first kept day back";
+    // Recategorising left every figure as it was.
+    EXPECT_EQ(db->failure(), std::nullopt);
+
+    // Erasing takes the kept days with the sessions: they are recorded time.
+    ASSERT_EQ(db->eraseRecordedData().status, EraseResult::Status::Erased);
+    EXPECT_EQ(number(*db, "SELECT COUNT(*) FROM day_total"), 0);
+    EXPECT_EQ(number(*db, "SELECT COUNT(*) FROM day_span"), 0);
+    check();
+    db->insertSession("org.kde.kate", std::nullopt, at(3, 10), at(3, 11));
+    check();
+    ASSERT_TRUE(DayTotals::keep(*db, h, now));
+    check();
+    EXPECT_EQ(keptRun(now)->first, at(3, 0));
+}
+
+// Days finished since the last call are added, and a call with nothing new
+// writes nothing.
+TEST_F(DayTotalsTest, FinishedDaysAreAdded)
+{
+    const QDate first(2026, 10, 20);
+    for (int d = 0; d < 10; ++d)
+        db->insertSession("com.apple.Terminal", std::nullopt, dayStart(first.addDays(d), 0) + 22 * 3600,
+            dayStart(first.addDays(d + 1), 0) + 3600);
+    double now = dayStart(first.addDays(3), 0) + 3600;
+    ASSERT_TRUE(DayTotals::keep(*db, 0, now));
+    EXPECT_EQ(keptRun(now), std::make_pair(dayStart(first, 0), dayStart(first.addDays(3), 0)));
+    const qint64 changes = number(*db, "SELECT total_changes()");
+    ASSERT_TRUE(DayTotals::keep(*db, 0, now + 600));
+    EXPECT_EQ(number(*db, "SELECT total_changes()"), changes) << "nothing new, nothing written";
+
+    now = dayStart(first.addDays(8), 0) + 3600;
+    ASSERT_TRUE(DayTotals::keep(*db, 0, now));
+    // Over the October clock change: the 25th has 25 hours.
+    EXPECT_EQ(keptRun(now), std::make_pair(dayStart(first, 0), dayStart(first.addDays(8), 0)));
+    Statement span = db->prepare(
+        "SELECT day_end - day_start FROM day_span WHERE day_start = ?", { dayStart(QDate(2026, 10, 25), 0) });
+    ASSERT_TRUE(span.next());
+    EXPECT_EQ(span.real(0), 25 * 3600);
+    // Each night counts once over the days it crosses.
+    const QHash<QString, TotalAndCount> week = db->totalsWithCounts(dayStart(first, 0), now);
+    EXPECT_EQ(week.value("com.apple.Terminal").count, 8);
+    expectSameAsPlain(*db, dayStart(first, 0), now);
+    expectSameAsPlain(*db, dayStart(first.addDays(1), 0), now);
+    // From inside a night: the night counts before the first kept day.
+    expectSameAsPlain(*db, dayStart(first, 0) + 23 * 3600, now);
+    EXPECT_EQ(db->totalsWithCounts(dayStart(first, 0) + 23 * 3600, now).value("com.apple.Terminal").count, 8);
+}
+
+// A start that finds the kept days missing or made for something else reads
+// correctly from the sessions, and keep() makes them again.
+TEST_F(DayTotalsTest, MissingOrStaleDaysAreMadeAgain)
+{
+    YearDataOptions options;
+    options.days = 40;
+    options.sessions = 8000;
+    options.lastDay = QDate(2026, 11, 5);
+    options.cards = false;
+    const YearData year = generateYear(*db, 5, options);
+    const QDate today = year.lastDay.addDays(1);
+    const auto expectRight = [&](double now, int h) {
+        expectSameAsPlain(*db, 0, now + 60);
+        expectSameAsPlain(*db, dayStart(today.addDays(-7), h), now);
+        expectSameAsPlain(*db, dayStart(today.addDays(-20), h) + 5000, dayStart(today.addDays(-2), h) + 7000);
+    };
+    const auto mark = [&] {
+        Statement st = db->prepare("SELECT change_mark, day_ends_at, time_zone FROM day_mark");
+        return st.next() ? std::make_tuple(st.integer(0), st.integer(1), st.text(2))
+                         : std::make_tuple(qint64(-1), qint64(-1), QString());
+    };
+    double now = dayStart(today, 0) + 3600 * 9;
+    ASSERT_TRUE(DayTotals::keep(*db, 0, now));
+
+    {
+        SCOPED_TRACE("an older store without the tables");
+        db.reset();
+        {
+            OtherProgram older(path);
+            ASSERT_EQ(older.exec("DROP TABLE day_total; DROP TABLE day_span; DROP TABLE day_mark;"), SQLITE_OK);
+            db = std::make_unique<Database>(path);
+            ASSERT_EQ(older.exec("DROP TABLE day_total; DROP TABLE day_span; DROP TABLE day_mark;"), SQLITE_OK);
+        }
+        // Opened, it has none and cannot have them: the sessions serve, and
+        // nothing fails.
+        expectRight(now, 0);
+        EXPECT_FALSE(DayTotals::keep(*db, 0, now));
+        EXPECT_EQ(db->failure(), std::nullopt);
+        // The next opening brings the schema up to date.
+        db = std::make_unique<Database>(path);
+        expectRight(now, 0);
+        EXPECT_FALSE(db->keptDaysWithin(0, now));
+        ASSERT_TRUE(DayTotals::keep(*db, 0, now));
+        EXPECT_EQ(keptRun(now), std::make_pair(dayStart(year.firstDay, 0), dayStart(today, 0)));
+        expectRight(now, 0);
+    }
+    {
+        SCOPED_TRACE("another day-end hour");
+        now = dayStart(today, 4) + 3600 * 9;
+        expectRight(now, 4);
+        ASSERT_TRUE(DayTotals::keep(*db, 4, now));
+        EXPECT_EQ(std::get<1>(mark()), 4);
+        EXPECT_EQ(keptRun(now), std::make_pair(dayStart(year.firstDay, 4), dayStart(today, 4)));
+        expectRight(now, 4);
+    }
+    {
+        SCOPED_TRACE("another time zone");
+        FixedTimeZone east("Asia/Tokyo");
+        ASSERT_EQ(QTimeZone::systemTimeZoneId(), "Asia/Tokyo");
+        expectRight(now, 4);
+        ASSERT_TRUE(DayTotals::keep(*db, 4, now));
+        EXPECT_EQ(std::get<2>(mark()), "Asia/Tokyo");
+        // Tokyo's day starts eight hours before Berlin's (seven in summer).
+        const std::optional<Database::KeptDays> kept = db->keptDaysWithin(0, now);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->end, dayStart(LogicalDay::dateOf(now, 4), 4));
+        expectRight(now, 4);
+    }
+    ASSERT_TRUE(DayTotals::keep(*db, 4, now));
+    EXPECT_EQ(std::get<2>(mark()), "Europe/Berlin");
+    {
+        SCOPED_TRACE("a change log trimmed past the mark");
+        const qint64 today1 = db->insertSession("org.kde.kate", std::nullopt, now - 600, now - 600).value();
+        ASSERT_TRUE(db->beginTransaction());
+        for (int i = 0; i < 4100; ++i)
+            db->setEnd(today1, now - 600 + i * 0.1);
+        ASSERT_TRUE(db->commitTransaction());
+        // A row of a kept day changed by another program in between: the log
+        // cannot tell it, so no kept day is read.
+        {
+            OtherProgram other(path);
+            ASSERT_EQ(other.exec("UPDATE session SET end = end + 900 WHERE id = 100"), SQLITE_OK);
+        }
+        ASSERT_TRUE(db->beginTransaction());
+        for (int i = 0; i < 4100; ++i)
+            db->setEnd(today1, now - 600 + i * 0.1);
+        ASSERT_TRUE(db->commitTransaction());
+        EXPECT_FALSE(db->keptDaysWithin(0, now + 60));
+        expectRight(now, 4);
+        ASSERT_TRUE(DayTotals::keep(*db, 4, now));
+        EXPECT_TRUE(db->keptDaysWithin(0, now + 60));
+        EXPECT_EQ(std::get<0>(mark()), db->sessionChangeMark().value());
+        expectRight(now, 4);
+    }
+    EXPECT_EQ(db->failure(), std::nullopt);
+}
+
+// A store another program holds refuses the days: keep() says so, and what
+// was kept stays as it was until the next call goes through.
+TEST_F(DayTotalsTest, ARefusedWriteLeavesTheDaysAsTheyWere)
+{
+    const QDate first(2026, 5, 4);
+    for (int d = 0; d < 6; ++d)
+        db->insertSession("com.apple.Terminal", std::nullopt, dayStart(first.addDays(d), 0) + 9 * 3600,
+            dayStart(first.addDays(d), 0) + 10 * 3600);
+    double now = dayStart(first.addDays(3), 0) + 3600;
+    ASSERT_TRUE(DayTotals::keep(*db, 0, now));
+    db->setBusyTimeout(0);
+    now = dayStart(first.addDays(6), 0) + 3600;
+    {
+        OtherProgram other(path);
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        EXPECT_FALSE(DayTotals::keep(*db, 0, now));
+        ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    }
+    EXPECT_EQ(keptRun(now), std::make_pair(dayStart(first, 0), dayStart(first.addDays(3), 0)));
+    expectSameAsPlain(*db, 0, now);
+    db->forgetBusy();
+    db->forgetFailure();
+    ASSERT_TRUE(DayTotals::keep(*db, 0, now));
+    EXPECT_EQ(keptRun(now), std::make_pair(dayStart(first, 0), dayStart(first.addDays(6), 0)));
+    expectSameAsPlain(*db, 0, now);
+}
+
+} // namespace
