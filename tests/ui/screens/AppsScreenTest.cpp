@@ -163,7 +163,8 @@ const AppsRow* rowOf(const AppsScreen& screen, const QString& key)
 TEST_F(AppsScreenTest, WithTheStoreWorkerARefreshReadsOffTheWindowsThreadAndKeepsThePlace)
 {
     auto screen = open();
-    screen->resize(1400, 420);
+    // Short enough that the column scrolls.
+    screen->resize(1400, 200);
     screen->setRange(AppsRange::all);
     screen->setSearch("example");
     screen->toggleSelection("news.example");
