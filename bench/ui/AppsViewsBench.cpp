@@ -49,6 +49,32 @@ void LoadRows(benchmark::State& state)
 }
 BENCHMARK(LoadRows)->Unit(benchmark::kMillisecond);
 
+// The same rows as a refresh with the store's worker makes them: the five
+// reads, on the worker's thread...
+void ReadRowsOnTheWorker(benchmark::State& state)
+{
+    YearScreen& year = YearScreen::shared();
+    const AppsWindows windows = appsWindows(year.clock.now(), year.model.dayEndsAt());
+    for (auto _ : state) {
+        AppsReading reading = readAppsStore(year.model.db(), windows);
+        benchmark::DoNotOptimize(reading.all.size());
+    }
+}
+BENCHMARK(ReadRowsOnTheWorker)->Unit(benchmark::kMillisecond);
+
+// ... and the rows made from what they gave, held time counted: what the
+// window's thread does when they come.
+void MakeRowsOnTheWindow(benchmark::State& state)
+{
+    YearScreen& year = YearScreen::shared();
+    const AppsReading reading = readAppsStore(year.model.db(), appsWindows(year.clock.now(), year.model.dayEndsAt()));
+    for (auto _ : state) {
+        AppsData data = assembleAppsData(reading, year.model.heldTime(), {});
+        benchmark::DoNotOptimize(data.rows.data());
+    }
+}
+BENCHMARK(MakeRowsOnTheWindow)->Unit(benchmark::kMillisecond);
+
 // Switching to Apps & Sites: built on Today and its first frame.
 void OpenApps(benchmark::State& state)
 {

@@ -46,6 +46,21 @@ void LoadWeek(benchmark::State& state)
 }
 BENCHMARK(LoadWeek)->Arg(0)->Arg(-26)->Unit(benchmark::kMillisecond);
 
+// What of it stays on the window's thread with the store's worker: the week
+// made from the seven days' sessions the worker read.
+void MakeWeekOnTheWindow(benchmark::State& state)
+{
+    YearScreen& year = YearScreen::shared();
+    const Week::WeekPlan week
+        = Week::plan(static_cast<int>(state.range(0)), year.clock.now(), year.model.dayEndsAt(), Qt::Monday);
+    const Week::WeekReading reading = Week::read(year.model.db(), week);
+    for (auto _ : state) {
+        WeekData data = Week::assemble(year.model, week, reading);
+        benchmark::DoNotOptimize(data.total);
+    }
+}
+BENCHMARK(MakeWeekOnTheWindow)->Arg(0)->Arg(-26)->Unit(benchmark::kMillisecond);
+
 // Switching to the Week screen: built on this week and its first frame.
 void OpenWeek(benchmark::State& state)
 {

@@ -4,10 +4,12 @@
 #include "core/app/LoginItem.h"
 #include "core/app/Notifier.h"
 #include "core/app/Relaunch.h"
+#include "core/app/StoreWorker.h"
 #include "core/ask/AnswerParts.h"
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/ActivityTracker.h"
+#include "core/recording/DayTotals.h"
 #include "core/recording/HeldJournal.h"
 #include "core/seams/Clock.h"
 #include "core/seams/DataFolder.h"
@@ -67,6 +69,12 @@ AppModel::AppModel(const Services& services, QObject* parent)
 }
 
 AppModel::~AppModel() = default;
+
+void AppModel::startStoreWorker(const QString& path)
+{
+    if (!storeWorker_)
+        storeWorker_ = std::make_unique<StoreWorker>(path);
+}
 
 // --- Observed state -------------------------------------------------------
 
@@ -319,6 +327,13 @@ void AppModel::refresh()
     const double start = dayStart(clock_.now());
     setToday(summary(start, clock_.now()));
     noteReads();
+    if (storeWorker_) {
+        // Ahead of the screens' reads that the new revision sets off, so
+        // they find the days kept up to date.
+        const int hour = dayEndsAt();
+        const double now = clock_.now();
+        storeWorker_->post([hour, now](Database& db) { DayTotals::keep(db, hour, now); });
+    }
     ++revision_;
     Q_EMIT revisionChanged();
     checkLimits();
@@ -365,6 +380,11 @@ DaySummary AppModel::build(
 
 DaySummary AppModel::summary(double day, double now) const
 {
+    return summary(day, db_.sessions(day, addDays(day, 1)), now);
+}
+
+DaySummary AppModel::summary(double day, QList<Session> stored, double now) const
+{
     const QString key = dayKey(day);
     std::optional<qint64> number;
     for (const CardRecord& card : cards_) {
@@ -375,7 +395,8 @@ DaySummary AppModel::summary(double day, double now) const
     }
     if (!number)
         number = db_.nextCardNumber();
-    return build(key, day, sessions(day), *number, streak(day), now);
+    const QList<Session> sessions = tracker_->heldTime().applyTo(std::move(stored), day, addDays(day, 1));
+    return build(key, day, sessions, *number, streak(day), now);
 }
 
 // --- The store found at start, and time kept at the last quit --------------

@@ -25,6 +25,7 @@ class MachineInfo;
 class Notifications;
 class Notifier;
 class Settings;
+class StoreWorker;
 class TaskbarEntry;
 class Timers;
 class Updater;
@@ -112,6 +113,10 @@ public:
         // When the app began, if the model starts later: the recorder dates
         // its first session from it.
         std::optional<double> since;
+        // The store's file: a worker with its own connection to it reads
+        // the screens' long stretches off the window's thread. None: every
+        // read runs on the window's thread.
+        QString storePath;
     };
 
     // Brings the model to life in the windowed app, once: the taskbar
@@ -121,6 +126,12 @@ public:
     // print check on every wake, once after 3 s, and the icon tints after 4 s.
     void start(const Launch& launch);
     bool started() const { return started_; }
+    // Opens a second connection to the store at `path` on a thread of its
+    // own; the screens read their long stretches there, and every refresh
+    // has it bring the kept day totals up to date. Once.
+    void startStoreWorker(const QString& path);
+    // None unless started: reads then run at once on the window's thread.
+    StoreWorker* storeWorker() const { return storeWorker_.get(); }
     // Shows the main window in the taskbar only while it is open and only
     // when showInDock is on.
     void applyDockPolicy();
@@ -215,6 +226,9 @@ public:
     void readToday();
     // The summary of the logical day that starts at `day`, as of `now`.
     DaySummary summary(double day, double now) const;
+    // The same from the day's sessions as the store gave them (read on the
+    // store's worker, say); the recorder's held time is counted here.
+    DaySummary summary(double day, QList<Session> stored, double now) const;
     // The sessions of the logical day that starts at `day`, with the time
     // the recorder holds counted as written.
     QList<Session> sessions(double day) const;
@@ -360,4 +374,8 @@ private:
 
     mutable std::optional<QString> userName_;
     mutable std::optional<QString> machineName_;
+
+    // Last, so it goes first: its thread is done before anything else of the
+    // model is taken down.
+    std::unique_ptr<StoreWorker> storeWorker_;
 };

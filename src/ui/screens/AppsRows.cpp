@@ -83,36 +83,51 @@ std::optional<int> logicalDayIndex(const QList<double>& bounds, double t)
     return int(after - bounds.cbegin()) - 1;
 }
 
-AppsData loadAppsData(const AppModel& model, double now, const InstalledApp& installed)
+AppsWindows appsWindows(double now, int dayEndsAt)
 {
-    const Database& db = model.db();
-    const int hour = model.dayEndsAt();
-    const double end = now + 60;
-    const double todayStart = LogicalDay::startOf(now, hour);
-    const QDate todayDate = LogicalDay::dateOf(todayStart, hour);
-    const double weekStart = LogicalDay::startOfDate(todayDate.addDays(-6), hour);
-    const QDate sparkDate = todayDate.addDays(-(sparkDays - 1));
-    const double sparkStart = LogicalDay::startOfDate(sparkDate, hour);
+    AppsWindows windows;
+    windows.dayEndsAt = dayEndsAt;
+    windows.end = now + 60;
+    windows.todayStart = LogicalDay::startOf(now, dayEndsAt);
+    const QDate todayDate = LogicalDay::dateOf(windows.todayStart, dayEndsAt);
+    windows.weekStart = LogicalDay::startOfDate(todayDate.addDays(-6), dayEndsAt);
+    windows.sparkDate = todayDate.addDays(-(sparkDays - 1));
+    windows.sparkStart = LogicalDay::startOfDate(windows.sparkDate, dayEndsAt);
+    return windows;
+}
 
+AppsReading readAppsStore(const Database& db, const AppsWindows& windows)
+{
+    AppsReading reading;
+    reading.windows = windows;
+    reading.today = db.totalsWithCounts(windows.todayStart, windows.end);
+    reading.week = db.totalsWithCounts(windows.weekStart, windows.end);
+    reading.all = db.totalsWithCounts(0, windows.end);
+    reading.items = db.items();
+    reading.sparkSessions = db.sessions(windows.sparkStart, windows.end);
+    return reading;
+}
+
+AppsData assembleAppsData(AppsReading reading, const HeldTime& held, const InstalledApp& installed)
+{
+    const AppsWindows& windows = reading.windows;
+    const double end = windows.end;
     // The time the recorder holds counts as if the store had it.
-    const HeldTime held = model.heldTime();
-    const auto totals = [&](double from) {
-        QHash<QString, TotalAndCount> read = db.totalsWithCounts(from, end);
-        held.applyTo(read, from, end);
-        return read;
-    };
-    const QHash<QString, TotalAndCount> todayTotals = totals(todayStart);
-    const QHash<QString, TotalAndCount> weekTotals = totals(weekStart);
-    const QHash<QString, TotalAndCount> allTotals = totals(0);
-    QHash<QString, ItemInfo> items = db.items();
-    held.addItemsTo(items);
+    held.applyTo(reading.today, windows.todayStart, end);
+    held.applyTo(reading.week, windows.weekStart, end);
+    held.applyTo(reading.all, 0, end);
+    held.addItemsTo(reading.items);
+    const QHash<QString, TotalAndCount>& todayTotals = reading.today;
+    const QHash<QString, TotalAndCount>& weekTotals = reading.week;
+    const QHash<QString, TotalAndCount>& allTotals = reading.all;
+    const QHash<QString, ItemInfo>& items = reading.items;
 
     // Each clipped session counts in full toward the logical day it starts
     // in; the days' bounds come from their calendar dates, so a 23- or
     // 25-hour day keeps its own slot.
-    const QList<double> bounds = logicalDayBounds(sparkDate, sparkDays, hour);
+    const QList<double> bounds = logicalDayBounds(windows.sparkDate, sparkDays, windows.dayEndsAt);
     QHash<QString, QList<double>> sparks;
-    for (const Session& session : held.applyTo(db.sessions(sparkStart, end), sparkStart, end)) {
+    for (const Session& session : held.applyTo(std::move(reading.sparkSessions), windows.sparkStart, end)) {
         const std::optional<int> index = logicalDayIndex(bounds, session.start);
         if (!index)
             continue;
@@ -125,7 +140,7 @@ AppsData loadAppsData(const AppModel& model, double now, const InstalledApp& ins
     AppsData data;
     data.sparkLabels.reserve(sparkDays);
     for (int i = 0; i < sparkDays; ++i)
-        data.sparkLabels.append(formatLongDay(sparkDate.addDays(i)));
+        data.sparkLabels.append(formatLongDay(windows.sparkDate.addDays(i)));
 
     data.rows.reserve(allTotals.size());
     for (auto it = allTotals.cbegin(); it != allTotals.cend(); ++it) {
@@ -151,6 +166,12 @@ AppsData loadAppsData(const AppModel& model, double now, const InstalledApp& ins
         data.rows.append(std::move(row));
     }
     return data;
+}
+
+AppsData loadAppsData(const AppModel& model, double now, const InstalledApp& installed)
+{
+    return assembleAppsData(
+        readAppsStore(model.db(), appsWindows(now, model.dayEndsAt())), model.heldTime(), installed);
 }
 
 AppsFiltered applyAppsFilters(const QList<AppsRow>& rows, const AppsFilter& filter)

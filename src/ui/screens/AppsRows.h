@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/daymodel/ItemCategory.h"
+#include "core/daymodel/Records.h"
+#include "core/recording/Database.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,6 +15,7 @@
 #include <optional>
 
 class AppModel;
+struct HeldTime;
 
 // The rows of the Apps & Sites screen: every app and site with recorded
 // time, its time and visits today, in the last seven logical days and in
@@ -63,8 +67,36 @@ struct AppsData {
 // Whether an installed application answers to a key.
 using InstalledApp = std::function<bool(const QString& key)>;
 
-// Reads the rows as of `now`: three totals, the item table and the 14 days'
-// sessions, five reads whatever the number of items.
+// The windows the rows are read over, as of `now`: today's logical day,
+// the last seven and the last fourteen (the sparks), each to now + 60 s, and
+// all time.
+struct AppsWindows {
+    int dayEndsAt = 0;
+    double end = 0;
+    double todayStart = 0;
+    double weekStart = 0;
+    QDate sparkDate;
+    double sparkStart = 0;
+};
+AppsWindows appsWindows(double now, int dayEndsAt);
+
+// What the rows are made of, as the store gives it: three totals, the item
+// table and the 14 days' sessions, five reads whatever the number of items.
+// Plain values, so the reading may run on the store's worker.
+struct AppsReading {
+    AppsWindows windows;
+    QHash<QString, TotalAndCount> today;
+    QHash<QString, TotalAndCount> week;
+    QHash<QString, TotalAndCount> all;
+    QHash<QString, ItemInfo> items;
+    QList<Session> sparkSessions;
+};
+AppsReading readAppsStore(const Database& db, const AppsWindows& windows);
+// The rows from what the store gave, with the time the recorder holds
+// counted as written (read on the window's thread, where the recorder is).
+AppsData assembleAppsData(AppsReading reading, const HeldTime& held, const InstalledApp& installed);
+
+// Both at once, on the model's own connection, as of `now`.
 AppsData loadAppsData(const AppModel& model, double now, const InstalledApp& installed);
 
 // The starts of `count` logical days from `first`, and one more for the

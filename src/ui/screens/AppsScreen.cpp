@@ -290,18 +290,34 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
         });
         recheck->start();
     }
-    load();
+    // The screen opens with its rows: one read at once, not a refresh.
+    data_ = loadAppsData(model_, services_.clock.now(), installedApp());
+    applyFilters();
+}
+
+InstalledApp AppsScreen::installedApp() const
+{
+    const Workspace* workspace = services_.workspace;
+    return [workspace](const QString& key) {
+        // Our own windows are an app even where no desktop file names us.
+        return key == ownItemKey() || (workspace && workspace->applicationName(key))
+            || ItemIcon::appIcon(key).has_value();
+    };
 }
 
 void AppsScreen::load()
 {
-    const Workspace* workspace = services_.workspace;
-    data_ = loadAppsData(model_, services_.clock.now(), [workspace](const QString& key) {
-        // Our own windows are an app even where no desktop file names us.
-        return key == ownItemKey() || (workspace && workspace->applicationName(key))
-            || ItemIcon::appIcon(key).has_value();
-    });
-    applyFilters();
+    // All time walks the whole record: with the store's worker the reading
+    // runs there and the rows come in when it is done, into the screen as
+    // it stands then. The recorder's held time is counted here, on its
+    // thread, when they come.
+    const AppsWindows windows = appsWindows(services_.clock.now(), model_.dayEndsAt());
+    reads_.read<AppsReading>(
+        model_.storeWorker(), model_.db(), [windows](const Database& db) { return readAppsStore(db, windows); },
+        [this](AppsReading reading) {
+            data_ = assembleAppsData(std::move(reading), model_.heldTime(), installedApp());
+            applyFilters();
+        });
 }
 
 void AppsScreen::setRange(AppsRange range)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/StoreWorker.h"
 #include "ui/screens/AppsRows.h"
 #include "ui/screens/AppsSortBarView.h"
 #include "ui/screens/ScreenServices.h"
@@ -60,12 +61,14 @@ public:
     double inspectorOpacity() const;
     AppsTreemapView* treemap() const { return treemap_; }
     QLineEdit* searchField() const { return search_; }
+    QScrollArea* scrollArea() const { return scroll_; }
     QList<AppsListRow*> listRows() const;
     AppsSortBarView* sortBarView() const { return sortBar_; }
     // The chip buttons, "All" first.
     QList<AppsButton*> chipButtons() const { return chipButtons_; }
 
 private:
+    InstalledApp installedApp() const;
     void applyFilters();
     void rebuildBody();
     void rebuildControls();
@@ -83,6 +86,8 @@ private:
     ScreenServices services_;
     AppModel& model_;
     AppsFilter filter_;
+    // The rows' reads: a newer one drops what an older one brings.
+    StoreReads reads_;
     AppsData data_;
     AppsFiltered filtered_;
     std::optional<QString> selection_;

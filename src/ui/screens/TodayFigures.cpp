@@ -133,21 +133,37 @@ PeriodChoice openDayChoice(double dayStart)
     return choice;
 }
 
+WeekAgo weekAgoSpan(const DaySummary& day, bool isToday, double now, int dayEndsAt)
+{
+    WeekAgo span;
+    span.date = dateOfStart(day.dayStart).addDays(-7);
+    span.from = startOfDate(span.date, dayEndsAt);
+    span.to = span.from + (isToday ? now - day.dayStart : 86400);
+    return span;
+}
+
+double secondsOnScreen(const Database& db, double from, double to)
+{
+    double seconds = 0;
+    for (double item : db.totals(from, to))
+        seconds += item;
+    return seconds;
+}
+
+std::optional<ComparisonChip> dayComparison(const DaySummary& day, const WeekAgo& span, double before)
+{
+    if (!(before >= minute))
+        return std::nullopt;
+    const QString weekday = formatWeekday(span.date);
+    return differenceChip(
+        day.total - before, QStringLiteral("Same as last ") + weekday, true, QStringLiteral(" than last ") + weekday);
+}
+
 std::optional<ComparisonChip> dayComparison(
     const DaySummary& day, bool isToday, double now, int dayEndsAt, const Database& db)
 {
-    const QDate weekAgoDate = dateOfStart(day.dayStart).addDays(-7);
-    const double weekAgo = startOfDate(weekAgoDate, dayEndsAt);
-    const double span = isToday ? now - day.dayStart : 86400;
-    double before = 0;
-    const QHash<QString, double> totals = db.totals(weekAgo, weekAgo + span);
-    for (double seconds : totals)
-        before += seconds;
-    if (!(before >= minute))
-        return std::nullopt;
-    const QString weekday = formatWeekday(weekAgoDate);
-    return differenceChip(
-        day.total - before, QStringLiteral("Same as last ") + weekday, true, QStringLiteral(" than last ") + weekday);
+    const WeekAgo span = weekAgoSpan(day, isToday, now, dayEndsAt);
+    return dayComparison(day, span, secondsOnScreen(db, span.from, span.to));
 }
 
 std::optional<ComparisonChip> rangeComparison(const RangeData& range)

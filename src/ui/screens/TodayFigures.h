@@ -4,6 +4,7 @@
 #include "core/daymodel/RangeData.h"
 #include "ui/kit/DateFilterBarLayout.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,17 @@ std::optional<ComparisonChip> differenceChip(double diff, const QString& same, b
 // This day against the same weekday a week before, up to the same time of
 // day for today and whole days otherwise. None when the week before holds
 // under a minute.
+struct WeekAgo {
+    QDate date;
+    double from = 0;
+    double to = 0;
+};
+WeekAgo weekAgoSpan(const DaySummary& day, bool isToday, double now, int dayEndsAt);
+// Seconds on screen in [from, to), as the store has them.
+double secondsOnScreen(const Database& db, double from, double to);
+// The chip from the seconds on screen in the week-ago stretch.
+std::optional<ComparisonChip> dayComparison(const DaySummary& day, const WeekAgo& span, double before);
+// Both, reading the store at once.
 std::optional<ComparisonChip> dayComparison(
     const DaySummary& day, bool isToday, double now, int dayEndsAt, const Database& db);
 // A range against the equally long period before it.

@@ -42,6 +42,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -624,25 +625,58 @@ void TodayScreen::toggleLiveCard()
     updateHeader();
 }
 
-void TodayScreen::reload()
+void TodayScreen::reload(bool samePeriod)
 {
+    const QScopedValueRollback<bool> reloading(reloading_, true);
     const TodayPlace now = place();
     const double moment = services_.clock.now();
+    const int hour = model_.dayEndsAt();
     if (now.isRange) {
-        range_ = RangeData::load(now.period, HeldSessionSource(model_.db(), model_.heldTime()), model_.items(),
-            model_.dayEndsAt(), moment, model_.userName(), model_.machineName());
         pastDay_.reset();
-    } else if (now.isToday) {
-        pastDay_.reset();
-        range_.reset();
-    } else {
-        pastDay_ = model_.summary(now.period.start, moment);
-        range_.reset();
+        comparison_.reset();
+        if (!samePeriod)
+            range_.reset();
+        // A range of weeks or months is read and summed day by day on the
+        // store's worker where there is one; the recorder's held time goes
+        // with the job, taken here where the recorder lives.
+        reads_.read<RangeData>(
+            model_.storeWorker(), model_.db(),
+            [period = now.period, held = model_.heldTime(), items = model_.items(), hour, moment,
+                user = model_.userName(), machine = model_.machineName()](const Database& db) {
+                return RangeData::load(period, HeldSessionSource(db, held), items, hour, moment, user, machine);
+            },
+            [this](RangeData range) {
+                range_ = std::move(range);
+                readArrived();
+            });
+        return;
     }
+    if (now.isToday)
+        pastDay_.reset();
+    else
+        pastDay_ = model_.summary(now.period.start, moment);
+    range_.reset();
+    if (!samePeriod)
+        comparison_.reset();
     // The comparison reads the store: once per change, never per paint.
-    comparison_.reset();
-    if (!now.isRange)
-        comparison_ = dayComparison(summary(), now.isToday, moment, model_.dayEndsAt(), model_.db());
+    const WeekAgo span = weekAgoSpan(summary(), now.isToday, moment, hour);
+    reads_.read<double>(
+        model_.storeWorker(), model_.db(),
+        [span](const Database& db) { return secondsOnScreen(db, span.from, span.to); },
+        [this, span](double before) {
+            std::optional<ComparisonChip> chip = dayComparison(summary(), span, before);
+            if (!reloading_ && chip == comparison_)
+                return;
+            comparison_ = std::move(chip);
+            readArrived();
+        });
+}
+
+void TodayScreen::readArrived()
+{
+    // At once (no worker), the reload's caller puts it on screen.
+    if (!reloading_)
+        refreshSections();
 }
 
 void TodayScreen::modelRefreshed()
@@ -650,7 +684,7 @@ void TodayScreen::modelRefreshed()
     // Today follows the live summary; past days and ranges read anew.
     if (place().isToday)
         return;
-    reload();
+    reload(true);
     refreshSections();
 }
 
@@ -658,7 +692,7 @@ void TodayScreen::todayChanged()
 {
     if (!place().isToday)
         return;
-    reload();
+    reload(true);
     refreshSections();
 }
 
@@ -668,10 +702,13 @@ void TodayScreen::refreshSections()
         // The same parts with fresh figures: updated where they stand.
         updateHeader();
         const TodayPlace now = place();
-        if (now.isRange)
-            updateRange(*range_);
-        else
+        if (now.isRange) {
+            // Still loading: nothing to put in yet.
+            if (range_)
+                updateRange(*range_);
+        } else {
             updateDay(summary(), now.isToday);
+        }
         return;
     }
     // Other parts for the same view: they come back as they stood, without

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/StoreWorker.h"
 #include "core/daymodel/DaySummary.h"
 #include "core/daymodel/RangeData.h"
 #include "core/theme/Animation.h"
@@ -109,7 +110,13 @@ public:
     QScrollArea* scrollArea() const { return scroll_; }
 
 private:
-    void reload();
+    // Reads what the period shows besides today's live summary: a range, a
+    // past day, the comparison with the week before. `samePeriod`: a
+    // refresh, whose figures replace those shown when they come; otherwise
+    // the old ones go at once.
+    void reload(bool samePeriod = false);
+    // A read came back after the reload that asked for it.
+    void readArrived();
     void rebuild();
     // The same view with fresh figures: the sections on screen take them
     // where they can (the same parts), so the place, the hover and the tips
@@ -140,6 +147,10 @@ private:
     std::optional<DaySummary> pastDay_;
     std::optional<RangeData> range_;
     std::optional<ComparisonChip> comparison_;
+    // The range's and the comparison's reads: a newer one drops what an
+    // older one brings, so nothing read for another period lands.
+    StoreReads reads_;
+    bool reloading_ = false;
 
     QScrollArea* scroll_;
     QVBoxLayout* stack_;

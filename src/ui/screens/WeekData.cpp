@@ -48,32 +48,57 @@ double weekStart(int offset, double now, int dayEndsAt, Qt::DayOfWeek firstWeekd
     return LogicalDay::startOfDate(firstDate(offset, now, dayEndsAt, firstWeekday), dayEndsAt);
 }
 
-WeekData load(const AppModel& model, int offset, double now, Qt::DayOfWeek firstWeekday)
+WeekPlan plan(int offset, double now, int dayEndsAt, Qt::DayOfWeek firstWeekday)
 {
-    const int hour = model.dayEndsAt();
-    const QDate today = LogicalDay::dateOf(now, hour);
-    const double elapsed = now - LogicalDay::startOfDate(today, hour);
-    const QDate first = firstDate(offset, now, hour, firstWeekday);
-    const Database& db = model.db();
+    WeekPlan plan;
+    plan.dayEndsAt = dayEndsAt;
+    plan.now = now;
+    plan.today = LogicalDay::dateOf(now, dayEndsAt);
+    plan.first = firstDate(offset, now, dayEndsAt, firstWeekday);
+    return plan;
+}
 
+WeekReading read(const Database& db, const WeekPlan& plan)
+{
+    const int hour = plan.dayEndsAt;
+    const double elapsed = plan.now - LogicalDay::startOfDate(plan.today, hour);
+    WeekReading reading;
+    for (int i = 0; i < 7; ++i) {
+        const QDate date = plan.first.addDays(i);
+        // A day that has not come is neither read nor judged.
+        if (date > plan.today) {
+            reading.sessions.append(QList<Session>());
+            reading.lastWeek.append(0);
+            continue;
+        }
+        const double start = LogicalDay::startOfDate(date, hour);
+        reading.sessions.append(db.sessions(start, LogicalDay::startOfDate(date.addDays(1), hour)));
+        // The same logical day a week earlier: all of it, or for today as
+        // much of it as today has had.
+        const QDate before = date.addDays(-7);
+        const double from = LogicalDay::startOfDate(before, hour);
+        const double to = date == plan.today ? from + elapsed : LogicalDay::startOfDate(before.addDays(1), hour);
+        reading.lastWeek.append(sum(db.totals(from, to)));
+    }
+    return reading;
+}
+
+WeekData assemble(const AppModel& model, const WeekPlan& plan, WeekReading reading)
+{
+    const int hour = plan.dayEndsAt;
     WeekData data;
     data.days.reserve(7);
     for (int i = 0; i < 7; ++i) {
         WeekDay day;
-        day.calendarDate = first.addDays(i);
+        day.calendarDate = plan.first.addDays(i);
         day.date = LogicalDay::startOfDate(day.calendarDate, hour);
-        day.isToday = day.calendarDate == today;
-        day.isFuture = day.calendarDate > today;
+        day.isToday = day.calendarDate == plan.today;
+        day.isFuture = day.calendarDate > plan.today;
         if (day.isFuture) {
-            day.summary = emptyDay(model, day.calendarDate, day.date, now);
+            day.summary = emptyDay(model, day.calendarDate, day.date, plan.now);
         } else {
-            // The same logical day a week earlier: all of it, or for today
-            // as much of it as today has had.
-            const QDate before = day.calendarDate.addDays(-7);
-            const double from = LogicalDay::startOfDate(before, hour);
-            const double to = day.isToday ? from + elapsed : LogicalDay::startOfDate(before.addDays(1), hour);
-            day.lastWeek = sum(db.totals(from, to));
-            day.summary = model.summary(day.date, now);
+            day.lastWeek = reading.lastWeek.value(i);
+            day.summary = model.summary(day.date, std::move(reading.sessions[i]), plan.now);
         }
         data.total += day.summary.total;
         data.lastTotal += day.lastWeek;
@@ -84,6 +109,12 @@ WeekData load(const AppModel& model, int offset, double now, Qt::DayOfWeek first
     if (data.top.size() > topCount)
         data.top.resize(topCount);
     return data;
+}
+
+WeekData load(const AppModel& model, int offset, double now, Qt::DayOfWeek firstWeekday)
+{
+    const WeekPlan week = plan(offset, now, model.dayEndsAt(), firstWeekday);
+    return assemble(model, week, read(model.db(), week));
 }
 
 QList<WeekItem> mergeItems(const QList<WeekDay>& days)

@@ -3,6 +3,7 @@
 #include "core/daymodel/DaySummary.h"
 #include "core/daymodel/ItemCategory.h"
 #include "core/daymodel/Period.h"
+#include "core/daymodel/Records.h"
 #include "ui/screens/TodayFigures.h"
 
 #include <QDate>
@@ -71,6 +72,24 @@ double weekStart(int offset, double now, int dayEndsAt, Qt::DayOfWeek firstWeekd
 // recorded, made here, so the model neither reads nor judges a day that has
 // not come), its time a week earlier, and the merged top items.
 WeekData load(const AppModel& model, int offset, double now, Qt::DayOfWeek firstWeekday);
+
+// The same in two steps, so the reading can run on the store's worker: the
+// week's days to read, what the store holds of them (each day's sessions and
+// its time a week earlier; nothing for a day that has not come), and the
+// week made from that by the model, where the recorder's held time counts.
+struct WeekPlan {
+    int dayEndsAt = 0;
+    double now = 0;
+    QDate today;
+    QDate first;
+};
+struct WeekReading {
+    QList<QList<Session>> sessions; // 7
+    QList<double> lastWeek; // 7
+};
+WeekPlan plan(int offset, double now, int dayEndsAt, Qt::DayOfWeek firstWeekday);
+WeekReading read(const Database& db, const WeekPlan& plan);
+WeekData assemble(const AppModel& model, const WeekPlan& plan, WeekReading reading);
 
 // The items of the days' lines, merged by key: seconds summed, the name and
 // category of the latest day that has the item; most seconds first.

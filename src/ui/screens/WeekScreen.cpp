@@ -205,7 +205,19 @@ void WeekScreen::updateHeader()
 
 void WeekScreen::reload()
 {
-    data_ = Week::load(model_, offset_, services_.clock.now(), firstWeekday_);
+    // The store's part (seven days' sessions and the week before) is read on
+    // the store's worker where there is one; the week is made from it here,
+    // when it comes, where the model and the recorder's held time are. A week
+    // read for a page since turned is dropped.
+    const Week::WeekPlan week = Week::plan(offset_, services_.clock.now(), model_.dayEndsAt(), firstWeekday_);
+    reads_.read<Week::WeekReading>(
+        model_.storeWorker(), model_.db(), [week](const Database& db) { return Week::read(db, week); },
+        [this, week](Week::WeekReading reading) { showWeek(Week::assemble(model_, week, std::move(reading))); });
+}
+
+void WeekScreen::showWeek(WeekData data)
+{
+    data_ = std::move(data);
     updateHeader();
     rebuild();
     if (!grown_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/StoreWorker.h"
 #include "ui/screens/ScreenServices.h"
 #include "ui/screens/WeekData.h"
 
@@ -74,6 +75,8 @@ protected:
 private:
     void setOffset(int offset);
     void reload();
+    // A loaded week onto the screen, into the sections as they stand.
+    void showWeek(WeekData data);
     void rebuild();
     void updateHeader();
     void updateLegend();
@@ -93,6 +96,7 @@ private:
     Qt::DayOfWeek firstWeekday_;
     int offset_ = 0;
     std::optional<WeekData> data_;
+    StoreReads reads_;
     bool grown_ = false;
 
     QScrollArea* scroll_;

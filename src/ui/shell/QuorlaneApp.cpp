@@ -326,6 +326,7 @@ void QuorlaneApp::startModel()
     };
     launch.warmIcon = [](const QString& key) { ItemIcon::tint(key); };
     launch.since = d->began;
+    launch.storePath = Database::path();
     d->model->start(launch);
     markStart("model-started");
 }

@@ -1,8 +1,11 @@
 #include "ui/screens/AppsScreen.h"
 
 #include "core/app/AppModelTestSupport.h"
+#include "core/app/StoreWorker.h"
 #include "core/ask/AISorter.h"
+#include "core/recording/ActivityTracker.h"
 #include "core/recording/Database.h"
+#include "core/recording/OtherProgram.h"
 #include "core/seams/Timers.h"
 #include "core/theme/Animation.h"
 #include "platform/fake/FakeLanguageModel.h"
@@ -23,6 +26,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -115,6 +123,98 @@ TEST_F(AppsScreenTest, ARefreshWithTheSameItemsUpdatesTheRowsInPlace)
     EXPECT_EQ(reordered[0]->input().row.key, "org.example.Tool");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
+}
+
+// The figures a row shows, in an order that does not depend on the hash.
+QStringList figures(QList<AppsRow> rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const AppsRow& a, const AppsRow& b) { return a.key < b.key; });
+    QStringList out;
+    for (const AppsRow& row : rows) {
+        QStringList spark;
+        for (double day : row.spark)
+            spark.append(QString::number(day));
+        out.append(QStringLiteral("%1 %2 %3 %4 %5 %6 %7/%8/%9 [%10]")
+                       .arg(row.key, row.name, row.category.rawValue())
+                       .arg(row.today)
+                       .arg(row.week)
+                       .arg(row.all)
+                       .arg(row.qty[0])
+                       .arg(row.qty[1])
+                       .arg(row.qty[2])
+                       .arg(spark.join(QLatin1Char(','))));
+    }
+    return out;
+}
+
+const AppsRow* rowOf(const AppsScreen& screen, const QString& key)
+{
+    for (const AppsRow& row : screen.rows())
+        if (row.key == key)
+            return &row;
+    return nullptr;
+}
+
+// With the store's worker a refresh reads there: right after it the rows
+// are still those read before, and the new ones come through the event loop
+// into the screen as it stands (the list rows, the selection, the search and
+// the scroll stay). Time the recorder holds while another program locks the
+// store is counted, the figures the same as a read on the window's thread.
+TEST_F(AppsScreenTest, WithTheStoreWorkerARefreshReadsOffTheWindowsThreadAndKeepsThePlace)
+{
+    auto screen = open();
+    // Short enough that the column scrolls.
+    screen->resize(1400, 200);
+    screen->setRange(AppsRange::all);
+    screen->setSearch("example");
+    screen->toggleSelection("news.example");
+    QApplication::processEvents();
+    QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int place = bar->value();
+    const QList<AppsListRow*> listed = screen->listRows();
+    ASSERT_EQ(listed.size(), 3);
+
+    model->startStoreWorker(dir.filePath("quorlane.sqlite"));
+    StoreWorker& worker = *model->storeWorker();
+    ASSERT_NE(worker.readingThread(), QThread::currentThread());
+    record("org.example.Editor", localTime(2026, 12, 13, 9), 600);
+    const quint64 jobs = worker.jobsRun();
+    model->refresh();
+    EXPECT_EQ(rowOf(*screen, "org.example.Editor")->all, 7200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(*screen, "org.example.Editor")->all == 7800; }, 10000));
+    EXPECT_GT(worker.jobsRun(), jobs);
+    EXPECT_EQ(screen->listRows(), listed);
+    EXPECT_EQ(listed[0]->input().row.all, 7800);
+    EXPECT_EQ(screen->selection(), "news.example");
+    EXPECT_TRUE(screen->inspectorOpen());
+    EXPECT_EQ(screen->filter().search, "example");
+    EXPECT_EQ(screen->filter().range, AppsRange::all);
+    EXPECT_EQ(bar->value(), place);
+
+    // Another program holds the store while the editor is in front: the
+    // recorder keeps the five minutes, and the rows count them.
+    db->setBusyTimeout(Database::windowBusyTimeoutMs);
+    desk.workspace.setFront(RunningApplication { "org.example.Editor", QString("Editor"), 4100 });
+    model->tracker().start();
+    OtherProgram other(dir.filePath("quorlane.sqlite"));
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    for (int i = 0; i < 60; ++i) {
+        desk.clock.advance(ActivityTracker::tickInterval);
+        desk.idle.input();
+        model->tracker().tick();
+    }
+    ASSERT_TRUE(model->tracker().saveProblem());
+    ASSERT_FALSE(model->heldTime().isEmpty());
+    model->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(*screen, "org.example.Editor")->today == 300; }, 10000));
+    const QStringList onTheWorker = figures(screen->rows());
+    EXPECT_EQ(onTheWorker, figures(loadAppsData(*model, now(), {}).rows));
+    EXPECT_EQ(rowOf(*screen, "org.example.Editor")->all, 8100);
+    EXPECT_EQ(screen->listRows(), listed);
+    EXPECT_EQ(bar->value(), place);
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
 }
 
 TEST_F(AppsScreenTest, ASearchThatMatchesNothingKeepsTheSections)
