@@ -7,6 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -147,6 +151,43 @@ YearData generateYear(Database& db, std::uint64_t seed, const YearDataOptions& o
     }
     db.commitTransaction();
     return data;
+}
+
+namespace {
+
+// The statements that make an empty store: what a cached file must match.
+QByteArray schemaDigest()
+{
+    QTemporaryDir dir;
+    Database db(dir.path() + "/schema.sqlite");
+    Statement rows = db.prepare("SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master ORDER BY name)", {});
+    const QByteArray schema = rows.next() ? rows.utf8(0) : QByteArray();
+    return QCryptographicHash::hash(schema, QCryptographicHash::Sha1).toHex().left(12);
+}
+
+} // namespace
+
+QString cachedYearsFile(int years, QDate lastDay)
+{
+    const QString path = QDir::tempPath()
+        + QStringLiteral("/quorlane-bench-%1y-%2-%3.sqlite")
+              .arg(years)
+              .arg(lastDay.toString(Qt::ISODate), QString::fromLatin1(schemaDigest()));
+    if (QFile::exists(path))
+        return path;
+    // Made under another name and renamed when whole, so a run stopped
+    // half-way leaves nothing that a later run would take for the history.
+    const QString partial = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    {
+        Database db(partial);
+        YearDataOptions options;
+        options.days = 365 * years;
+        options.sessions = options.sessions * years;
+        options.lastDay = lastDay;
+        generateYear(db, 1, options);
+    } // closing it folds the write-ahead log into the file
+    QFile::rename(partial, path);
+    return path;
 }
 
 GeneratedYear::GeneratedYear()

@@ -44,6 +44,13 @@ struct YearData {
 // time zone give the same rows.
 YearData generateYear(Database& db, std::uint64_t seed = 1, const YearDataOptions& options = {});
 
+// The default history over `years` years (200,000 sessions a year, seed 1)
+// up to `lastDay`, in a store file under /tmp: generated the first time and
+// reused by later runs, since three years take a while to make. The file's
+// name holds the years, the last day and a digest of the store's schema, so
+// a build whose store differs makes its own. Copy it before opening it.
+QString cachedYearsFile(int years, QDate lastDay);
+
 // The default year, generated once per process into a temporary file (with
 // seed 1) and shared by the benchmarks of one program.
 struct GeneratedYear {

@@ -3,7 +3,9 @@
 // main window is on screen, how much processor time it takes while it sits
 // there recording (window open, and window closed so only the recorder and
 // the timers run), what it takes at rest on the AI screen and on each page
-// of the first run, and how much memory it holds with a year of data.
+// of the first run, how much memory it holds with a year of data, and how
+// long its window's thread keeps the window waiting on each screen while the
+// model refreshes, with one year of data and with three.
 //
 //   ./build/bench/AppRunBench
 //
@@ -46,8 +48,10 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <unistd.h>
 #include <vector>
 
@@ -165,21 +169,22 @@ struct Desktop {
     }
 };
 
-// A home folder of its own: empty, or with a year of sessions up to now.
+// A home folder of its own: empty, or with years of sessions up to now (the
+// benchmark year, or three of them).
 struct Home {
     QTemporaryDir dir;
 
     // With a first-run page, onboarding is not done and starts on it.
-    explicit Home(bool year, std::optional<int> onboardingStep = std::nullopt)
+    explicit Home(int years, std::optional<int> onboardingStep = std::nullopt)
     {
         const QString home = dir.path();
         QDir().mkpath(home + "/.local/share/Quorlane");
         QDir().mkpath(home + "/.config/Quorlane");
-        if (year) {
-            Database db(home + "/.local/share/Quorlane/quorlane.sqlite");
-            YearDataOptions options;
-            options.lastDay = QDate::currentDate();
-            generateYear(db, 1, options);
+        if (years > 0) {
+            const QString store = home + "/.local/share/Quorlane/quorlane.sqlite";
+            QFile::copy(cachedYearsFile(years, QDate::currentDate()), store);
+            QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
+            Database db(store);
             const double now = double(QDateTime::currentSecsSinceEpoch());
             db.prepare("DELETE FROM session WHERE start >= ?", { now }).step();
             db.prepare("UPDATE session SET end = ? WHERE end > ?", { now, now }).step();
@@ -371,6 +376,18 @@ void settle(int ms)
     QThread::msleep(ms);
 }
 
+// Presses keys on the main window as a person would (xdotool through XTest).
+void pressKeys(Window window, const QStringList& keys)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromLatin1(Desktop::shared().display));
+    QProcess key;
+    key.setProcessEnvironment(env);
+    key.start(
+        "xdotool", QStringList { "windowactivate", "--sync", QString::number(window), "key", "--delay", "150" } + keys);
+    key.waitForFinished(10000);
+}
+
 // Arg 0: a fresh home; 1: a year of data.
 void StartToMainWindowShown(benchmark::State& state)
 {
@@ -508,7 +525,7 @@ void AtRest(benchmark::State& state)
     const QString program = programOrSkip(state, int(state.range(1)));
     if (program.isEmpty())
         return;
-    Desktop& desktop = Desktop::shared();
+    Desktop::shared();
     const int view = int(state.range(0));
     const Home home(view == 0, view == 0 ? std::nullopt : std::optional(view - 1));
     if (view == 0)
@@ -519,15 +536,8 @@ void AtRest(benchmark::State& state)
         state.SkipWithError("no main window");
         return;
     }
-    if (view == 0) {
-        // Ctrl+4 opens the AI screen, as a person would.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", QString::fromLatin1(desktop.display));
-        QProcess key;
-        key.setProcessEnvironment(env);
-        key.start("xdotool", { "windowactivate", "--sync", QString::number(window), "key", "ctrl+4" });
-        key.waitForFinished(10000);
-    }
+    if (view == 0)
+        pressKeys(window, { "ctrl+4" }); // the AI screen
     settle(5000);
     std::vector<double> windows;
     for (auto _ : state) {
@@ -545,6 +555,231 @@ BENCHMARK(AtRest)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(3);
+
+// What the scheduler counts for a process's main thread, in milliseconds:
+// the time it ran, and the time it was ready to run but waited for a
+// processor (on a loaded machine, part of any wait).
+struct ThreadTimes {
+    double ran = 0;
+    double queued = 0;
+};
+ThreadTimes mainThreadTimes(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return { fields.value(0).toDouble() / 1e6, fields.value(1).toDouble() / 1e6 };
+}
+
+// One ping's round trip, and what the window's thread did meanwhile.
+struct PingWait {
+    double ms = 0;
+    double ranMs = 0;
+    double queuedMs = 0;
+};
+
+// The window manager's ping, timed: each `_NET_WM_PING` goes to the main
+// window, and Qt answers it on the window's thread by sending it back to
+// the root window, so the round trip is how long that thread kept the
+// window from answering. A connection of its own, since it listens to the
+// root window's traffic.
+class PingProbe {
+public:
+    PingProbe(Window window, qint64 pid)
+        : window_(window)
+        , pid_(pid)
+    {
+        x_ = XOpenDisplay(Desktop::shared().display.constData());
+        root_ = DefaultRootWindow(x_);
+        protocols_ = XInternAtom(x_, "WM_PROTOCOLS", False);
+        ping_ = XInternAtom(x_, "_NET_WM_PING", False);
+        // Qt sends the answer to the root window for those that select its
+        // structure's notices.
+        XSelectInput(x_, root_, StructureNotifyMask);
+        XFlush(x_);
+    }
+    ~PingProbe() { XCloseDisplay(x_); }
+    PingProbe(const PingProbe&) = delete;
+    PingProbe& operator=(const PingProbe&) = delete;
+
+    // Whether the window takes part in the protocol at all.
+    bool answersPings() const
+    {
+        Atom* atoms = nullptr;
+        int count = 0;
+        if (!XGetWMProtocols(x_, window_, &atoms, &count))
+            return false;
+        const bool listed = std::find(atoms, atoms + count, ping_) != atoms + count;
+        XFree(atoms);
+        return listed;
+    }
+
+    // Pings every `periodMs` for `ms`, whether or not the last one was
+    // answered, then waits up to 10 s for the last answers; `tick` is told
+    // the milliseconds since the start at each turn. The round trips in
+    // milliseconds; a ping never answered counts as the whole wait.
+    std::vector<PingWait> run(int ms, int periodMs, const std::function<void(double)>& tick = {})
+    {
+        struct Open {
+            unsigned long id;
+            double at;
+            ThreadTimes times;
+        };
+        std::vector<PingWait> waits;
+        std::vector<Open> open;
+        const auto done = [&](const Open& ping) {
+            const ThreadTimes times = mainThreadTimes(pid_);
+            waits.push_back({ monotonicMs() - ping.at, times.ran - ping.times.ran, times.queued - ping.times.queued });
+        };
+        const double start = monotonicMs();
+        double next = start;
+        while (true) {
+            const double now = monotonicMs();
+            if (tick)
+                tick(now - start);
+            const bool sending = now - start < ms;
+            if (!sending && (open.empty() || now - start > ms + 10000))
+                break;
+            if (sending && now >= next) {
+                const ThreadTimes times = mainThreadTimes(pid_);
+                send(++sent_);
+                open.push_back({ sent_, monotonicMs(), times });
+                next += periodMs;
+                continue;
+            }
+            while (XPending(x_)) {
+                XEvent event;
+                XNextEvent(x_, &event);
+                if (event.type != ClientMessage || event.xclient.message_type != protocols_
+                    || Atom(event.xclient.data.l[0]) != ping_ || event.xclient.window != root_)
+                    continue;
+                const unsigned long id = static_cast<unsigned long>(event.xclient.data.l[1]);
+                const auto it = std::find_if(open.begin(), open.end(), [id](const Open& p) { return p.id == id; });
+                if (it != open.end()) {
+                    done(*it);
+                    open.erase(it);
+                }
+            }
+            // Sleeps on the connection until the next ping is due.
+            pollfd fd { ConnectionNumber(x_), POLLIN, 0 };
+            const double until = sending ? next : start + ms + 10000;
+            ::poll(&fd, 1, std::max(0, std::min(25, int(until - monotonicMs()) + 1)));
+        }
+        for (const Open& ping : open)
+            done(ping);
+        return waits;
+    }
+
+private:
+    void send(unsigned long id)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window_;
+        event.xclient.message_type = protocols_;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(ping_);
+        event.xclient.data.l[1] = long(id); // the timestamp: our own count, to match the answer
+        event.xclient.data.l[2] = long(window_);
+        XSendEvent(x_, window_, False, NoEventMask, &event);
+        XFlush(x_);
+    }
+
+    Display* x_ = nullptr;
+    Window window_ = 0;
+    qint64 pid_ = 0;
+    Window root_ = 0;
+    Atom protocols_ = 0;
+    Atom ping_ = 0;
+    unsigned long sent_ = 0;
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+// How long the window's thread kept the window waiting while the app sat on
+// one screen through at least one of the model's 30-second refreshes: a ping
+// every 25 ms for 35 s. Args: the screen (0 Today, 1 Week, 2 Apps & Sites on
+// "All time", 3 AI, 4 the printed cards, 5 Settings; Ctrl+1 to Ctrl+6) and
+// the years of data (1 or 3). The time is the longest wait; "median_ms" and
+// "p99_ms" are of all the waits. During the longest wait the window's thread
+// ran for "longest_ran_ms" and waited for a processor for
+// "longest_queued_ms": on a loaded machine the second tells the machine's
+// share from the app's. "stopped_200ms_wait_ms" is the wait of a ping while
+// the app is stopped (SIGSTOP) for 200 ms before the measured stretch: about
+// 200 ms shows that the app itself answers the pings.
+void WindowThreadLongestWait(benchmark::State& state)
+{
+    Desktop::shared();
+    const int screen = int(state.range(0));
+    const Home home(int(state.range(1)));
+    for (auto _ : state) {
+        QProcess app;
+        Window window = 0;
+        if (launch(app, home, &window) < 0) {
+            state.SkipWithError("no main window");
+            break;
+        }
+        const pid_t pid = pid_t(app.processId());
+        PingProbe probe(window, pid);
+        if (!probe.answersPings()) {
+            state.SkipWithError("the main window does not list _NET_WM_PING");
+            end(app);
+            break;
+        }
+        pressKeys(window, { QStringLiteral("ctrl+%1").arg(screen + 1) });
+        settle(2000);
+        if (screen == 2) {
+            // Apps & Sites opens on its search field: Tab reaches the range
+            // segments, the arrows "All time", and Space chooses it.
+            pressKeys(window, { "Tab", "Right", "Right", "space" });
+        }
+        settle(5000); // the screen's entrance, the AI read, the delayed jobs
+
+        enum { running, stopped, resumed } self = running;
+        const std::vector<PingWait> selfTest = probe.run(400, 25, [pid, &self](double ms) {
+            if (self == running && ms >= 100) {
+                self = stopped;
+                ::kill(pid, SIGSTOP);
+            } else if (self == stopped && ms >= 300) {
+                self = resumed;
+                ::kill(pid, SIGCONT);
+            }
+        });
+        ::kill(pid, SIGCONT);
+        const std::vector<PingWait> waits = probe.run(35000, 25);
+        end(app);
+        if (waits.empty()) {
+            state.SkipWithError("no ping answered");
+            break;
+        }
+        const auto byLength = [](const PingWait& a, const PingWait& b) { return a.ms < b.ms; };
+        const PingWait longest = *std::max_element(waits.begin(), waits.end(), byLength);
+        std::vector<double> lengths;
+        for (const PingWait& wait : waits)
+            lengths.push_back(wait.ms);
+        state.SetIterationTime(longest.ms / 1000.0);
+        state.counters["median_ms"] = percentile(lengths, 0.5);
+        state.counters["p99_ms"] = percentile(lengths, 0.99);
+        state.counters["longest_ran_ms"] = longest.ranMs;
+        state.counters["longest_queued_ms"] = longest.queuedMs;
+        state.counters["pings"] = double(waits.size());
+        state.counters["stopped_200ms_wait_ms"]
+            = selfTest.empty() ? 0 : std::max_element(selfTest.begin(), selfTest.end(), byLength)->ms;
+    }
+}
+BENCHMARK(WindowThreadLongestWait)
+    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5 }, { 1, 3 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void ResidentMemoryWithAYear(benchmark::State& state)
 {
