@@ -277,6 +277,34 @@ void clearPaperGroundCache()
     groundCache().clear();
 }
 
+void fillRectInRows(QPainter& painter, const QRectF& rect, const QColor& color)
+{
+    // Under the engine's threshold (96 spans) with room for the spans a
+    // row's antialiased ends and a clip may add.
+    constexpr int rowsAPiece = 16;
+    const QTransform t = painter.deviceTransform();
+    const QRectF r = rect.normalized();
+    const double top = t.m22() * r.top() + t.dy();
+    const double bottom = t.m22() * r.bottom() + t.dy();
+    if (t.type() > QTransform::TxScale || t.m22() <= 0 || !std::isfinite(top) || !std::isfinite(bottom)
+        || bottom - top <= rowsAPiece || bottom - top > 1e6) {
+        painter.fillRect(rect, color);
+        return;
+    }
+    // Each piece is the whole fill, clipped to whole rows of pixels: the
+    // engine works out the same coverage for every row and keeps the rows
+    // of the piece. (Pieces of the rectangle itself would meet at edges a
+    // rounding away from the rows, and blend twice there.)
+    const auto yOf = [&](double row) { return (row - t.dy()) / t.m22(); };
+    for (double row = std::floor(top); row < bottom; row += rowsAPiece) {
+        painter.save();
+        painter.setClipRect(
+            QRectF(r.left() - 1, yOf(row), r.width() + 2, yOf(row + rowsAPiece) - yOf(row)), Qt::IntersectClip);
+        painter.fillRect(rect, color);
+        painter.restore();
+    }
+}
+
 QPainterPath tornEdgePath(const QRectF& rect, qreal tooth, qreal depth, qreal radius)
 {
     const qreal minX = rect.left();

@@ -117,7 +117,7 @@ void paintStrip(QPainter& painter, const CardStrip& strip, const PaperStyle& sty
     for (const QRectF& dot : stripDots(strip.canvas))
         painter.drawEllipse(dot);
     for (const CardStripBar& bar : strip.bars)
-        painter.fillRect(bar.rect, withOpacity(style.ink, cardOpacity(bar.category)));
+        fillRectInRows(painter, bar.rect, withOpacity(style.ink, cardOpacity(bar.category)));
     painter.restore();
     for (const CardStripTick& tick : strip.ticks) {
         painter.fillRect(tick.mark, style.faded);
