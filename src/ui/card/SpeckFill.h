@@ -14,7 +14,7 @@ class QImage;
 // the engine's own rounding of colour and blend. Through a painter each
 // shape pays for a path, a rasterizer and a span function, which made
 // thousands of grain specks most of a card's first drawing; here a speck
-// costs a few dozen additions.
+// is a few hundred additions and multiplications on a small grid of cells.
 //
 // `image`: Format_ARGB32_Premultiplied, as the paper ground is made; the
 // points are in its pixels (points times its device pixel ratio), in the
