@@ -2,6 +2,9 @@
 // without its paper ground in the cache) and redrawing it from the cache of
 // rendered cards, for an ordinary day and a very busy one, at 1 and 3
 // pixels per point. Rendered offscreen, as the raster engine draws a window.
+// The raster engine hands tall fills to worker threads of its own, so the
+// drawings' processor time is the whole process's, every thread counted
+// (the "CPU" column), not only the thread that calls them.
 //
 //   CardViewsBench [--benchmark_filter=...]
 
@@ -49,7 +52,7 @@ void CardColdRender(benchmark::State& state)
         benchmark::DoNotOptimize(card.render(scaleOf(state.range(1))));
     }
 }
-BENCHMARK(CardColdRender)->ArgsProduct({ { 0, 1 }, { 1, 3 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(CardColdRender)->ArgsProduct({ { 0, 1 }, { 1, 3 } })->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The paper ground alone: sheen, 7,800 grain specks and 60 fibres on a
 // card 360 x 830 points.
@@ -61,7 +64,7 @@ void CardPaperGround(benchmark::State& state)
         benchmark::DoNotOptimize(paperGroundImage(PaperStyle::of(Paper::classic), 42, QSizeF(360, 830), scale));
     }
 }
-BENCHMARK(CardPaperGround)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(CardPaperGround)->Arg(1)->Arg(3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A new summary of the same card (the live card after a refresh): the
 // ground comes from its cache.
@@ -75,7 +78,7 @@ void CardFreshRender(benchmark::State& state)
         benchmark::DoNotOptimize(card.render(scale));
     }
 }
-BENCHMARK(CardFreshRender)->ArgsProduct({ { 0, 1 }, { 1, 3 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(CardFreshRender)->ArgsProduct({ { 0, 1 }, { 1, 3 } })->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A repaint of a card already drawn: its shadows and picture from the cache
 // onto a window-sized surface.
@@ -95,7 +98,10 @@ void CardCachedRedraw(benchmark::State& state)
         card.paint(painter, QPointF(40, 20));
     }
 }
-BENCHMARK(CardCachedRedraw)->ArgsProduct({ { 0, 1 }, { 1, 3 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(CardCachedRedraw)
+    ->ArgsProduct({ { 0, 1 }, { 1, 3 } })
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/daymodel/Djb2.h"
 #include "ui/card/SeededRandom.h"
+#include "ui/card/SpeckFill.h"
 #include "ui/kit/Dither.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Pictures.h"
@@ -12,8 +13,11 @@
 #include <QPen>
 #include <QTransform>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -109,14 +113,40 @@ GrainPattern grainPattern(qint64 seed, QSizeF size)
     return grain;
 }
 
-void fillPaperSheen(QImage& image, const PaperStyle& style, qreal height)
+namespace {
+
+QLinearGradient sheenGradient(qreal height)
 {
-    if (image.isNull() || !std::isfinite(height) || height <= 0)
-        return;
     QLinearGradient sheen(QPointF(0, 0), QPointF(0, height));
     sheen.setColorAt(0, QColor(255, 255, 255, 26));
     sheen.setColorAt(0.5, QColor(255, 255, 255, 0));
     sheen.setColorAt(1, QColor(0, 0, 0, 9));
+    return sheen;
+}
+
+// The opaque ground's colours for `image`, at sixteen bits a channel: the
+// sheen changes by a level only every dozen points or so, so one pixel a
+// point and a column (the change runs straight down) are enough. Null for
+// a see-through ground, which is painted over instead.
+QImage sheenColumn(const QImage& image, const PaperStyle& style, qreal height)
+{
+    if (image.isNull() || !std::isfinite(height) || height <= 0 || style.ground.alpha() < 255)
+        return {};
+    QImage fine(QSize(1, finePictureSize(image.size(), image.devicePixelRatio()).height()), QImage::Format_RGBX64);
+    if (fine.isNull())
+        return {};
+    fine.fill(style.ground);
+    QPainter painter(&fine);
+    painter.fillRect(QRectF(0, 0, 1, fine.height()), sheenGradient(height));
+    return fine;
+}
+
+} // namespace
+
+void fillPaperSheen(QImage& image, const PaperStyle& style, qreal height)
+{
+    if (image.isNull() || !std::isfinite(height) || height <= 0)
+        return;
     const qreal ratio = image.devicePixelRatio();
     if (style.ground.alpha() < 255) {
         // A see-through ground (the share backdrop takes only the grain and
@@ -124,36 +154,28 @@ void fillPaperSheen(QImage& image, const PaperStyle& style, qreal height)
         QPainter painter(&image);
         const QRectF area(QPointF(0, 0), QSizeF(image.size()) / ratio);
         painter.fillRect(area, style.ground);
-        painter.fillRect(area, sheen);
+        painter.fillRect(area, sheenGradient(height));
         return;
     }
-    // The sheen changes by a level only every dozen points or so: drawn at
-    // sixteen bits a channel, one pixel a point, a column being enough for
-    // a change that runs straight down.
-    QImage fine(QSize(1, finePictureSize(image.size(), ratio).height()), QImage::Format_RGBX64);
-    if (fine.isNull())
-        return;
-    fine.fill(style.ground);
-    {
-        QPainter painter(&fine);
-        painter.fillRect(QRectF(0, 0, 1, fine.height()), sheen);
-    }
-    ditherInto(image, fine, ratio);
+    const QImage fine = sheenColumn(image, style, height);
+    if (!fine.isNull())
+        ditherInto(image, fine, ratio);
 }
 
 namespace {
 
-// The grain over the ground: specks and fibres.
-void paintGrain(QPainter& painter, const QRectF& rect, const PaperStyle& style, qint64 seed)
+// The grain over the ground, in the picture's own pixels: specks, then
+// fibres. With `sheen` (an opaque ground's column from sheenColumn), each
+// band of rows is first set in the ground's colours.
+void layGrain(QImage& image, QSizeF size, const PaperStyle& style, qint64 seed, const QImage& sheen)
 {
-    painter.save();
-    const GrainPattern grain = grainPattern(seed, rect.size());
-    painter.translate(rect.topLeft());
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
+    const GrainPattern grain = grainPattern(seed, size);
+    const qreal scale = image.devicePixelRatio();
     // A speck is a pixel or three across: a 16-sided polygon draws the
-    // same dot as an ellipse, without flattening four curves per speck
-    // (which made the grain most of a card's first drawing).
+    // same dot as an ellipse, laid straight into the pixels with the
+    // coverage the painter would give it, at a fraction of its cost per
+    // shape (through the painter the grain was most of a card's first
+    // drawing).
     constexpr int sides = 16;
     static const std::array<QPointF, sides> unit = [] {
         std::array<QPointF, sides> points;
@@ -163,21 +185,60 @@ void paintGrain(QPainter& painter, const QRectF& rect, const PaperStyle& style, 
         }
         return points;
     }();
-    std::array<QPointF, sides> polygon;
-    QColor speck = style.grain;
+    // The specks fall all over the picture (12 MB at 3x): laid one after
+    // another over a finished ground, nearly every one waited for memory.
+    // The ground is made a band of rows at a time instead, its colours set
+    // and then every speck that reaches it laid, in the pattern's order (so
+    // each pixel still takes its specks in the same order), while the band
+    // is in the processor's cache.
+    constexpr int bandRows = 32;
+    const int bands = (image.height() + bandRows - 1) / bandRows;
+    const auto bandsOf = [&](const GrainSpeck& s) {
+        // A pixel of margin for the outline's rounding.
+        const double top = s.rect.top() * scale - 1;
+        const double bottom = s.rect.bottom() * scale + 1;
+        return std::pair { std::clamp(static_cast<int>(std::floor(top / bandRows)), 0, bands - 1),
+            std::clamp(static_cast<int>(std::floor(bottom / bandRows)), 0, bands - 1) };
+    };
+    // The specks of band b: members[start[b]] up to members[start[b + 1]].
+    std::vector<qsizetype> start(static_cast<size_t>(bands) + 1, 0);
     for (const GrainSpeck& s : grain.specks) {
-        speck.setAlphaF(s.opacity);
-        painter.setBrush(speck);
-        const QPointF centre = s.rect.center();
-        const qreal r = s.rect.width() / 2;
-        for (int i = 0; i < sides; ++i)
-            polygon[static_cast<size_t>(i)] = centre + unit[static_cast<size_t>(i)] * r;
-        painter.drawPolygon(polygon.data(), sides);
+        const auto [first, last] = bandsOf(s);
+        for (int b = first; b <= last; ++b)
+            ++start[static_cast<size_t>(b) + 1];
     }
-    painter.setBrush(Qt::NoBrush);
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<qsizetype> members(static_cast<size_t>(start.back()));
+    std::vector<qsizetype> next(start.begin(), start.end() - 1);
+    for (qsizetype i = 0; i < grain.specks.size(); ++i) {
+        const auto [first, last] = bandsOf(grain.specks[i]);
+        for (int b = first; b <= last; ++b)
+            members[static_cast<size_t>(next[static_cast<size_t>(b)]++)] = i;
+    }
+
+    std::array<QPointF, sides> polygon;
+    SpeckFill specks(image);
+    QColor speck = style.grain;
+    for (int b = 0; b < bands; ++b) {
+        if (!sheen.isNull())
+            ditherRowsInto(image, b * bandRows, (b + 1) * bandRows, sheen, 0, scale);
+        specks.setRows(b * bandRows, (b + 1) * bandRows);
+        for (qsizetype m = start[static_cast<size_t>(b)]; m < start[static_cast<size_t>(b) + 1]; ++m) {
+            const GrainSpeck& s = grain.specks[members[static_cast<size_t>(m)]];
+            speck.setAlphaF(s.opacity);
+            const QPointF centre = s.rect.center();
+            const qreal r = s.rect.width() / 2;
+            for (int i = 0; i < sides; ++i)
+                polygon[static_cast<size_t>(i)] = (centre + unit[static_cast<size_t>(i)] * r) * scale;
+            specks.fill(polygon, speck);
+        }
+    }
+    // The fibres are few (one per 14 points of height): the painter's
+    // strokes cost little here.
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(withOpacity(style.grain, 0.05), 0.5));
     painter.drawLines(grain.fibres);
-    painter.restore();
 }
 
 } // namespace
@@ -201,11 +262,10 @@ QImage paperGroundImage(const PaperStyle& style, qint64 seed, QSizeF size, qreal
     QImage image = transparentPicture(pixels, scale);
     if (image.isNull())
         return {};
-    fillPaperSheen(image, style, size.height());
-    {
-        QPainter painter(&image);
-        paintGrain(painter, QRectF(QPointF(0, 0), size), style, seed);
-    }
+    const QImage sheen = sheenColumn(image, style, size.height());
+    if (sheen.isNull())
+        fillPaperSheen(image, style, size.height());
+    layGrain(image, size, style, seed, sheen);
     cache.prepend({ key, image });
     if (cache.size() > kept)
         cache.removeLast();
@@ -215,6 +275,34 @@ QImage paperGroundImage(const PaperStyle& style, qint64 seed, QSizeF size, qreal
 void clearPaperGroundCache()
 {
     groundCache().clear();
+}
+
+void fillRectInRows(QPainter& painter, const QRectF& rect, const QColor& color)
+{
+    // Under the engine's threshold (96 spans) with room for the spans a
+    // row's antialiased ends and a clip may add.
+    constexpr int rowsAPiece = 16;
+    const QTransform t = painter.deviceTransform();
+    const QRectF r = rect.normalized();
+    const double top = t.m22() * r.top() + t.dy();
+    const double bottom = t.m22() * r.bottom() + t.dy();
+    if (t.type() > QTransform::TxScale || t.m22() <= 0 || !std::isfinite(top) || !std::isfinite(bottom)
+        || bottom - top <= rowsAPiece || bottom - top > 1e6) {
+        painter.fillRect(rect, color);
+        return;
+    }
+    // Each piece is the whole fill, clipped to whole rows of pixels: the
+    // engine works out the same coverage for every row and keeps the rows
+    // of the piece. (Pieces of the rectangle itself would meet at edges a
+    // rounding away from the rows, and blend twice there.)
+    const auto yOf = [&](double row) { return (row - t.dy()) / t.m22(); };
+    for (double row = std::floor(top); row < bottom; row += rowsAPiece) {
+        painter.save();
+        painter.setClipRect(
+            QRectF(r.left() - 1, yOf(row), r.width() + 2, yOf(row + rowsAPiece) - yOf(row)), Qt::IntersectClip);
+        painter.fillRect(rect, color);
+        painter.restore();
+    }
 }
 
 QPainterPath tornEdgePath(const QRectF& rect, qreal tooth, qreal depth, qreal radius)

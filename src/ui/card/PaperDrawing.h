@@ -53,6 +53,17 @@ void fillPaperSheen(QImage& image, const PaperStyle& style, qreal height);
 QImage paperGroundImage(const PaperStyle& style, qint64 seed, QSizeF size, qreal scale);
 void clearPaperGroundCache();
 
+// --- Fills ----------------------------------------------------------------
+
+// Fills a rectangle as QPainter::fillRect does, a few rows of pixels at a
+// time. The raster engine shares a fill of more than about 32 rows out
+// among its threads, and the hundreds of bars on a busy card's day strip
+// each woke them, at more processor time than the drawing itself. The
+// pieces are cut at whole rows of the device's pixels, so together they
+// give exactly the pixels of the one fill. Under a turning or shearing
+// transform the rectangle is filled in one piece.
+void fillRectInRows(QPainter& painter, const QRectF& rect, const QColor& color);
+
 // --- Edges and rules ------------------------------------------------------
 
 // The card's outline: top corners rounded by `radius`, a zigzag of teeth

@@ -12,6 +12,7 @@
 #include <QPen>
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -116,7 +117,7 @@ void paintStrip(QPainter& painter, const CardStrip& strip, const PaperStyle& sty
     for (const QRectF& dot : stripDots(strip.canvas))
         painter.drawEllipse(dot);
     for (const CardStripBar& bar : strip.bars)
-        painter.fillRect(bar.rect, withOpacity(style.ink, cardOpacity(bar.category)));
+        fillRectInRows(painter, bar.rect, withOpacity(style.ink, cardOpacity(bar.category)));
     painter.restore();
     for (const CardStripTick& tick : strip.ticks) {
         painter.fillRect(tick.mark, style.faded);
@@ -312,7 +313,7 @@ QuorlaneCard::QuorlaneCard(DaySummary summary, CardOptions options)
 {
 }
 
-void paintCardLayout(QPainter& painter, const CardLayout& layout, const DaySummary& s, qreal scale)
+void paintCardLayout(QPainter& painter, const CardLayout& layout, const DaySummary& s, qreal scale, CardGround ground)
 {
     const PaperStyle style = PaperStyle::of(layout.options.paper);
     // Icons and anything else themed inside the card take the paper's
@@ -324,11 +325,13 @@ void paintCardLayout(QPainter& painter, const CardLayout& layout, const DaySumma
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
     const QRectF bounds(QPointF(0, 0), layout.size);
-    const QImage ground = paperGroundImage(style, s.number, layout.size, scale);
-    if (!ground.isNull())
-        painter.drawImage(QPointF(0, 0), ground);
-    else
-        painter.fillRect(bounds, style.ground);
+    if (ground == CardGround::draw) {
+        const QImage paper = paperGroundImage(style, s.number, layout.size, scale);
+        if (!paper.isNull())
+            painter.drawImage(QPointF(0, 0), paper);
+        else
+            painter.fillRect(bounds, style.ground);
+    }
 
     const CardHeader& h = layout.header;
     for (const CardText* text : { &h.title, &h.number, &h.employee, &h.machine, &h.date, &h.kind })
@@ -370,8 +373,17 @@ QImage QuorlaneCard::render(qreal scale) const
     QImage image = transparentImage(layout_.size, scale);
     if (image.isNull())
         return image;
+    // Drawn over a clear picture the ground leaves exactly its own pixels,
+    // so they are copied in: at 3x the drawing was a blend of 12 MB that
+    // the raster engine shares out among its threads, whose waking and
+    // waiting cost more processor time than the copy.
+    const QImage ground = paperGroundImage(PaperStyle::of(layout_.options.paper), summary_.number, layout_.size, scale);
+    const bool laid = !ground.isNull() && ground.size() == image.size() && ground.format() == image.format()
+        && ground.bytesPerLine() == image.bytesPerLine();
+    if (laid)
+        std::memcpy(image.bits(), ground.constBits(), size_t(image.sizeInBytes()));
     QPainter painter(&image);
-    paintCardLayout(painter, layout_, summary_, scale);
+    paintCardLayout(painter, layout_, summary_, scale, laid ? CardGround::laid : CardGround::draw);
     return image;
 }
 

@@ -66,8 +66,14 @@ private:
     CardLayout layout_;
 };
 
+// Whether paintCardLayout draws the paper ground, or finds it already in
+// the device's pixels (copied in by the caller).
+enum class CardGround { draw, laid };
+
 // Draws a measured card onto a painter whose origin is the card's top-left
 // corner and whose device has the given pixels per point: paper, sections,
 // then the torn edge and the punch slots cut out of what was drawn. The
-// painter's device must start transparent where the card is drawn.
-void paintCardLayout(QPainter& painter, const CardLayout& layout, const DaySummary& s, qreal scale);
+// painter's device must start transparent where the card is drawn (or hold
+// just the card's paper ground, with CardGround::laid).
+void paintCardLayout(QPainter& painter, const CardLayout& layout, const DaySummary& s, qreal scale,
+    CardGround ground = CardGround::draw);

@@ -52,28 +52,33 @@ void ditherRowsInto(QImage& into, int firstRow, int endRow, const QImage& fine, 
         return qRgb(std::min(255, (c.red() + t) / 257), std::min(255, (c.green() + t) / 257),
             std::min(255, (c.blue() + t) / 257));
     };
-    QList<int> column(into.width());
-    for (int x = 0; x < into.width(); ++x)
-        column[x] = std::min(fine.width() - 1, int(x / ratio));
+    // Read once: the picture's calls are not inlined, and asked in the
+    // loops they were paid for every pixel.
+    const int width = into.width();
+    const int fineWidth = fine.width();
+    const int fineHeight = fine.height();
+    uchar* const bits = into.bits();
+    const qsizetype bytesPerLine = into.bytesPerLine();
+    const uchar* const fineBits = fine.constBits();
+    const qsizetype fineBytesPerLine = fine.bytesPerLine();
+    QList<int> column(width);
+    for (int x = 0; x < width; ++x)
+        column[x] = std::min(fineWidth - 1, int(x / ratio));
     for (int y = firstRow; y < endRow; ++y) {
-        const int fineRow = std::clamp(int(y / ratio) - fineTop, 0, fine.height() - 1);
-        const auto* from = reinterpret_cast<const QRgba64*>(fine.constScanLine(fineRow));
-        auto* line = reinterpret_cast<QRgb*>(into.scanLine(y));
+        const int fineRow = std::clamp(int(y / ratio) - fineTop, 0, fineHeight - 1);
+        const auto* from = reinterpret_cast<const QRgba64*>(fineBits + fineRow * fineBytesPerLine);
+        auto* line = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
         const int* row = thresholds[y & 7];
-        if (fine.width() == 1) {
+        if (fineWidth == 1) {
             // One colour across the row: its eight dithered pixels repeat.
             QRgb repeat[8];
             for (int i = 0; i < 8; ++i)
                 repeat[i] = pixel(from[0], row[i]);
-            for (int x = 0; x < into.width(); ++x)
+            for (int x = 0; x < width; ++x)
                 line[x] = repeat[x & 7];
             continue;
         }
-        for (int x = 0; x < into.width(); ++x) {
-            const QRgba64 c = from[column[x]];
-            const int t = row[x & 7];
-            line[x] = qRgb(std::min(255, (c.red() + t) / 257), std::min(255, (c.green() + t) / 257),
-                std::min(255, (c.blue() + t) / 257));
-        }
+        for (int x = 0; x < width; ++x)
+            line[x] = pixel(from[column[x]], row[x & 7]);
     }
 }

@@ -106,6 +106,29 @@ TEST_P(CardRenderTest, ProbesOfATypicalDay)
     EXPECT_EQ(card.image(2), card.render(2));
 }
 
+// A render copies the paper ground's pixels in rather than drawing it: the
+// card must come out exactly as when the ground is drawn onto a clear
+// picture, for the ordinary day and the busy one, whole and fractional
+// scales.
+TEST_P(CardRenderTest, GroundCopiedInDrawsTheSameCardAsGroundDrawn)
+{
+    for (const DaySummary& day : { typicalCardDay(), busyCardDay() }) {
+        const QuorlaneCard card(day, CardOptions { GetParam().paper });
+        for (qreal scale : { 1.0, 1.5, 3.0 }) {
+            SCOPED_TRACE(scale);
+            const QImage rendered = card.render(scale);
+            QImage drawn(rendered.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.setDevicePixelRatio(scale);
+            drawn.fill(Qt::transparent);
+            {
+                QPainter painter(&drawn);
+                paintCardLayout(painter, card.layout(), day, scale, CardGround::draw);
+            }
+            EXPECT_TRUE(rendered == drawn);
+        }
+    }
+}
+
 TEST_P(CardRenderTest, SharedCardCarriesAQRCodeThatScansBackToTheAddress)
 {
     const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));

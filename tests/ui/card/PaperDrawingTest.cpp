@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -286,4 +288,44 @@ TEST(TornEdgeTest, TeethAlongTheBottomAndRoundedTopCorners)
     // A tooth that is no size at all still makes one.
     EXPECT_EQ(bottomPoints(tornEdgePath(QRectF(0, 0, 50, 20), 0, 5, 2), 20), 1);
     EXPECT_EQ(bottomPoints(tornEdgePath(QRectF(0, 0, 50, 20), notANumber, 5, 2), 20), 1);
+}
+
+// A fill cut into bands of whole pixel rows leaves exactly the pixels of
+// the one fill: rectangles with fractional edges, at whole and broken
+// scales, moved by a fraction of a point, with and without a rounded clip
+// (the day strip's), over a see-through and an opaque ground.
+TEST(FillRectInRowsTest, SamePixelsAsOneFill)
+{
+    const QRectF rects[] = { QRectF(3.3, 2.7, 40.2, 18), QRectF(0.1, 0.45, 7.7, 61.3), QRectF(20, 5, 0.6, 40.9),
+        QRectF(11.5, 9.25, 30, 4) };
+    for (qreal scale : { 1.0, 1.5, 2.0, 3.0 }) {
+        for (bool clipped : { false, true }) {
+            for (const QColor ground : { QColor(Qt::transparent), QColor(247, 244, 236) }) {
+                SCOPED_TRACE(
+                    std::to_string(scale) + (clipped ? " clipped" : "") + " on " + ground.name().toStdString());
+                QImage one(QSize(80, 80) * scale, QImage::Format_ARGB32_Premultiplied);
+                one.setDevicePixelRatio(scale);
+                one.fill(ground);
+                QImage cut = one.copy();
+                for (QImage* image : { &one, &cut }) {
+                    QPainter painter(image);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.translate(0.35, 1.6);
+                    if (clipped) {
+                        QPainterPath clip;
+                        clip.addRoundedRect(QRectF(2, 1, 60, 62), 2, 2);
+                        painter.setClipPath(clip);
+                    }
+                    const QColor ink = withOpacity(QColor(29, 28, 26), 0.58);
+                    for (const QRectF& rect : rects) {
+                        if (image == &one)
+                            painter.fillRect(rect, ink);
+                        else
+                            fillRectInRows(painter, rect, ink);
+                    }
+                }
+                EXPECT_TRUE(one == cut);
+            }
+        }
+    }
 }
