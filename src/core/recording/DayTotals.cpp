@@ -149,7 +149,10 @@ namespace {
         std::size_t next = 0;
         bool first = true;
         while (first || next < days.size()) {
-            if (db.exec("BEGIN IMMEDIATE") != SQLITE_OK)
+            // Nothing goes into a file that was cut short, overwritten or
+            // put in the store's place: what the log still holds of the
+            // store must stay where the user can get it back.
+            if (db.fileProblem() || db.exec("BEGIN IMMEDIATE") != SQLITE_OK)
                 return false;
             // Recorded data erased since the sessions were read (the log
             // then no longer reaches back to the mark) must not come back as
