@@ -270,6 +270,11 @@ const char* const Database::schemaScript
       "printed_at REAL, "
       "summary TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS budget (target TEXT PRIMARY KEY, minutes INTEGER NOT NULL);"
+      // Every refresh asks for the next card's number and for how many rows
+      // were imported: without these each of them reads the whole table,
+      // a card's summary a day and every session of the years recorded.
+      "CREATE INDEX IF NOT EXISTS card_number ON card(number);"
+      "CREATE INDEX IF NOT EXISTS session_imported ON session(source) WHERE source = 'screentime';"
       // The start of each changed session row (the earlier one when a start
       // moved), so a reader that keeps figures of a long period can tell how
       // far back a change reaches, whoever wrote it. Only the latest changes

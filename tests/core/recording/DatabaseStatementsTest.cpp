@@ -408,3 +408,26 @@ TEST_F(DatabaseStatements, SessionChangesTellTheEarliestStartChanged)
     EXPECT_EQ(db->sessionChangesSince(erased - 1)->earliestStart, -1e308);
     EXPECT_EQ(db->failure(), std::nullopt);
 }
+
+// What every refresh asks besides the windows (the next card's number, how
+// many rows were imported) is answered from an index: over years of cards
+// and sessions a scan of either table holds the window for tens of
+// milliseconds at each refresh.
+TEST_F(DatabaseStatements, RefreshReadsUseAnIndex)
+{
+    for (const char* sql : { "SELECT COALESCE(MAX(number), 0) + 1 FROM card",
+             "SELECT COUNT(*) FROM session WHERE source = 'screentime'" }) {
+        SCOPED_TRACE(sql);
+        Statement plan = db->prepare(QByteArray("EXPLAIN QUERY PLAN ") + sql);
+        QString steps;
+        while (plan.next())
+            steps += plan.text(3) + "; ";
+        EXPECT_TRUE(steps.contains("INDEX")) << steps.toStdString();
+        EXPECT_EQ(db->prepare(sql).next(), true);
+    }
+    EXPECT_EQ(db->nextCardNumber(), 1);
+    EXPECT_EQ(db->screenTimeCount(), 0);
+    insert("com.apple.Safari", std::nullopt, 100, 200, Database::screenTimeSource);
+    insert("com.apple.Safari", std::nullopt, 200, 300);
+    EXPECT_EQ(db->screenTimeCount(), 1);
+}
