@@ -778,6 +778,13 @@ def printer_walk(window, screen, reduced):
     key("F6")
     if not wait_for_or_none(controls, 15):
         fail("printer (%s): F6 brought no controls" % how)
+        key("Escape")
+        return
+    # The bar drops in under the card: a control that has moved by a pixel
+    # between two Tabs would count as another stop, so the cycle starts once
+    # the bar stands still.
+    if not wait_for_or_none(settled(lambda: printer_controls_at(window)), 10):
+        fail("printer (%s): its controls never came to rest" % how)
     else:
         names = cycle.tab_cycle("printer (%s)" % how, screen, 12)
         for wanted in ("Pull down to tear off", "Share", "Close"):
@@ -786,6 +793,18 @@ def printer_walk(window, screen, reduced):
     key("Escape")
     if not wait_for_or_none(lambda: not printing(window), 10):
         fail("printer (%s): Escape did not dismiss it" % how)
+
+
+def printer_controls_at(window):
+    """Where the printer's controls are now, by name."""
+    places = []
+    for node, _ in walk_app_windows(window.app):
+        if node.name in ("Pull down to tear off", "Share", "Close"):
+            try:
+                places.append((node.name, cycle.extents(node)))
+            except Exception:
+                return None
+    return tuple(sorted(places)) or None
 
 
 def walk_app_windows(app):
