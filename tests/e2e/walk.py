@@ -765,6 +765,28 @@ def settled(snapshot, looks=4):
     return probe
 
 
+def quiet(snapshot, looks):
+    """A probe that holds once `snapshot` gave the same answer, not None,
+    `looks` times running."""
+    seen = []
+
+    def probe():
+        value = snapshot()
+        seen.append(value)
+        return value is not None and len(seen) >= looks and all(s == value for s in seen[-looks:])
+
+    return probe
+
+
+def brief_gone_focus(window):
+    """Where the focus is, while no brief is on screen; else None."""
+    frame = main_frame(window.app)
+    if any(n.name in ("Ask a follow-up", "Write it again") for n, _ in walk(frame)):
+        return None
+    node = window.focus()
+    return cycle.identity(node) if node is not None else None
+
+
 def printer_walk(window, screen, reduced):
     """The printer: F6 from the window goes to its controls, the whole
     cycle, and Escape files the card; with Reduce Motion, too, where the card
@@ -923,6 +945,12 @@ def screens_cycle(window, screen, size):
             fail("%s, %s: Ctrl+%d focused nothing" % (where, title, index + 1))
         elif first.getRole() == pyatspi.ROLE_LIST_ITEM:
             fail("%s, %s: the focus stayed in the sidebar after Ctrl+%d" % (where, title, index + 1))
+        # The screen's brief asks the model server as the screen opens and,
+        # on a failure, leaves again: a cycle started meanwhile meets its
+        # buttons half gone. The cycle starts once no brief is on screen and
+        # the focus has stayed put for a while; a brief that stays is a stop
+        # like any other.
+        wait_for_or_none(quiet(lambda: brief_gone_focus(window), 15), 6)
         names = cycle.tab_cycle("%s, %s" % (where, title), screen)
         print("%s, %s: %d stops: %s" % (where, title, len(names), ", ".join(names)))
 
