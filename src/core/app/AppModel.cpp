@@ -70,10 +70,21 @@ AppModel::AppModel(const Services& services, QObject* parent)
 
 AppModel::~AppModel() = default;
 
-void AppModel::startStoreWorker(const QString& path)
+void AppModel::startStoreWorker()
 {
-    if (!storeWorker_)
-        storeWorker_ = std::make_unique<StoreWorker>(path);
+    if (storeWorker_)
+        return;
+    QString error;
+    std::unique_ptr<Database> second = Database::openSecond(db_, &error);
+    if (!second) {
+        // The screens then read on the window's thread, as they do without
+        // a worker: slower on a long record, never wrong.
+        writeDiagnosticLine("Quorlane reads its store on the window's thread: a second connection to it could not "
+                            "be opened ("
+            + error.toUtf8() + ")");
+        return;
+    }
+    storeWorker_ = std::make_unique<StoreWorker>(std::move(second));
 }
 
 // --- Observed state -------------------------------------------------------
@@ -327,12 +338,18 @@ void AppModel::refresh()
     const double start = dayStart(clock_.now());
     setToday(summary(start, clock_.now()));
     noteReads();
-    if (storeWorker_) {
+    if (StoreWorker* worker = storeWorker_.get()) {
         // Ahead of the screens' reads that the new revision sets off, so
-        // they find the days kept up to date.
+        // they find the days kept up to date. It writes in short commits and
+        // lets the screens' reads (and every other writer) in between them.
         const int hour = dayEndsAt();
         const double now = clock_.now();
-        storeWorker_->post([hour, now](Database& db) { DayTotals::keep(db, hour, now); });
+        worker->postUpkeep([worker, hour, now](Database& db) {
+            DayTotals::Pacing pacing;
+            pacing.pause
+                = [worker](std::chrono::microseconds held) { return worker->pauseFor(DayTotals::pauseAfter(held)); };
+            DayTotals::keep(db, hour, now, pacing);
+        });
     }
     ++revision_;
     Q_EMIT revisionChanged();
@@ -497,7 +514,14 @@ void AppModel::tellHeldTimeLost(double seconds)
 
 EraseResult AppModel::deleteAll()
 {
+    // The erase is alone with the file: a read of the worker's still under
+    // way would keep the erased pages in the log, and its upkeep would write
+    // days of sessions that are gone. Both run again after.
+    std::optional<StoreWorker::Hold> hold;
+    if (storeWorker_)
+        hold.emplace(*storeWorker_);
     const EraseResult result = db_.eraseRecordedData();
+    hold.reset();
     if (!result.rowsDeleted())
         return result;
     streakCache_.clear();

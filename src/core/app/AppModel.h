@@ -113,10 +113,10 @@ public:
         // When the app began, if the model starts later: the recorder dates
         // its first session from it.
         std::optional<double> since;
-        // The store's file: a worker with its own connection to it reads
-        // the screens' long stretches off the window's thread. None: every
-        // read runs on the window's thread.
-        QString storePath;
+        // A worker with a second connection to the store reads the screens'
+        // long stretches off the window's thread. Off: every read runs on
+        // the window's thread.
+        bool storeWorker = false;
     };
 
     // Brings the model to life in the windowed app, once: the taskbar
@@ -126,10 +126,11 @@ public:
     // print check on every wake, once after 3 s, and the icon tints after 4 s.
     void start(const Launch& launch);
     bool started() const { return started_; }
-    // Opens a second connection to the store at `path` on a thread of its
+    // Opens a second connection to the model's store on a thread of its
     // own; the screens read their long stretches there, and every refresh
-    // has it bring the kept day totals up to date. Once.
-    void startStoreWorker(const QString& path);
+    // has it bring the kept day totals up to date. Once. Where the
+    // connection cannot be opened, says so and reads on as before.
+    void startStoreWorker();
     // None unless started: reads then run at once on the window's thread.
     StoreWorker* storeWorker() const { return storeWorker_.get(); }
     // Shows the main window in the taskbar only while it is open and only

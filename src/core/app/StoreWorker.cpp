@@ -7,9 +7,9 @@
 
 #include <utility>
 
-StoreWorker::StoreWorker(const QString& path, QObject* parent)
+StoreWorker::StoreWorker(std::unique_ptr<Database> connection, QObject* parent)
     : QObject(parent)
-    , path_(path)
+    , db_(std::move(connection))
 {
     thread_ = QThread::create([this] { run(); });
     thread_->setObjectName(QStringLiteral("store worker"));
@@ -23,9 +23,11 @@ StoreWorker::~StoreWorker()
         stopping_ = true;
         jobs_.clear();
     }
-    wake_.notify_one();
+    wake_.notify_all();
     thread_->wait();
     delete thread_;
+    // Closed here, after its thread is done with it.
+    db_.reset();
 }
 
 void StoreWorker::post(Job job)
@@ -34,9 +36,35 @@ void StoreWorker::post(Job job)
         const std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_)
             return;
-        jobs_.push_back(std::move(job));
+        jobs_.push_back({ std::move(job), false });
     }
-    wake_.notify_one();
+    wake_.notify_all();
+}
+
+void StoreWorker::postUpkeep(Job job)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_)
+            return;
+        for (const Waiting& waiting : jobs_) {
+            if (waiting.upkeep)
+                return;
+        }
+        jobs_.push_back({ std::move(job), true });
+    }
+    wake_.notify_all();
+}
+
+void StoreWorker::postAgain(Job job)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_)
+            return;
+        jobs_.push_front({ std::move(job), false });
+    }
+    wake_.notify_all();
 }
 
 void StoreWorker::deliver(std::function<void()> f)
@@ -47,25 +75,89 @@ void StoreWorker::deliver(std::function<void()> f)
     QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
 }
 
+void StoreWorker::runJob(Job& job)
+{
+    interrupted_ = false;
+    job(*db_);
+    // A failure belongs to the job that met it, not to the next one.
+    db_->forgetFailure();
+    ++jobsRun_;
+}
+
 void StoreWorker::run()
 {
-    // The connection belongs to this thread from its opening to its closing.
-    Database db(path_);
     for (;;) {
         Job job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            wake_.wait(lock, [this] { return stopping_ || (held_ == 0 && !jobs_.empty()); });
             if (stopping_)
                 return;
-            job = std::move(jobs_.front());
+            job = std::move(jobs_.front().job);
             jobs_.pop_front();
+            running_ = true;
         }
-        job(db);
-        // A failure belongs to the job that met it, not to the next one.
-        db.forgetFailure();
-        ++jobsRun_;
+        runJob(job);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            running_ = false;
+        }
+        wake_.notify_all();
     }
+}
+
+bool StoreWorker::pauseFor(std::chrono::milliseconds pause)
+{
+    const auto until = std::chrono::steady_clock::now() + pause;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            const auto readWaiting = [this] {
+                for (const Waiting& waiting : jobs_) {
+                    if (!waiting.upkeep)
+                        return true;
+                }
+                return false;
+            };
+            if (!wake_.wait_until(lock, until, [&] { return stopping_ || held_ > 0 || readWaiting(); }))
+                return true;
+            if (stopping_ || held_ > 0)
+                return false;
+            for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+                if (!it->upkeep) {
+                    job = std::move(it->job);
+                    jobs_.erase(it);
+                    break;
+                }
+            }
+        }
+        runJob(job);
+    }
+}
+
+StoreWorker::Hold::Hold(StoreWorker& worker)
+    : worker_(worker)
+{
+    std::unique_lock<std::mutex> lock(worker_.mutex_);
+    ++worker_.held_;
+    worker_.wake_.notify_all();
+    // The job under way stops at its next statement; one that is between
+    // statements is stopped at the one after, so ask until it is done.
+    while (worker_.running_) {
+        worker_.interrupted_ = true;
+        worker_.db_->interrupt();
+        worker_.wake_.wait_for(lock, std::chrono::milliseconds(2));
+    }
+}
+
+StoreWorker::Hold::~Hold()
+{
+    {
+        const std::lock_guard<std::mutex> lock(worker_.mutex_);
+        --worker_.held_;
+    }
+    worker_.wake_.notify_all();
 }
 
 StoreReads::StoreReads()

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -20,9 +21,13 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// Bookkeeping transactions open in this process, on any connection.
+std::atomic<int> bookkeepingWrites { 0 };
 
 quint32 bigEndian32(const unsigned char* p)
 {
@@ -43,6 +48,12 @@ struct FileTrouble {
 // process holds on it, and a store whose connection holds none looks closed
 // to other programs, whose last close then checkpoints and deletes the log
 // this connection still writes to.
+// Is the data file shorter than its header's page count says? A checkpoint
+// writes page 1 (with the new count) before the pages that lengthen the
+// file, so a check between the two would mistake a checkpoint under way for
+// damage; only a file that stays short while no checkpoint runs is cut short.
+bool shorterThanItsHeader(sqlite3_file* file, bool* unreadable);
+
 std::optional<FileTrouble> inspectStoreFile(
     const QByteArray& path, std::pair<quint64, quint64> identity, sqlite3_file* file)
 {
@@ -59,13 +70,42 @@ std::optional<FileTrouble> inspectStoreFile(
         return FileTrouble { QStringLiteral("its data file was replaced by another file") };
     if (!file || !file->pMethods)
         return std::nullopt;
+    bool overwritten = false;
+    if (!shorterThanItsHeader(file, &overwritten))
+        return std::nullopt;
+    if (overwritten)
+        return FileTrouble { QStringLiteral("its data file was overwritten and is no longer a Quorlane store"), true };
+    // Confirmed while no connection, of this process or another, can
+    // checkpoint: the checkpoint lock is held for the whole copy.
+    constexpr int checkpointLock = 1;
+    if (file->pMethods->iVersion < 2 || !file->pMethods->xShmLock)
+        return FileTrouble { QStringLiteral("its data file was cut short"), true };
+    const int locked = file->pMethods->xShmLock(file, checkpointLock, 1, SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE);
+    if (locked == SQLITE_BUSY)
+        return std::nullopt; // a checkpoint is under way: the next write asks again
+    if (locked != SQLITE_OK)
+        return FileTrouble { QStringLiteral("its data file was cut short"), true };
+    const bool shorter = shorterThanItsHeader(file, &overwritten);
+    file->pMethods->xShmLock(file, checkpointLock, 1, SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE);
+    if (!shorter)
+        return std::nullopt;
+    if (overwritten)
+        return FileTrouble { QStringLiteral("its data file was overwritten and is no longer a Quorlane store"), true };
+    return FileTrouble { QStringLiteral("its data file was cut short"), true };
+}
+
+bool shorterThanItsHeader(sqlite3_file* file, bool* overwritten)
+{
+    *overwritten = false;
     unsigned char header[100];
     sqlite3_int64 size = 0;
     if (file->pMethods->xFileSize(file, &size) != SQLITE_OK
         || file->pMethods->xRead(file, header, int(sizeof header), 0) != SQLITE_OK)
-        return FileTrouble { QStringLiteral("its data file was cut short"), true };
-    if (std::memcmp(header, "SQLite format 3", 16) != 0)
-        return FileTrouble { QStringLiteral("its data file was overwritten and is no longer a Quorlane store"), true };
+        return true;
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) {
+        *overwritten = true;
+        return true;
+    }
     // The page count in the header holds while its "valid for" counter
     // matches the change counter; a file shorter than those pages lost its
     // end.
@@ -73,9 +113,7 @@ std::optional<FileTrouble> inspectStoreFile(
     const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
     const quint32 changes = bigEndian32(header + 24);
     const quint32 pages = bigEndian32(header + 28);
-    if (bigEndian32(header + 92) == changes && qint64(pages) * pageSize > qint64(size))
-        return FileTrouble { QStringLiteral("its data file was cut short"), true };
-    return std::nullopt;
+    return bigEndian32(header + 92) == changes && qint64(pages) * pageSize > qint64(size);
 }
 
 // What lies at the store's path before anything opens it.
@@ -246,6 +284,22 @@ StoreOpening StoreOpening::prepare(const QString& path, double now)
 // what has been stored.
 // Inside a trigger, last_insert_rowid() is the change row just added.
 #define QL_TRIM_CHANGES "DELETE FROM session_change WHERE seq <= last_insert_rowid() - 4096;"
+// The triggers that log every change of the session table, whoever writes
+// it. The start of each changed row goes in (the earlier one when a start
+// moved). INSERT OR REPLACE (and the shell's .import with it) deletes the
+// row it replaces without firing the delete trigger unless the writer turned
+// recursive triggers on, so the replaced row's start is logged before the
+// insert.
+#define QL_CHANGE_TRIGGERS                                                                                             \
+    "CREATE TRIGGER IF NOT EXISTS session_inserted AFTER INSERT ON session BEGIN "                                     \
+    "INSERT INTO session_change (start) VALUES (NEW.start); " QL_TRIM_CHANGES " END;"                                  \
+    "CREATE TRIGGER IF NOT EXISTS session_updated AFTER UPDATE ON session BEGIN "                                      \
+    "INSERT INTO session_change (start) VALUES (MIN(OLD.start, NEW.start)); " QL_TRIM_CHANGES " END;"                  \
+    "CREATE TRIGGER IF NOT EXISTS session_deleted AFTER DELETE ON session BEGIN "                                      \
+    "INSERT INTO session_change (start) VALUES (OLD.start); " QL_TRIM_CHANGES " END;"                                  \
+    "CREATE TRIGGER IF NOT EXISTS session_replaced BEFORE INSERT ON session "                                          \
+    "WHEN EXISTS (SELECT 1 FROM session WHERE id = NEW.id) BEGIN "                                                     \
+    "INSERT INTO session_change (start) SELECT start FROM session WHERE id = NEW.id; " QL_TRIM_CHANGES " END;"
 
 const char* const Database::schemaScript
     = "CREATE TABLE IF NOT EXISTS session ("
@@ -281,13 +335,11 @@ const char* const Database::schemaScript
       // are kept, numbered without gaps, so a reader whose mark fell out of
       // the log sees the gap. The newest row is never trimmed, so numbers
       // only grow.
-      "CREATE TABLE IF NOT EXISTS session_change (seq INTEGER PRIMARY KEY, start REAL NOT NULL);"
-      "CREATE TRIGGER IF NOT EXISTS session_inserted AFTER INSERT ON session BEGIN "
-      "INSERT INTO session_change (start) VALUES (NEW.start); " QL_TRIM_CHANGES " END;"
-      "CREATE TRIGGER IF NOT EXISTS session_updated AFTER UPDATE ON session BEGIN "
-      "INSERT INTO session_change (start) VALUES (MIN(OLD.start, NEW.start)); " QL_TRIM_CHANGES " END;"
-      "CREATE TRIGGER IF NOT EXISTS session_deleted AFTER DELETE ON session BEGIN "
-      "INSERT INTO session_change (start) VALUES (OLD.start); " QL_TRIM_CHANGES " END;"
+      "CREATE TABLE IF NOT EXISTS session_change (seq INTEGER PRIMARY KEY, start REAL NOT NULL);" QL_CHANGE_TRIGGERS
+      // The schema's version when the log was last found whole (the
+      // triggers in place): see keepChangeLogWhole.
+      "CREATE TABLE IF NOT EXISTS session_change_schema (id INTEGER PRIMARY KEY CHECK (id = 1), "
+      "schema_version INTEGER NOT NULL);"
       // Files of time held at a quit that were written in, by the identity
       // each file carries: one found again is only removed.
       "CREATE TABLE IF NOT EXISTS held_journal (id TEXT PRIMARY KEY, written_at REAL NOT NULL);"
@@ -311,6 +363,9 @@ const char* const Database::schemaScript
       "day_ends_at INTEGER NOT NULL, "
       "time_zone TEXT NOT NULL);";
 
+const char* const Database::changeLogTriggers = QL_CHANGE_TRIGGERS;
+
+#undef QL_CHANGE_TRIGGERS
 #undef QL_TRIM_CHANGES
 
 Statement& Statement::operator=(Statement&& other) noexcept
@@ -413,12 +468,32 @@ QString Database::path()
 }
 
 Database::Database(const QString& path, int busyTimeoutMs)
+    : Database(path, busyTimeoutMs, Missing::create)
 {
-    const QByteArray native = QFile::encodeName(path);
-    nativePath_ = native;
+}
+
+Database::Database(const QString& path, int busyTimeoutMs, Missing missing)
+{
+    nativePath_ = QFile::encodeName(path);
     busyTimeoutMs_ = busyTimeoutMs;
+    open(path, missing);
+}
+
+void Database::open(const QString& path, Missing missing)
+{
+    const QByteArray& native = nativePath_;
     if (!native.isEmpty()) {
-        unusable_ = notToBeOpened(lookAt(native));
+        const LaidOut laid = lookAt(native);
+        if (missing == Missing::readNothing && laid.main == LaidOut::Main::absent && !laid.log) {
+            // Nothing recorded yet: an empty store of its own, so every
+            // read answers as an empty record would, and no file is made.
+            waitingForStore_ = true;
+            sqlite3_open(":memory:", &db_);
+            sqlite3_busy_handler(db_, &Database::onBusy, this);
+            sqlite3_exec(db_, schemaScript, nullptr, nullptr, nullptr);
+            return;
+        }
+        unusable_ = notToBeOpened(laid);
         if (unusable_) {
             // A connection of its own that holds nothing, so every part of
             // the class has one to ask; the file itself is never opened.
@@ -430,19 +505,20 @@ Database::Database(const QString& path, int busyTimeoutMs)
     }
     // Create a new file private to the user before SQLite opens it; SQLite
     // gives its -wal and -shm companions the same mode.
-    if (!native.isEmpty()) {
+    if (!native.isEmpty() && missing == Missing::create) {
         const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)
             ::close(fd);
     }
-    const int rc = sqlite3_open(native.constData(), &db_);
+    const int flags = SQLITE_OPEN_READWRITE | (missing == Missing::create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(native.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QByteArray message = "Cannot open database at " + path.toUtf8();
         std::fprintf(stderr, "%s\n", message.constData());
         std::fflush(stderr);
         std::exit(EXIT_FAILURE);
     }
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    sqlite3_busy_handler(db_, &Database::onBusy, this);
     // Switching the journal and creating tables are writes: a file that
     // cannot even be read is someone's data or a damaged record, and stays
     // untouched.
@@ -457,6 +533,99 @@ Database::Database(const QString& path, int busyTimeoutMs)
     struct stat st { };
     if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode))
         identity_ = std::make_pair(quint64(st.st_dev), quint64(st.st_ino));
+    // Only the app that records seals the log: another reader would only
+    // race it. A store that refuses the write now is sealed later by the
+    // kept days' upkeep.
+    if (missing == Missing::create)
+        keepChangeLogWhole();
+    forgetFailure();
+}
+
+bool Database::reopenIfRecorded()
+{
+    if ((!waitingForStore_ && !unusable_) || nativePath_.isEmpty())
+        return false;
+    const LaidOut laid = lookAt(nativePath_);
+    // Still nothing there, or a file the app has yet to make a store of (or
+    // to set aside): the connection reads what it read.
+    if ((laid.main == LaidOut::Main::absent && !laid.log) || notToBeOpened(laid))
+        return false;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    waitingForStore_ = false;
+    unusable_.reset();
+    failure_.reset();
+    lastFailure_.clear();
+    busy_ = false;
+    open(QFile::decodeName(nativePath_), Missing::readNothing);
+    return true;
+}
+
+std::unique_ptr<Database> Database::openSecond(const Database& first, QString* error)
+{
+    const auto fail = [error](const QString& why) -> std::unique_ptr<Database> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    if (!first.identity_)
+        return fail(QStringLiteral("the store is not open"));
+    // Looked at before SQLite opens anything: a log beside a file that took
+    // the store's place must not be read into it.
+    if (const std::optional<FileTrouble> trouble = inspectStoreFile(first.nativePath_, *first.identity_, nullptr))
+        return fail(trouble->reason);
+    std::unique_ptr<Database> second(new Database());
+    second->nativePath_ = first.nativePath_;
+    second->identity_ = first.identity_;
+    // Never SQLITE_OPEN_CREATE: a store that went away since the first
+    // opening is not made anew here.
+    const int rc = sqlite3_open_v2(second->nativePath_.constData(), &second->db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(
+            second->db_ ? QString::fromUtf8(sqlite3_errmsg(second->db_)) : QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_busy_handler(second->db_, &Database::onBusy, second.get());
+    if (const std::optional<QString> unreadable = second->checkReadable())
+        return fail(*unreadable);
+    // The very file the first connection has: what stands at the path now
+    // (and, read through SQLite, what this connection opened). The first
+    // connection says what became of it; this one only declines.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(second->db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
+        file = nullptr;
+    if (const std::optional<FileTrouble> trouble = inspectStoreFile(second->nativePath_, *second->identity_, file))
+        return fail(trouble->reason);
+    // This connection writes only what can be made again from the sessions
+    // (the kept days): a power cut may take its last commits, never the
+    // file's consistency, and its commits wait on no disk flush while they
+    // hold the lock.
+    sqlite3_exec(second->db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    return second;
+}
+
+int Database::onBusy(void* self, int count)
+{
+    auto* db = static_cast<Database*>(self);
+    if (count == 0) {
+        db->waitedForOthersMs_ = 0;
+        db->waitedMs_ = 0;
+    }
+    // The app's own bookkeeping lets go within a few milliseconds: wait for
+    // it whatever the timeout, a second at most.
+    if (bookkeepingWrites.load() > 0 && db->waitedMs_ < ownBookkeepingWaitMs) {
+        db->waitedMs_ += sqlite3_sleep(1);
+        return 1;
+    }
+    // Otherwise as SQLite's own timeout does: short sleeps first, then
+    // longer ones, until the timeout is spent.
+    static constexpr int delays[] = { 1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100 };
+    const int remaining = db->busyTimeoutMs_ - db->waitedForOthersMs_;
+    if (remaining <= 0)
+        return 0;
+    const int step = std::min(delays[std::min<std::size_t>(std::size_t(count), std::size(delays) - 1)], remaining);
+    sqlite3_sleep(step);
+    db->waitedForOthersMs_ += step;
+    db->waitedMs_ += step;
+    return 1;
 }
 
 std::optional<QString> Database::fileProblem() const
@@ -492,7 +661,41 @@ std::optional<QString> Database::fileProblem() const
 void Database::setBusyTimeout(int ms)
 {
     busyTimeoutMs_ = ms;
-    sqlite3_busy_timeout(db_, ms);
+}
+
+bool Database::beginBookkeeping()
+{
+    if (exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+        rollbackTransaction();
+        return false;
+    }
+    // Marked once the lock is ours: a wait for another program's lock is
+    // never mistaken for a wait for our own.
+    inBookkeeping_ = true;
+    ++bookkeepingWrites;
+    return true;
+}
+
+bool Database::commitBookkeeping()
+{
+    const bool committed = exec("COMMIT") == SQLITE_OK;
+    if (!committed)
+        rollbackTransaction();
+    if (std::exchange(inBookkeeping_, false))
+        --bookkeepingWrites;
+    return committed;
+}
+
+void Database::rollbackBookkeeping()
+{
+    rollbackTransaction();
+    if (std::exchange(inBookkeeping_, false))
+        --bookkeepingWrites;
+}
+
+void Database::interrupt() const
+{
+    sqlite3_interrupt(db_);
 }
 
 bool Database::refuseWrite() const
@@ -516,6 +719,8 @@ bool Database::refuseWrite() const
 
 Database::~Database()
 {
+    if (inBookkeeping_)
+        --bookkeepingWrites;
     // close_v2 waits for any statement still alive instead of failing.
     sqlite3_close_v2(db_);
 }

@@ -326,7 +326,7 @@ void QuorlaneApp::startModel()
     };
     launch.warmIcon = [](const QString& key) { ItemIcon::tint(key); };
     launch.since = d->began;
-    launch.storePath = Database::path();
+    launch.storeWorker = true;
     d->model->start(launch);
     markStart("model-started");
 }

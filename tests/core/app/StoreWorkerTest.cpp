@@ -4,12 +4,15 @@
 #include "core/recording/Database.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QThread>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -60,7 +63,7 @@ protected:
 
 TEST_F(StoreWorkerTest, AReadRunsOnTheWorkersThreadAndItsResultComesBackQueued)
 {
-    StoreWorker worker(path());
+    StoreWorker worker(Database::openSecond(*db));
     StoreReads reads;
     QThread* readOn = nullptr;
     QThread* deliveredOn = nullptr;
@@ -109,7 +112,7 @@ TEST_F(StoreWorkerTest, WithoutAWorkerTheReadRunsAtOnceOnTheCallersConnection)
 
 TEST_F(StoreWorkerTest, SupersededAndOrphanedReadsAreDropped)
 {
-    StoreWorker worker(path());
+    StoreWorker worker(Database::openSecond(*db));
     Gate held;
     Gate running;
     std::atomic<bool> firstStarted { false };
@@ -169,7 +172,7 @@ TEST_F(StoreWorkerTest, GoingAwayWithAJobInFlightLetsItFinishAndDropsTheRest)
     bool delivered = false;
     bool queuedRan = false;
     {
-        StoreWorker worker(path());
+        StoreWorker worker(Database::openSecond(*db));
         StoreWorker* going = &worker;
         reads.read<int>(
             &worker, *db,
@@ -193,13 +196,94 @@ TEST_F(StoreWorkerTest, GoingAwayWithAJobInFlightLetsItFinishAndDropsTheRest)
 
 TEST_F(StoreWorkerTest, EveryRefreshHasTheWorkerKeepTheDayTotals)
 {
-    model->startStoreWorker(path());
+    model->startStoreWorker();
     StoreWorker* worker = model->storeWorker();
     ASSERT_NE(worker, nullptr);
     model->refresh();
     ASSERT_TRUE(settle(*worker, 1));
     model->refresh();
     ASSERT_TRUE(settle(*worker, 2));
+}
+
+} // namespace
+
+namespace {
+
+// "Delete all" while the worker is in the middle of a long read: the read
+// stops, the erase compacts the file (nothing erased lingers in the log),
+// and the read runs again after it, on the erased store.
+TEST_F(StoreWorkerTest, DeleteAllStopsTheWorkersReadAndCompactsTheFile)
+{
+    ASSERT_EQ(db->exec("BEGIN"), 0);
+    for (int i = 0; i < 3000; ++i)
+        record("org.example.Erased", localTime(2026, 12, 1, 8) + i * 60, 30);
+    ASSERT_EQ(db->exec("COMMIT"), 0);
+    model->startStoreWorker();
+    StoreWorker* worker = model->storeWorker();
+    ASSERT_NE(worker, nullptr);
+
+    std::atomic<int> runs { 0 };
+    std::atomic<bool> enough { false };
+    std::optional<qint64> delivered;
+    StoreReads reads;
+    reads.read<qint64>(
+        worker, *db,
+        [&](const Database& store) {
+            ++runs;
+            // A long read of one state of the file, as a year's figures
+            // are: statement after statement until it has all it needs (or
+            // one of them fails).
+            qint64 rows = -1;
+            store.prepare("BEGIN").step();
+            for (;;) {
+                Statement st = store.prepare("SELECT COUNT(*) FROM session");
+                if (!st.next())
+                    break;
+                rows = st.integer(0);
+                if (enough.load())
+                    break;
+            }
+            store.prepare("COMMIT").step();
+            return rows;
+        },
+        [&](qint64 result) { delivered = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs.load() == 1; }, 10000));
+
+    const EraseResult result = model->deleteAll();
+    EXPECT_EQ(result.status, EraseResult::Status::Erased) << result.error.toStdString();
+    EXPECT_EQ(QFileInfo(path() + "-wal").size(), 0);
+    enough = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.has_value(); }, 10000));
+    EXPECT_EQ(runs.load(), 2);
+    // Read again after the erase: only the row recording goes on in, if any.
+    EXPECT_LE(*delivered, 1);
+}
+
+// The worker opens only the very file the window opened: one moved away or
+// replaced since is not opened (and no new store is made at the path); the
+// model says so and reads on the window's thread.
+TEST_F(StoreWorkerTest, TheWorkerOpensOnlyTheStoreTheWindowOpened)
+{
+    const QString aside = dir.filePath("moved.sqlite");
+    ASSERT_TRUE(QFile::rename(path(), aside));
+    QString error;
+    EXPECT_EQ(Database::openSecond(*db, &error), nullptr);
+    EXPECT_EQ(error, "its data file was moved or deleted");
+    EXPECT_FALSE(QFileInfo::exists(path())) << "no empty store is made in its place";
+
+    {
+        Database other(dir.filePath("other.sqlite"));
+        ASSERT_EQ(other.failure(), std::nullopt);
+    }
+    ASSERT_TRUE(QFile::rename(dir.filePath("other.sqlite"), path()));
+    EXPECT_EQ(Database::openSecond(*db, &error), nullptr);
+    EXPECT_EQ(error, "its data file was replaced by another file");
+
+    testing::internal::CaptureStdout();
+    model->startStoreWorker();
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(model->storeWorker(), nullptr);
+    EXPECT_NE(said.find("Quorlane reads its store on the window's thread"), std::string::npos) << said;
 }
 
 } // namespace

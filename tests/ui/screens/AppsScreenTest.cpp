@@ -176,7 +176,7 @@ TEST_F(AppsScreenTest, WithTheStoreWorkerARefreshReadsOffTheWindowsThreadAndKeep
     const QList<AppsListRow*> listed = screen->listRows();
     ASSERT_EQ(listed.size(), 3);
 
-    model->startStoreWorker(dir.filePath("quorlane.sqlite"));
+    model->startStoreWorker();
     StoreWorker& worker = *model->storeWorker();
     ASSERT_NE(worker.readingThread(), QThread::currentThread());
     record("org.example.Editor", localTime(2026, 12, 13, 9), 600);
