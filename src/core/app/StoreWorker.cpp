@@ -19,11 +19,17 @@ StoreWorker::StoreWorker(std::unique_ptr<Database> connection, QObject* parent)
 StoreWorker::~StoreWorker()
 {
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         stopping_ = true;
         jobs_.clear();
+        wake_.notify_all();
+        // A quit must not wait on the job under way: its statement, or its
+        // wait for another program's lock, is stopped.
+        while (running_) {
+            db_->interrupt();
+            wake_.wait_for(lock, std::chrono::milliseconds(2));
+        }
     }
-    wake_.notify_all();
     thread_->wait();
     delete thread_;
     // Closed here, after its thread is done with it.
@@ -78,6 +84,7 @@ void StoreWorker::deliver(std::function<void()> f)
 void StoreWorker::runJob(Job& job)
 {
     interrupted_ = false;
+    db_->forgetInterrupt();
     job(*db_);
     // A failure belongs to the job that met it, not to the next one.
     db_->forgetFailure();

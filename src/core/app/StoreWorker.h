@@ -28,8 +28,9 @@ public:
     // thread so a failure is known there) to a thread of its own, which
     // uses it from then on.
     explicit StoreWorker(std::unique_ptr<Database> connection, QObject* parent = nullptr);
-    // Lets the job under way finish, drops those still waiting and closes
-    // the connection on its thread.
+    // Stops the job under way (its statements, and any wait for another
+    // program's lock, fail at once), drops those still waiting and closes the
+    // connection once its thread is done.
     ~StoreWorker() override;
     StoreWorker(const StoreWorker&) = delete;
     StoreWorker& operator=(const StoreWorker&) = delete;

@@ -519,6 +519,7 @@ void Database::open(const QString& path, Missing missing)
         std::exit(EXIT_FAILURE);
     }
     sqlite3_busy_handler(db_, &Database::onBusy, this);
+    watchCommits();
     // Switching the journal and creating tables are writes: a file that
     // cannot even be read is someone's data or a damaged record, and stays
     // untouched.
@@ -584,6 +585,7 @@ std::unique_ptr<Database> Database::openSecond(const Database& first, QString* e
         return fail(
             second->db_ ? QString::fromUtf8(sqlite3_errmsg(second->db_)) : QString::fromUtf8(sqlite3_errstr(rc)));
     sqlite3_busy_handler(second->db_, &Database::onBusy, second.get());
+    second->watchCommits();
     if (const std::optional<QString> unreadable = second->checkReadable())
         return fail(*unreadable);
     // The very file the first connection has: what stands at the path now
@@ -602,6 +604,19 @@ std::unique_ptr<Database> Database::openSecond(const Database& first, QString* e
     return second;
 }
 
+void Database::watchCommits()
+{
+    sqlite3_wal_hook(db_, &Database::onCommitted, this);
+}
+
+int Database::onCommitted(void* self, sqlite3* db, const char* name, int pages)
+{
+    static_cast<Database*>(self)->committedAt_ = std::chrono::steady_clock::now();
+    if (pages >= 1000)
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
 int Database::onBusy(void* self, int count)
 {
     auto* db = static_cast<Database*>(self);
@@ -609,6 +624,9 @@ int Database::onBusy(void* self, int count)
         db->waitedForOthersMs_ = 0;
         db->waitedMs_ = 0;
     }
+    // A wait for a lock is no statement SQLite can stop: this one can.
+    if (db->interrupting_.load())
+        return 0;
     // The app's own bookkeeping lets go within a few milliseconds: wait for
     // it whatever the timeout, a second at most.
     if (bookkeepingWrites.load() > 0 && db->waitedMs_ < ownBookkeepingWaitMs) {
@@ -673,12 +691,16 @@ bool Database::beginBookkeeping()
     // never mistaken for a wait for our own.
     inBookkeeping_ = true;
     ++bookkeepingWrites;
+    bookkeepingBegan_ = std::chrono::steady_clock::now();
     return true;
 }
 
 bool Database::commitBookkeeping()
 {
+    committedAt_.reset();
     const bool committed = exec("COMMIT") == SQLITE_OK;
+    lastBookkeepingHold_ = std::chrono::duration_cast<std::chrono::microseconds>(
+        committedAt_.value_or(std::chrono::steady_clock::now()) - bookkeepingBegan_);
     if (!committed)
         rollbackTransaction();
     if (std::exchange(inBookkeeping_, false))
@@ -695,6 +717,7 @@ void Database::rollbackBookkeeping()
 
 void Database::interrupt() const
 {
+    interrupting_ = true;
     sqlite3_interrupt(db_);
 }
 

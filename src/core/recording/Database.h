@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -261,7 +263,7 @@ public:
 
     // --- The app's own bookkeeping (the kept day totals): write
     // transactions that hold the file's write lock only for a moment
-    // (bookkeepingHold), so neither the recorder nor another program that
+    // (DayTotals::Pacing), so neither the recorder nor another program that
     // waits for the file is refused because of them. While one is open, the
     // other connections of this process wait for it rather than give up.
 
@@ -270,15 +272,19 @@ public:
     // COMMIT; false (and rolled back) when it did not go through.
     bool commitBookkeeping();
     void rollbackBookkeeping();
-    // The longest a bookkeeping transaction means to hold the lock.
-    static constexpr int bookkeepingHoldMs = 4;
+    // How long the last bookkeeping transaction held the lock: from its
+    // taking to its release at the commit (the copy of the log into the
+    // file that may follow holds no write lock and is not counted).
+    std::chrono::microseconds lastBookkeepingHold() const { return lastBookkeepingHold_; }
     // How long a connection waits at most for the app's own bookkeeping
     // before it counts the lock as another program's.
     static constexpr int ownBookkeepingWaitMs = 1000;
 
-    // Stops the statement this connection is running, from any thread; the
-    // statements run later are not touched.
+    // Stops the statement this connection is running, from any thread, also
+    // one that waits for another program's lock; until forgetInterrupt(),
+    // every wait for a lock gives up at once.
     void interrupt() const;
+    void forgetInterrupt() const { interrupting_ = false; }
 
     // How long a statement waits for another process to let go of the file
     // before it fails with "database is locked".
@@ -539,6 +545,11 @@ private:
     // brings its schema up to date; the constructors' common part.
     void open(const QString& path, Missing missing);
     static int onBusy(void* self, int count);
+    // After every commit, once the write lock is released: notes the moment
+    // and, past a thousand pages of log, copies it into the file as SQLite's
+    // own automatic checkpoint would.
+    static int onCommitted(void* self, sqlite3* db, const char* name, int pages);
+    void watchCommits();
 
     sqlite3* db_ = nullptr;
     int busyTimeoutMs_ = defaultBusyTimeoutMs;
@@ -548,6 +559,10 @@ private:
     int waitedMs_ = 0;
     bool waitingForStore_ = false;
     bool inBookkeeping_ = false;
+    mutable std::atomic<bool> interrupting_ { false };
+    std::chrono::steady_clock::time_point bookkeepingBegan_;
+    std::optional<std::chrono::steady_clock::time_point> committedAt_;
+    std::chrono::microseconds lastBookkeepingHold_ { 0 };
     mutable bool busy_ = false;
     QByteArray nativePath_;
     // The device and inode of the store once it opened and could be read.

@@ -230,10 +230,9 @@ namespace {
             }
             if (!db.commitBookkeeping())
                 return false;
-            const auto held = std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - began);
             if (marked && day == days.size())
                 return true;
-            if (pacing.pause && !pacing.pause(held))
+            if (pacing.pause && !pacing.pause(db.lastBookkeepingHold()))
                 return false;
         }
     }

@@ -19,8 +19,10 @@ namespace DayTotals {
 // between them in which everyone else gets in.
 struct Pacing {
     // The longest one commit means to hold the lock, from its taking to the
-    // commit's end.
-    std::chrono::microseconds hold { 4000 };
+    // commit's end. Short enough that a busy machine seldom takes the
+    // thread away in the middle of one: a thread preempted while it holds
+    // the lock holds it for as long as it waits for a core.
+    std::chrono::microseconds hold { 1500 };
     // Called between two commits with how long the last one held the lock;
     // false stops keep() there (the days written so far stay good, the next
     // call goes on from them). None: no pause at all.

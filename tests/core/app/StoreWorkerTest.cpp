@@ -3,6 +3,8 @@
 #include "core/app/AppModelTestSupport.h"
 #include "core/recording/Database.h"
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -284,6 +286,36 @@ TEST_F(StoreWorkerTest, TheWorkerOpensOnlyTheStoreTheWindowOpened)
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(model->storeWorker(), nullptr);
     EXPECT_NE(said.find("Quorlane reads its store on the window's thread"), std::string::npos) << said;
+}
+
+} // namespace
+
+namespace {
+
+// A quit while another program holds the store: the worker's job that waits
+// for the lock (its upkeep, say) gives up at once, so the worker goes while
+// the lock is still held instead of after SQLite's five-second wait.
+TEST_F(StoreWorkerTest, GoingAwayDoesNotWaitForAnotherProgramsLock)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::atomic<bool> waiting { false };
+    std::optional<bool> began;
+    {
+        StoreWorker worker(Database::openSecond(*db));
+        worker.post([&](Database& store) {
+            waiting = true;
+            began = store.beginBookkeeping();
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.load(); }, 10000));
+    }
+    ASSERT_TRUE(began.has_value());
+    EXPECT_FALSE(*began);
+    // Still held: the worker did not outwait it.
+    EXPECT_EQ(sqlite3_get_autocommit(other), 0);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
 }
 
 } // namespace
