@@ -6,6 +6,7 @@
 #include "core/app/Relaunch.h"
 #include "core/app/StoreWorker.h"
 #include "core/ask/AnswerParts.h"
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/ActivityTracker.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -436,16 +438,30 @@ void AppModel::storeOpened(const StoreOpening& opening)
                 + QStringLiteral(" held nothing when Quorlane started, so recording starts afresh from now."));
         break;
     case Found::setAside: {
-        const QString kept = opening.keptAs.value(0);
-        storeNotice_
-            = QStringLiteral("Quorlane started a fresh store; the old one is kept as ") + kept + QLatin1Char('.');
-        QString body = opening.reason.left(1).toUpper() + opening.reason.mid(1) + QStringLiteral(". ");
-        body += opening.keptAs.size() > 1
-            ? QStringLiteral("Both are kept in ") + Database::folder() + QStringLiteral(" as ")
-                + opening.keptAs.join(QStringLiteral(" and ")) + QLatin1Char('.')
-            : QStringLiteral("It is kept in ") + Database::folder() + QStringLiteral(" as ") + kept + QLatin1Char('.');
-        tellOnceStarted(
-            QStringLiteral("store-set-aside-") + kept, QStringLiteral("Quorlane started a fresh store"), body);
+        // The log always comes last; a data file that held anything, first.
+        const QString kept = opening.keptAs.join(QStringLiteral(" and "));
+        const QString whatKept = (opening.keptAs.size() > 1 ? QStringLiteral("Its data file and log are kept as ")
+                                                            : QStringLiteral("Its log is kept as "))
+            + kept;
+        const QString reason = opening.reason.left(1).toUpper() + opening.reason.mid(1) + QStringLiteral(". ");
+        const QString where = whatKept + QStringLiteral(" in ") + Database::folder()
+            + QStringLiteral(" (the README's \"What a crash can lose\" says how to read a kept log).");
+        if (opening.recoveredSessions > 0) {
+            const QString back = formatDuration(opening.recoveredSeconds);
+            storeNotice_ = QStringLiteral("Quorlane brought back ") + back + QStringLiteral(" from its store's log. ")
+                + whatKept + QLatin1Char('.');
+            tellOnceStarted(QStringLiteral("store-set-aside-") + kept, QStringLiteral("Quorlane brought back ") + back,
+                reason + QStringLiteral("Its log still held ")
+                    + formatCount(opening.recoveredSessions, QStringLiteral("session")) + QStringLiteral(" (") + back
+                    + QStringLiteral("), which are in the store again. ") + where);
+        } else {
+            storeNotice_ = QStringLiteral("Quorlane started a fresh store; nothing in the old one's log could be "
+                                          "read back. ")
+                + whatKept + QLatin1Char('.');
+            tellOnceStarted(QStringLiteral("store-set-aside-") + kept, QStringLiteral("Quorlane started a fresh store"),
+                reason + QStringLiteral("Nothing in its log could be read back without the rest of the store. ")
+                    + where);
+        }
         break;
     }
     case Found::setAsideFailed:
@@ -458,7 +474,11 @@ void AppModel::storeOpened(const StoreOpening& opening)
     }
     writeDiagnosticLine((QStringLiteral("Quorlane found its store: ") + opening.reason + QLatin1Char('.')
         + (opening.keptAs.isEmpty() ? QString()
-                                    : QStringLiteral(" Kept as ") + opening.keptAs.join(QStringLiteral(", "))))
+                                    : QStringLiteral(" Kept as ") + opening.keptAs.join(QStringLiteral(", ")))
+        + (opening.recoveredSessions > 0 ? QStringLiteral(". Brought back ")
+                    + QString::number(opening.recoveredSessions) + QStringLiteral(" sessions (")
+                    + QString::number(opening.recoveredSeconds, 'f', 0) + QStringLiteral(" s) from its log")
+                                         : QString()))
                             .toUtf8());
     Q_EMIT storeNoticeChanged();
 }
@@ -470,25 +490,62 @@ void AppModel::bringBackHeldTime()
     const int wait = db_.busyTimeout();
     if (!started_)
         db_.setBusyTimeout(std::max(wait, HeldJournal::busyTimeoutMs));
-    const HeldJournal::Replay replay = HeldJournal::replay(db_);
+    const double installed = settings_.get(SettingKeys::installedAt);
+    const HeldJournal::Replay replay = HeldJournal::replay(
+        db_, HeldJournal::folders(), {}, std::isfinite(installed) ? std::optional<double>(installed) : std::nullopt);
     db_.setBusyTimeout(wait);
     const bool wasWaiting = std::exchange(heldFilesWaiting_, !replay.waiting.isEmpty());
-    for (const QString& kept : replay.unreadable)
-        writeDiagnosticLine("Quorlane could not read a file of held time; it is kept as " + kept.toUtf8());
     if (heldFilesWaiting_ && !wasWaiting) {
         writeDiagnosticLine("Quorlane's store refused the time kept at the last quit ("
             + db_.lastFailureReason().toUtf8() + "); it stays in " + replay.waiting.join(QStringLiteral(", ")).toUtf8()
             + " and is tried again");
     }
-    if (replay.seconds <= 0)
+
+    // What did not go in, and where it is: said with what did.
+    QStringList notIn;
+    for (const HeldJournal::Unreadable& file : replay.unreadable) {
+        QString sentence = file.rowsMeant > 0 ? file.file + QStringLiteral(" could not be read whole: ")
+                + QString::number(file.rowsWritten) + QStringLiteral(" of its ")
+                + formatCount(file.rowsMeant, QStringLiteral("row")) + QStringLiteral(" went in")
+                                              : file.file + QStringLiteral(" could not be read");
+        sentence += file.keptAs.isEmpty()
+            ? QStringLiteral("; it could not be renamed either and stays as it is.")
+            : QStringLiteral("; it is kept as ") + QFileInfo(file.keptAs).fileName() + QLatin1Char('.');
+        notIn << sentence;
+    }
+    if (replay.outsideRows > 0) {
+        notIn << formatCount(replay.outsideRows, QStringLiteral("row")) + QStringLiteral(" (")
+                + formatDuration(replay.outsideSeconds) + QStringLiteral(") in ")
+                + replay.outsideFiles.join(QStringLiteral(", "))
+                + QStringLiteral(" lay outside the time Quorlane could have recorded and did not go in.");
+    }
+    for (const QString& sentence : std::as_const(notIn))
+        writeDiagnosticLine("Quorlane's time kept at the last quit: " + sentence.toUtf8());
+    if (!notIn.isEmpty()) {
+        const QString notice = QStringLiteral("Not all the time kept at the last quit went in: ")
+            + notIn.join(QLatin1Char(' ')) + QStringLiteral(" The files are in ") + dataFolderPath()
+            + QStringLiteral(" or ") + stateFolderPath() + QLatin1Char('.');
+        storeNotice_ = storeNotice_ ? *storeNotice_ + QLatin1Char(' ') + notice : notice;
+        Q_EMIT storeNoticeChanged();
+    }
+
+    const QString stamp = QString::number(qint64(clock_.now()));
+    if (replay.seconds <= 0) {
+        if (!notIn.isEmpty())
+            tellOnceStarted(QStringLiteral("held-time-unread-") + stamp,
+                QStringLiteral("Quorlane could not write in the time kept at the last quit"),
+                notIn.join(QLatin1Char(' ')));
         return;
+    }
     const QString duration = formatDuration(replay.seconds);
     writeDiagnosticLine("Quorlane wrote in " + QByteArray::number(replay.seconds, 'f', 0) + " s kept at the last quit");
-    tellOnceStarted(QStringLiteral("held-time-back-") + QString::number(qint64(clock_.now())),
-        QStringLiteral("Quorlane wrote in ") + duration + QStringLiteral(" from the last quit"),
-        duration
-            + QStringLiteral(" that the store could not take before Quorlane last quit were kept in a file, and are "
-                             "in the store now."));
+    QString body = duration
+        + QStringLiteral(" that the store could not take before Quorlane last quit were kept in a file, and are in the "
+                         "store now.");
+    if (!notIn.isEmpty())
+        body += QLatin1Char(' ') + notIn.join(QLatin1Char(' '));
+    tellOnceStarted(QStringLiteral("held-time-back-") + stamp,
+        QStringLiteral("Quorlane wrote in ") + duration + QStringLiteral(" from the last quit"), body);
 }
 
 void AppModel::tellOnceStarted(const QString& id, const QString& title, const QString& body)

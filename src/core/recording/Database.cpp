@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -241,38 +242,137 @@ StoreOpening StoreOpening::prepare(const QString& path, double now)
     const QString stamp = QDateTime::fromSecsSinceEpoch(qint64(now)).toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     const QString stem = info.completeBaseName() + QStringLiteral("-set-aside-") + stamp;
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    const QStringList companions { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") };
+    // The log goes under a name of its own: beside a data file of the same
+    // name (as "-wal") the first program to open that file would take the
+    // log for its own, and drop it when the file is empty.
+    const QString logSuffix = QStringLiteral(".wal");
+    const QStringList names { suffix, suffix + QStringLiteral("-wal"), suffix + QStringLiteral("-shm"), logSuffix };
     // The first name whose set is free: an earlier set is never replaced.
     QString kept;
     for (int n = 1; kept.isEmpty(); ++n) {
         const QString candidate
-            = info.dir().filePath(stem + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString()) + suffix);
-        if (std::none_of(companions.cbegin(), companions.cend(), [&](const QString& c) {
-                return QFileInfo::exists(candidate + c) || QFileInfo(candidate + c).isSymLink();
+            = info.dir().filePath(stem + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString()));
+        if (std::none_of(names.cbegin(), names.cend(), [&](const QString& name) {
+                return QFileInfo::exists(candidate + name) || QFileInfo(candidate + name).isSymLink();
             }))
             kept = candidate;
     }
-    // The log first: should the move stop half way, the data file left
-    // behind is set aside by the next start as well (empty or not a store,
-    // it is never opened with a log it does not own).
-    for (const QString& companion : { QStringLiteral("-wal"), QStringLiteral("-shm"), QString() }) {
-        const QByteArray from = native + QFile::encodeName(companion);
-        struct stat st { };
-        if (::lstat(from.constData(), &st) != 0)
-            continue;
-        const QByteArray to = QFile::encodeName(kept + companion);
-        if (!moveWithoutReplacing(from, to)) {
-            opening.found = Found::setAsideFailed;
-            opening.reason = QStringLiteral("its data file could not be set aside (")
-                + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
-            return opening;
+    const auto setAside = [&](const QByteArray& from, const QString& to) {
+        if (moveWithoutReplacing(from, QFile::encodeName(to))) {
+            ::chmod(QFile::encodeName(to).constData(), 0600);
+            opening.keptAs.append(QFileInfo(to).fileName());
+            return true;
         }
-        ::chmod(to.constData(), 0600);
-        if (companion != QLatin1String("-shm"))
-            opening.keptAs.prepend(QFileInfo(kept + companion).fileName());
+        opening.found = Found::setAsideFailed;
+        opening.reason = QStringLiteral("its data file could not be set aside (")
+            + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
+        return false;
+    };
+    // The data file first when it holds anything (someone's file in the
+    // store's place, say); then the log, whose shared-memory index is only
+    // ever made from the log again. Should a move fail half way, what is
+    // left is set aside by the next start as well: a data file that is
+    // empty or not a store is never opened with a log it does not own.
+    struct stat st { };
+    if (::lstat(native.constData(), &st) == 0) {
+        if (st.st_size > 0 || !S_ISREG(st.st_mode)) {
+            if (!setAside(native, kept + suffix))
+                return opening;
+        } else {
+            ::unlink(native.constData());
+        }
     }
+    const QString keptLog = kept + logSuffix;
+    if (!setAside(native + "-wal", keptLog))
+        return opening;
+    ::unlink((native + "-shm").constData());
     opening.found = Found::setAside;
+    // What the log holds comes back into the fresh store when it can.
+    if (const std::optional<Recovered> back = recoverFromLog(keptLog, path)) {
+        opening.recoveredSessions = back->sessions;
+        opening.recoveredSeconds = back->seconds;
+    }
     return opening;
+}
+
+std::optional<StoreOpening::Recovered> StoreOpening::recoverFromLog(const QString& log, const QString& into)
+{
+    QFile wal(log);
+    if (!wal.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = wal.read(32);
+    wal.close();
+    if (header.size() < 32)
+        return std::nullopt;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(header.constData());
+    const quint32 magic = bigEndian32(bytes);
+    const quint32 pageSize = bigEndian32(bytes + 8);
+    if ((magic != 0x377f0682 && magic != 0x377f0683) || pageSize < 512 || pageSize > 65536
+        || (pageSize & (pageSize - 1)) != 0)
+        return std::nullopt;
+    // A private copy: the log as it was kept is never read in place.
+    QTemporaryDir copy(QFileInfo(into).dir().filePath(QStringLiteral(".recovering-XXXXXX")));
+    if (!copy.isValid())
+        return std::nullopt;
+    const QString data = copy.filePath(QStringLiteral("store.sqlite"));
+    if (!QFile::copy(log, data + QStringLiteral("-wal")))
+        return std::nullopt;
+    {
+        // One page of zeros: SQLite opens the log of a file that is not
+        // empty, and reads every page the log holds from there.
+        QFile file(data);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(pageSize))
+            return std::nullopt;
+    }
+    sqlite3* db = nullptr;
+    const auto done = [&db] { sqlite3_close_v2(db); };
+    if (sqlite3_open_v2(QFile::encodeName(data).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        done();
+        return std::nullopt;
+    }
+    const auto one = [&db](const char* sql, auto read) {
+        sqlite3_stmt* st = nullptr;
+        const bool row = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+        if (row)
+            read(st);
+        sqlite3_finalize(st);
+        return row;
+    };
+    bool whole = false;
+    one("PRAGMA integrity_check", [&](sqlite3_stmt* st) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        whole = text && std::strcmp(text, "ok") == 0;
+    });
+    Recovered back;
+    if (!whole
+        || !one("SELECT COUNT(*), TOTAL(MAX(end - start, 0)) FROM session",
+            [&](sqlite3_stmt* st) {
+                back.sessions = sqlite3_column_int64(st, 0);
+                back.seconds = sqlite3_column_double(st, 1);
+            })
+        || back.sessions == 0) {
+        done();
+        return std::nullopt;
+    }
+    // The fresh store is the copy, written whole and private.
+    const QByteArray target = QFile::encodeName(into);
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        done();
+        return std::nullopt;
+    }
+    ::close(fd);
+    sqlite3_stmt* vacuum = nullptr;
+    bool written = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &vacuum, nullptr) == SQLITE_OK
+        && sqlite3_bind_text(vacuum, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT) == SQLITE_OK
+        && sqlite3_step(vacuum) == SQLITE_DONE;
+    sqlite3_finalize(vacuum);
+    done();
+    if (!written) {
+        ::unlink(target.constData());
+        return std::nullopt;
+    }
+    return back;
 }
 
 // The names of the stored format keep the words they were given, although
@@ -787,9 +887,12 @@ Statement Database::prepare(const char* sql, const SqlParams& params) const
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
         noteFailure();
+        // A statement stopped on purpose (the worker held for an erase) is
+        // no fault of the statement's.
+        if (sqlite3_errcode(db_) != SQLITE_INTERRUPT)
+            writeDiagnosticLine(QByteArray("SQL error: ") + sqlite3_errmsg(db_) + ' ' + sql);
         if (stmt)
             sqlite3_finalize(stmt);
-        writeDiagnosticLine(QByteArray("SQL error: ") + sqlite3_errmsg(db_) + ' ' + sql);
         return Statement();
     }
     if (!sqlite3_stmt_readonly(stmt) && refuseWrite()) {

@@ -186,15 +186,32 @@ struct StoreOpening {
     // Why the file was set aside, in words for the user ("its data file was
     // empty"); the system's message when that failed.
     QString reason;
-    // The names the files were kept under, the data file first (its log's
-    // name is the same with "-wal").
+    // The names the files were kept under in the data folder: the data file
+    // as it was found (when it held anything), then its log under a name
+    // of its own (".wal"), which no opening of a database ever touches.
     QStringList keptAs;
+    // What the log brought back: its sessions, read on a copy that gives the
+    // log a data file to belong to, became the fresh store when that copy
+    // was whole (and held any). Zero when nothing could be brought back.
+    qint64 recoveredSessions = 0;
+    double recoveredSeconds = 0;
 
     // Looks at the file and its -wal before SQLite opens anything. Only the
     // process that owns the store (the windowed app, which holds the
     // single-instance lock) may call this: it moves files. The kept files
     // are private to the user and never take the place of an earlier set.
     static StoreOpening prepare(const QString& path, double now);
+
+    // Reads what a store's log holds without its data file: on a copy in a
+    // private folder, beside a data file of one empty page (so SQLite takes
+    // the first page, and every other the log holds, from the log). When the
+    // copy is whole (integrity_check) and holds sessions, it is written to
+    // `into` (which must not exist) and what it holds is returned.
+    struct Recovered {
+        qint64 sessions = 0;
+        double seconds = 0;
+    };
+    static std::optional<Recovered> recoverFromLog(const QString& log, const QString& into);
 };
 
 // A connection to the app's SQLite file, open for the life of its owner.
