@@ -171,8 +171,11 @@ void DailyBarsChart::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         keyDay_ = at;
+        event->accept();
+        KeyboardFocus::keyUsed(this);
+        // Last: the screen may build its page anew, this chart gone with it.
         pressPart(at);
-        break;
+        return;
     default:
         QWidget::keyPressEvent(event);
         return;

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -482,6 +483,14 @@ TEST_F(DailyBarsTest, TheKeyboardReachesTheChartOnceAndOpensADay)
     EXPECT_EQ(chart->keyDay(), 0);
     QTest::mouseClick(chart, Qt::LeftButton, {}, chart->currentLayout().columns[2].frame.center().toPoint());
     EXPECT_EQ(opened.size(), 3) << "the pointer opens days as before";
+
+    // The screen builds its page anew for the day opened: the chart goes
+    // while its key is handled.
+    QPointer<DailyBarsChart> gone(chart);
+    QObject::connect(chart, &DailyBarsChart::open, chart, [chart] { delete chart; });
+    KeyboardFocus::focusByKey(chart);
+    QTest::keyPress(chart, Qt::Key_Return);
+    EXPECT_TRUE(gone.isNull());
 }
 
 TEST_F(DailyBarsTest, TheCardRidesOnTheRisingBar)
