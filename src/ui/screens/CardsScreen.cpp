@@ -5,6 +5,7 @@
 #include "core/daymodel/LogicalDay.h"
 #include "core/seams/Clock.h"
 #include "ui/card/CardContent.h"
+#include "ui/card/CardTurns.h"
 #include "ui/card/ShareButton.h"
 #include "ui/kit/Accessible.h"
 #include "ui/kit/AdaptiveButton.h"
@@ -463,7 +464,7 @@ void CardsScreen::paintFace(QPainter& p, const CardsLayout& l, const DaySummary&
     p.rotate(dragX / 40);
     p.translate(-pivot);
     const QPointF topLeft(l.front.left() + dragX, l.front.top());
-    card.paint(p, topLeft);
+    CardTurns::paint(card, p, topLeft, this);
     if (badge) {
         const QFont font = monoFont(10, QFont::DemiBold, 1);
         const QString text = QStringLiteral("NOT PRINTED");
@@ -496,8 +497,9 @@ void CardsScreen::paintPeek(QPainter& p, const CardsLayout& l, int i, int side) 
     p.rotate(4.0 * side);
     p.scale(cardsPeekScale, cardsPeekScale);
     const QPointF topLeft(-cardsFaceWidth / 2, 0);
-    card.paint(p, topLeft);
-    p.fillRect(QRectF(topLeft, card.size()), QColor(0, 0, 0, qRound(0.38 * 255)));
+    // Dimmed where it is drawn: nothing until its picture is made.
+    if (CardTurns::paint(card, p, topLeft, this) || card.pictureMade(devicePixelRatioF()))
+        p.fillRect(QRectF(topLeft, card.size()), QColor(0, 0, 0, qRound(0.38 * 255)));
     p.setFont(monoFont(10.5, QFont::DemiBold, 1.2));
     p.setPen(Theme::color(ThemeColor::muted));
     p.drawText(QRectF(topLeft.x(), card.size().height() + 14, cardsFaceWidth, 16), Qt::AlignCenter,
