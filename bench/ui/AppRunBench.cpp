@@ -385,6 +385,15 @@ double statusMegabytes(qint64 pid, const char* key)
     return 0;
 }
 
+// The one-minute load average, as /proc/loadavg gives it.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().split(' ').value(0).toDouble();
+}
+
 void settle(int ms)
 {
     QThread::msleep(ms);
@@ -529,11 +538,14 @@ BENCHMARK(IdleProcessorOverAMinute)->Arg(0)->Arg(1)->UseManualTime()->Unit(bench
 
 // The app at rest on one view, its whole window on the X server: the
 // processor time the process takes in each 10 s, after 5 s for the view's
-// entrance. Arg 0, the view: 0 the AI screen (a year of data, a month of AI
-// histories and two plan limits), 1 to 5 the first run's pages (punch,
-// privacy, websites, history, first card) on a fresh home. Arg 1, the
-// build: 0 this one, 1 QUORLANE_BEFORE_BINARY. The three windows of 10 s
-// are one run of the program; cpu_ms_per_10s is their median.
+// entrance. Arg 0, the view: 0 the AI screen, 1 to 5 the first run's pages
+// (punch, privacy, websites, history, first card) on a fresh home, 6 to 10
+// Today, Week, Apps & Sites, the printed cards and Settings; the screens
+// with a year of data, a month of AI histories and two plan limits. Arg 1,
+// the build: 0 this one, 1 QUORLANE_BEFORE_BINARY. The three windows of 10
+// s are one run of the program; cpu_ms_per_10s is their median, and
+// cpu_percent the share of one core over all 30 s (one of the model's
+// 30-second refreshes among them).
 void AtRest(benchmark::State& state)
 {
     const QString program = programOrSkip(state, int(state.range(1)));
@@ -541,8 +553,9 @@ void AtRest(benchmark::State& state)
         return;
     Desktop::shared();
     const int view = int(state.range(0));
-    const Home home(view == 0, view == 0 ? std::nullopt : std::optional(view - 1));
-    if (view == 0)
+    const bool firstRun = view >= 1 && view <= 5;
+    const Home home(!firstRun, firstRun ? std::optional(view - 1) : std::nullopt);
+    if (!firstRun)
         home.addAIHistories();
     QProcess app;
     Window window = 0;
@@ -550,22 +563,31 @@ void AtRest(benchmark::State& state)
         state.SkipWithError("no main window");
         return;
     }
-    if (view == 0)
-        pressKeys(window, { "ctrl+4" }); // the AI screen
+    // Ctrl+1 … Ctrl+6 in sidebar order; the AI screen is the fourth.
+    static constexpr int screenKeys[] = { 4, 0, 0, 0, 0, 0, 1, 2, 3, 5, 6 };
+    if (!firstRun && screenKeys[view] != 1)
+        pressKeys(window, { QStringLiteral("ctrl+%1").arg(screenKeys[view]) });
     settle(5000);
     std::vector<double> windows;
+    double used = 0;
+    double wall = 0;
     for (auto _ : state) {
         const ProcessorTime t = processorOver(app.processId(), 10000);
         state.SetIterationTime(t.wall);
         windows.push_back(1000.0 * t.used * 10.0 / t.wall);
+        used += t.used;
+        wall += t.wall;
     }
     std::sort(windows.begin(), windows.end());
     if (!windows.empty())
         state.counters["cpu_ms_per_10s"] = windows[windows.size() / 2];
+    if (wall > 0)
+        state.counters["cpu_percent"] = 100.0 * used / wall;
+    state.counters["load"] = loadAverage();
     end(app);
 }
 BENCHMARK(AtRest)
-    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5 }, { 1, 0 } })
+    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }, { 1, 0 } })
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(3);
@@ -716,15 +738,6 @@ double percentile(std::vector<double> values, double p)
     std::sort(values.begin(), values.end());
     const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
     return values[at];
-}
-
-// The one-minute load average, as /proc/loadavg gives it.
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return file.readAll().split(' ').value(0).toDouble();
 }
 
 // The pings' waits as a benchmark's figures: the longest wait is the time;
@@ -981,6 +994,60 @@ void ResidentMemoryWithAYear(benchmark::State& state)
     }
 }
 BENCHMARK(ResidentMemoryWithAYear)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Whether memory levels off over a long session: three years of data (a
+// card a day), Ctrl+1 … Ctrl+6 in turn every 2 s for the minutes of the
+// argument (60: an hour), the resident memory read every minute. The time
+// is the run's; "rss_1min_MB", "rss_half_MB" and "rss_end_MB" are the
+// resident memory after the first minute, half-way and at the end,
+// "peak_rss_MB" the most it held; each minute's figure goes to standard
+// error. Arg 1: the build (0 this one, 1 QUORLANE_BEFORE_BINARY).
+void ResidentMemorySwitchingScreens(benchmark::State& state)
+{
+    const QString program = programOrSkip(state, int(state.range(1)));
+    if (program.isEmpty())
+        return;
+    Desktop::shared();
+    const int minutes = int(state.range(0));
+    const Home home(3, std::nullopt, Home::KeptDays::made, 24 * 60 - 1);
+    for (auto _ : state) {
+        QProcess app;
+        Window window = 0;
+        if (launch(app, home, &window, program) < 0) {
+            state.SkipWithError("no main window");
+            break;
+        }
+        settle(10000);
+        std::vector<double> rss;
+        QElapsedTimer clock;
+        clock.start();
+        int next = 0;
+        while (clock.elapsed() < qint64(minutes) * 60000) {
+            pressKeys(window, { QStringLiteral("ctrl+%1").arg(next % 6 + 1) });
+            ++next;
+            if (clock.elapsed() >= qint64(rss.size() + 1) * 60000) {
+                rss.push_back(statusMegabytes(app.processId(), "VmRSS:"));
+                std::fprintf(stderr, "minute %zu: %.1f MB\n", rss.size(), rss.back());
+            }
+            const qint64 due = qint64(next) * 2000;
+            if (due > clock.elapsed())
+                QThread::msleep(ulong(due - clock.elapsed()));
+        }
+        rss.push_back(statusMegabytes(app.processId(), "VmRSS:"));
+        state.SetIterationTime(double(clock.elapsed()) / 1000.0);
+        state.counters["rss_1min_MB"] = rss.front();
+        state.counters["rss_half_MB"] = rss[rss.size() / 2];
+        state.counters["rss_end_MB"] = rss.back();
+        state.counters["peak_rss_MB"] = statusMegabytes(app.processId(), "VmHWM:");
+        state.counters["load"] = loadAverage();
+        end(app);
+    }
+}
+BENCHMARK(ResidentMemorySwitchingScreens)
+    ->ArgsProduct({ { 60 }, { 0, 1 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 } // namespace
 
