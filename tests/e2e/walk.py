@@ -1045,6 +1045,10 @@ def panels_cycle(window, screen):
     else:
         key("Return")
         if wait_for_or_none(lambda: inspector_open(window)):
+            # The panel slides in while the row keeps the focus: the cycle
+            # starts once the focus has stayed put, so no late focus event
+            # is taken for the first Tab's.
+            wait_for_or_none(quiet(lambda: brief_gone_focus(window), 15), 6)
             cycle.tab_cycle("the item inspector's screen", screen)
             key("Escape")
         else:

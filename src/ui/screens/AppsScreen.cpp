@@ -25,6 +25,7 @@
 #include "ui/screens/ScreenColumn.h"
 #include "ui/screens/SettingsParts.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -462,16 +464,42 @@ void AppsScreen::rebuildBody()
         rebuildControls();
         return;
     }
-    // The old list may hold the row whose click led here.
-    if (list_) {
-        list_->hide();
-        list_->deleteLater();
+    // A list rebuilt under the keyboard keeps its place: the focus goes to
+    // the same item's new row, or the row now at its place, before the old
+    // list hides (a hidden focus widget hands the focus to the window's next
+    // control, the item panel's Close when it is open).
+    QString focusedKey;
+    int focusedIndex = -1;
+    bool byKeyboard = false;
+    if (auto* row = qobject_cast<AppsListRow*>(QApplication::focusWidget()); row && list_ && list_->isAncestorOf(row)) {
+        focusedKey = row->input().row.key;
+        focusedIndex = int(listRows().indexOf(row));
+        byKeyboard = KeyboardFocus::shows(row);
     }
+    // The old list may hold the row whose click led here.
+    QWidget* old = std::exchange(list_, nullptr);
     rebuildControls();
-    if (!rows)
-        return;
-    list_ = buildList(column);
-    column_->insertWidget(column_->indexOf(chipRow_) + 1, list_);
+    if (rows) {
+        list_ = buildList(column);
+        column_->insertWidget(column_->indexOf(chipRow_) + 1, list_);
+        // At once, not on the layout's later turn: the focus can only move
+        // to a row that shows.
+        list_->show();
+        const QList<AppsListRow*> fresh = listRows();
+        if (focusedIndex >= 0 && !fresh.isEmpty()) {
+            const auto same = std::find_if(
+                fresh.begin(), fresh.end(), [&](AppsListRow* r) { return r->input().row.key == focusedKey; });
+            AppsListRow* next = same != fresh.end() ? *same : fresh.at(std::min(focusedIndex, int(fresh.size()) - 1));
+            if (byKeyboard)
+                KeyboardFocus::focusByKey(next);
+            else
+                next->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 void AppsScreen::rebuildControls()

@@ -114,13 +114,22 @@ TEST_F(AppsScreenTest, ARefreshWithTheSameItemsUpdatesTheRowsInPlace)
     EXPECT_EQ(screen->listRows(), before);
     EXPECT_TRUE(before[1]->input().selected);
 
-    // A new order, or another range, builds the list anew.
+    // A new order, or another range, builds the list anew; the keyboard
+    // stays on its item's row, not thrown to the open panel's Close.
+    KeyboardFocus::focusByKey(before[1]);
+    ASSERT_TRUE(KeyboardFocus::shows(before[1]));
     record("org.example.Tool", localTime(2026, 12, 13, 12), 9000);
     model->refresh();
     QApplication::processEvents();
     const QList<AppsListRow*> reordered = screen->listRows();
     ASSERT_EQ(reordered.size(), 3);
     EXPECT_EQ(reordered[0]->input().row.key, "org.example.Tool");
+    auto* focused = qobject_cast<AppsListRow*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(reordered.contains(focused));
+    EXPECT_EQ(focused->input().row.key, "news.example");
+    EXPECT_TRUE(KeyboardFocus::shows(focused));
+    EXPECT_TRUE(focused->focusPolicy() & Qt::TabFocus);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
 }
