@@ -1,5 +1,6 @@
 #include "core/base/JsonText.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +8,31 @@
 #include <string>
 
 namespace JsonText {
+
+namespace {
+
+    // A code point as UTF-8; a surrogate half comes out in the same three-byte
+    // form, which UTF-8 itself never holds.
+    void appendCodePoint(unsigned point, std::string& out)
+    {
+        if (point < 0x80) {
+            out.push_back(char(point));
+        } else if (point < 0x800) {
+            out.push_back(char(0xc0 | (point >> 6)));
+            out.push_back(char(0x80 | (point & 0x3f)));
+        } else if (point < 0x10000) {
+            out.push_back(char(0xe0 | (point >> 12)));
+            out.push_back(char(0x80 | ((point >> 6) & 0x3f)));
+            out.push_back(char(0x80 | (point & 0x3f)));
+        } else {
+            out.push_back(char(0xf0 | (point >> 18)));
+            out.push_back(char(0x80 | ((point >> 12) & 0x3f)));
+            out.push_back(char(0x80 | ((point >> 6) & 0x3f)));
+            out.push_back(char(0x80 | (point & 0x3f)));
+        }
+    }
+
+} // namespace
 
 std::pair<size_t, bool> utf8Sequence(const unsigned char* at, const unsigned char* end)
 {
@@ -150,6 +176,110 @@ double numberValue(std::string_view number)
     // the C locale's, since the process's may write a decimal comma.
     static const locale_t posix = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     return strtod_l(std::string(number).c_str(), nullptr, posix);
+}
+
+std::string javascriptNumber(double value)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (value == 0)
+        return "0";
+    if (std::isinf(value))
+        return value > 0 ? "Infinity" : "-Infinity";
+    if (value < 0)
+        return "-" + javascriptNumber(-value);
+    // The shortest digits that read back as the value, and where the point
+    // falls among them: the value is 0.digits times ten to the `point`.
+    char scientific[40];
+    const auto written
+        = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+    const std::string_view text(scientific, size_t(written.ptr - scientific));
+    const size_t e = text.find('e');
+    std::string digits;
+    for (const char c : text.substr(0, e)) {
+        if (c != '.')
+            digits.push_back(c);
+    }
+    int exponent = 0;
+    std::string_view exponentText = text.substr(e + 1);
+    if (!exponentText.empty() && exponentText.front() == '+')
+        exponentText.remove_prefix(1);
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+    const int k = int(digits.size());
+    const int point = exponent + 1;
+    if (k <= point && point <= 21)
+        return digits + std::string(size_t(point - k), '0');
+    if (0 < point && point <= 21)
+        return digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
+    if (-6 < point && point <= 0)
+        return "0." + std::string(size_t(-point), '0') + digits;
+    const int shown = point - 1;
+    std::string out = digits.substr(0, 1);
+    if (k > 1)
+        out += "." + digits.substr(1);
+    out += shown < 0 ? "e-" : "e+";
+    out += std::to_string(shown < 0 ? -shown : shown);
+    return out;
+}
+
+void appendExactString(std::string_view token, std::string& out)
+{
+    const char* p = token.data() + 1;
+    const char* const end = token.data() + token.size() - 1;
+    while (p < end) {
+        const char c = *p;
+        if (c == '\\') {
+            const std::optional<unsigned> unit = unicodeEscape(p, end);
+            if (!unit) {
+                const char escaped = p + 1 < end ? p[1] : '\\';
+                switch (escaped) {
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
+                default:
+                    out.push_back(escaped);
+                    break;
+                }
+                p += 2;
+                continue;
+            }
+            p += 6;
+            if (isHighSurrogate(*unit)) {
+                const std::optional<unsigned> low = unicodeEscape(p, end);
+                if (low && isLowSurrogate(*low)) {
+                    appendCodePoint(0x10000 + ((*unit - 0xd800) << 10) + (*low - 0xdc00), out);
+                    p += 6;
+                    continue;
+                }
+            }
+            appendCodePoint(*unit, out);
+            continue;
+        }
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const auto [n, valid]
+                = utf8Sequence(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end));
+            if (valid)
+                out.append(p, n);
+            else
+                out += "\xef\xbf\xbd";
+            p += n;
+            continue;
+        }
+        out.push_back(c);
+        ++p;
+    }
 }
 
 } // namespace JsonText

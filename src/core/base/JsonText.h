@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -60,5 +61,19 @@ std::optional<int64_t> truncated(double value);
 // A JSON number's value as JSON.parse reads it: correctly rounded, and
 // infinite past what a double holds.
 double numberValue(std::string_view number);
+
+// A number written as JavaScript writes it (String(value)): the shortest
+// digits that read back as the value, "1e+21" from 1e21 on and below 1e-6,
+// "0" for both zeros, "Infinity". The same value always gives the same text,
+// however the JSON wrote it: 12, 12.0 and 1.2e1 all give "12".
+std::string javascriptNumber(double value);
+
+// Appends the string a JSON string token (its quotes included) holds, as
+// JSON.parse holds it: escapes decoded, bytes that are not UTF-8 read as
+// U+FFFD, and an escaped half of a surrogate pair without its other half
+// written as the three bytes that half stands for (the generalized UTF-8
+// form), so two strings read alike exactly when JSON.parse holds them
+// equal. The token must be one JSON string whose escapes are all whole.
+void appendExactString(std::string_view token, std::string& out);
 
 } // namespace JsonText
