@@ -9,31 +9,6 @@
 
 namespace JsonText {
 
-namespace {
-
-    // A code point as UTF-8; a surrogate half comes out in the same three-byte
-    // form, which UTF-8 itself never holds.
-    void appendCodePoint(unsigned point, std::string& out)
-    {
-        if (point < 0x80) {
-            out.push_back(char(point));
-        } else if (point < 0x800) {
-            out.push_back(char(0xc0 | (point >> 6)));
-            out.push_back(char(0x80 | (point & 0x3f)));
-        } else if (point < 0x10000) {
-            out.push_back(char(0xe0 | (point >> 12)));
-            out.push_back(char(0x80 | ((point >> 6) & 0x3f)));
-            out.push_back(char(0x80 | (point & 0x3f)));
-        } else {
-            out.push_back(char(0xf0 | (point >> 18)));
-            out.push_back(char(0x80 | ((point >> 12) & 0x3f)));
-            out.push_back(char(0x80 | ((point >> 6) & 0x3f)));
-            out.push_back(char(0x80 | (point & 0x3f)));
-        }
-    }
-
-} // namespace
-
 std::pair<size_t, bool> utf8Sequence(const unsigned char* at, const unsigned char* end)
 {
     const unsigned char lead = at[0];
@@ -63,6 +38,25 @@ std::pair<size_t, bool> utf8Sequence(const unsigned char* at, const unsigned cha
         high = 0xbf;
     }
     return { length, true };
+}
+
+void appendUtf8(std::string& out, uint32_t point)
+{
+    if (point < 0x80) {
+        out.push_back(char(point));
+    } else if (point < 0x800) {
+        out.push_back(char(0xc0 | (point >> 6)));
+        out.push_back(char(0x80 | (point & 0x3f)));
+    } else if (point < 0x10000) {
+        out.push_back(char(0xe0 | (point >> 12)));
+        out.push_back(char(0x80 | ((point >> 6) & 0x3f)));
+        out.push_back(char(0x80 | (point & 0x3f)));
+    } else {
+        out.push_back(char(0xf0 | (point >> 18)));
+        out.push_back(char(0x80 | ((point >> 12) & 0x3f)));
+        out.push_back(char(0x80 | ((point >> 6) & 0x3f)));
+        out.push_back(char(0x80 | (point & 0x3f)));
+    }
 }
 
 std::optional<unsigned> unicodeEscape(const char* at, const char* end)
@@ -231,27 +225,11 @@ void appendExactString(std::string_view token, std::string& out)
         if (c == '\\') {
             const std::optional<unsigned> unit = unicodeEscape(p, end);
             if (!unit) {
+                static constexpr std::string_view named = "bfnrt";
+                static constexpr std::string_view meant = "\b\f\n\r\t";
                 const char escaped = p + 1 < end ? p[1] : '\\';
-                switch (escaped) {
-                case 'b':
-                    out.push_back('\b');
-                    break;
-                case 'f':
-                    out.push_back('\f');
-                    break;
-                case 'n':
-                    out.push_back('\n');
-                    break;
-                case 'r':
-                    out.push_back('\r');
-                    break;
-                case 't':
-                    out.push_back('\t');
-                    break;
-                default:
-                    out.push_back(escaped);
-                    break;
-                }
+                const size_t at = named.find(escaped);
+                out.push_back(at == std::string_view::npos ? escaped : meant[at]);
                 p += 2;
                 continue;
             }
@@ -259,12 +237,12 @@ void appendExactString(std::string_view token, std::string& out)
             if (isHighSurrogate(*unit)) {
                 const std::optional<unsigned> low = unicodeEscape(p, end);
                 if (low && isLowSurrogate(*low)) {
-                    appendCodePoint(0x10000 + ((*unit - 0xd800) << 10) + (*low - 0xdc00), out);
+                    appendUtf8(out, 0x10000 + ((*unit - 0xd800) << 10) + (*low - 0xdc00));
                     p += 6;
                     continue;
                 }
             }
-            appendCodePoint(*unit, out);
+            appendUtf8(out, *unit);
             continue;
         }
         if (static_cast<unsigned char>(c) >= 0x80) {

@@ -17,6 +17,10 @@ namespace JsonText {
 // ends a string, never belongs to it.
 std::pair<size_t, bool> utf8Sequence(const unsigned char* at, const unsigned char* end);
 
+// A code point written as UTF-8; a half of a surrogate pair comes out in the
+// same three-byte form (the generalized UTF-8 that UTF-8 itself never holds).
+void appendUtf8(std::string& out, uint32_t point);
+
 // The code unit of a \uXXXX escape at `at` (the backslash), or none.
 std::optional<unsigned> unicodeEscape(const char* at, const char* end);
 
