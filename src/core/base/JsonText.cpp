@@ -172,6 +172,35 @@ double numberValue(std::string_view number)
     return strtod_l(std::string(number).c_str(), nullptr, posix);
 }
 
+bool mendUtf8(std::string_view text, std::string& out)
+{
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = begin + text.size();
+    const auto* p = begin;
+    while (p < end && *p < 0x80)
+        ++p;
+    bool mended = false;
+    std::string written;
+    while (p < end) {
+        const auto [n, valid] = utf8Sequence(p, end);
+        if (!valid && !mended) {
+            mended = true;
+            written.reserve(text.size() + 16);
+            written.assign(text.data(), size_t(p - begin));
+        }
+        if (mended) {
+            if (valid)
+                written.append(reinterpret_cast<const char*>(p), n);
+            else
+                written += "\xef\xbf\xbd";
+        }
+        p += n;
+    }
+    if (mended)
+        out = std::move(written);
+    return mended;
+}
+
 std::string javascriptNumber(double value)
 {
     if (std::isnan(value))

@@ -72,6 +72,11 @@ double numberValue(std::string_view number);
 // however the JSON wrote it: 12, 12.0 and 1.2e1 all give "12".
 std::string javascriptNumber(double value);
 
+// Writes the text with each sequence that is not UTF-8 (its longest valid
+// beginning, as utf8Sequence gives it) replaced by U+FFFD, as a browser
+// decodes it. False, leaving `out` as it was, when the text is UTF-8.
+bool mendUtf8(std::string_view text, std::string& out);
+
 // Appends the string a JSON string token (its quotes included) holds, as
 // JSON.parse holds it: escapes decoded, bytes that are not UTF-8 read as
 // U+FFFD, and an escaped half of a surrogate pair without its other half
