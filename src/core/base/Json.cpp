@@ -15,10 +15,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace ondemand = simdjson::ondemand;
 
 namespace {
@@ -478,11 +474,29 @@ bool mendText(const char* data, size_t length, std::string& out, std::vector<std
     return !edits.empty();
 }
 
+// The first of `blocks` blocks of 64 bytes that holds a backslash followed by
+// 'u' or '/' (the byte after each block is looked at too), or `blocks`.
+// Written for the compiler to take a block at once in the widest registers
+// the processor has.
+__attribute__((target_clones("arch=skylake-avx512", "avx2", "default"))) size_t firstEscapeBlock(
+    const unsigned char* data, size_t blocks)
+{
+    for (size_t block = 0; block < blocks; ++block) {
+        const unsigned char* const p = data + block * 64;
+        unsigned char hit = 0;
+        for (int k = 0; k < 64; ++k)
+            hit |= static_cast<unsigned char>((p[k] == '\\') & ((p[k + 1] == 'u') | (p[k + 1] == '/')));
+        if (hit != 0)
+            return block;
+    }
+    return blocks;
+}
+
 // Whether a text may hold a key written with an escape that a lookup could be
 // after: "\/", or a \u escape of anything but a control character, '"' and
 // '\'. Writers escape nothing else of that kind, so real texts almost never
 // hold one; a string value that holds one only sends its text the slower
-// way. At least 16 bytes must be readable after the text.
+// way. At least one byte must be readable after the text.
 bool mayHoldEscapedKeys(const char* data, size_t length)
 {
     const char* const end = data + length;
@@ -492,64 +506,117 @@ bool mayHoldEscapedKeys(const char* data, size_t length)
         const std::optional<unsigned> unit = JsonText::unicodeEscape(at, end);
         return unit && *unit >= 0x20 && *unit != '"' && *unit != '\\';
     };
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i u = _mm_set1_epi8('u');
-    const __m128i slash = _mm_set1_epi8('/');
-    for (; i + 16 <= length; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
-        unsigned mask = unsigned(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(x, backslash), _mm_or_si128(_mm_cmpeq_epi8(y, u), _mm_cmpeq_epi8(y, slash)))));
-        while (mask != 0) {
-            if (escapesKeyCharacter(data + i + size_t(__builtin_ctz(mask))))
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
+    const size_t blocks = length / 64;
+    for (size_t block = firstEscapeBlock(bytes, blocks); block < blocks;
+         block += 1 + firstEscapeBlock(bytes + (block + 1) * 64, blocks - block - 1)) {
+        for (size_t i = block * 64; i < block * 64 + 64; ++i) {
+            if (data[i] == '\\' && (data[i + 1] == 'u' || data[i + 1] == '/') && escapesKeyCharacter(data + i))
                 return true;
-            mask &= mask - 1;
         }
     }
-#endif
-    for (; i + 1 < length; ++i) {
+    for (size_t i = blocks * 64; i + 1 < length; ++i) {
         if (data[i] == '\\' && (data[i + 1] == 'u' || data[i + 1] == '/') && escapesKeyCharacter(data + i))
             return true;
     }
     return false;
 }
 
-// Whether an object anywhere in the document holds a key twice (keys
-// compared unescaped). `keys` holds the keys of the objects around.
-bool repeatsAKey(simdjson::dom::element element, std::vector<std::string_view>& keys)
-{
-    const auto nests = [](simdjson::dom::element value) { return value.is_object() || value.is_array(); };
-    simdjson::dom::array array;
-    if (element.get_array().get(array) == simdjson::SUCCESS) {
-        for (const simdjson::dom::element item : array) {
-            if (nests(item) && repeatsAKey(item, keys))
-                return true;
+// Whether an object anywhere in a document the full parser has just read
+// holds a key twice (keys compared unescaped). It walks the parser's tape,
+// the document as a flat list of words in order (simdjson's "tape" layout:
+// the top byte of a word its kind; a string's word the place of its length
+// and bytes in the string buffer; a number's value in the word after it; an
+// object's or array's first word the place just after its last). Each
+// object keeps one bit a key, by the key's length and a few of its bytes:
+// only a key whose bit is taken already is compared with the keys before it.
+class RepeatedKeys {
+public:
+    bool in(const simdjson::dom::document& document)
+    {
+        tape_ = document.tape.get();
+        strings_ = document.string_buf.get();
+        const size_t end = size_t(tape_[0] & payload);
+        levels_.clear();
+        // The level open now, kept at hand; those around it wait in levels_.
+        Level level { 0, 0, 0, false };
+        for (size_t i = 1; i < end; ++i) {
+            const uint64_t word = tape_[i];
+            const char kind = char(word >> 56);
+            if (kind == '}' || kind == ']') {
+                level = levels_.back();
+                levels_.pop_back();
+                continue;
+            }
+            // Every other word begins an element of the level; in an object
+            // every other element is a key.
+            const bool key = level.object && level.elements % 2 == 0;
+            ++level.elements;
+            if (kind == '"') {
+                if (key) {
+                    const std::string_view text = stringAt(i);
+                    uint64_t mark = text.size();
+                    if (!text.empty()) {
+                        mark ^= uint64_t(static_cast<unsigned char>(text.front())) << 32
+                            ^ uint64_t(static_cast<unsigned char>(text[text.size() / 2])) << 40
+                            ^ uint64_t(static_cast<unsigned char>(text.back())) << 48;
+                    }
+                    const uint64_t bit = uint64_t(1) << ((mark * 0x9e3779b97f4a7c15u) >> 58);
+                    if ((level.bits & bit) != 0 && keyBefore(level.start, i, text))
+                        return true;
+                    level.bits |= bit;
+                }
+            } else if (kind == 'l' || kind == 'u' || kind == 'd') {
+                ++i; // the number's value
+            } else if (kind == '{' || kind == '[') {
+                levels_.push_back(level);
+                level = { i, 0, 0, kind == '{' };
+            }
         }
         return false;
     }
-    simdjson::dom::object object;
-    if (element.get_object().get(object) != simdjson::SUCCESS)
+
+private:
+    static constexpr uint64_t payload = (uint64_t(1) << 56) - 1;
+
+    struct Level {
+        size_t start; // its first word
+        size_t elements;
+        uint64_t bits;
+        bool object;
+    };
+
+    std::string_view stringAt(size_t i) const
+    {
+        const uint8_t* const at = strings_ + (tape_[i] & payload);
+        uint32_t length = 0;
+        std::memcpy(&length, at, sizeof length);
+        return std::string_view(reinterpret_cast<const char*>(at + sizeof length), length);
+    }
+
+    // Whether the object whose first word is at `start` holds `text` as a
+    // key before the word at `at`; its values are stepped over whole.
+    bool keyBefore(size_t start, size_t at, std::string_view text) const
+    {
+        for (size_t i = start + 1; i < at;) {
+            if (stringAt(i) == text)
+                return true;
+            const size_t value = i + 1;
+            const char kind = char(tape_[value] >> 56);
+            if (kind == '{' || kind == '[')
+                i = size_t(uint32_t(tape_[value]));
+            else if (kind == 'l' || kind == 'u' || kind == 'd')
+                i = value + 2;
+            else
+                i = value + 1;
+        }
         return false;
-    const size_t first = keys.size();
-    for (const simdjson::dom::key_value_pair field : object) {
-        keys.push_back(field.key);
-        if (nests(field.value) && repeatsAKey(field.value, keys))
-            return true;
     }
-    const auto own = keys.begin() + std::ptrdiff_t(first);
-    bool repeated = false;
-    if (keys.end() - own <= 16) {
-        for (auto a = own; a != keys.end() && !repeated; ++a)
-            repeated = std::find(a + 1, keys.end(), *a) != keys.end();
-    } else {
-        std::sort(own, keys.end());
-        repeated = std::adjacent_find(own, keys.end()) != keys.end();
-    }
-    keys.resize(first);
-    return repeated;
-}
+
+    const uint64_t* tape_ = nullptr;
+    const uint8_t* strings_ = nullptr;
+    std::vector<Level> levels_;
+};
 
 } // namespace
 
@@ -565,7 +632,7 @@ struct JsonParser::Impl {
     std::string padded; // a copy with padding, for texts handed in without it
     std::string mended; // a text's mended copy, with padding
     ParseState state;
-    std::vector<std::string_view> keys; // scratch of repeatsAKey
+    RepeatedKeys repeatedKeys;
 
     // Whether the text is one valid JSON object and nothing else; if so, also
     // how its lookups compare keys.
@@ -574,10 +641,8 @@ struct JsonParser::Impl {
         simdjson::dom::element whole;
         const bool valid = checker.parse(data, length, false).get(whole) == simdjson::SUCCESS
             && whole.type() == simdjson::dom::element_type::OBJECT;
-        if (valid) {
-            keys.clear();
-            state.exactKeys = mayHoldEscapedKeys(data, length) || repeatsAKey(whole, keys);
-        }
+        if (valid)
+            state.exactKeys = mayHoldEscapedKeys(data, length) || repeatedKeys.in(checker.doc);
         // The full parser keeps buffers many times the size of the longest
         // text it met, and a line reader's parser lives as long as its thread.
         if (length > keptCheckerCapacity)
