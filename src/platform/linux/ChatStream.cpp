@@ -110,7 +110,9 @@ bool ChatStream::cutHere()
         line(rest);
     if (!hasData_)
         return false;
-    const QByteArray data = std::exchange(data_, {});
+    // As far as the text's limit can reach: the rest could not be kept.
+    QByteArray data = std::exchange(data_, {});
+    data.truncate(eventLimit(limits_));
     hasData_ = false;
     const QJsonDocument whole = chunkDocument(data);
     if (whole.isObject())
