@@ -48,7 +48,9 @@ int runMcpServer(int argc, char** argv)
     // XDG folders when set).
     SystemClock clock;
     FileSettings settings(FileSettings::defaultPath());
-    Database db(Database::path());
+    // Never the one to make the store: before the app's first start there
+    // is nothing recorded to answer from.
+    Database db(Database::path(), Database::defaultBusyTimeoutMs, Database::Missing::readNothing);
     MCPScreenAnswers answers(
         db, clock, settings, [] { return AIUsageReader::scan(); },
         [](double now) { return AIUsageReader::plansAndLimits(now); });

@@ -1,3 +1,5 @@
+// Two programs about the store's write lock.
+//
 // The window's thread while another program holds the store locked: the
 // recorder runs on its real timers and the wall clock, the user switches
 // between two applications every two seconds, and a second connection (as the
@@ -8,12 +10,24 @@
 // five-second wait a store opens with by default.
 //
 //   LockedStoreStall/<busy timeout ms>/<lock seconds>
+//
+// How long the app's own bookkeeping holds the lock: the kept days of the
+// benchmark year made from nothing, on a second connection with the app's
+// pacing, while a prober on a third connection asks for the lock every
+// 0.2 ms without waiting and times every stretch it was refused. Counters:
+// the longest hold keep() measured itself, the longest refused stretch the
+// prober saw, the commits and the whole time; range(0) 1 keeps every core
+// busy meanwhile.
+//
+//   KeepLockHold/<loaded>
 
 #include "core/recording/ActivityTracker.h"
 #include "core/recording/Database.h"
+#include "core/recording/DayTotals.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Settings.h"
 #include "data/BenchMain.h"
+#include "data/YearData.h"
 #include "platform/fake/FakeDesktop.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +43,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -105,6 +120,79 @@ BENCHMARK(LockedStoreStall)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+void KeepLockHold(benchmark::State& state)
+{
+    using SteadyClock = std::chrono::steady_clock;
+    GeneratedYear& year = GeneratedYear::shared();
+    const double now = year.dayEnd(0) + 8 * 3600;
+    double longestHoldMs = 0;
+    double longestRefusedMs = 0;
+    double commits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/quorlane.sqlite");
+        year.db->prepare("VACUUM INTO ?", { path }).step();
+        Database window(path, Database::windowBusyTimeoutMs);
+        window.exec("DELETE FROM day_total; DELETE FROM day_span; DELETE FROM day_mark;");
+        std::unique_ptr<Database> second = Database::openSecond(window);
+        std::atomic<bool> stop { false };
+        std::vector<std::thread> load;
+        if (state.range(0) == 1) {
+            for (unsigned i = 0; i < std::thread::hardware_concurrency(); ++i)
+                load.emplace_back([&] {
+                    volatile unsigned long spin = 0;
+                    while (!stop.load(std::memory_order_relaxed))
+                        spin = spin + 1;
+                });
+        }
+        std::atomic<bool> done { false };
+        std::thread prober([&] {
+            sqlite3* other = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &other);
+            std::optional<SteadyClock::time_point> refusedSince;
+            while (!done.load()) {
+                const bool got = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+                if (got)
+                    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+                const SteadyClock::time_point at = SteadyClock::now();
+                if (got && refusedSince) {
+                    longestRefusedMs = std::max(
+                        longestRefusedMs, std::chrono::duration<double, std::milli>(at - *refusedSince).count());
+                    refusedSince.reset();
+                } else if (!got && !refusedSince) {
+                    refusedSince = at;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            sqlite3_close(other);
+        });
+        DayTotals::Pacing pacing = DayTotals::Pacing::sleeping();
+        const auto sleep = pacing.pause;
+        pacing.pause = [&](std::chrono::microseconds held) {
+            longestHoldMs = std::max(longestHoldMs, held.count() / 1000.0);
+            ++commits;
+            return sleep(held);
+        };
+        state.ResumeTiming();
+        if (!DayTotals::keep(*second, year.data.dayEndsAt, now, pacing))
+            state.SkipWithError("the store refused the kept days");
+        state.PauseTiming();
+        longestHoldMs = std::max(longestHoldMs, second->lastBookkeepingHold().count() / 1000.0);
+        done = true;
+        prober.join();
+        stop = true;
+        for (std::thread& t : load)
+            t.join();
+        state.ResumeTiming();
+    }
+    state.counters["longest_hold_ms"] = longestHoldMs;
+    state.counters["longest_refused_ms"] = longestRefusedMs;
+    state.counters["commits"] = commits / double(state.iterations());
+    state.SetLabel(state.range(0) == 1 ? "every core busy" : "quiet");
+}
+BENCHMARK(KeepLockHold)->DenseRange(0, 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "core/app/Relaunch.h"
 #include "core/app/StoreWorker.h"
 #include "core/ask/AnswerParts.h"
+#include "core/base/Counts.h"
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/ActivityTracker.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -70,10 +72,21 @@ AppModel::AppModel(const Services& services, QObject* parent)
 
 AppModel::~AppModel() = default;
 
-void AppModel::startStoreWorker(const QString& path)
+void AppModel::startStoreWorker()
 {
-    if (!storeWorker_)
-        storeWorker_ = std::make_unique<StoreWorker>(path);
+    if (storeWorker_)
+        return;
+    QString error;
+    std::unique_ptr<Database> second = Database::openSecond(db_, &error);
+    if (!second) {
+        // The screens then read on the window's thread, as they do without
+        // a worker: slower on a long record, never wrong.
+        writeDiagnosticLine("Quorlane reads its store on the window's thread: a second connection to it could not "
+                            "be opened ("
+            + error.toUtf8() + ")");
+        return;
+    }
+    storeWorker_ = std::make_unique<StoreWorker>(std::move(second));
 }
 
 // --- Observed state -------------------------------------------------------
@@ -277,41 +290,60 @@ QString AppModel::machineName() const
 
 void AppModel::reloadCards()
 {
-    // Cards are large (their summaries run to tens of kilobytes) and hardly
-    // ever change, while a refresh runs every 30 seconds. When no card was
-    // written since the last reload, the table is as it was; otherwise the
-    // rows are read and only those whose stored text moved are decoded.
+    // Cards are large (their summaries run to tens of kilobytes), a long
+    // record holds a card a day, and they hardly ever change, while a
+    // refresh runs every 30 seconds. When no card was written since the last
+    // read, the table is as it was; otherwise its rows are read on the
+    // store's worker, and only the summaries whose text moved are decoded.
     const std::optional<Database::CardTableVersion> version = db_.cardTableVersion();
-    if (version && cardsVersion_ == version)
+    if (version && (cardsVersion_ == version || cardsAsked_ == version))
         return;
+    cardsAsked_ = version;
+    cardReads_.read<CardsReading>(
+        storeWorker_.get(), db_, [known = cardFigures_](const Database& db) { return readCardEntries(db, known); },
+        [this, version](CardsReading reading) { cardsCame(std::move(reading), version); });
+}
 
-    QHash<QString, CardRow> rows;
-    CardList cards;
-    db_.forEachCardRow([&](const Database::RawCardRow& stored) {
-        CardRow row;
-        row.number = stored.number;
-        row.printedAt = stored.printedAt;
-        const auto cached = cardRows_.constFind(stored.day);
-        if (cached != cardRows_.constEnd() && QByteArrayView(cached->json) == stored.summaryJson) {
-            row.json = cached->json;
-            row.summary = cached->summary;
-        } else {
-            row.json = stored.summaryJson.toByteArray();
-            row.summary = DaySummary::fromJson(row.json);
-        }
-        if (row.summary) {
-            CardRecord card;
-            card.day = stored.day;
-            card.number = row.number;
-            card.printedAt = row.printedAt;
-            card.summary = *row.summary;
-            cards.append(std::move(card));
-        }
-        rows.insert(stored.day, std::move(row));
-    });
-    cardRows_ = std::move(rows);
+void AppModel::cardsCame(CardsReading reading, std::optional<Database::CardTableVersion> version)
+{
+    cardFigures_ = std::move(reading.figures);
     cardsVersion_ = version;
-    setCards(cards);
+    cardsAsked_.reset();
+    if (reading.cards != cards_)
+        decodedCards_.clear();
+    setCards(reading.cards);
+    if (!cardsRead_) {
+        cardsRead_ = true;
+        Q_EMIT cardsReadChanged();
+    }
+    // Read at once, the cards come before the refresh builds today; from the
+    // worker they come after, and today's number follows its card (printed,
+    // or erased) now rather than at the next refresh.
+    if (!storeWorker_ || today_.day.isEmpty())
+        return;
+    const qint64 number = cardNumber(today_.day).value_or(db_.nextCardNumber());
+    if (number != today_.number)
+        setToday(summary(dayStart(clock_.now()), clock_.now()));
+}
+
+std::optional<qint64> AppModel::cardNumber(const QString& day) const
+{
+    if (!cardsRead_) {
+        // Before the first read of the table: the day's own row, found by
+        // its key.
+        const std::optional<CardRecord> card = db_.card(day);
+        return card ? std::optional<qint64>(card->number) : std::nullopt;
+    }
+    for (const CardEntry& card : cards_) {
+        if (card.day == day)
+            return card.number;
+    }
+    return std::nullopt;
+}
+
+std::optional<CardRecord> AppModel::card(const CardEntry& entry) const
+{
+    return decodedCards_.get(db_, entry);
 }
 
 void AppModel::refresh()
@@ -327,12 +359,18 @@ void AppModel::refresh()
     const double start = dayStart(clock_.now());
     setToday(summary(start, clock_.now()));
     noteReads();
-    if (storeWorker_) {
+    if (StoreWorker* worker = storeWorker_.get()) {
         // Ahead of the screens' reads that the new revision sets off, so
-        // they find the days kept up to date.
+        // they find the days kept up to date. It writes in short commits and
+        // lets the screens' reads (and every other writer) in between them.
         const int hour = dayEndsAt();
         const double now = clock_.now();
-        storeWorker_->post([hour, now](Database& db) { DayTotals::keep(db, hour, now); });
+        worker->postUpkeep([worker, hour, now](Database& db) {
+            DayTotals::Pacing pacing;
+            pacing.pause
+                = [worker](std::chrono::microseconds held) { return worker->pauseFor(DayTotals::pauseAfter(held)); };
+            DayTotals::keep(db, hour, now, pacing);
+        });
     }
     ++revision_;
     Q_EMIT revisionChanged();
@@ -386,13 +424,7 @@ DaySummary AppModel::summary(double day, double now) const
 DaySummary AppModel::summary(double day, QList<Session> stored, double now) const
 {
     const QString key = dayKey(day);
-    std::optional<qint64> number;
-    for (const CardRecord& card : cards_) {
-        if (card.day == key) {
-            number = card.number;
-            break;
-        }
-    }
+    std::optional<qint64> number = cardNumber(key);
     if (!number)
         number = db_.nextCardNumber();
     const QList<Session> sessions = tracker_->heldTime().applyTo(std::move(stored), day, addDays(day, 1));
@@ -419,16 +451,30 @@ void AppModel::storeOpened(const StoreOpening& opening)
                 + QStringLiteral(" held nothing when Quorlane started, so recording starts afresh from now."));
         break;
     case Found::setAside: {
-        const QString kept = opening.keptAs.value(0);
-        storeNotice_
-            = QStringLiteral("Quorlane started a fresh store; the old one is kept as ") + kept + QLatin1Char('.');
-        QString body = opening.reason.left(1).toUpper() + opening.reason.mid(1) + QStringLiteral(". ");
-        body += opening.keptAs.size() > 1
-            ? QStringLiteral("Both are kept in ") + Database::folder() + QStringLiteral(" as ")
-                + opening.keptAs.join(QStringLiteral(" and ")) + QLatin1Char('.')
-            : QStringLiteral("It is kept in ") + Database::folder() + QStringLiteral(" as ") + kept + QLatin1Char('.');
-        tellOnceStarted(
-            QStringLiteral("store-set-aside-") + kept, QStringLiteral("Quorlane started a fresh store"), body);
+        // The log always comes last; a data file that held anything, first.
+        const QString kept = opening.keptAs.join(QStringLiteral(" and "));
+        const QString whatKept = (opening.keptAs.size() > 1 ? QStringLiteral("Its data file and log are kept as ")
+                                                            : QStringLiteral("Its log is kept as "))
+            + kept;
+        const QString reason = opening.reason.left(1).toUpper() + opening.reason.mid(1) + QStringLiteral(". ");
+        const QString where = whatKept + QStringLiteral(" in ") + Database::folder()
+            + QStringLiteral(" (the README's \"What a crash can lose\" says how to read a kept log).");
+        if (opening.recoveredSessions > 0) {
+            const QString back = formatDuration(opening.recoveredSeconds);
+            storeNotice_ = QStringLiteral("Quorlane brought back ") + back + QStringLiteral(" from its store's log. ")
+                + whatKept + QLatin1Char('.');
+            tellOnceStarted(QStringLiteral("store-set-aside-") + kept, QStringLiteral("Quorlane brought back ") + back,
+                reason + QStringLiteral("Its log still held ")
+                    + formatCount(opening.recoveredSessions, QStringLiteral("session")) + QStringLiteral(" (") + back
+                    + QStringLiteral("), which are in the store again. ") + where);
+        } else {
+            storeNotice_ = QStringLiteral("Quorlane started a fresh store; nothing in the old one's log could be "
+                                          "read back. ")
+                + whatKept + QLatin1Char('.');
+            tellOnceStarted(QStringLiteral("store-set-aside-") + kept, QStringLiteral("Quorlane started a fresh store"),
+                reason + QStringLiteral("Nothing in its log could be read back without the rest of the store. ")
+                    + where);
+        }
         break;
     }
     case Found::setAsideFailed:
@@ -441,7 +487,11 @@ void AppModel::storeOpened(const StoreOpening& opening)
     }
     writeDiagnosticLine((QStringLiteral("Quorlane found its store: ") + opening.reason + QLatin1Char('.')
         + (opening.keptAs.isEmpty() ? QString()
-                                    : QStringLiteral(" Kept as ") + opening.keptAs.join(QStringLiteral(", "))))
+                                    : QStringLiteral(" Kept as ") + opening.keptAs.join(QStringLiteral(", ")))
+        + (opening.recoveredSessions > 0 ? QStringLiteral(". Brought back ")
+                    + QString::number(opening.recoveredSessions) + QStringLiteral(" sessions (")
+                    + QString::number(opening.recoveredSeconds, 'f', 0) + QStringLiteral(" s) from its log")
+                                         : QString()))
                             .toUtf8());
     Q_EMIT storeNoticeChanged();
 }
@@ -453,25 +503,62 @@ void AppModel::bringBackHeldTime()
     const int wait = db_.busyTimeout();
     if (!started_)
         db_.setBusyTimeout(std::max(wait, HeldJournal::busyTimeoutMs));
-    const HeldJournal::Replay replay = HeldJournal::replay(db_);
+    const double installed = settings_.get(SettingKeys::installedAt);
+    const HeldJournal::Replay replay = HeldJournal::replay(
+        db_, HeldJournal::folders(), {}, std::isfinite(installed) ? std::optional<double>(installed) : std::nullopt);
     db_.setBusyTimeout(wait);
     const bool wasWaiting = std::exchange(heldFilesWaiting_, !replay.waiting.isEmpty());
-    for (const QString& kept : replay.unreadable)
-        writeDiagnosticLine("Quorlane could not read a file of held time; it is kept as " + kept.toUtf8());
     if (heldFilesWaiting_ && !wasWaiting) {
         writeDiagnosticLine("Quorlane's store refused the time kept at the last quit ("
             + db_.lastFailureReason().toUtf8() + "); it stays in " + replay.waiting.join(QStringLiteral(", ")).toUtf8()
             + " and is tried again");
     }
-    if (replay.seconds <= 0)
+
+    // What did not go in, and where it is: said with what did.
+    QStringList notIn;
+    for (const HeldJournal::Unreadable& file : replay.unreadable) {
+        QString sentence = file.rowsMeant > 0 ? file.file + QStringLiteral(" could not be read whole: ")
+                + QString::number(file.rowsWritten) + QStringLiteral(" of its ")
+                + formatCount(file.rowsMeant, QStringLiteral("row")) + QStringLiteral(" went in")
+                                              : file.file + QStringLiteral(" could not be read");
+        sentence += file.keptAs.isEmpty()
+            ? QStringLiteral("; it could not be renamed either and stays as it is.")
+            : QStringLiteral("; it is kept as ") + QFileInfo(file.keptAs).fileName() + QLatin1Char('.');
+        notIn << sentence;
+    }
+    if (replay.outsideRows > 0) {
+        notIn << formatCount(replay.outsideRows, QStringLiteral("row")) + QStringLiteral(" (")
+                + formatDuration(replay.outsideSeconds) + QStringLiteral(") in ")
+                + replay.outsideFiles.join(QStringLiteral(", "))
+                + QStringLiteral(" lay outside the time Quorlane could have recorded and did not go in.");
+    }
+    for (const QString& sentence : std::as_const(notIn))
+        writeDiagnosticLine("Quorlane's time kept at the last quit: " + sentence.toUtf8());
+    if (!notIn.isEmpty()) {
+        const QString notice = QStringLiteral("Not all the time kept at the last quit went in: ")
+            + notIn.join(QLatin1Char(' ')) + QStringLiteral(" The files are in ") + dataFolderPath()
+            + QStringLiteral(" or ") + stateFolderPath() + QLatin1Char('.');
+        storeNotice_ = storeNotice_ ? *storeNotice_ + QLatin1Char(' ') + notice : notice;
+        Q_EMIT storeNoticeChanged();
+    }
+
+    const QString stamp = QString::number(qint64(clock_.now()));
+    if (replay.seconds <= 0) {
+        if (!notIn.isEmpty())
+            tellOnceStarted(QStringLiteral("held-time-unread-") + stamp,
+                QStringLiteral("Quorlane could not write in the time kept at the last quit"),
+                notIn.join(QLatin1Char(' ')));
         return;
+    }
     const QString duration = formatDuration(replay.seconds);
     writeDiagnosticLine("Quorlane wrote in " + QByteArray::number(replay.seconds, 'f', 0) + " s kept at the last quit");
-    tellOnceStarted(QStringLiteral("held-time-back-") + QString::number(qint64(clock_.now())),
-        QStringLiteral("Quorlane wrote in ") + duration + QStringLiteral(" from the last quit"),
-        duration
-            + QStringLiteral(" that the store could not take before Quorlane last quit were kept in a file, and are "
-                             "in the store now."));
+    QString body = duration
+        + QStringLiteral(" that the store could not take before Quorlane last quit were kept in a file, and are in the "
+                         "store now.");
+    if (!notIn.isEmpty())
+        body += QLatin1Char(' ') + notIn.join(QLatin1Char(' '));
+    tellOnceStarted(QStringLiteral("held-time-back-") + stamp,
+        QStringLiteral("Quorlane wrote in ") + duration + QStringLiteral(" from the last quit"), body);
 }
 
 void AppModel::tellOnceStarted(const QString& id, const QString& title, const QString& body)
@@ -497,7 +584,14 @@ void AppModel::tellHeldTimeLost(double seconds)
 
 EraseResult AppModel::deleteAll()
 {
+    // The erase is alone with the file: a read of the worker's still under
+    // way would keep the erased pages in the log, and its upkeep would write
+    // days of sessions that are gone. Both run again after.
+    std::optional<StoreWorker::Hold> hold;
+    if (storeWorker_)
+        hold.emplace(*storeWorker_);
     const EraseResult result = db_.eraseRecordedData();
+    hold.reset();
     if (!result.rowsDeleted())
         return result;
     streakCache_.clear();

@@ -52,8 +52,8 @@ void AppModel::start(const Launch& launch)
     tracker_->start(launch_.since);
     if (launch_.writeLauncher)
         launch_.writeLauncher();
-    if (!launch_.storePath.isEmpty())
-        startStoreWorker(launch_.storePath);
+    if (launch_.storeWorker)
+        startStoreWorker();
     refresh();
 
     // Notifications that were due while the app was not running come now.

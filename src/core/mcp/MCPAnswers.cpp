@@ -26,7 +26,7 @@
 #include <cmath>
 #include <map>
 
-MCPScreenAnswers::MCPScreenAnswers(const Database& db, const Clock& clock, const Settings& settings,
+MCPScreenAnswers::MCPScreenAnswers(Database& db, const Clock& clock, const Settings& settings,
     std::function<AIUsageReader::HistoryScan()> aiSessions,
     std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits)
     : db_(db)
@@ -45,7 +45,22 @@ QString noMinuteOnScreen(const QString& label)
         + QStringLiteral(". Reason: no hour in that period reached a minute on screen.");
 }
 
+// Before the app's first start there is no store at all.
+QString nothingRecordedYet(const QString& label)
+{
+    return QStringLiteral("No screen time recorded for ") + label
+        + QStringLiteral(". Reason: Quorlane has recorded nothing yet; it records once its app has been started.");
+}
+
 } // namespace
+
+void MCPScreenAnswers::lookForStore()
+{
+    // The app may have made its store (or set aside what stood in its way)
+    // since the last question; facts kept of what was read before go.
+    if (db_.reopenIfRecorded())
+        keptFacts_.clear();
+}
 
 int MCPScreenAnswers::dayEndsAt() const
 {
@@ -146,6 +161,7 @@ const ScreenFacts::Source& MCPScreenAnswers::screenFacts(const Period& period, i
 
 QString MCPScreenAnswers::screenTime(const Period& period, const QString& label)
 {
+    lookForStore();
     if (const auto unreadable = storeUnreadable(db_))
         return *unreadable;
     QString text;
@@ -156,6 +172,8 @@ QString MCPScreenAnswers::screenTime(const Period& period, const QString& label)
     // count: there are sessions, none of them a minute yet.
     else if (!db_.sessions(period.start, period.end(h)).isEmpty())
         text = noMinuteOnScreen(label);
+    else if (db_.waitingForStore())
+        text = nothingRecordedYet(label);
     else
         text = QStringLiteral("No screen time recorded for ") + label
             + QStringLiteral(". Reason: Quorlane has no sessions in that period.");
@@ -169,6 +187,7 @@ QString MCPScreenAnswers::screenTime(const Period& period, const QString& label)
 
 QString MCPScreenAnswers::appTime(const QString& query, const Period& period, const QString& label)
 {
+    lookForStore();
     const QString folded = foldedQuery(query);
     if (folded.isEmpty())
         return QStringLiteral("Name the app or website.");
@@ -224,6 +243,7 @@ QString MCPScreenAnswers::appTime(const QString& query, const Period& period, co
 
 QString MCPScreenAnswers::hours(const Period& period, const QString& label)
 {
+    lookForStore();
     if (const auto unreadable = storeUnreadable(db_))
         return *unreadable;
     const int h = dayEndsAt();
@@ -234,7 +254,7 @@ QString MCPScreenAnswers::hours(const Period& period, const QString& label)
     // An average day is labelled by the period's first day, as the chart does.
     const QStringList lines = hourLines(profile, period.start);
     if (lines.isEmpty())
-        return noMinuteOnScreen(label);
+        return db_.waitingForStore() ? nothingRecordedYet(label) : noMinuteOnScreen(label);
     const QString header
         = period.days == 1 ? QStringLiteral("By hour:\n") : QStringLiteral("Average per active day, by hour:\n");
     return header + lines.join(QLatin1Char('\n'));
@@ -306,6 +326,7 @@ QString MCPScreenAnswers::agentHours(const QList<AISession>& sessions, const Per
 
 QString MCPScreenAnswers::aiUsage(const Period& period, const QString& label, const std::optional<QString>& project)
 {
+    lookForStore();
     const int h = dayEndsAt();
     const double now = clock_.now();
     const AIUsageReader::HistoryScan scan = aiSessions_();

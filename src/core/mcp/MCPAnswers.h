@@ -40,7 +40,7 @@ public:
 // afresh; the AI sources are functions so tests can hand in fixtures.
 class MCPScreenAnswers final : public MCPAnswers {
 public:
-    MCPScreenAnswers(const Database& db, const Clock& clock, const Settings& settings,
+    MCPScreenAnswers(Database& db, const Clock& clock, const Settings& settings,
         std::function<AIUsageReader::HistoryScan()> aiSessions,
         std::function<AIUsageReader::PlansAndLimits(double)> plansAndLimits);
 
@@ -59,6 +59,9 @@ public:
     QString agentHours(const QList<AISession>& sessions, const Period& period) const;
 
 private:
+    // Opens the store once the app has made it: until then every answer
+    // says nothing is recorded, and the agents' server never makes the file.
+    void lookForStore();
     int dayEndsAt() const;
     // The screen-time facts of a period, read again only when the store
     // has changed since they were read.
@@ -82,7 +85,7 @@ private:
     bool catchUp(KeptFacts& kept, const Database::StoreVersion& version);
     QList<KeptFacts> keptFacts_;
 
-    const Database& db_;
+    Database& db_;
     const Clock& clock_;
     const Settings& settings_;
     std::function<AIUsageReader::HistoryScan()> aiSessions_;

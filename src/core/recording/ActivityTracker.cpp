@@ -7,6 +7,7 @@
 #include "core/seams/Diagnostics.h"
 #include "core/seams/Settings.h"
 
+#include <QMetaObject>
 #include <QSet>
 #include <QThread>
 
@@ -123,6 +124,10 @@ void ActivityTracker::tick()
     db_.forgetBusy();
     saveHeld(now);
     checkStoreFile();
+    // What a quit would do is shown as long as time is held: asked again at
+    // every tick, so the footer never promises what a quit can no longer do.
+    if (saveProblem_)
+        checkQuitKeepsTime();
     if (paused_ || asleep_)
         return;
     const double idle = idleSeconds();
@@ -243,8 +248,6 @@ void ActivityTracker::checkStoreFile()
     if (lastFileCheck_ && monotonic - *lastFileCheck_ < fileCheckInterval)
         return;
     lastFileCheck_ = monotonic;
-    if (saveProblem_)
-        checkQuitKeepsTime();
     const std::optional<QString> problem = db_.fileProblem();
     if (problem == fileProblem_)
         return;
@@ -483,6 +486,19 @@ HeldTime ActivityTracker::heldTime() const
 
 QString ActivityTracker::heldTimeNote() const
 {
+    // Asked when it is shown: a note more than a second old is checked
+    // again (a file written and removed, no flush).
+    const double monotonic = clock_.monotonic();
+    if (!lastQuitCheck_ || monotonic - *lastQuitCheck_ >= 1) {
+        lastQuitCheck_ = monotonic;
+        const bool keeps = HeldJournal::canWrite();
+        if (std::exchange(quitKeepsTime_, keeps) != keeps) {
+            // The other places that show it follow, once this call is done.
+            auto* self = const_cast<ActivityTracker*>(this);
+            QMetaObject::invokeMethod(
+                self, [self] { Q_EMIT self->heldTimeNoteChanged(); }, Qt::QueuedConnection);
+        }
+    }
     return quitKeepsTime_
         ? QStringLiteral("Recorded time is held until the store takes it; quitting now keeps it for the next start.")
         : QStringLiteral("Recorded time is held until the store takes it; quitting now would lose it.");
@@ -490,6 +506,7 @@ QString ActivityTracker::heldTimeNote() const
 
 void ActivityTracker::checkQuitKeepsTime()
 {
+    lastQuitCheck_ = clock_.monotonic();
     const bool keeps = HeldJournal::canWrite();
     if (keeps == quitKeepsTime_)
         return;

@@ -175,7 +175,7 @@ private:
     // Once a fileCheckInterval: is the store's file still the store?
     void checkStoreFile();
     // Could a quit keep the held time? Asked when holding begins and then
-    // once a fileCheckInterval.
+    // at every tick while it lasts (and by heldTimeNote when it is shown).
     void checkQuitKeepsTime();
     // The open session's end, written now.
     void writeOpenEnd(double now);
@@ -231,7 +231,9 @@ private:
     // open one, the last closed one, the held ones), as the recorder wrote
     // them: what held time replaces when it is counted.
     QHash<qint64, Session> stored_;
-    bool quitKeepsTime_ = true;
+    mutable bool quitKeepsTime_ = true;
+    // When that was last asked (the monotonic clock).
+    mutable std::optional<double> lastQuitCheck_;
     std::optional<QString> keptAtQuit_;
     double lostAtQuit_ = 0;
     bool terminated_ = false;

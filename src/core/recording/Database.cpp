@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -20,9 +22,13 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// Bookkeeping transactions open in this process, on any connection.
+std::atomic<int> bookkeepingWrites { 0 };
 
 quint32 bigEndian32(const unsigned char* p)
 {
@@ -43,6 +49,12 @@ struct FileTrouble {
 // process holds on it, and a store whose connection holds none looks closed
 // to other programs, whose last close then checkpoints and deletes the log
 // this connection still writes to.
+// Is the data file shorter than its header's page count says? A checkpoint
+// writes page 1 (with the new count) before the pages that lengthen the
+// file, so a check between the two would mistake a checkpoint under way for
+// damage; only a file that stays short while no checkpoint runs is cut short.
+bool shorterThanItsHeader(sqlite3_file* file, bool* unreadable);
+
 std::optional<FileTrouble> inspectStoreFile(
     const QByteArray& path, std::pair<quint64, quint64> identity, sqlite3_file* file)
 {
@@ -59,13 +71,42 @@ std::optional<FileTrouble> inspectStoreFile(
         return FileTrouble { QStringLiteral("its data file was replaced by another file") };
     if (!file || !file->pMethods)
         return std::nullopt;
+    bool overwritten = false;
+    if (!shorterThanItsHeader(file, &overwritten))
+        return std::nullopt;
+    if (overwritten)
+        return FileTrouble { QStringLiteral("its data file was overwritten and is no longer a Quorlane store"), true };
+    // Confirmed while no connection, of this process or another, can
+    // checkpoint: the checkpoint lock is held for the whole copy.
+    constexpr int checkpointLock = 1;
+    if (file->pMethods->iVersion < 2 || !file->pMethods->xShmLock)
+        return FileTrouble { QStringLiteral("its data file was cut short"), true };
+    const int locked = file->pMethods->xShmLock(file, checkpointLock, 1, SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE);
+    if (locked == SQLITE_BUSY)
+        return std::nullopt; // a checkpoint is under way: the next write asks again
+    if (locked != SQLITE_OK)
+        return FileTrouble { QStringLiteral("its data file was cut short"), true };
+    const bool shorter = shorterThanItsHeader(file, &overwritten);
+    file->pMethods->xShmLock(file, checkpointLock, 1, SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE);
+    if (!shorter)
+        return std::nullopt;
+    if (overwritten)
+        return FileTrouble { QStringLiteral("its data file was overwritten and is no longer a Quorlane store"), true };
+    return FileTrouble { QStringLiteral("its data file was cut short"), true };
+}
+
+bool shorterThanItsHeader(sqlite3_file* file, bool* overwritten)
+{
+    *overwritten = false;
     unsigned char header[100];
     sqlite3_int64 size = 0;
     if (file->pMethods->xFileSize(file, &size) != SQLITE_OK
         || file->pMethods->xRead(file, header, int(sizeof header), 0) != SQLITE_OK)
-        return FileTrouble { QStringLiteral("its data file was cut short"), true };
-    if (std::memcmp(header, "SQLite format 3", 16) != 0)
-        return FileTrouble { QStringLiteral("its data file was overwritten and is no longer a Quorlane store"), true };
+        return true;
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) {
+        *overwritten = true;
+        return true;
+    }
     // The page count in the header holds while its "valid for" counter
     // matches the change counter; a file shorter than those pages lost its
     // end.
@@ -73,9 +114,7 @@ std::optional<FileTrouble> inspectStoreFile(
     const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
     const quint32 changes = bigEndian32(header + 24);
     const quint32 pages = bigEndian32(header + 28);
-    if (bigEndian32(header + 92) == changes && qint64(pages) * pageSize > qint64(size))
-        return FileTrouble { QStringLiteral("its data file was cut short"), true };
-    return std::nullopt;
+    return bigEndian32(header + 92) == changes && qint64(pages) * pageSize > qint64(size);
 }
 
 // What lies at the store's path before anything opens it.
@@ -203,38 +242,137 @@ StoreOpening StoreOpening::prepare(const QString& path, double now)
     const QString stamp = QDateTime::fromSecsSinceEpoch(qint64(now)).toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     const QString stem = info.completeBaseName() + QStringLiteral("-set-aside-") + stamp;
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    const QStringList companions { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") };
+    // The log goes under a name of its own: beside a data file of the same
+    // name (as "-wal") the first program to open that file would take the
+    // log for its own, and drop it when the file is empty.
+    const QString logSuffix = QStringLiteral(".wal");
+    const QStringList names { suffix, suffix + QStringLiteral("-wal"), suffix + QStringLiteral("-shm"), logSuffix };
     // The first name whose set is free: an earlier set is never replaced.
     QString kept;
     for (int n = 1; kept.isEmpty(); ++n) {
         const QString candidate
-            = info.dir().filePath(stem + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString()) + suffix);
-        if (std::none_of(companions.cbegin(), companions.cend(), [&](const QString& c) {
-                return QFileInfo::exists(candidate + c) || QFileInfo(candidate + c).isSymLink();
+            = info.dir().filePath(stem + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString()));
+        if (std::none_of(names.cbegin(), names.cend(), [&](const QString& name) {
+                return QFileInfo::exists(candidate + name) || QFileInfo(candidate + name).isSymLink();
             }))
             kept = candidate;
     }
-    // The log first: should the move stop half way, the data file left
-    // behind is set aside by the next start as well (empty or not a store,
-    // it is never opened with a log it does not own).
-    for (const QString& companion : { QStringLiteral("-wal"), QStringLiteral("-shm"), QString() }) {
-        const QByteArray from = native + QFile::encodeName(companion);
-        struct stat st { };
-        if (::lstat(from.constData(), &st) != 0)
-            continue;
-        const QByteArray to = QFile::encodeName(kept + companion);
-        if (!moveWithoutReplacing(from, to)) {
-            opening.found = Found::setAsideFailed;
-            opening.reason = QStringLiteral("its data file could not be set aside (")
-                + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
-            return opening;
+    const auto setAside = [&](const QByteArray& from, const QString& to) {
+        if (moveWithoutReplacing(from, QFile::encodeName(to))) {
+            ::chmod(QFile::encodeName(to).constData(), 0600);
+            opening.keptAs.append(QFileInfo(to).fileName());
+            return true;
         }
-        ::chmod(to.constData(), 0600);
-        if (companion != QLatin1String("-shm"))
-            opening.keptAs.prepend(QFileInfo(kept + companion).fileName());
+        opening.found = Found::setAsideFailed;
+        opening.reason = QStringLiteral("its data file could not be set aside (")
+            + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
+        return false;
+    };
+    // The data file first when it holds anything (someone's file in the
+    // store's place, say); then the log, whose shared-memory index is only
+    // ever made from the log again. Should a move fail half way, what is
+    // left is set aside by the next start as well: a data file that is
+    // empty or not a store is never opened with a log it does not own.
+    struct stat st { };
+    if (::lstat(native.constData(), &st) == 0) {
+        if (st.st_size > 0 || !S_ISREG(st.st_mode)) {
+            if (!setAside(native, kept + suffix))
+                return opening;
+        } else {
+            ::unlink(native.constData());
+        }
     }
+    const QString keptLog = kept + logSuffix;
+    if (!setAside(native + "-wal", keptLog))
+        return opening;
+    ::unlink((native + "-shm").constData());
     opening.found = Found::setAside;
+    // What the log holds comes back into the fresh store when it can.
+    if (const std::optional<Recovered> back = recoverFromLog(keptLog, path)) {
+        opening.recoveredSessions = back->sessions;
+        opening.recoveredSeconds = back->seconds;
+    }
     return opening;
+}
+
+std::optional<StoreOpening::Recovered> StoreOpening::recoverFromLog(const QString& log, const QString& into)
+{
+    QFile wal(log);
+    if (!wal.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = wal.read(32);
+    wal.close();
+    if (header.size() < 32)
+        return std::nullopt;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(header.constData());
+    const quint32 magic = bigEndian32(bytes);
+    const quint32 pageSize = bigEndian32(bytes + 8);
+    if ((magic != 0x377f0682 && magic != 0x377f0683) || pageSize < 512 || pageSize > 65536
+        || (pageSize & (pageSize - 1)) != 0)
+        return std::nullopt;
+    // A private copy: the log as it was kept is never read in place.
+    QTemporaryDir copy(QFileInfo(into).dir().filePath(QStringLiteral(".recovering-XXXXXX")));
+    if (!copy.isValid())
+        return std::nullopt;
+    const QString data = copy.filePath(QStringLiteral("store.sqlite"));
+    if (!QFile::copy(log, data + QStringLiteral("-wal")))
+        return std::nullopt;
+    {
+        // One page of zeros: SQLite opens the log of a file that is not
+        // empty, and reads every page the log holds from there.
+        QFile file(data);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(pageSize))
+            return std::nullopt;
+    }
+    sqlite3* db = nullptr;
+    const auto done = [&db] { sqlite3_close_v2(db); };
+    if (sqlite3_open_v2(QFile::encodeName(data).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        done();
+        return std::nullopt;
+    }
+    const auto one = [&db](const char* sql, auto read) {
+        sqlite3_stmt* st = nullptr;
+        const bool row = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+        if (row)
+            read(st);
+        sqlite3_finalize(st);
+        return row;
+    };
+    bool whole = false;
+    one("PRAGMA integrity_check", [&](sqlite3_stmt* st) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        whole = text && std::strcmp(text, "ok") == 0;
+    });
+    Recovered back;
+    if (!whole
+        || !one("SELECT COUNT(*), TOTAL(MAX(end - start, 0)) FROM session",
+            [&](sqlite3_stmt* st) {
+                back.sessions = sqlite3_column_int64(st, 0);
+                back.seconds = sqlite3_column_double(st, 1);
+            })
+        || back.sessions == 0) {
+        done();
+        return std::nullopt;
+    }
+    // The fresh store is the copy, written whole and private.
+    const QByteArray target = QFile::encodeName(into);
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        done();
+        return std::nullopt;
+    }
+    ::close(fd);
+    sqlite3_stmt* vacuum = nullptr;
+    bool written = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &vacuum, nullptr) == SQLITE_OK
+        && sqlite3_bind_text(vacuum, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT) == SQLITE_OK
+        && sqlite3_step(vacuum) == SQLITE_DONE;
+    sqlite3_finalize(vacuum);
+    done();
+    if (!written) {
+        ::unlink(target.constData());
+        return std::nullopt;
+    }
+    return back;
 }
 
 // The names of the stored format keep the words they were given, although
@@ -246,6 +384,22 @@ StoreOpening StoreOpening::prepare(const QString& path, double now)
 // what has been stored.
 // Inside a trigger, last_insert_rowid() is the change row just added.
 #define QL_TRIM_CHANGES "DELETE FROM session_change WHERE seq <= last_insert_rowid() - 4096;"
+// The triggers that log every change of the session table, whoever writes
+// it. The start of each changed row goes in (the earlier one when a start
+// moved). INSERT OR REPLACE (and the shell's .import with it) deletes the
+// row it replaces without firing the delete trigger unless the writer turned
+// recursive triggers on, so the replaced row's start is logged before the
+// insert.
+#define QL_CHANGE_TRIGGERS                                                                                             \
+    "CREATE TRIGGER IF NOT EXISTS session_inserted AFTER INSERT ON session BEGIN "                                     \
+    "INSERT INTO session_change (start) VALUES (NEW.start); " QL_TRIM_CHANGES " END;"                                  \
+    "CREATE TRIGGER IF NOT EXISTS session_updated AFTER UPDATE ON session BEGIN "                                      \
+    "INSERT INTO session_change (start) VALUES (MIN(OLD.start, NEW.start)); " QL_TRIM_CHANGES " END;"                  \
+    "CREATE TRIGGER IF NOT EXISTS session_deleted AFTER DELETE ON session BEGIN "                                      \
+    "INSERT INTO session_change (start) VALUES (OLD.start); " QL_TRIM_CHANGES " END;"                                  \
+    "CREATE TRIGGER IF NOT EXISTS session_replaced BEFORE INSERT ON session "                                          \
+    "WHEN EXISTS (SELECT 1 FROM session WHERE id = NEW.id) BEGIN "                                                     \
+    "INSERT INTO session_change (start) SELECT start FROM session WHERE id = NEW.id; " QL_TRIM_CHANGES " END;"
 
 const char* const Database::schemaScript
     = "CREATE TABLE IF NOT EXISTS session ("
@@ -281,13 +435,11 @@ const char* const Database::schemaScript
       // are kept, numbered without gaps, so a reader whose mark fell out of
       // the log sees the gap. The newest row is never trimmed, so numbers
       // only grow.
-      "CREATE TABLE IF NOT EXISTS session_change (seq INTEGER PRIMARY KEY, start REAL NOT NULL);"
-      "CREATE TRIGGER IF NOT EXISTS session_inserted AFTER INSERT ON session BEGIN "
-      "INSERT INTO session_change (start) VALUES (NEW.start); " QL_TRIM_CHANGES " END;"
-      "CREATE TRIGGER IF NOT EXISTS session_updated AFTER UPDATE ON session BEGIN "
-      "INSERT INTO session_change (start) VALUES (MIN(OLD.start, NEW.start)); " QL_TRIM_CHANGES " END;"
-      "CREATE TRIGGER IF NOT EXISTS session_deleted AFTER DELETE ON session BEGIN "
-      "INSERT INTO session_change (start) VALUES (OLD.start); " QL_TRIM_CHANGES " END;"
+      "CREATE TABLE IF NOT EXISTS session_change (seq INTEGER PRIMARY KEY, start REAL NOT NULL);" QL_CHANGE_TRIGGERS
+      // The schema's version when the log was last found whole (the
+      // triggers in place): see keepChangeLogWhole.
+      "CREATE TABLE IF NOT EXISTS session_change_schema (id INTEGER PRIMARY KEY CHECK (id = 1), "
+      "schema_version INTEGER NOT NULL);"
       // Files of time held at a quit that were written in, by the identity
       // each file carries: one found again is only removed.
       "CREATE TABLE IF NOT EXISTS held_journal (id TEXT PRIMARY KEY, written_at REAL NOT NULL);"
@@ -311,6 +463,9 @@ const char* const Database::schemaScript
       "day_ends_at INTEGER NOT NULL, "
       "time_zone TEXT NOT NULL);";
 
+const char* const Database::changeLogTriggers = QL_CHANGE_TRIGGERS;
+
+#undef QL_CHANGE_TRIGGERS
 #undef QL_TRIM_CHANGES
 
 Statement& Statement::operator=(Statement&& other) noexcept
@@ -413,12 +568,32 @@ QString Database::path()
 }
 
 Database::Database(const QString& path, int busyTimeoutMs)
+    : Database(path, busyTimeoutMs, Missing::create)
 {
-    const QByteArray native = QFile::encodeName(path);
-    nativePath_ = native;
+}
+
+Database::Database(const QString& path, int busyTimeoutMs, Missing missing)
+{
+    nativePath_ = QFile::encodeName(path);
     busyTimeoutMs_ = busyTimeoutMs;
+    open(path, missing);
+}
+
+void Database::open(const QString& path, Missing missing)
+{
+    const QByteArray& native = nativePath_;
     if (!native.isEmpty()) {
-        unusable_ = notToBeOpened(lookAt(native));
+        const LaidOut laid = lookAt(native);
+        if (missing == Missing::readNothing && laid.main == LaidOut::Main::absent && !laid.log) {
+            // Nothing recorded yet: an empty store of its own, so every
+            // read answers as an empty record would, and no file is made.
+            waitingForStore_ = true;
+            sqlite3_open(":memory:", &db_);
+            sqlite3_busy_handler(db_, &Database::onBusy, this);
+            sqlite3_exec(db_, schemaScript, nullptr, nullptr, nullptr);
+            return;
+        }
+        unusable_ = notToBeOpened(laid);
         if (unusable_) {
             // A connection of its own that holds nothing, so every part of
             // the class has one to ask; the file itself is never opened.
@@ -430,19 +605,21 @@ Database::Database(const QString& path, int busyTimeoutMs)
     }
     // Create a new file private to the user before SQLite opens it; SQLite
     // gives its -wal and -shm companions the same mode.
-    if (!native.isEmpty()) {
+    if (!native.isEmpty() && missing == Missing::create) {
         const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)
             ::close(fd);
     }
-    const int rc = sqlite3_open(native.constData(), &db_);
+    const int flags = SQLITE_OPEN_READWRITE | (missing == Missing::create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(native.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QByteArray message = "Cannot open database at " + path.toUtf8();
         std::fprintf(stderr, "%s\n", message.constData());
         std::fflush(stderr);
         std::exit(EXIT_FAILURE);
     }
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    sqlite3_busy_handler(db_, &Database::onBusy, this);
+    watchCommits();
     // Switching the journal and creating tables are writes: a file that
     // cannot even be read is someone's data or a damaged record, and stays
     // untouched.
@@ -457,6 +634,116 @@ Database::Database(const QString& path, int busyTimeoutMs)
     struct stat st { };
     if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode))
         identity_ = std::make_pair(quint64(st.st_dev), quint64(st.st_ino));
+    // Only the app that records seals the log: another reader would only
+    // race it. A store that refuses the write now is sealed later by the
+    // kept days' upkeep.
+    if (missing == Missing::create)
+        keepChangeLogWhole();
+    forgetFailure();
+}
+
+bool Database::reopenIfRecorded()
+{
+    if ((!waitingForStore_ && !unusable_) || nativePath_.isEmpty())
+        return false;
+    const LaidOut laid = lookAt(nativePath_);
+    // Still nothing there, or a file the app has yet to make a store of (or
+    // to set aside): the connection reads what it read.
+    if ((laid.main == LaidOut::Main::absent && !laid.log) || notToBeOpened(laid))
+        return false;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    waitingForStore_ = false;
+    unusable_.reset();
+    failure_.reset();
+    lastFailure_.clear();
+    busy_ = false;
+    open(QFile::decodeName(nativePath_), Missing::readNothing);
+    return true;
+}
+
+std::unique_ptr<Database> Database::openSecond(const Database& first, QString* error)
+{
+    const auto fail = [error](const QString& why) -> std::unique_ptr<Database> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    if (!first.identity_)
+        return fail(QStringLiteral("the store is not open"));
+    // Looked at before SQLite opens anything: a log beside a file that took
+    // the store's place must not be read into it.
+    if (const std::optional<FileTrouble> trouble = inspectStoreFile(first.nativePath_, *first.identity_, nullptr))
+        return fail(trouble->reason);
+    std::unique_ptr<Database> second(new Database());
+    second->nativePath_ = first.nativePath_;
+    second->identity_ = first.identity_;
+    // Never SQLITE_OPEN_CREATE: a store that went away since the first
+    // opening is not made anew here.
+    const int rc = sqlite3_open_v2(second->nativePath_.constData(), &second->db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(
+            second->db_ ? QString::fromUtf8(sqlite3_errmsg(second->db_)) : QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_busy_handler(second->db_, &Database::onBusy, second.get());
+    second->watchCommits();
+    if (const std::optional<QString> unreadable = second->checkReadable())
+        return fail(*unreadable);
+    // The very file the first connection has: what stands at the path now
+    // (and, read through SQLite, what this connection opened). The first
+    // connection says what became of it; this one only declines.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(second->db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
+        file = nullptr;
+    if (const std::optional<FileTrouble> trouble = inspectStoreFile(second->nativePath_, *second->identity_, file))
+        return fail(trouble->reason);
+    // This connection writes only what can be made again from the sessions
+    // (the kept days): a power cut may take its last commits, never the
+    // file's consistency, and its commits wait on no disk flush while they
+    // hold the lock.
+    sqlite3_exec(second->db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    return second;
+}
+
+void Database::watchCommits()
+{
+    sqlite3_wal_hook(db_, &Database::onCommitted, this);
+}
+
+int Database::onCommitted(void* self, sqlite3* db, const char* name, int pages)
+{
+    static_cast<Database*>(self)->committedAt_ = std::chrono::steady_clock::now();
+    if (pages >= 1000)
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+int Database::onBusy(void* self, int count)
+{
+    auto* db = static_cast<Database*>(self);
+    if (count == 0) {
+        db->waitedForOthersMs_ = 0;
+        db->waitedMs_ = 0;
+    }
+    // A wait for a lock is no statement SQLite can stop: this one can.
+    if (db->interrupting_.load())
+        return 0;
+    // The app's own bookkeeping lets go within a few milliseconds: wait for
+    // it whatever the timeout, a second at most.
+    if (bookkeepingWrites.load() > 0 && db->waitedMs_ < ownBookkeepingWaitMs) {
+        db->waitedMs_ += sqlite3_sleep(1);
+        return 1;
+    }
+    // Otherwise as SQLite's own timeout does: short sleeps first, then
+    // longer ones, until the timeout is spent.
+    static constexpr int delays[] = { 1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100 };
+    const int remaining = db->busyTimeoutMs_ - db->waitedForOthersMs_;
+    if (remaining <= 0)
+        return 0;
+    const int step = std::min(delays[std::min<std::size_t>(std::size_t(count), std::size(delays) - 1)], remaining);
+    sqlite3_sleep(step);
+    db->waitedForOthersMs_ += step;
+    db->waitedMs_ += step;
+    return 1;
 }
 
 std::optional<QString> Database::fileProblem() const
@@ -492,7 +779,46 @@ std::optional<QString> Database::fileProblem() const
 void Database::setBusyTimeout(int ms)
 {
     busyTimeoutMs_ = ms;
-    sqlite3_busy_timeout(db_, ms);
+}
+
+bool Database::beginBookkeeping()
+{
+    if (exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+        rollbackTransaction();
+        return false;
+    }
+    // Marked once the lock is ours: a wait for another program's lock is
+    // never mistaken for a wait for our own.
+    inBookkeeping_ = true;
+    ++bookkeepingWrites;
+    bookkeepingBegan_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool Database::commitBookkeeping()
+{
+    committedAt_.reset();
+    const bool committed = exec("COMMIT") == SQLITE_OK;
+    lastBookkeepingHold_ = std::chrono::duration_cast<std::chrono::microseconds>(
+        committedAt_.value_or(std::chrono::steady_clock::now()) - bookkeepingBegan_);
+    if (!committed)
+        rollbackTransaction();
+    if (std::exchange(inBookkeeping_, false))
+        --bookkeepingWrites;
+    return committed;
+}
+
+void Database::rollbackBookkeeping()
+{
+    rollbackTransaction();
+    if (std::exchange(inBookkeeping_, false))
+        --bookkeepingWrites;
+}
+
+void Database::interrupt() const
+{
+    interrupting_ = true;
+    sqlite3_interrupt(db_);
 }
 
 bool Database::refuseWrite() const
@@ -516,6 +842,8 @@ bool Database::refuseWrite() const
 
 Database::~Database()
 {
+    if (inBookkeeping_)
+        --bookkeepingWrites;
     // close_v2 waits for any statement still alive instead of failing.
     sqlite3_close_v2(db_);
 }
@@ -559,9 +887,12 @@ Statement Database::prepare(const char* sql, const SqlParams& params) const
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
         noteFailure();
+        // A statement stopped on purpose (the worker held for an erase) is
+        // no fault of the statement's.
+        if (sqlite3_errcode(db_) != SQLITE_INTERRUPT)
+            writeDiagnosticLine(QByteArray("SQL error: ") + sqlite3_errmsg(db_) + ' ' + sql);
         if (stmt)
             sqlite3_finalize(stmt);
-        writeDiagnosticLine(QByteArray("SQL error: ") + sqlite3_errmsg(db_) + ' ' + sql);
         return Statement();
     }
     if (!sqlite3_stmt_readonly(stmt) && refuseWrite()) {

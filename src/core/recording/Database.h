@@ -12,9 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -183,19 +186,38 @@ struct StoreOpening {
     // Why the file was set aside, in words for the user ("its data file was
     // empty"); the system's message when that failed.
     QString reason;
-    // The names the files were kept under, the data file first (its log's
-    // name is the same with "-wal").
+    // The names the files were kept under in the data folder: the data file
+    // as it was found (when it held anything), then its log under a name
+    // of its own (".wal"), which no opening of a database ever touches.
     QStringList keptAs;
+    // What the log brought back: its sessions, read on a copy that gives the
+    // log a data file to belong to, became the fresh store when that copy
+    // was whole (and held any). Zero when nothing could be brought back.
+    qint64 recoveredSessions = 0;
+    double recoveredSeconds = 0;
 
     // Looks at the file and its -wal before SQLite opens anything. Only the
     // process that owns the store (the windowed app, which holds the
     // single-instance lock) may call this: it moves files. The kept files
     // are private to the user and never take the place of an earlier set.
     static StoreOpening prepare(const QString& path, double now);
+
+    // Reads what a store's log holds without its data file: on a copy in a
+    // private folder, beside a data file of one empty page (so SQLite takes
+    // the first page, and every other the log holds, from the log). When the
+    // copy is whole (integrity_check) and holds sessions, it is written to
+    // `into` (which must not exist) and what it holds is returned.
+    struct Recovered {
+        qint64 sessions = 0;
+        double seconds = 0;
+    };
+    static std::optional<Recovered> recoverFromLog(const QString& log, const QString& into);
 };
 
-// The one connection to the app's SQLite file, open for the life of its
-// owner. Everything here runs on the main thread.
+// A connection to the app's SQLite file, open for the life of its owner.
+// The app's own connection lives on the window's thread; the store worker
+// has a second one (openSecond) on its thread, and the agents' server one of
+// its own. Each object is used by one thread at a time.
 class Database : public SessionSource {
 public:
     // The data folder, created on first use.
@@ -213,6 +235,27 @@ public:
     // at all (opening would drop the log): every read and write fails with
     // why, until the app that owns the store sets them aside.
     explicit Database(const QString& path, int busyTimeoutMs = defaultBusyTimeoutMs);
+
+    // How a connection that must not create the store opens: the agents'
+    // server reads what the app recorded and never makes a file of its own.
+    // Where no store lies at the path yet, the connection reads an empty
+    // store of its own in memory (every read comes back empty, nothing
+    // fails) until reopenIfRecorded() finds one.
+    enum class Missing { create, readNothing };
+    Database(const QString& path, int busyTimeoutMs, Missing missing);
+    // Opens the store at the path once the app has made it (or set aside
+    // what kept it from being opened): true when the connection reads the
+    // file from now on, having read something else until now. What a reader
+    // kept of the earlier store is then to be read afresh.
+    bool reopenIfRecorded();
+    // Reads an empty store in memory while the file is not there yet.
+    bool waitingForStore() const { return waitingForStore_; }
+
+    // A second connection to the very file `first` opened, for another
+    // thread: it never creates a file, runs no schema of its own and never
+    // ends the process; none, with why in `error`, when the file at the path
+    // is not (or no longer) the one `first` has open, or cannot be opened.
+    static std::unique_ptr<Database> openSecond(const Database& first, QString* error = nullptr);
     // Closes the connection; SQLite folds the write-ahead log back into the
     // file when the last connection goes.
     ~Database() override;
@@ -229,8 +272,36 @@ public:
     int exec(const char* sql) const;
 
     // How long statements wait for another program's lock from now on.
+    // A lock held by the app's own bookkeeping (below) is waited for
+    // whatever this says: it is short by design, and refusing the recorder
+    // because of it would be a false alarm.
     void setBusyTimeout(int ms);
     int busyTimeout() const { return busyTimeoutMs_; }
+
+    // --- The app's own bookkeeping (the kept day totals): write
+    // transactions that hold the file's write lock only for a moment
+    // (DayTotals::Pacing), so neither the recorder nor another program that
+    // waits for the file is refused because of them. While one is open, the
+    // other connections of this process wait for it rather than give up.
+
+    // BEGIN IMMEDIATE; false when the store refused it.
+    bool beginBookkeeping();
+    // COMMIT; false (and rolled back) when it did not go through.
+    bool commitBookkeeping();
+    void rollbackBookkeeping();
+    // How long the last bookkeeping transaction held the lock: from its
+    // taking to its release at the commit (the copy of the log into the
+    // file that may follow holds no write lock and is not counted).
+    std::chrono::microseconds lastBookkeepingHold() const { return lastBookkeepingHold_; }
+    // How long a connection waits at most for the app's own bookkeeping
+    // before it counts the lock as another program's.
+    static constexpr int ownBookkeepingWaitMs = 1000;
+
+    // Stops the statement this connection is running, from any thread, also
+    // one that waits for another program's lock; until forgetInterrupt(),
+    // every wait for a lock gives up at once.
+    void interrupt() const;
+    void forgetInterrupt() const { interrupting_ = false; }
 
     // How long a statement waits for another process to let go of the file
     // before it fails with "database is locked".
@@ -411,8 +482,18 @@ public:
     // The log's mark now; none when the store has no log or the read failed.
     std::optional<qint64> sessionChangeMark() const;
     // What changed after `mark`; none when that cannot be told (the log no
-    // longer reaches back to it, or the store has none): read everything again.
+    // longer reaches back to it, the store has none, or the session table's
+    // schema changed since the log was last found whole): read everything
+    // again.
     std::optional<SessionChanges> sessionChangesSince(qint64 mark) const;
+    // The log sees every write only while the session table has its
+    // triggers. Another program that rebuilt the table (copy, drop, rename)
+    // or dropped the triggers wrote rows the log never saw; the schema's
+    // version then differs from the one noted when the log was last found
+    // whole. This puts the triggers back, logs one change that reaches back
+    // before everything (so every reader reads afresh) and notes the
+    // version. False when the store refused it; true when nothing was to do.
+    bool keepChangeLogWhole();
 
     // --- Per-day totals kept with the store. DayTotals::keep makes them;
     // totals() and totalsWithCounts() (with indexedReads) read the whole
@@ -458,9 +539,12 @@ public:
     EraseResult eraseRecordedData();
 
     static const char* const schemaScript;
+    // The part of it that makes the change log's triggers.
+    static const char* const changeLogTriggers;
 
 private:
     friend class Statement;
+    Database() = default;
     void noteFailure() const;
     // Runs one statement to its end; false (with SQLite's message) on failure.
     bool runToEnd(const char* sql, QString* error);
@@ -474,8 +558,28 @@ private:
     // failure; true when refused.
     bool refuseWrite() const;
 
+    // Opens the file at nativePath_ (or the empty store in memory) and
+    // brings its schema up to date; the constructors' common part.
+    void open(const QString& path, Missing missing);
+    static int onBusy(void* self, int count);
+    // After every commit, once the write lock is released: notes the moment
+    // and, past a thousand pages of log, copies it into the file as SQLite's
+    // own automatic checkpoint would.
+    static int onCommitted(void* self, sqlite3* db, const char* name, int pages);
+    void watchCommits();
+
     sqlite3* db_ = nullptr;
     int busyTimeoutMs_ = defaultBusyTimeoutMs;
+    // Milliseconds this connection waited in the current wait for a lock
+    // that was not the app's own bookkeeping, and in all.
+    int waitedForOthersMs_ = 0;
+    int waitedMs_ = 0;
+    bool waitingForStore_ = false;
+    bool inBookkeeping_ = false;
+    mutable std::atomic<bool> interrupting_ { false };
+    std::chrono::steady_clock::time_point bookkeepingBegan_;
+    std::optional<std::chrono::steady_clock::time_point> committedAt_;
+    std::chrono::microseconds lastBookkeepingHold_ { 0 };
     mutable bool busy_ = false;
     QByteArray nativePath_;
     // The device and inode of the store once it opened and could be read.

@@ -62,6 +62,10 @@ EraseResult Database::eraseRecordedData()
         result.status = EraseResult::Status::ErasedNotCompacted;
         return result;
     }
+    // VACUUM moves the schema's version; the change log it left whole is
+    // noted as whole again, or every reader would read everything afresh
+    // until the next upkeep.
+    keepChangeLogWhole();
     Statement checkpoint = prepare("PRAGMA wal_checkpoint(TRUNCATE)");
     // The pragma answers one row: busy flag, log frames, checkpointed frames.
     if (!checkpoint || checkpoint.step() != SQLITE_ROW || checkpoint.integer(0) != 0) {

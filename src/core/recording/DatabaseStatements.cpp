@@ -525,11 +525,38 @@ std::optional<qint64> Database::sessionChangeMark() const
     return st.integer(0);
 }
 
+namespace {
+
+std::optional<qint64> schemaVersion(const Database& db)
+{
+    Statement st = db.prepare("PRAGMA schema_version");
+    if (!st.next())
+        return std::nullopt;
+    return st.integer(0);
+}
+
+// The schema's version noted when the change log was last found whole;
+// none before the first time (or when the read failed).
+std::optional<qint64> wholeLogSchemaVersion(const Database& db)
+{
+    Statement st = db.prepare("SELECT schema_version FROM session_change_schema WHERE id = 1");
+    if (!st.next())
+        return std::nullopt;
+    return st.integer(0);
+}
+
+} // namespace
+
 std::optional<Database::SessionChanges> Database::sessionChangesSince(qint64 mark) const
 {
     const std::optional<qint64> now = sessionChangeMark();
     // A log behind the mark belongs to another store.
     if (!now || *now < mark)
+        return std::nullopt;
+    // The table was rebuilt or its triggers dropped since the log was last
+    // found whole: rows may have changed that the log never saw.
+    const std::optional<qint64> noted = wholeLogSchemaVersion(*this);
+    if (!noted || noted != schemaVersion(*this))
         return std::nullopt;
     if (*now == mark)
         return SessionChanges { mark, std::nullopt };
@@ -585,4 +612,30 @@ std::optional<bool> Database::heldJournalWritten(const QString& id) const
 bool Database::noteHeldJournalWritten(const QString& id, double at)
 {
     return finished(prepare("INSERT INTO held_journal (id, written_at) VALUES (?, ?)", { id, at }));
+}
+
+bool Database::keepChangeLogWhole()
+{
+    const std::optional<qint64> version = schemaVersion(*this);
+    if (!version)
+        return false;
+    if (wholeLogSchemaVersion(*this) == version)
+        return true;
+    if (!beginBookkeeping())
+        return false;
+    // Triggers a rebuilt table lost come back (making them moves the
+    // version, which is read again after), and one change reaching back
+    // before every row tells every reader that kept figures to read afresh.
+    bool ok = exec(changeLogTriggers) == SQLITE_OK
+        && finished(prepare("INSERT INTO session_change (start) VALUES (-1e308)"))
+        && finished(prepare("DELETE FROM session_change WHERE seq <= last_insert_rowid() - 4096"));
+    const std::optional<qint64> now = ok ? schemaVersion(*this) : std::nullopt;
+    ok = now
+        && finished(
+            prepare("INSERT OR REPLACE INTO session_change_schema (id, schema_version) VALUES (1, ?)", { *now }));
+    if (!ok) {
+        rollbackBookkeeping();
+        return false;
+    }
+    return commitBookkeeping();
 }

@@ -6,11 +6,13 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace DayTotals {
@@ -86,10 +88,6 @@ namespace {
         return db.prepare(sql, params).step() == SQLITE_DONE;
     }
 
-    // About this many rows go into one transaction: the recorder writes through
-    // another connection that waits for the file no longer than a moment.
-    constexpr qsizetype rowsPerCommit = 2000;
-
     // The figures of the days from first to last, read in one pass over their
     // sessions; none when the read failed.
     std::optional<std::vector<Day>> makeDays(const Database& db, const QDate& first, const QDate& last, int dayEndsAt)
@@ -140,73 +138,132 @@ namespace {
         return days;
     }
 
-    bool write(Database& db, const std::vector<Day>& days, std::optional<double> dropFrom, const DayMark& mark)
+    // Writes the days in commits that each hold the lock no longer than the
+    // pacing allows, at least one step per commit. First the kept days from
+    // `dropFrom` on go, the last first, so the days left are still one run
+    // that stands for the old mark; then the mark moves; then the new days
+    // go in, each day's totals before its span row, so a day counts as kept
+    // only once all its rows are in (and rows of a day left half written are
+    // dropped by the next call with the mark). Should a commit be refused,
+    // or the pacing say stop, what was written stays good.
+    bool write(Database& db, const std::vector<Day>& days, std::optional<double> dropFrom, const DayMark& mark,
+        const Pacing& pacing)
     {
-        // Each commit leaves a run of days that stands for the mark: the first
-        // one drops the days that are made again and moves the mark, the later
-        // ones add days after the run. Should one be refused, the days written
-        // so far stay good and the next call goes on from them.
-        std::size_t next = 0;
-        bool first = true;
-        while (first || next < days.size()) {
+        using SteadyClock = std::chrono::steady_clock;
+        const double cut = dropFrom.value_or(-std::numeric_limits<double>::infinity());
+        std::vector<double> drop;
+        {
+            Statement st
+                = db.prepare("SELECT day_start FROM day_span WHERE day_start >= ? ORDER BY day_start DESC", { cut });
+            int rc = st.step();
+            for (; rc == SQLITE_ROW; rc = st.step())
+                drop.push_back(st.real(0));
+            if (rc != SQLITE_DONE)
+                return false;
+        }
+        std::size_t dropped = 0;
+        bool marked = false;
+        std::size_t day = 0;
+        std::size_t key = 0;
+        for (;;) {
             // Nothing goes into a file that was cut short, overwritten or
             // put in the store's place: what the log still holds of the
             // store must stay where the user can get it back.
-            if (db.fileProblem() || db.exec("BEGIN IMMEDIATE") != SQLITE_OK)
+            if (db.fileProblem() || !db.beginBookkeeping())
                 return false;
+            const SteadyClock::time_point began = SteadyClock::now();
             // Recorded data erased since the sessions were read (the log
             // then no longer reaches back to the mark) must not come back as
             // days.
             bool ok = db.sessionChangesSince(mark.changeMark).has_value();
-            if (first) {
-                const double cut = dropFrom.value_or(-std::numeric_limits<double>::infinity());
-                ok = ok && run(db, "DELETE FROM day_total WHERE day_start >= ?", { cut })
+            bool first = true;
+            const auto more = [&] {
+                const bool go = ok && (first || SteadyClock::now() - began < pacing.hold);
+                first = false;
+                return go;
+            };
+            while (dropped < drop.size() && more()) {
+                const double start = drop[dropped++];
+                ok = run(db, "DELETE FROM day_total WHERE day_start = ?", { start })
+                    && run(db, "DELETE FROM day_span WHERE day_start = ?", { start });
+            }
+            if (dropped == drop.size() && !marked && more()) {
+                ok = run(db, "DELETE FROM day_total WHERE day_start >= ?", { cut })
                     && run(db, "DELETE FROM day_span WHERE day_start >= ?", { cut })
                     && run(db,
                         "INSERT OR REPLACE INTO day_mark (id, change_mark, day_ends_at, time_zone) VALUES (1, ?, ?, ?)",
                         { mark.changeMark, mark.dayEndsAt, QString::fromUtf8(mark.zone) });
+                marked = ok;
             }
-            Statement span = db.prepare("INSERT INTO day_span (day_start, day_end) VALUES (?, ?)");
-            Statement total
-                = db.prepare("INSERT INTO day_total (day_start, key, seconds, rows, carried) VALUES (?, ?, ?, ?, ?)");
-            ok = ok && span && total;
-            qsizetype rows = 0;
-            while (ok && next < days.size() && rows < rowsPerCommit) {
-                const Day& day = days[next++];
-                sqlite3_bind_double(span.get(), 1, day.start);
-                sqlite3_bind_double(span.get(), 2, day.end);
-                ok = span.step() == SQLITE_DONE;
-                sqlite3_reset(span.get());
-                for (std::size_t k = 0; ok && k < day.keys.size(); ++k) {
-                    const KeyFigures& f = day.keys[k];
-                    sqlite3_stmt* st = total.get();
-                    sqlite3_bind_double(st, 1, day.start);
-                    // Never a null pointer: that would bind NULL, not the empty key.
-                    sqlite3_bind_text(st, 2, f.key.isNull() ? "" : f.key.constData(), int(f.key.size()), SQLITE_STATIC);
-                    sqlite3_bind_double(st, 3, f.seconds);
-                    sqlite3_bind_int64(st, 4, f.rows);
-                    sqlite3_bind_int64(st, 5, f.carried);
-                    ok = total.step() == SQLITE_DONE;
-                    sqlite3_reset(st);
+            if (marked && day < days.size()) {
+                Statement span = db.prepare("INSERT INTO day_span (day_start, day_end) VALUES (?, ?)");
+                Statement total = db.prepare(
+                    "INSERT INTO day_total (day_start, key, seconds, rows, carried) VALUES (?, ?, ?, ?, ?)");
+                ok = ok && span && total;
+                while (day < days.size() && more()) {
+                    const Day& d = days[day];
+                    if (key < d.keys.size()) {
+                        const KeyFigures& f = d.keys[key++];
+                        sqlite3_stmt* st = total.get();
+                        sqlite3_bind_double(st, 1, d.start);
+                        // Never a null pointer: that would bind NULL, not the empty key.
+                        sqlite3_bind_text(
+                            st, 2, f.key.isNull() ? "" : f.key.constData(), int(f.key.size()), SQLITE_STATIC);
+                        sqlite3_bind_double(st, 3, f.seconds);
+                        sqlite3_bind_int64(st, 4, f.rows);
+                        sqlite3_bind_int64(st, 5, f.carried);
+                        ok = total.step() == SQLITE_DONE;
+                        sqlite3_reset(st);
+                    } else {
+                        sqlite3_bind_double(span.get(), 1, d.start);
+                        sqlite3_bind_double(span.get(), 2, d.end);
+                        ok = span.step() == SQLITE_DONE;
+                        sqlite3_reset(span.get());
+                        ++day;
+                        key = 0;
+                    }
                 }
-                rows += 1 + qsizetype(day.keys.size());
             }
-            span = Statement();
-            total = Statement();
-            if (!ok || db.exec("COMMIT") != SQLITE_OK) {
-                db.rollbackTransaction();
+            if (!ok) {
+                db.rollbackBookkeeping();
                 return false;
             }
-            first = false;
+            if (!db.commitBookkeeping())
+                return false;
+            if (marked && day == days.size())
+                return true;
+            if (pacing.pause && !pacing.pause(db.lastBookkeepingHold()))
+                return false;
         }
-        return true;
     }
 
 } // namespace
 
-bool keep(Database& db, int dayEndsAt, double now)
+Pacing Pacing::sleeping()
+{
+    Pacing pacing;
+    pacing.pause = [](std::chrono::microseconds held) {
+        std::this_thread::sleep_for(pauseAfter(held));
+        return true;
+    };
+    return pacing;
+}
+
+std::chrono::milliseconds pauseAfter(std::chrono::microseconds held)
+{
+    const auto base = std::max<std::chrono::milliseconds>(
+        std::chrono::milliseconds(20), std::chrono::duration_cast<std::chrono::milliseconds>(held * 4));
+    return base + std::chrono::milliseconds(QRandomGenerator::global()->bounded(10));
+}
+
+bool keep(Database& db, int dayEndsAt, double now, const Pacing& pacing)
 {
     if (!db.hasDayTotals())
+        return false;
+    // A session table another program rebuilt, or whose triggers it
+    // dropped, has changes the log never saw: the log says so once sealed
+    // again, and every day is made afresh.
+    if (!db.keepChangeLogWhole())
         return false;
     // The mark comes before the sessions are read: a write that lands
     // during the read is a change the next call sees.
@@ -258,7 +315,7 @@ bool keep(Database& db, int dayEndsAt, double now)
     const std::optional<std::vector<Day>> days = makeDays(db, *from, last, dayEndsAt);
     if (!days)
         return false;
-    return write(db, *days, dropFrom, DayMark { *mark, dayEndsAt, zone });
+    return write(db, *days, dropFrom, DayMark { *mark, dayEndsAt, zone }, pacing);
 }
 
 } // namespace DayTotals

@@ -4,6 +4,7 @@
 #include "core/seams/DataFolder.h"
 #include "core/seams/Diagnostics.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,12 +16,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace HeldJournal {
 
 namespace {
 
     const QString namePrefix = QStringLiteral("held-time-");
+    // The first line of a file says what it is.
+    const QString formatName = QStringLiteral("quorlane-held-time");
     const QString nameSuffix = QStringLiteral(".json");
     // A journal is a few kilobytes; anything much larger is not one.
     constexpr qint64 largestJournal = 64 * 1024 * 1024;
@@ -85,14 +90,35 @@ namespace {
         return false;
     }
 
-    // Keeps a file that is not a journal for the user, out of the next reads.
+    // Keeps a file that could not be read whole for the user, out of the
+    // next reads; empty when the rename was refused (it then stays as is).
     QString setAsideUnreadable(const QString& path)
     {
         QString target = path + QStringLiteral(".unreadable");
         for (int n = 2; QFileInfo::exists(target); ++n)
             target = path + QStringLiteral(".unreadable-") + QString::number(n);
-        QFile::rename(path, target);
-        return target;
+        return QFile::rename(path, target) ? target : QString();
+    }
+
+    // Leaves out the rows that lie outside [since, until]; what they held.
+    struct Outside {
+        int rows = 0;
+        double seconds = 0;
+    };
+    Outside keepWithin(HeldTime& held, std::optional<double> since, double until)
+    {
+        Outside outside;
+        held.changes.removeIf([&](const HeldTime::Change& change) {
+            if (!change.held)
+                return false;
+            const bool within = (!since || change.held->start >= *since) && change.held->end <= until;
+            if (!within) {
+                ++outside.rows;
+                outside.seconds += change.held->end - change.held->start;
+            }
+            return !within;
+        });
+        return outside;
     }
 
     // Writes one journal's rows and its identity in one transaction; the
@@ -169,33 +195,34 @@ QByteArray toJson(const HeldTime& held, const QString& id, double now)
     QJsonObject items;
     for (auto it = held.items.cbegin(); it != held.items.cend(); ++it)
         items.insert(it.key(), it.value());
-    QJsonArray changes;
-    for (const HeldTime::Change& change : held.changes)
-        changes.append(QJsonObject { { QStringLiteral("stored"), sessionJson(change.stored) },
-            { QStringLiteral("held"), sessionJson(change.held) } });
-    const QJsonObject root {
+    const QJsonObject head {
+        { QStringLiteral("format"), formatName },
         { QStringLiteral("id"), id },
         { QStringLiteral("writtenAt"), now },
         { QStringLiteral("items"), items },
-        { QStringLiteral("changes"), changes },
+        { QStringLiteral("rows"), held.changes.size() },
     };
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    QByteArray out = QJsonDocument(head).toJson(QJsonDocument::Compact) + '\n';
+    for (const HeldTime::Change& change : held.changes)
+        out += QJsonDocument(QJsonObject { { QStringLiteral("stored"), sessionJson(change.stored) },
+                                 { QStringLiteral("held"), sessionJson(change.held) } })
+                   .toJson(QJsonDocument::Compact)
+            + '\n';
+    return out;
 }
 
 std::optional<Parsed> fromJson(const QByteArray& json)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const qsizetype firstEnd = json.indexOf('\n');
+    const QJsonDocument first = QJsonDocument::fromJson(firstEnd < 0 ? json : json.left(firstEnd));
+    if (!first.isObject())
         return std::nullopt;
-    const QJsonObject root = doc.object();
+    const QJsonObject root = first.object();
     Parsed parsed;
     parsed.id = root.value(QStringLiteral("id")).toString();
     parsed.writtenAt = root.value(QStringLiteral("writtenAt")).toDouble(-1);
     const QJsonValue items = root.value(QStringLiteral("items"));
-    const QJsonValue changes = root.value(QStringLiteral("changes"));
-    if (parsed.id.isEmpty() || !std::isfinite(parsed.writtenAt) || parsed.writtenAt < 0 || !items.isObject()
-        || !changes.isArray())
+    if (parsed.id.isEmpty() || !std::isfinite(parsed.writtenAt) || parsed.writtenAt < 0 || !items.isObject())
         return std::nullopt;
     const QJsonObject itemMap = items.toObject();
     for (auto it = itemMap.constBegin(); it != itemMap.constEnd(); ++it) {
@@ -203,15 +230,47 @@ std::optional<Parsed> fromJson(const QByteArray& json)
             return std::nullopt;
         parsed.held.items.insert(it.key(), it.value().toString());
     }
-    for (const QJsonValue& value : changes.toArray()) {
-        if (!value.isObject())
-            return std::nullopt;
+    // One row: false when the value is not one.
+    const auto readChange = [&parsed](const QJsonValue& value) {
         HeldTime::Change change;
-        if (!readSession(value.toObject().value(QStringLiteral("stored")), change.stored)
+        if (!value.isObject() || !readSession(value.toObject().value(QStringLiteral("stored")), change.stored)
             || !readSession(value.toObject().value(QStringLiteral("held")), change.held))
-            return std::nullopt;
+            return false;
         parsed.held.changes.append(change);
+        return true;
+    };
+
+    // The single object of earlier versions: whole, or not a journal.
+    if (root.value(QStringLiteral("format")).isUndefined()) {
+        const QJsonValue changes = root.value(QStringLiteral("changes"));
+        if (!changes.isArray())
+            return std::nullopt;
+        for (const QJsonValue& value : changes.toArray()) {
+            if (!readChange(value))
+                return std::nullopt;
+        }
+        parsed.rowsMeant = int(parsed.held.changes.size());
+        return parsed;
     }
+    const double rows = root.value(QStringLiteral("rows")).toDouble(-1);
+    if (root.value(QStringLiteral("format")).toString() != formatName || !(rows >= 0 && rows <= 1e7))
+        return std::nullopt;
+    parsed.rowsMeant = int(rows);
+    // A row a line; one cut short or spoilt is passed over and makes the
+    // file less than whole.
+    int spoilt = 0;
+    for (qsizetype from = firstEnd < 0 ? json.size() : firstEnd + 1; from < json.size();) {
+        qsizetype end = json.indexOf('\n', from);
+        if (end < 0)
+            end = json.size();
+        const QByteArray line = json.mid(from, end - from);
+        from = end + 1;
+        if (line.trimmed().isEmpty())
+            continue;
+        if (!readChange(QJsonDocument::fromJson(line).object()))
+            ++spoilt;
+    }
+    parsed.whole = spoilt == 0 && parsed.held.changes.size() == parsed.rowsMeant;
     return parsed;
 }
 
@@ -234,17 +293,27 @@ std::optional<QString> write(const HeldTime& held, double now, QString* error)
 
 bool canWrite()
 {
-    const QString name = QStringLiteral(".held-time-check");
+    static const QByteArray text = QByteArrayLiteral("a check that a held-time file can be written\n");
+    const QString name = QStringLiteral(".held-time-check-") + QString::number(QCoreApplication::applicationPid());
     for (const QString& folder : folders()) {
-        if (saveFile(folder, name, QByteArrayLiteral("a check that a held-time file can be written\n"), nullptr)) {
-            QFile::remove(QDir(folder).filePath(name));
+        if (!makePrivateFolder(folder))
+            continue;
+        // A file of a block's worth is what a full disk or a read-only folder
+        // refuses; no flush is needed to find that out.
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            continue;
+        const bool wrote = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+        ::close(fd);
+        ::unlink(path.constData());
+        if (wrote)
             return true;
-        }
     }
     return false;
 }
 
-Replay replay(Database& db, const QStringList& where, const Steps& steps)
+Replay replay(Database& db, const QStringList& where, const Steps& steps, std::optional<double> recordingSince)
 {
     Replay result;
     QList<std::pair<QString, Parsed>> journals;
@@ -264,7 +333,7 @@ Replay replay(Database& db, const QStringList& where, const Steps& steps)
                 parsed = fromJson(file.readAll());
             file.close();
             if (!parsed) {
-                result.unreadable << setAsideUnreadable(path);
+                result.unreadable.append({ info.fileName(), setAsideUnreadable(path), 0, 0 });
                 continue;
             }
             journals.append({ path, *parsed });
@@ -273,7 +342,13 @@ Replay replay(Database& db, const QStringList& where, const Steps& steps)
     std::stable_sort(journals.begin(), journals.end(),
         [](const auto& a, const auto& b) { return a.second.writtenAt < b.second.writtenAt; });
 
-    for (const auto& [path, journal] : journals) {
+    // The earliest the app can have recorded anything.
+    std::optional<double> since = recordingSince;
+    if (const std::optional<double> first = db.firstLiveStart(); first && (!since || *first < *since))
+        since = first;
+    db.forgetFailure();
+    for (auto& [path, journal] : journals) {
+        const Outside outside = keepWithin(journal.held, since, journal.writtenAt);
         const std::optional<double> seconds = writeIn(db, journal, steps);
         if (!seconds) {
             result.waiting << path;
@@ -281,7 +356,18 @@ Replay replay(Database& db, const QStringList& where, const Steps& steps)
         }
         if (steps.afterCommit)
             steps.afterCommit();
-        QFile::remove(path);
+        if (outside.rows > 0) {
+            result.outsideRows += outside.rows;
+            result.outsideSeconds += outside.seconds;
+            result.outsideFiles << QFileInfo(path).fileName();
+        }
+        // What could not be read stays for the user; its identity in the
+        // store keeps what was read from going in twice.
+        if (journal.whole)
+            QFile::remove(path);
+        else
+            result.unreadable.append({ QFileInfo(path).fileName(), setAsideUnreadable(path),
+                int(journal.held.changes.size()), journal.rowsMeant });
         result.seconds += *seconds;
         ++result.written;
     }

@@ -379,11 +379,22 @@ TEST_F(StartFixture, WhatTheStartFoundOfTheStoreIsSaid)
     StoreOpening setAside;
     setAside.found = StoreOpening::Found::setAside;
     setAside.reason = "its data file was empty while its log lay beside it";
-    setAside.keptAs = QStringList { "quorlane-set-aside-2026-03-10-120000.sqlite",
-        "quorlane-set-aside-2026-03-10-120000.sqlite-wal" };
+    setAside.keptAs
+        = QStringList { "quorlane-set-aside-2026-03-10-120000.sqlite", "quorlane-set-aside-2026-03-10-120000.wal" };
     model->storeOpened(setAside);
     EXPECT_EQ(model->storeNotice(),
-        "Quorlane started a fresh store; the old one is kept as quorlane-set-aside-2026-03-10-120000.sqlite.");
+        "Quorlane started a fresh store; nothing in the old one's log could be read back. Its data file and log "
+        "are kept as quorlane-set-aside-2026-03-10-120000.sqlite and quorlane-set-aside-2026-03-10-120000.wal.");
+    // A log that gave its rows back says how much time came back.
+    StoreOpening recovered;
+    recovered.found = StoreOpening::Found::setAside;
+    recovered.reason = "its data file was empty while its log lay beside it";
+    recovered.keptAs = QStringList { "quorlane-set-aside-2026-03-10-120001.wal" };
+    recovered.recoveredSessions = 11;
+    recovered.recoveredSeconds = 2136;
+    model->storeOpened(recovered);
+    EXPECT_EQ(model->storeNotice(),
+        "Quorlane brought back 35m from its store's log. Its log is kept as quorlane-set-aside-2026-03-10-120001.wal.");
 
     StoreOpening empty;
     empty.found = StoreOpening::Found::empty;
@@ -401,7 +412,9 @@ TEST_F(StartFixture, WhatTheStartFoundOfTheStoreIsSaid)
     EXPECT_EQ(model->db().items().value("org.example.Chat").name, "Chat");
 
     model->start(launch);
-    EXPECT_EQ(log.filter("shown store-set-aside-").size(), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter("shown store-set-aside-").size(), 2) << log.join('\n').toStdString();
+    EXPECT_EQ(sink.texts.filter("Its log still held 11 sessions (35m), which are in the store again.").size(), 1)
+        << sink.texts.join('\n').toStdString();
     // Not onboarded: a first run, whose store is new.
     EXPECT_EQ(log.filter("shown store-empty-").size(), 0);
     EXPECT_EQ(log.filter("shown held-time-back-").size(), 1);
@@ -412,6 +425,54 @@ TEST_F(StartFixture, WhatTheStartFoundOfTheStoreIsSaid)
     model->storeOpened(empty);
     EXPECT_EQ(log.filter("shown store-empty-").size(), 1);
     EXPECT_EQ(model->storeNotice(), "Quorlane's data file was empty, so recording starts afresh.");
+}
+
+// Files of held time not read whole, and rows that lie outside the time the
+// app could have recorded, are said at the start with the files' names, in
+// the notification and in the footer, beside what did go in.
+TEST_F(StartFixture, WhatTheStartCouldNotWriteInIsSaidWithTheFilesNames)
+{
+    settings.set(SettingKeys::installedAt, now() - 86400);
+    HeldTime held;
+    for (int i = 0; i < 5; ++i)
+        held.changes.append({ std::nullopt,
+            Session { 0, "org.example.Chat", std::nullopt, now() - 3000 + i * 100, now() - 2950 + i * 100 } });
+    held.changes.append({ std::nullopt, Session { 0, "org.example.Chat", std::nullopt, 0, 4'102'444'800 } });
+    const QByteArray text = HeldJournal::toJson(held, "cut", now() - 60);
+    // Cut in the middle of its fourth row: three whole rows and the line
+    // that says what the file is.
+    qsizetype cut = 0;
+    for (int line = 0; line < 4; ++line)
+        cut = text.indexOf('\n', cut) + 1;
+    ASSERT_TRUE(writeTextFile(dataFolderPath() + "/held-time-cut.json", text.left(cut + 20)));
+    ASSERT_TRUE(writeTextFile(dataFolderPath() + "/held-time-junk.json", "not a journal\n"));
+    HeldTime wide;
+    wide.changes.append({ std::nullopt, Session { 0, "org.example.Chat", std::nullopt, 0, 4'102'444'800 } });
+    wide.changes.append({ std::nullopt, Session { 0, "org.example.Chat", std::nullopt, now() - 900, now() - 600 } });
+    ASSERT_TRUE(
+        writeTextFile(dataFolderPath() + "/held-time-wide.json", HeldJournal::toJson(wide, "wide", now() - 60)));
+
+    testing::internal::CaptureStdout();
+    model->bringBackHeldTime();
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(model->db().sessions(0, now()).size(), 4);
+    ASSERT_TRUE(model->storeNotice());
+    const QString notice = *model->storeNotice();
+    EXPECT_TRUE(notice.contains("held-time-cut.json could not be read whole: 3 of its 6 rows went in; it is kept as "
+                                "held-time-cut.json.unreadable."))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.contains("held-time-junk.json could not be read; it is kept as held-time-junk.json.unreadable."))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.contains("1 row (1139568h 00m) in held-time-wide.json lay outside the time Quorlane could have "
+                                "recorded and did not go in."))
+        << notice.toStdString();
+    EXPECT_NE(said.find("held-time-junk.json"), std::string::npos) << said;
+
+    model->start(launch);
+    const QStringList back = sink.texts.filter("from the last quit");
+    ASSERT_EQ(back.size(), 1) << sink.texts.join('\n').toStdString();
+    EXPECT_TRUE(back.first().contains("held-time-cut.json could not be read whole")) << back.first().toStdString();
+    EXPECT_TRUE(back.first().contains("held-time-wide.json lay outside")) << back.first().toStdString();
 }
 
 // A quit while the store refuses the time and no file can keep it either

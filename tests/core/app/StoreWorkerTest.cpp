@@ -3,13 +3,18 @@
 #include "core/app/AppModelTestSupport.h"
 #include "core/recording/Database.h"
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QThread>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -60,7 +65,7 @@ protected:
 
 TEST_F(StoreWorkerTest, AReadRunsOnTheWorkersThreadAndItsResultComesBackQueued)
 {
-    StoreWorker worker(path());
+    StoreWorker worker(Database::openSecond(*db));
     StoreReads reads;
     QThread* readOn = nullptr;
     QThread* deliveredOn = nullptr;
@@ -109,7 +114,7 @@ TEST_F(StoreWorkerTest, WithoutAWorkerTheReadRunsAtOnceOnTheCallersConnection)
 
 TEST_F(StoreWorkerTest, SupersededAndOrphanedReadsAreDropped)
 {
-    StoreWorker worker(path());
+    StoreWorker worker(Database::openSecond(*db));
     Gate held;
     Gate running;
     std::atomic<bool> firstStarted { false };
@@ -169,7 +174,7 @@ TEST_F(StoreWorkerTest, GoingAwayWithAJobInFlightLetsItFinishAndDropsTheRest)
     bool delivered = false;
     bool queuedRan = false;
     {
-        StoreWorker worker(path());
+        StoreWorker worker(Database::openSecond(*db));
         StoreWorker* going = &worker;
         reads.read<int>(
             &worker, *db,
@@ -193,13 +198,179 @@ TEST_F(StoreWorkerTest, GoingAwayWithAJobInFlightLetsItFinishAndDropsTheRest)
 
 TEST_F(StoreWorkerTest, EveryRefreshHasTheWorkerKeepTheDayTotals)
 {
-    model->startStoreWorker(path());
+    model->startStoreWorker();
     StoreWorker* worker = model->storeWorker();
     ASSERT_NE(worker, nullptr);
-    model->refresh();
-    ASSERT_TRUE(settle(*worker, 1));
+    // The first refresh reads the card table there too. The kept days'
+    // first commit is another connection's write, which the card table's
+    // version cannot tell from a card's, so the second reads it again; the
+    // third finds it as it was.
     model->refresh();
     ASSERT_TRUE(settle(*worker, 2));
+    model->refresh();
+    ASSERT_TRUE(settle(*worker, 4));
+    model->refresh();
+    ASSERT_TRUE(settle(*worker, 5));
+}
+
+} // namespace
+
+namespace {
+
+// The card table is read on the worker: a refresh never decodes the cards
+// on the window's thread. Until the read has come, today's number and the
+// print check ask the store for the day's own row, so nothing is numbered
+// or printed twice; when it comes, today's number follows its card.
+TEST_F(StoreWorkerTest, CardsComeFromTheWorkerAndTodaysNumberFollowsThem)
+{
+    settings.setValue("onboarded", true);
+    at(2026, 12, 14, 20, 0); // past the print time
+    DaySummary yesterday = model->summary(localTime(2026, 12, 13), now());
+    yesterday.number = 3;
+    ASSERT_TRUE(db->saveCard(yesterday, now()));
+    DaySummary today = model->summary(localTime(2026, 12, 14), now());
+    today.number = 4;
+    ASSERT_TRUE(db->saveCard(today, now()));
+
+    model->startStoreWorker();
+    StoreWorker& worker = *model->storeWorker();
+    Gate gate;
+    worker.post([&](Database&) { gate.pass(); });
+    model->refresh();
+    EXPECT_FALSE(model->cardsRead());
+    EXPECT_TRUE(model->cards().isEmpty());
+    EXPECT_EQ(model->today().number, 4) << "the day's own row, before the table is read";
+    model->checkPrint();
+    EXPECT_TRUE(printer.prints.isEmpty()) << "both days have their cards";
+
+    gate.open();
+    ASSERT_TRUE(settle(worker, 3));
+    ASSERT_TRUE(model->cardsRead());
+    ASSERT_EQ(model->cards().size(), 2);
+    EXPECT_EQ(model->cards()[0].total, today.total);
+    EXPECT_EQ(model->cards()[1].dayStart, yesterday.dayStart);
+    ASSERT_TRUE(model->card(model->cards()[1]));
+    EXPECT_EQ(model->card(model->cards()[1])->summary, yesterday);
+
+    // Today's card written anew under another number: the refresh numbers
+    // today before the worker has read it, and today follows once it has.
+    today.number = 9;
+    ASSERT_TRUE(db->saveCard(today, now()));
+    model->refresh();
+    ASSERT_TRUE(settle(worker, 5));
+    EXPECT_EQ(model->cards()[0].number, 9);
+    EXPECT_EQ(model->today().number, 9);
+}
+
+} // namespace
+
+namespace {
+
+// "Delete all" while the worker is in the middle of a long read: the read
+// stops, the erase compacts the file (nothing erased lingers in the log),
+// and the read runs again after it, on the erased store.
+TEST_F(StoreWorkerTest, DeleteAllStopsTheWorkersReadAndCompactsTheFile)
+{
+    ASSERT_EQ(db->exec("BEGIN"), 0);
+    for (int i = 0; i < 3000; ++i)
+        record("org.example.Erased", localTime(2026, 12, 1, 8) + i * 60, 30);
+    ASSERT_EQ(db->exec("COMMIT"), 0);
+    model->startStoreWorker();
+    StoreWorker* worker = model->storeWorker();
+    ASSERT_NE(worker, nullptr);
+
+    std::atomic<int> runs { 0 };
+    std::atomic<bool> enough { false };
+    std::optional<qint64> delivered;
+    StoreReads reads;
+    reads.read<qint64>(
+        worker, *db,
+        [&](const Database& store) {
+            ++runs;
+            // A long read of one state of the file, as a year's figures
+            // are: statement after statement until it has all it needs (or
+            // one of them fails).
+            qint64 rows = -1;
+            store.prepare("BEGIN").step();
+            for (;;) {
+                Statement st = store.prepare("SELECT COUNT(*) FROM session");
+                if (!st.next())
+                    break;
+                rows = st.integer(0);
+                if (enough.load())
+                    break;
+            }
+            store.prepare("COMMIT").step();
+            return rows;
+        },
+        [&](qint64 result) { delivered = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs.load() == 1; }, 10000));
+
+    const EraseResult result = model->deleteAll();
+    EXPECT_EQ(result.status, EraseResult::Status::Erased) << result.error.toStdString();
+    EXPECT_EQ(QFileInfo(path() + "-wal").size(), 0);
+    enough = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.has_value(); }, 10000));
+    EXPECT_EQ(runs.load(), 2);
+    // Read again after the erase: only the row recording goes on in, if any.
+    EXPECT_LE(*delivered, 1);
+}
+
+// The worker opens only the very file the window opened: one moved away or
+// replaced since is not opened (and no new store is made at the path); the
+// model says so and reads on the window's thread.
+TEST_F(StoreWorkerTest, TheWorkerOpensOnlyTheStoreTheWindowOpened)
+{
+    const QString aside = dir.filePath("moved.sqlite");
+    ASSERT_TRUE(QFile::rename(path(), aside));
+    QString error;
+    EXPECT_EQ(Database::openSecond(*db, &error), nullptr);
+    EXPECT_EQ(error, "its data file was moved or deleted");
+    EXPECT_FALSE(QFileInfo::exists(path())) << "no empty store is made in its place";
+
+    {
+        Database other(dir.filePath("other.sqlite"));
+        ASSERT_EQ(other.failure(), std::nullopt);
+    }
+    ASSERT_TRUE(QFile::rename(dir.filePath("other.sqlite"), path()));
+    EXPECT_EQ(Database::openSecond(*db, &error), nullptr);
+    EXPECT_EQ(error, "its data file was replaced by another file");
+
+    testing::internal::CaptureStdout();
+    model->startStoreWorker();
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(model->storeWorker(), nullptr);
+    EXPECT_NE(said.find("Quorlane reads its store on the window's thread"), std::string::npos) << said;
+}
+
+} // namespace
+
+namespace {
+
+// A quit while another program holds the store: the worker's job that waits
+// for the lock (its upkeep, say) gives up at once, so the worker goes while
+// the lock is still held instead of after SQLite's five-second wait.
+TEST_F(StoreWorkerTest, GoingAwayDoesNotWaitForAnotherProgramsLock)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::atomic<bool> waiting { false };
+    std::optional<bool> began;
+    {
+        StoreWorker worker(Database::openSecond(*db));
+        worker.post([&](Database& store) {
+            waiting = true;
+            began = store.beginBookkeeping();
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.load(); }, 10000));
+    }
+    ASSERT_TRUE(began.has_value());
+    EXPECT_FALSE(*began);
+    // Still held: the worker did not outwait it.
+    EXPECT_EQ(sqlite3_get_autocommit(other), 0);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
 }
 
 } // namespace

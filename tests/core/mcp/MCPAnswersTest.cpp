@@ -2,10 +2,12 @@
 
 #include "core/ask/AnswerFixture.h"
 #include "core/daymodel/LogicalDay.h"
+#include "core/recording/OtherProgram.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Settings.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 #include <utility>
 #include <vector>
@@ -143,6 +145,59 @@ TEST_F(MCPAnswersTest, ScreenTimeFollowsEditsOfAnyDay)
     }
     EXPECT_TRUE(db.setEnd(latest, at(17, 30)));
     EXPECT_TRUE(answers.screenTime(lastDays(30), "30 days").contains("\nTop: Kate "));
+}
+
+// So do they when another program replaces rows, upserts them, rebuilds the
+// table or writes with the change log's triggers dropped: a long-running
+// server answers as a fresh one does.
+TEST_F(MCPAnswersTest, ScreenTimeFollowsEveryWayAnotherProgramWrites)
+{
+    for (int day = 1; day <= 12; ++day) {
+        use("org.kde.kate", "Kate", at(9, 0, 0, day), at(11, 0, 0, day));
+        use("com.slack.Slack", "Slack", at(11, 0, 0, day), at(11, 20, 0, day), ItemCategory::talk);
+    }
+    const Period month = lastDays(30);
+    const auto same = [&](const char* what) {
+        SCOPED_TRACE(what);
+        MCPScreenAnswers fresh { db, clock, settings, [] { return AIUsageReader::HistoryScan(); },
+            [](double) { return AIUsageReader::PlansAndLimits {}; } };
+        EXPECT_EQ(answers.screenTime(month, "30 days"), fresh.screenTime(month, "30 days"));
+        for (int day = 1; day <= 12; ++day) {
+            const Period one { LogicalDay::startOfDate(QDate(2025, 5, day), 0), 1 };
+            EXPECT_EQ(answers.screenTime(one, "that day"), fresh.screenTime(one, "that day")) << day;
+        }
+    };
+    same("before");
+    const QByteArray kateOf3 = "(SELECT id FROM session WHERE bundle_id = 'org.kde.kate' AND start = "
+        + QByteArray::number(at(9, 0, 0, 3), 'f', 0) + ")";
+    const QByteArray slackOf5 = "(SELECT id FROM session WHERE bundle_id = 'com.slack.Slack' AND start = "
+        + QByteArray::number(at(11, 0, 0, 5), 'f', 0) + ")";
+    const QByteArray moved = QByteArray::number(at(20, 0, 0, 8), 'f', 0);
+    const struct {
+        const char* what;
+        QByteArray sql;
+    } edits[] = {
+        { "a row replaced, moved to another day with a second",
+            "INSERT OR REPLACE INTO session (id, bundle_id, start, end) VALUES (" + kateOf3 + ", 'org.kde.kate', "
+                + moved + ", " + moved + " + 1)" },
+        { "an upsert",
+            "INSERT INTO session (id, bundle_id, start, end) VALUES (" + slackOf5 + ", 'com.slack.Slack', " + moved
+                + ", " + moved + " + 1) ON CONFLICT(id) DO UPDATE SET start = excluded.start, end = excluded.end" },
+        { "a rebuilt table",
+            "CREATE TABLE rebuilt AS SELECT * FROM session; DROP TABLE session; ALTER TABLE rebuilt RENAME TO "
+            "session; UPDATE session SET end = start + 60 WHERE start < "
+                + QByteArray::number(at(0, 0, 0, 2), 'f', 0) },
+        { "the triggers dropped",
+            "DROP TRIGGER IF EXISTS session_updated; DELETE FROM session WHERE start > "
+                + QByteArray::number(at(0, 0, 0, 11), 'f', 0) },
+    };
+    for (const auto& edit : edits) {
+        {
+            OtherProgram other(Database::path());
+            ASSERT_EQ(other.exec(edit.sql.constData()), SQLITE_OK) << edit.what << ": " << sqlite3_errmsg(other.db);
+        }
+        same(edit.what);
+    }
 }
 
 TEST_F(MCPAnswersTest, ScreenTimeWithoutBudgetsHasNoLimits)
@@ -471,4 +526,34 @@ TEST_F(MCPAnswersTest, AgentHoursFollowTheLocalClock)
         "Busiest agent hour: 10:00 with 1h 00m. Busiest agent day: Mon 12 May with 1h 20m. "
         "Peak hour by tool: Claude Code 10:00 (1h 00m). "
         "By hour, overlapping agents counted separately: 10:00 1h 00m, 09:00 15m, 11:00 10m.");
+}
+
+// A server that started before the app did answers from nothing without
+// making a file, and from the store once the app has made it.
+TEST(MCPAnswersBeforeTheStore, TheStoreIsReadOnceTheAppHasMadeIt)
+{
+    TemporaryHome home;
+    FixedTimeZone zone("Europe/Berlin");
+    const QString path = Database::path();
+    Database db(path, Database::defaultBusyTimeoutMs, Database::Missing::readNothing);
+    FakeClock clock(localTime(2025, 5, 12, 18));
+    MemorySettings settings;
+    MCPScreenAnswers answers { db, clock, settings, [] { return AIUsageReader::HistoryScan(); },
+        [](double) { return AIUsageReader::PlansAndLimits(); } };
+    const Period today { LogicalDay::startOfDate(QDate(2025, 5, 12), 0), 1 };
+    EXPECT_EQ(answers.screenTime(today, "today"),
+        "No screen time recorded for today. Reason: Quorlane has recorded nothing yet; it records once its app has "
+        "been started.");
+    EXPECT_TRUE(answers.hours(today, "today").contains("recorded nothing yet"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+
+    {
+        Database app(path);
+        ASSERT_TRUE(
+            app.insertSession("org.kde.kate", std::nullopt, localTime(2025, 5, 12, 9), localTime(2025, 5, 12, 10)));
+        app.ensureItem("org.kde.kate", "Kate");
+    }
+    EXPECT_TRUE(answers.screenTime(today, "today").startsWith("Total screen time today: 1h 00m.\n"));
+    EXPECT_FALSE(db.waitingForStore());
 }

@@ -525,3 +525,36 @@ TEST_F(MCPServerProcess, StandardOutputCarriesOnlyProtocolLinesWhileTheStoreFail
     EXPECT_TRUE(run.errors.contains("SQL error:")) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, 0);
 }
+
+// An agent asking before the app ever started: it is told nothing is
+// recorded yet, and no store file is made (the app's first start would take
+// an empty one for a store that lost its record).
+TEST_F(MCPServerProcess, BeforeTheAppsFirstStartNoStoreIsMade)
+{
+    QByteArray input;
+    int id = 1;
+    for (const char* tool : { "screen_time", "app_time", "hours", "ai_usage" }) {
+        input += QByteArray(R"({"jsonrpc":"2.0","id":)") + QByteArray::number(id++)
+            + R"(,"method":"tools/call","params":{"name":")" + tool
+            + R"(","arguments":{"period":"today","app":"Slack"}}})" + "\n";
+    }
+    const ServerRun run = runServer(home.path(), input);
+    ASSERT_EQ(run.lines.size(), 4);
+    const QString screenTime = parsed(run.lines.at(0))
+                                   .value("result")
+                                   .toObject()
+                                   .value("content")
+                                   .toArray()
+                                   .at(0)
+                                   .toObject()
+                                   .value("text")
+                                   .toString();
+    EXPECT_TRUE(screenTime.startsWith("No screen time recorded for today. Reason: Quorlane has recorded nothing yet"))
+        << screenTime.toStdString();
+    for (const QByteArray& line : run.lines)
+        EXPECT_FALSE(parsed(line).value("result").toObject().value("isError").toBool()) << line.toStdString();
+    const QDir folder(home.path() + "/.local/share/Quorlane");
+    EXPECT_TRUE(folder.entryList({ "quorlane.sqlite*" }, QDir::Files).isEmpty())
+        << folder.entryList().join(' ').toStdString();
+    EXPECT_EQ(run.exitCode, 0);
+}

@@ -1,5 +1,6 @@
 #include "core/recording/Database.h"
 
+#include "OtherProgram.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -337,8 +338,10 @@ TEST_F(DatabaseStatements, WindowReadsSearchAnIndexBoundedOnBothSides)
 // its mark reach, or that the log no longer tells.
 TEST_F(DatabaseStatements, SessionChangesTellTheEarliestStartChanged)
 {
+    // A new store's log holds one change that reaches back before
+    // everything: the log was found whole when the store was made.
     const qint64 start = db->sessionChangeMark().value();
-    EXPECT_EQ(start, 0);
+    EXPECT_EQ(start, 1);
     EXPECT_EQ(db->sessionChangesSince(start)->earliestStart, std::nullopt);
 
     const qint64 a = insert("a", std::nullopt, 1000, 1100);
@@ -372,6 +375,16 @@ TEST_F(DatabaseStatements, SessionChangesTellTheEarliestStartChanged)
                 return rc == SQLITE_OK;
             },
             500 },
+        // INSERT OR REPLACE deletes the old row without the delete trigger:
+        // its start is logged all the same.
+        { "a row replaced by another connection",
+            [&] {
+                OtherProgram other(home.path() + "/store.sqlite");
+                const QByteArray sql = "INSERT OR REPLACE INTO session (id, bundle_id, start, end) VALUES ("
+                    + QByteArray::number(b) + ", 'b', 5000, 5100)";
+                return other.exec(sql.constData()) == SQLITE_OK;
+            },
+            1900 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -385,6 +398,21 @@ TEST_F(DatabaseStatements, SessionChangesTellTheEarliestStartChanged)
     // Writes to other tables are not session changes.
     db->setBudget("b", 10);
     EXPECT_EQ(db->sessionChangesSince(mark)->earliestStart, std::nullopt);
+
+    // A writer that dropped a trigger changed rows the log never saw: no
+    // answer until the log is made whole again, and then one that reaches
+    // back before everything.
+    {
+        OtherProgram other(home.path() + "/store.sqlite");
+        ASSERT_EQ(other.exec("DROP TRIGGER session_updated; UPDATE session SET end = end + 1"), SQLITE_OK);
+    }
+    EXPECT_EQ(db->sessionChangesSince(mark), std::nullopt);
+    ASSERT_TRUE(db->keepChangeLogWhole());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'session_updated'"), 1);
+    EXPECT_EQ(db->sessionChangesSince(mark)->earliestStart, -1e308);
+    mark = db->sessionChangeMark().value();
+    ASSERT_TRUE(db->setEnd(b, 5200));
+    EXPECT_EQ(db->sessionChangesSince(mark)->earliestStart, 5000);
 
     // Only the latest 4,096 changes are kept: an older mark gets no answer,
     // rather than a wrong one.

@@ -306,6 +306,93 @@ TEST_F(DayTotalsTest, EveryWriteIsFollowed)
     EXPECT_EQ(keptRun(now)->first, at(3, 0));
 }
 
+// Every way another program can change the session table reaches the kept
+// days: rows it replaces (INSERT OR REPLACE deletes the old row without the
+// delete trigger), an upsert, a table it rebuilt (copy, drop, rename: the
+// triggers go with the old table) and writes made with the triggers
+// dropped. Right after each the reads give the plain sums, and so they do
+// once keep() has put the triggers back and made the days again.
+TEST_F(DayTotalsTest, EveryWayAnotherProgramWritesIsFollowed)
+{
+    YearDataOptions options;
+    options.days = 30;
+    options.sessions = 6000;
+    options.lastDay = QDate(2026, 6, 10);
+    options.importedDays = 0;
+    options.cards = false;
+    const YearData year = generateYear(*db, 7, options);
+    const QDate today = year.lastDay.addDays(1);
+    const double now = dayStart(today, 0) + 10 * 3600;
+    ASSERT_TRUE(DayTotals::keep(*db, 0, now));
+    const auto at = [&](int daysBack, double hours) {
+        return QByteArray::number(dayStart(today.addDays(-daysBack), 0) + hours * 3600, 'f', 3);
+    };
+    // The six longest rows of a stretch of finished days.
+    const auto longest = [&](int fromBack, int toBack) {
+        return "(SELECT id FROM session WHERE start >= " + at(fromBack, 0) + " AND start < " + at(toBack, 0)
+            + " ORDER BY end - start DESC LIMIT 6)";
+    };
+    const auto check = [&] {
+        expectSameAsPlain(*db, 0, now + 60);
+        const Sessions sessions(*db);
+        for (int back = 29; back >= 0; --back)
+            sessions.expectSameIn(*db, dayStart(today.addDays(-back), 0), dayStart(today.addDays(1 - back), 0));
+        sessions.expectSameIn(*db, dayStart(today.addDays(-7), 0), now);
+    };
+    const auto triggers = [&] {
+        return number(*db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'session'");
+    };
+    const qint64 allTriggers = triggers();
+    const struct {
+        const char* what;
+        QByteArray sql;
+    } cases[] = {
+        { "rows replaced, each moved to another day with a second",
+            "INSERT OR REPLACE INTO session (id, bundle_id, domain, start, end, source, device) "
+            "SELECT id, bundle_id, domain, "
+                + at(3, 3) + ", " + at(3, 3) + " + 1, source, device FROM session WHERE id IN " + longest(25, 20) },
+        { "an upsert",
+            "INSERT INTO session (id, bundle_id, start, end) SELECT id, bundle_id, " + at(2, 4) + ", " + at(2, 4)
+                + " + 1 FROM session WHERE id IN " + longest(19, 15)
+                + " ON CONFLICT(id) DO UPDATE SET start = excluded.start, end = excluded.end" },
+        { "a rebuilt table",
+            "CREATE TABLE session_rebuilt (id INTEGER PRIMARY KEY, bundle_id TEXT NOT NULL, domain TEXT, "
+            "start REAL NOT NULL, end REAL NOT NULL, source TEXT NOT NULL DEFAULT 'live', "
+            "device TEXT NOT NULL DEFAULT 'mac');"
+            "INSERT INTO session_rebuilt SELECT id, bundle_id, domain, start, "
+            "CASE WHEN id IN "
+                + longest(14, 10)
+                + " THEN start + 1 ELSE end END, source, device FROM session;"
+                  "DROP TABLE session; ALTER TABLE session_rebuilt RENAME TO session;" },
+        { "writes with the triggers dropped",
+            "DROP TRIGGER IF EXISTS session_inserted; DROP TRIGGER IF EXISTS session_updated;"
+            "DROP TRIGGER IF EXISTS session_deleted; DROP TRIGGER IF EXISTS session_replaced;"
+            "UPDATE session SET end = start + 1 WHERE id IN "
+                + longest(9, 5) + "; DELETE FROM session WHERE id IN " + longest(27, 26)
+                + "; INSERT INTO session (bundle_id, start, end) VALUES ('org.kde.kate', " + at(28, 9) + ", "
+                + at(28, 17) + ");" },
+        { "the triggers dropped and made again around a write",
+            "DROP TRIGGER session_updated; UPDATE session SET end = start + 1 WHERE id IN " + longest(4, 2)
+                + "; CREATE TRIGGER session_updated AFTER UPDATE ON session BEGIN "
+                  "INSERT INTO session_change (start) VALUES (MIN(OLD.start, NEW.start)); END;" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            OtherProgram other(path);
+            ASSERT_EQ(other.exec(c.sql.constData()), SQLITE_OK) << sqlite3_errmsg(other.db);
+            EXPECT_GT(sqlite3_total_changes(other.db), 0);
+        }
+        check();
+        ASSERT_TRUE(DayTotals::keep(*db, 0, now));
+        EXPECT_EQ(triggers(), allTriggers);
+        ASSERT_TRUE(keptRun(now));
+        EXPECT_EQ(keptRun(now)->second, dayStart(today, 0));
+        check();
+    }
+    EXPECT_EQ(db->failure(), std::nullopt);
+}
+
 // Days finished since the last call are added, and a call with nothing new
 // writes nothing.
 TEST_F(DayTotalsTest, FinishedDaysAreAdded)

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -214,6 +215,43 @@ TEST_F(QuitWhileHeld, TheStateFolderTakesTheFileElseTheLossIsSaid)
     }
 }
 
+// What the footer and the tray panel promise about quitting is checked when
+// it is shown and at every tick while time is held, never left to the next
+// minute: folders that refuse files after the trouble began are seen at
+// once, and so are folders that take them again.
+TEST_F(QuitWhileHeld, ThePromiseAboutQuittingIsCheckedWhenItIsShown)
+{
+    const QString data = home.dataHome() + QStringLiteral("/Quorlane");
+    const QString state = home.path() + QStringLiteral("/.local/state");
+    desk.workspace.setFront(alpha);
+    tracker->start();
+    ASSERT_EQ(db.exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON session BEGIN SELECT RAISE(ABORT, 'no room'); END"),
+        SQLITE_OK);
+    run(10, true);
+    desk.workspace.activate(beta);
+    run(10, true);
+    ASSERT_TRUE(tracker->saveProblem());
+    EXPECT_TRUE(tracker->heldTimeNote().endsWith("quitting now keeps it for the next start."));
+    QSignalSpy changed(tracker.get(), &ActivityTracker::heldTimeNoteChanged);
+
+    for (const QString& blocked : { data, state }) {
+        QDir(blocked).removeRecursively();
+        ASSERT_TRUE(writeTextFile(blocked, "not a folder\n"));
+    }
+    advance(1);
+    EXPECT_TRUE(tracker->heldTimeNote().endsWith("quitting now would lose it."));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.size(), 1) << "the other places that show it are told";
+
+    // The folders take files again: the next tick says so.
+    for (const QString& blocked : { data, state })
+        QFile::remove(blocked);
+    run(ActivityTracker::tickInterval, true);
+    EXPECT_EQ(changed.size(), 2);
+    EXPECT_TRUE(tracker->heldTimeNote().endsWith("quitting now keeps it for the next start."));
+    ASSERT_EQ(db.exec("DROP TRIGGER temp.refuse"), SQLITE_OK);
+}
+
 // A file's rows meet a store other than the one they were held for (the old
 // one was moved aside, another put in its place): a row is changed or
 // removed only when it is the very row the file meant.
@@ -251,7 +289,8 @@ TEST(HeldJournalReplay, ChangesOnlyTheRowsItMeant)
         }
         HeldTime held;
         held.changes.append({ meant, c.removed ? std::nullopt : std::optional<Session>(grown) });
-        ASSERT_TRUE(writeTextFile(folder + QStringLiteral("/held-time-1.json"), HeldJournal::toJson(held, "1", t)));
+        ASSERT_TRUE(
+            writeTextFile(folder + QStringLiteral("/held-time-1.json"), HeldJournal::toJson(held, "1", t + 100)));
         const HeldJournal::Replay replay = HeldJournal::replay(store, { folder });
         EXPECT_EQ(replay.written, 1);
         QList<Session> found;
@@ -270,11 +309,147 @@ TEST(HeldJournalReplay, AFileThatIsNotAJournalIsSetAside)
     Database store(home.path() + QStringLiteral("/quorlane.sqlite"));
     ASSERT_TRUE(writeTextFile(folder + QStringLiteral("/held-time-a.json"), "{\"id\": 3}"));
     ASSERT_TRUE(writeTextFile(folder + QStringLiteral("/held-time-b.json"), ""));
+    ASSERT_TRUE(writeTextFile(folder + QStringLiteral("/held-time-c.json"), QByteArray(3000, '\x01')));
+    // Far larger than any journal: not read at all (a sparse file).
+    {
+        QFile huge(folder + QStringLiteral("/held-time-d.json"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(65) * 1024 * 1024));
+    }
     const HeldJournal::Replay replay = HeldJournal::replay(store, { folder });
     EXPECT_EQ(replay.written, 0);
-    EXPECT_EQ(replay.unreadable, QStringList { folder + QStringLiteral("/held-time-a.json.unreadable") });
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("held-time-a.json.unreadable") });
+    ASSERT_EQ(replay.unreadable.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("held-time-%1.json").arg(QChar('a' + (i == 0 ? 0 : i + 1)));
+        EXPECT_EQ(replay.unreadable[i].file, name);
+        EXPECT_EQ(replay.unreadable[i].keptAs, folder + '/' + name + QStringLiteral(".unreadable"));
+        EXPECT_EQ(replay.unreadable[i].rowsMeant, 0);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+        QStringList({ "held-time-a.json.unreadable", "held-time-c.json.unreadable", "held-time-d.json.unreadable" }));
     EXPECT_TRUE(rowsOf(store).isEmpty());
+}
+
+// A journal of fifty rows cut short anywhere (at every line's end, and in
+// the middle of a row) gives every row it still holds whole, once; the
+// rest is said, with the file's name, and the file is kept.
+TEST(HeldJournalReplay, AJournalCutShortGivesEveryWholeRow)
+{
+    const TemporaryHome home;
+    const double t = 1'700'000'000;
+    HeldTime held;
+    for (int i = 0; i < 50; ++i)
+        held.changes.append({ std::nullopt,
+            Session { 0, QStringLiteral("com.example.alpha"), std::nullopt, t + i * 60, t + i * 60 + 30 } });
+    held.items.insert(QStringLiteral("com.example.alpha"), QStringLiteral("Alpha"));
+    const QByteArray text = HeldJournal::toJson(held, QStringLiteral("cut"), t + 3600);
+    QList<qsizetype> cuts;
+    for (qsizetype at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1))
+        cuts << at + 1;
+    ASSERT_EQ(cuts.size(), 51);
+    // In the middle of the eleventh row, and in the middle of the first line.
+    cuts << (cuts[10] + cuts[11]) / 2 << cuts[0] / 2;
+    for (const qsizetype cut : cuts) {
+        SCOPED_TRACE(cut);
+        const QString folder = home.path() + QStringLiteral("/cut-") + QString::number(cut);
+        ASSERT_TRUE(writeTextFile(folder + QStringLiteral("/held-time-cut.json"), text.left(cut)));
+        Database store(folder + QStringLiteral("/quorlane.sqlite"));
+        const HeldJournal::Replay replay = HeldJournal::replay(store, { folder });
+        const int whole = int(std::count(text.cbegin(), text.cbegin() + cut, '\n')) - 1;
+        if (cut < cuts[0]) {
+            // Not even the first line: nothing to go by.
+            EXPECT_EQ(replay.written, 0);
+            ASSERT_EQ(replay.unreadable.size(), 1);
+            EXPECT_EQ(replay.unreadable[0].rowsMeant, 0);
+            EXPECT_TRUE(rowsOf(store).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(replay.written, 1);
+        EXPECT_EQ(rowsOf(store).size(), whole);
+        EXPECT_DOUBLE_EQ(replay.seconds, whole * 30.0);
+        if (whole == 50) {
+            EXPECT_TRUE(replay.unreadable.isEmpty());
+            EXPECT_TRUE(QDir(folder).entryList({ QStringLiteral("held-time-*") }).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(replay.unreadable.size(), 1);
+        EXPECT_EQ(replay.unreadable[0].file, QStringLiteral("held-time-cut.json"));
+        EXPECT_EQ(replay.unreadable[0].keptAs, folder + QStringLiteral("/held-time-cut.json.unreadable"));
+        EXPECT_EQ(replay.unreadable[0].rowsWritten, whole);
+        EXPECT_EQ(replay.unreadable[0].rowsMeant, 50);
+        EXPECT_EQ(store.items().value(QStringLiteral("com.example.alpha")).name, QStringLiteral("Alpha"));
+        // Put back as it was, it brings nothing twice.
+        ASSERT_TRUE(QFile::rename(replay.unreadable[0].keptAs, folder + QStringLiteral("/held-time-cut.json")));
+        EXPECT_EQ(HeldJournal::replay(store, { folder }).seconds, 0);
+        EXPECT_EQ(rowsOf(store).size(), whole);
+    }
+}
+
+// A journal is not trusted as it stands: a row from before the app first
+// recorded, or ending after the file was written, does not go in, and is
+// said.
+TEST(HeldJournalReplay, RowsOutsideTheTimeTheAppCouldHaveRecordedDoNotGoIn)
+{
+    const TemporaryHome home;
+    const QString folder = home.path() + QStringLiteral("/journals");
+    Database store(home.path() + QStringLiteral("/quorlane.sqlite"));
+    const double installed = 1'700'000'000;
+    const double quit = installed + 86400;
+    const auto row = [](double from, double to) {
+        return HeldTime::Change { std::nullopt,
+            Session { 0, QStringLiteral("com.example.alpha"), std::nullopt, from, to } };
+    };
+    HeldTime held;
+    held.changes = { row(quit - 600, quit - 300), row(0, 4'102'444'800), row(installed - 7200, installed - 3600),
+        row(quit - 200, quit + 3600), row(quit - 100, quit) };
+    ASSERT_TRUE(writeTextFile(folder + QStringLiteral("/held-time-o.json"), HeldJournal::toJson(held, "o", quit)));
+    const HeldJournal::Replay replay = HeldJournal::replay(store, { folder }, {}, installed);
+    EXPECT_EQ(replay.written, 1);
+    EXPECT_DOUBLE_EQ(replay.seconds, 400);
+    EXPECT_EQ(replay.outsideRows, 3);
+    EXPECT_DOUBLE_EQ(replay.outsideSeconds, 4'102'444'800 + 3600 + 3800);
+    EXPECT_EQ(replay.outsideFiles, QStringList { QStringLiteral("held-time-o.json") });
+    EXPECT_EQ(rowsOf(store).size(), 2);
+    EXPECT_TRUE(replay.unreadable.isEmpty());
+
+    // Without the install's moment, the store's first live session bounds
+    // them from below.
+    const QString later = home.path() + QStringLiteral("/later");
+    ASSERT_TRUE(writeTextFile(later + QStringLiteral("/held-time-p.json"),
+        HeldJournal::toJson(
+            HeldTime { { row(quit - 590, quit - 390), row(installed, installed + 5) }, {} }, "p", quit)));
+    const HeldJournal::Replay second = HeldJournal::replay(store, { later });
+    EXPECT_EQ(second.outsideRows, 1);
+    EXPECT_DOUBLE_EQ(second.seconds, 200);
+}
+
+// A file that cannot be read where the folder refuses the rename is not
+// called kept: it stays as it is, and says so.
+TEST(HeldJournalReplay, AnUnreadableFileThatCannotBeRenamedIsNotCalledKept)
+{
+    const TemporaryHome home;
+    const QString folder = home.path() + QStringLiteral("/journals");
+    ASSERT_TRUE(writeTextFile(folder + QStringLiteral("/held-time-x.json"), "garbage\n"));
+    const QString storePath = home.path() + QStringLiteral("/quorlane.sqlite");
+    {
+        Database create(storePath);
+    }
+    // Readable and searchable by all, writable by none but its owner.
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(storePath).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const std::optional<QByteArray> seen = runUnprivileged([&] {
+        Database store(storePath);
+        const HeldJournal::Replay replay = HeldJournal::replay(store, { folder });
+        if (replay.unreadable.size() != 1)
+            return QByteArray("not one unreadable");
+        return replay.unreadable[0].file.toUtf8() + '|' + replay.unreadable[0].keptAs.toUtf8();
+    });
+    if (!seen)
+        GTEST_SKIP() << "no unprivileged user to run as";
+    EXPECT_EQ(*seen, "held-time-x.json|");
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/held-time-x.json")));
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
 }
 
 } // namespace

@@ -43,8 +43,11 @@ struct Connection {
 
 // A store with 300 sessions that quit keeping its log beside it, as the app
 // leaves a store whose file was damaged while it ran: the rows are in the
-// log, not yet in the file.
-void storeWithItsLog(const QString& path)
+// log, not yet in the file. With `firstPageInFile`, the store's pages had
+// reached the file before it quit and its log holds only the pages changed
+// since (sessions edited in place), not the page that tells SQLite what the
+// file is.
+void storeWithItsLog(const QString& path, bool firstPageInFile = false)
 {
     Connection store(path);
     ASSERT_EQ(store.exec("PRAGMA journal_mode = WAL"), SQLITE_OK);
@@ -53,6 +56,10 @@ void storeWithItsLog(const QString& path)
                          "INSERT INTO session (bundle_id, start, end) SELECT 'org.kde.kate', 1e9 + i * 60, "
                          "1e9 + i * 60 + 50 FROM n;"),
         SQLITE_OK);
+    if (firstPageInFile) {
+        ASSERT_EQ(store.exec("PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
+        ASSERT_EQ(store.exec("UPDATE session SET end = end + 1 WHERE id % 7 = 0"), SQLITE_OK);
+    }
     sqlite3_db_config(store.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
@@ -69,6 +76,8 @@ struct Laid {
     StoreOpening::Found found;
     // What a process that does not own the store is told (none: it opens).
     const char* refusal;
+    // Sessions the log gives back to the fresh store.
+    qint64 recovered = 0;
 };
 
 const Laid layouts[] = {
@@ -78,21 +87,28 @@ const Laid layouts[] = {
             cut(path);
             return nullptr;
         },
-        StoreOpening::Found::setAside, "its data file is empty and its log lies beside it" },
+        StoreOpening::Found::setAside, "its data file is empty and its log lies beside it", 300 },
+    { "EmptiedWithALogWithoutItsFirstPage",
+        [](const QString& path) {
+            storeWithItsLog(path, true);
+            cut(path);
+            return nullptr;
+        },
+        StoreOpening::Found::setAside, "its data file is empty and its log lies beside it", 0 },
     { "OverwrittenWithItsLog",
         [](const QString& path) {
             storeWithItsLog(path);
             writeTextFile(path, QByteArray("someone's notes\n").repeated(300));
             return nullptr;
         },
-        StoreOpening::Found::setAside, "its data file is not a Quorlane store and its log lies beside it" },
+        StoreOpening::Found::setAside, "its data file is not a Quorlane store and its log lies beside it", 300 },
     { "MissingWithItsLog",
         [](const QString& path) {
             storeWithItsLog(path);
             QFile::remove(path);
             return nullptr;
         },
-        StoreOpening::Found::setAside, "its data file is missing and its log lies beside it" },
+        StoreOpening::Found::setAside, "its data file is missing and its log lies beside it", 300 },
     { "EmptyWithoutALog",
         [](const QString& path) {
             writeTextFile(path, QByteArray());
@@ -164,9 +180,10 @@ TEST_P(StoreLaidOut, AProcessThatDoesNotOwnTheStoreChangesNothing)
 }
 
 // The app that owns the store looks before SQLite opens anything: a file
-// with a log SQLite would drop is set aside whole, privately, under a name no
-// earlier set has; an empty file with nothing to keep makes way; a store in
-// use is left alone.
+// with a log SQLite would drop is set aside, privately, under names no
+// earlier set has, the log under one no opening of a database touches; what
+// the log can give back on its own becomes the fresh store; an empty file
+// with nothing to keep makes way; a store in use is left alone.
 TEST_P(StoreLaidOut, TheOwnerSetsAsideOnlyWhatSQLiteWouldLose)
 {
     const Laid& l = GetParam();
@@ -174,31 +191,46 @@ TEST_P(StoreLaidOut, TheOwnerSetsAsideOnlyWhatSQLiteWouldLose)
     // An earlier set kept at the same second keeps its name.
     const double now = 1'750'000'000;
     const QString stamp = QDateTime::fromSecsSinceEpoch(qint64(now)).toString("yyyy-MM-dd-HHmmss");
-    const QString earlier = folder + "/quorlane-set-aside-" + stamp + ".sqlite";
-    ASSERT_TRUE(writeTextFile(earlier + "-wal", "an earlier set\n"));
+    const QString earlier = folder + "/quorlane-set-aside-" + stamp;
+    ASSERT_TRUE(writeTextFile(earlier + ".sqlite-wal", "an earlier set\n"));
     const std::shared_ptr<void> held = l.make(path);
     const QByteArray file = contents(path);
     const QByteArray log = contents(path + QStringLiteral("-wal"));
-    const bool hadFile = QFileInfo::exists(path);
 
     const StoreOpening opening = StoreOpening::prepare(path, now);
     EXPECT_EQ(opening.found, l.found) << opening.reason.toStdString();
     switch (l.found) {
     case StoreOpening::Found::setAside: {
-        const QString kept = folder + "/quorlane-set-aside-" + stamp + "-2.sqlite";
-        QStringList names { QFileInfo(kept + "-wal").fileName() };
-        if (hadFile)
-            names.prepend(QFileInfo(kept).fileName());
+        const QString kept = folder + "/quorlane-set-aside-" + stamp + "-2";
+        QStringList names { QFileInfo(kept + ".wal").fileName() };
+        if (!file.isEmpty())
+            names.prepend(QFileInfo(kept + ".sqlite").fileName());
         EXPECT_EQ(opening.keptAs, names);
-        EXPECT_EQ(contents(kept + "-wal"), log);
-        EXPECT_EQ(mode(kept + "-wal"), 0600);
-        if (hadFile) {
-            EXPECT_EQ(contents(kept), file);
-            EXPECT_EQ(mode(kept), 0600);
+        EXPECT_EQ(contents(kept + ".wal"), log);
+        EXPECT_EQ(mode(kept + ".wal"), 0600);
+        if (!file.isEmpty()) {
+            EXPECT_EQ(contents(kept + ".sqlite"), file);
+            EXPECT_EQ(mode(kept + ".sqlite"), 0600);
         }
-        EXPECT_EQ(contents(earlier + "-wal"), "an earlier set\n");
-        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(contents(earlier + ".sqlite-wal"), "an earlier set\n");
         EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+        EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+        EXPECT_TRUE(QDir(folder).entryList({ ".recovering-*" }, QDir::AllEntries | QDir::Hidden).isEmpty());
+        // The first thing a user may do with what was kept: open it, even
+        // read-only. The log is not beside any file an opening would take it
+        // for, so it stays as it was.
+        for (const QString& name : opening.keptAs) {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(folder + '/' + name).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        EXPECT_EQ(contents(kept + ".wal"), log);
+        EXPECT_EQ(opening.recoveredSessions, l.recovered);
+        EXPECT_EQ(opening.recoveredSeconds, l.recovered * 50.0);
+        EXPECT_EQ(QFileInfo::exists(path), l.recovered > 0);
+        if (l.recovered > 0)
+            EXPECT_EQ(mode(path), 0600);
         break;
     }
     case StoreOpening::Found::empty:
@@ -211,12 +243,35 @@ TEST_P(StoreLaidOut, TheOwnerSetsAsideOnlyWhatSQLiteWouldLose)
         break;
     }
     if (l.found != StoreOpening::Found::store) {
-        // A fresh store opens in their place.
+        // A store opens in their place: the rows the log gave back, and
+        // what is recorded from now on.
         Database db(path);
         EXPECT_EQ(db.checkReadable(), std::nullopt);
+        EXPECT_EQ(db.sessions(0, 2e9).size(), l.recovered);
         EXPECT_TRUE(db.insertSession(QStringLiteral("org.example.a"), std::nullopt, 1, 2).has_value());
         EXPECT_EQ(db.sessions(0, 10).size(), 1);
     }
+}
+
+// What the README says to do with a kept log: a copy of it beside a data
+// file of one empty page reads as the store it belonged to.
+TEST(StoreOpening, AKeptLogReadsBesideOneEmptyPage)
+{
+    TemporaryHome home;
+    const QString folder = home.path() + "/Quorlane";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    storeWithItsLog(folder + "/quorlane.sqlite");
+    cut(folder + "/quorlane.sqlite");
+    const StoreOpening opening = StoreOpening::prepare(folder + "/quorlane.sqlite", 1'750'000'000);
+    ASSERT_EQ(opening.keptAs.size(), 1);
+    ASSERT_TRUE(QFile::copy(folder + '/' + opening.keptAs.first(), home.path() + "/look.sqlite-wal"));
+    ASSERT_TRUE(writeTextFile(home.path() + "/look.sqlite", QByteArray(4096, '\0')));
+    Connection look(home.path() + "/look.sqlite");
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(look.db, "SELECT COUNT(*) FROM session", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 300);
+    sqlite3_finalize(st);
 }
 
 INSTANTIATE_TEST_SUITE_P(

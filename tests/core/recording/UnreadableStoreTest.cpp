@@ -1,3 +1,4 @@
+#include "OtherProgram.h"
 #include "TestSupport.h"
 #include "core/ask/AskAnswers.h"
 #include "core/daymodel/LogicalDay.h"
@@ -8,7 +9,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <sqlite3.h>
+#include <thread>
 
 #include <QDate>
 #include <QDir>
@@ -54,7 +58,7 @@ QByteArray contents(const QString& path)
 // Every answer about the store, over MCP and from the assistant, one a line.
 QByteArray answersOver(const QString& path)
 {
-    const Database db(path, 0);
+    Database db(path, 0);
     const FakeClock clock(localTime(2025, 5, 12, 18));
     const MemorySettings settings;
     MCPScreenAnswers mcp(
@@ -169,7 +173,7 @@ TEST(UnreadableStore, AStoreReadableAgainAnswersFromItsRows)
     sqlite3_open(QFile::encodeName(path).constData(), &holder->db);
     sqlite3_exec(holder->db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
 
-    const Database db(path, 0);
+    Database db(path, 0);
     EXPECT_EQ(db.failure(), "database is locked");
     const FakeClock clock(localTime(2025, 5, 12, 18));
     const MemorySettings settings;
@@ -206,9 +210,19 @@ TEST(UnreadableStore, AStoreReadableAgainAnswersFromItsRows)
 TEST(UnreadableStore, WaitsSecondsForALockToPass)
 {
     TemporaryHome home;
-    const Database db(home.path() + "/quorlane.sqlite");
-    Statement timeout = db.prepare("PRAGMA busy_timeout");
-    ASSERT_TRUE(timeout.next());
-    EXPECT_GE(timeout.integer(0), 2000);
+    const QString path = home.path() + "/quorlane.sqlite";
+    Database db(path);
+    EXPECT_GE(db.busyTimeout(), 2000);
     EXPECT_EQ(db.failure(), std::nullopt) << "a new store opens without a failure";
+    // Another program holds the file for a moment: the write waits it out.
+    OtherProgram other(path);
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE; INSERT INTO budget VALUES ('x', 1)"), SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.exec("COMMIT");
+    });
+    EXPECT_TRUE(db.setBudget("y", 2));
+    release.join();
+    EXPECT_EQ(db.budgets().value("x"), 1);
+    EXPECT_EQ(db.failure(), std::nullopt);
 }

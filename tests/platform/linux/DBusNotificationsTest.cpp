@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
 #include <QThread>
 #include <QVariantMap>
 
@@ -28,8 +29,12 @@ public:
     QStringList actions;
     QVariantMap hints;
     int timeout = 0;
+    // What it says it can do; GNOME Shell and most servers read markup.
+    QStringList capabilities { QStringLiteral("body"), QStringLiteral("body-markup") };
 
 public Q_SLOTS:
+    QStringList GetCapabilities() { return capabilities; }
+
     uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summaryText,
         const QString& bodyText, const QStringList& actionList, const QVariantMap& hintMap, int expire)
     {
@@ -140,6 +145,70 @@ TEST(DBusNotifications, ShowNowReturnsOnceTheServerHasIt)
     QMetaObject::invokeMethod(server, &QObject::deleteLater);
     serverThread.quit();
     serverThread.wait();
+}
+
+// The body's "<" and "&" are written as entities only for a server that
+// reads markup; another one would show "&lt;1m" where the text says "<1m".
+TEST(DBusNotifications, BodiesAreEscapedOnlyForAServerThatReadsMarkup)
+{
+    PrivateBus bus;
+    if (!bus.skipReason.isEmpty())
+        GTEST_SKIP() << bus.skipReason.toStdString();
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    const QString text = QStringLiteral("Quorlane quit without saving <1m & more");
+    const struct {
+        const char* name;
+        QStringList capabilities;
+        bool now;
+        QString expected;
+    } cases[] = {
+        { "markup, queued", { "body", "body-markup" }, false, "Quorlane quit without saving &lt;1m &amp; more" },
+        { "markup, at once", { "body", "body-markup" }, true, "Quorlane quit without saving &lt;1m &amp; more" },
+        { "plain, queued", { "body", "actions" }, false, text },
+        { "plain, at once", { "body" }, true, text },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QThread serverThread;
+        serverThread.start();
+        auto* server = new FakeNotificationServer;
+        server->capabilities = c.capabilities;
+        server->moveToThread(&serverThread);
+        QStringList bodies;
+        std::atomic<int> got { 0 };
+        QObject::connect(
+            server, &FakeNotificationServer::notified, server,
+            [&] {
+                bodies << server->body;
+                ++got;
+            },
+            Qt::DirectConnection);
+        QDBusConnection serverBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("markup-server"));
+        ASSERT_TRUE(serverBus.registerObject(
+            QStringLiteral("/org/freedesktop/Notifications"), server, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(serverBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        {
+            QDBusConnection clientBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("markup-client"));
+            DBusNotifications notifications(clientBus);
+            if (c.now) {
+                notifications.showNow("a", "title", text);
+            } else {
+                // Two before the capabilities come: both wait, in order.
+                notifications.show("a", "title", text);
+                notifications.show("b", "title", text);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return got.load() == 2; }, 5000));
+            }
+        }
+        ASSERT_GE(got.load(), 1);
+        for (const QString& body : std::as_const(bodies))
+            EXPECT_EQ(body, c.expected);
+        QDBusConnection::disconnectFromBus(QStringLiteral("markup-client"));
+        serverBus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("markup-server"));
+        QMetaObject::invokeMethod(server, &QObject::deleteLater);
+        serverThread.quit();
+        serverThread.wait();
+    }
 }
 
 TEST(DBusNotifications, NoServerNoBusNothingBreaks)
