@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QSet>
 #include <QStringList>
 
 #include <cerrno>
@@ -168,11 +169,15 @@ namespace {
     }
 
     // A value with each stand-in text put back as the infinity it stands for;
-    // `found` counts them.
-    QJsonValue withInfinities(const QJsonValue& value, const QString& positive, const QString& negative, int& found)
+    // `found` counts them, and every text that starts as a stand-in does goes
+    // into `alike`.
+    QJsonValue withInfinities(
+        const QJsonValue& value, const QString& positive, const QString& negative, int& found, QSet<QString>& alike)
     {
         if (value.isString()) {
             const QString text = value.toString();
+            if (text.startsWith(QChar(1)))
+                alike.insert(text);
             if (text != positive && text != negative)
                 return value;
             ++found;
@@ -181,13 +186,13 @@ namespace {
         if (value.isArray()) {
             QJsonArray array = value.toArray();
             for (qsizetype i = 0; i < array.size(); ++i)
-                array[i] = withInfinities(array.at(i), positive, negative, found);
+                array[i] = withInfinities(array.at(i), positive, negative, found, alike);
             return array;
         }
         if (value.isObject()) {
             QJsonObject object = value.toObject();
             for (auto it = object.begin(); it != object.end(); ++it)
-                it.value() = withInfinities(it.value(), positive, negative, found);
+                it.value() = withInfinities(it.value(), positive, negative, found, alike);
             return object;
         }
         return value;
@@ -202,10 +207,14 @@ namespace {
         // Qt's values cannot be infinite as parsed, so each such number goes
         // in as a stand-in text and comes back out of the parsed document; a
         // stand-in the text itself holds is told by the count, and another
-        // is taken.
+        // is taken, one that no text of the first reading is: the text is
+        // read twice at the most, however many stand-ins it holds.
+        QSet<QString> alike;
         for (int attempt = 0;; ++attempt) {
             const QString positive = QStringLiteral("\x01infinity %1").arg(attempt);
             const QString negative = QStringLiteral("\x01-infinity %1").arg(attempt);
+            if (alike.contains(positive) || alike.contains(negative))
+                continue;
             QByteArray mended;
             mended.reserve(text.size() + 16);
             int infinities = 0;
@@ -260,7 +269,7 @@ namespace {
             int found = 0;
             const QJsonValue restored
                 = withInfinities(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()),
-                    positive, negative, found);
+                    positive, negative, found, alike);
             if (found == infinities)
                 return restored.isObject() ? QJsonDocument(restored.toObject()) : QJsonDocument(restored.toArray());
         }

@@ -276,6 +276,10 @@ TEST_F(MCPServerStream, HostileRequestsAreAnsweredWhereverTheIdCanBeRead)
     const QByteArray filler(MCPServer::maximumLineBytes + 1000, 'x');
     const QByteArray digits(5000, '7');
     const QByteArray deep(100000, '[');
+    QByteArray alike;
+    for (int i = 0; i < 20000; ++i)
+        alike += (i == 0 ? "" : ",") + QByteArray(i % 2 ? R"("\u0001-infinity )" : R"("\u0001infinity )")
+            + QByteArray::number(i / 2) + '"';
     struct Case {
         const char* name;
         QByteArray line;
@@ -310,6 +314,9 @@ TEST_F(MCPServerStream, HostileRequestsAreAnsweredWhereverTheIdCanBeRead)
         { "huge number in the method's place", R"({"id":9,"method":1e400})", "" },
         { "huge numbers, a text like the stand-in",
             R"({"id":9,"method":"ping","params":{"s":"\u0001infinity 0","n":1e400}})", expectedPing("9") },
+        // Read twice at the most, however many texts are written alike.
+        { "huge numbers, thousands of texts like the stand-ins",
+            R"({"id":9,"method":"ping","params":{"n":-1e400,"s":[)" + alike + R"(],"m":1e400}})", expectedPing("9") },
         { "huge number in an id array", R"({"id":[1e400,"a"],"method":"ping"})", expectedPing("[null,\"a\"]") },
         { "huge number, notification", R"({"method":"notifications/x","id":1e400})", "" },
         { "long, id 1e999", R"({"method":"ping","id":1e999,"params":")" + filler + R"("})",
