@@ -523,54 +523,47 @@ bool mayHoldEscapedKeys(const char* data, size_t length)
 }
 
 // Whether an object anywhere in a document the full parser has just read
-// holds a key twice (keys compared unescaped). It walks the parser's tape,
+// holds a key twice (keys compared unescaped). It reads the parser's tape,
 // the document as a flat list of words in order (simdjson's "tape" layout:
 // the top byte of a word its kind; a string's word the place of its length
 // and bytes in the string buffer; a number's value in the word after it; an
 // object's or array's first word the place just after its last). Each
-// object keeps one bit a key, by the key's length and a few of its bytes:
-// only a key whose bit is taken already is compared with the keys before it.
+// object's fields are stepped through key by key, a nested object or array
+// put aside to be read after; each key sets one bit of 256 by a mark of its
+// length and bytes, and only a key whose bit is taken already is compared
+// with the keys before it. Every line goes through here, so the steps are
+// kept to a few loads and no branch on a value's kind.
 class RepeatedKeys {
 public:
     bool in(const simdjson::dom::document& document)
     {
         tape_ = document.tape.get();
         strings_ = document.string_buf.get();
-        const size_t end = size_t(tape_[0] & payload);
-        levels_.clear();
-        // The level open now, kept at hand; those around it wait in levels_.
-        Level level { 0, 0, 0, false };
-        for (size_t i = 1; i < end; ++i) {
-            const uint64_t word = tape_[i];
-            const char kind = char(word >> 56);
-            if (kind == '}' || kind == ']') {
-                level = levels_.back();
-                levels_.pop_back();
-                continue;
-            }
-            // Every other word begins an element of the level; in an object
-            // every other element is a key.
-            const bool key = level.object && level.elements % 2 == 0;
-            ++level.elements;
-            if (kind == '"') {
-                if (key) {
-                    const std::string_view text = stringAt(i);
-                    uint64_t mark = text.size();
-                    if (!text.empty()) {
-                        mark ^= uint64_t(static_cast<unsigned char>(text.front())) << 32
-                            ^ uint64_t(static_cast<unsigned char>(text[text.size() / 2])) << 40
-                            ^ uint64_t(static_cast<unsigned char>(text.back())) << 48;
-                    }
-                    const uint64_t bit = uint64_t(1) << ((mark * 0x9e3779b97f4a7c15u) >> 58);
-                    if ((level.bits & bit) != 0 && keyBefore(level.start, i, text))
+        // No more objects and arrays wait than there are words.
+        pending_.resize(std::max(pending_.size(), size_t(tape_[0] & payload)));
+        size_t* const pending = pending_.data();
+        size_t waiting = 0;
+        // The root word is first; the document's own value follows it.
+        pending[waiting++] = 1;
+        while (waiting != 0) {
+            const size_t start = pending[--waiting];
+            const uint64_t word = tape_[start];
+            // The index of the container's last word.
+            const size_t last = size_t(uint32_t(word)) - 1;
+            if (char(word >> 56) == '{') {
+                uint64_t bits[4] = { 0, 0, 0, 0 };
+                for (size_t i = start + 1; i < last;) {
+                    const uint64_t mark = keyMark(i) * 0x9e3779b97f4a7c15u;
+                    const uint64_t bit = uint64_t(1) << ((mark >> 50) & 63);
+                    uint64_t& set = bits[mark >> 62];
+                    if ((set & bit) != 0 && keyBefore(start, i, stringAt(i)))
                         return true;
-                    level.bits |= bit;
+                    set |= bit;
+                    i = after(i + 1, pending, waiting);
                 }
-            } else if (kind == 'l' || kind == 'u' || kind == 'd') {
-                ++i; // the number's value
-            } else if (kind == '{' || kind == '[') {
-                levels_.push_back(level);
-                level = { i, 0, 0, kind == '{' };
+            } else {
+                for (size_t i = start + 1; i < last;)
+                    i = after(i, pending, waiting);
             }
         }
         return false;
@@ -579,12 +572,38 @@ public:
 private:
     static constexpr uint64_t payload = (uint64_t(1) << 56) - 1;
 
-    struct Level {
-        size_t start; // its first word
-        size_t elements;
-        uint64_t bits;
-        bool object;
-    };
+    // The index of the word after the value at `i`; an object or array there
+    // is put aside to be read. Written without a branch on the value's kind,
+    // which changes from value to value.
+    size_t after(size_t i, size_t* pending, size_t& waiting) const
+    {
+        const uint64_t word = tape_[i];
+        const char kind = char(word >> 56);
+        // '[' and '{' differ by one bit; so do 'l', 'u' and 'd' from nothing.
+        const bool container = (kind | 0x20) == '{';
+        const size_t number = size_t(kind == 'l') | size_t(kind == 'u') | size_t(kind == 'd');
+        pending[waiting] = i;
+        waiting += size_t(container);
+        return container ? size_t(uint32_t(word)) : i + 1 + number;
+    }
+
+    // A mark of a key that two equal keys always share: its length and first
+    // four bytes, and its last eight (read only inside the key and the length
+    // before it).
+    uint64_t keyMark(size_t i) const
+    {
+        const uint8_t* const at = strings_ + (tape_[i] & payload);
+        uint32_t length = 0;
+        std::memcpy(&length, at, sizeof length);
+        uint64_t head = 0;
+        std::memcpy(&head, at, sizeof head);
+        if (length < 4)
+            head &= (uint64_t(1) << (8 * (4 + length))) - 1;
+        uint64_t tail = 0;
+        if (length > 4)
+            std::memcpy(&tail, at + 4 + length - 8, sizeof tail);
+        return head ^ (tail * 0xff51afd7ed558ccdu) ^ (tail >> 29);
+    }
 
     std::string_view stringAt(size_t i) const
     {
@@ -615,7 +634,8 @@ private:
 
     const uint64_t* tape_ = nullptr;
     const uint8_t* strings_ = nullptr;
-    std::vector<Level> levels_;
+    // Objects and arrays met and not yet read, by their first word.
+    std::vector<size_t> pending_;
 };
 
 } // namespace
