@@ -2,7 +2,10 @@
 // the first scan (no cache), a rescan with nothing changed, and a rescan after
 // one conversation grew; beside them, in the same run and on the same files,
 // the floor set by reading the bytes (in process and with /bin/cat) and the
-// ccusage command-line tool over the Claude Code part.
+// ccusage command-line tool over the Claude Code part. BM_ClaudeLines reads
+// the corpus's first 64 MiB of Claude Code usage lines, held in memory, as
+// the scan reads each (parsed, then read into a file's state): the reading
+// of ordinary lines alone, apart from the disk and the threads.
 //
 // Environment:
 //   QUORLANE_AI_CORPUS  the corpus home (default /tmp/quorlane-ai-corpus);
@@ -11,6 +14,7 @@
 //   CCUSAGE_BIN         the ccusage executable; without it that benchmark skips
 
 #include "core/aiusage/AIUsageReader.h"
+#include "core/aiusage/ClaudeCode.h"
 #include "core/base/Json.h"
 #include "data/AICorpus.h"
 
@@ -183,6 +187,40 @@ void BM_FirstScanClaudeCodeOneThread(benchmark::State& state)
     firstScan(state, sources, corpus().totals.claudeBytes);
 }
 BENCHMARK(BM_FirstScanClaudeCodeOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_ClaudeLines(benchmark::State& state)
+{
+    // Each line with its padding, as the scan hands them to the parser.
+    std::vector<std::string> lines;
+    size_t bytes = 0;
+    for (const std::string& path : corpus().claudeFiles) {
+        std::ifstream in(path);
+        for (std::string line; bytes < (size_t(64) << 20) && std::getline(in, line);) {
+            if (line.find("\"usage\"") == std::string::npos)
+                continue;
+            bytes += line.size();
+            line.resize(line.size() + JsonParser::padding);
+            lines.push_back(std::move(line));
+        }
+        if (bytes >= (size_t(64) << 20))
+            break;
+    }
+    JsonParser parser;
+    int64_t input = 0;
+    for (auto _ : state) {
+        const KeySet seen;
+        ClaudeFileState file(seen, std::nullopt);
+        for (const std::string& line : lines) {
+            parser.parsePaddedObject(
+                line.data(), line.size() - JsonParser::padding, [&](JsonObject record) { claudeLine(record, file); });
+        }
+        input += int64_t(file.newKeys.size());
+    }
+    benchmark::DoNotOptimize(input);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lines.size()));
+}
+BENCHMARK(BM_ClaudeLines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_UnchangedRescan(benchmark::State& state)
 {

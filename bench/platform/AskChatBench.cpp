@@ -2,6 +2,7 @@
 // model's own work:
 //   ChatStreamDecode   reading one event-stream chunk (line split, JSON,
 //                      adding the delta to the reply)
+//   ChatStreamLongLine reading one event line of many megabytes, 16 KB a read
 //   ChatSnapshot       the chat taking one snapshot of the whole reply so far
 //                      (replacing the last message, announcing the change)
 //   ChatOverLoopback   the whole road, from a scripted server on the loopback
@@ -54,6 +55,27 @@ void ChatStreamDecode(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * chunks);
 }
 BENCHMARK(ChatStreamDecode)->Arg(100)->Arg(1000);
+
+// One event line of `megabytes` MB, its text a single delta, arriving 16 KB a
+// read, read whole (no limits): the time grows with the line's length, each
+// byte looked at once.
+void ChatStreamLongLine(benchmark::State& state)
+{
+    const QByteArray stretch(16 * 1024, 'b');
+    const qint64 reads = state.range(0) * 64;
+    for (auto _ : state) {
+        ChatStream stream;
+        stream.feed(R"(data: {"choices":[{"index":0,"delta":{"content":")");
+        for (qint64 i = 0; i < reads; ++i)
+            stream.feed(stretch);
+        stream.feed("\"}}]}\n\n");
+        stream.end();
+        if (stream.text().size() != reads * stretch.size())
+            state.SkipWithError("the line did not read whole");
+    }
+    state.SetBytesProcessed(state.iterations() * reads * stretch.size());
+}
+BENCHMARK(ChatStreamLongLine)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 struct ChatFixture {
     QTemporaryDir dir;

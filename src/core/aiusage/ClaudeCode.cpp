@@ -3,6 +3,7 @@
 #include "core/aiusage/HistoryFiles.h"
 #include "core/aiusage/TokenSums.h"
 #include "core/base/Json.h"
+#include "core/base/JsonText.h"
 
 #include <QStringList>
 
@@ -85,17 +86,20 @@ namespace {
         return item;
     }
 
-    // The text of an id: a JSON string's characters, any other value as its JSON
-    // text, an absent value as nothing.
+    // The text of an id as a JavaScript reader keys its requests: a JSON
+    // string's characters (two that JSON.parse holds apart stay apart), a
+    // number as JavaScript writes it (12 and 12.0 are one id), any other
+    // value as its JSON text, an absent value as nothing.
     void appendIdText(std::string& out, const std::optional<JsonValue>& value)
     {
-        if (!value)
+        if (!value || value->appendExactString(out))
             return;
-        if (value->kind() == JsonValue::Kind::string) {
-            out += value->string().value_or(std::string_view());
-            return;
-        }
-        out += value->rawJson().value_or(std::string_view());
+        const std::string_view raw = value->rawJson().value_or(std::string_view());
+        bool integer = false;
+        if (!raw.empty() && JsonText::numberLength(raw.data(), raw.data() + raw.size(), integer) == raw.size())
+            out += JsonText::javascriptNumber(JsonText::numberValue(raw));
+        else
+            out += raw;
     }
 
 } // namespace

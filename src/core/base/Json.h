@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 class JsonObject;
@@ -19,13 +20,14 @@ class JsonArray;
 // - every view, and every text it hands out, lives until the parser that made
 //   it parses again.
 // A text that is not one valid JSON object never reaches the caller at all;
-// nesting deeper than 1024 levels counts as not valid. Values the JSON grammar
-// allows but a strict parser refuses read as readers built on a browser's
-// JSON.parse read them: bytes that are not UTF-8 inside a string, and an
+// nesting deeper than 1024 levels counts as not valid. Values read as readers
+// built on a browser's JSON.parse read them, where a strict or a fast parser
+// would read them otherwise: bytes that are not UTF-8 inside a string, and an
 // escaped half of a surrogate pair without its other half, read as U+FFFD;
 // an integer past 64 bits reads as a double, a number past what a double
-// holds as null. Values of another kind than asked for show up as missing
-// values.
+// holds as null; keys are compared unescaped ("\u0069d" is "id"), and a key
+// an object holds twice reads as its last value. Values of another kind than
+// asked for show up as missing values.
 class JsonValue {
 public:
     enum class Kind : unsigned char { null, boolean, number, string, array, object, invalid };
@@ -47,19 +49,30 @@ public:
     std::optional<JsonArray> array() const;
     // The value's own JSON text as written (strings keep their quotes).
     std::optional<std::string_view> rawJson() const;
+    // Appends the text of a JSON string as JSON.parse holds it, for telling
+    // strings apart: where string() reads an escaped half of a surrogate pair
+    // without its other half as U+FFFD, as it is to be shown, this writes the
+    // three bytes the half stands for, so two texts here are equal exactly
+    // when JSON.parse holds the strings equal. False, appending nothing, for
+    // any other kind.
+    bool appendExactString(std::string& out) const;
 
 private:
     friend class JsonParser;
     friend class JsonObject;
     friend class JsonArray;
-    alignas(8) mutable unsigned char storage_[24];
+    alignas(8) mutable unsigned char storage_[32];
 };
 
 class JsonObject {
 public:
-    // The value under the key (exact, case-sensitive); none when missing.
+    // The value under the key (case-sensitive, compared with each key
+    // unescaped; the last one of a key written twice); none when missing.
+    // The key asked for is plain text: no quote, backslash or control
+    // character.
     std::optional<JsonValue> operator[](std::string_view key) const;
-    // Calls f with each field in document order until f returns false.
+    // Calls f with each field in document order until f returns false; a
+    // key written twice comes once, where it comes last, with its last value.
     // Returns false when the object turned out to be malformed.
     bool forEach(const std::function<bool(std::string_view key, JsonValue value)>& f) const;
 
@@ -67,7 +80,7 @@ private:
     friend class JsonValue;
     friend class JsonParser;
     JsonObject();
-    alignas(8) mutable unsigned char storage_[24];
+    alignas(8) mutable unsigned char storage_[32];
 };
 
 class JsonArray {
@@ -79,7 +92,7 @@ public:
 private:
     friend class JsonValue;
     JsonArray();
-    alignas(8) mutable unsigned char storage_[24];
+    alignas(8) mutable unsigned char storage_[32];
 };
 
 // Parses one JSON text at a time and keeps its buffers for the next one, so a

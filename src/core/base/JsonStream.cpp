@@ -44,25 +44,6 @@ const char* stringStop(const char* at, const char* end)
     return end;
 }
 
-void appendUtf8(std::string& out, uint32_t code)
-{
-    if (code < 0x80) {
-        out.push_back(char(code));
-    } else if (code < 0x800) {
-        out.push_back(char(0xc0 | (code >> 6)));
-        out.push_back(char(0x80 | (code & 0x3f)));
-    } else if (code < 0x10000) {
-        out.push_back(char(0xe0 | (code >> 12)));
-        out.push_back(char(0x80 | ((code >> 6) & 0x3f)));
-        out.push_back(char(0x80 | (code & 0x3f)));
-    } else {
-        out.push_back(char(0xf0 | (code >> 18)));
-        out.push_back(char(0x80 | ((code >> 12) & 0x3f)));
-        out.push_back(char(0x80 | ((code >> 6) & 0x3f)));
-        out.push_back(char(0x80 | (code & 0x3f)));
-    }
-}
-
 } // namespace
 
 JsonStream::JsonStream(int fd)
@@ -380,7 +361,7 @@ bool JsonStream::readEscape(std::string* out)
         code = 0xfffd;
     }
     if (out)
-        appendUtf8(*out, code);
+        JsonText::appendUtf8(*out, code);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "core/base/JsonText.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -37,6 +38,25 @@ std::pair<size_t, bool> utf8Sequence(const unsigned char* at, const unsigned cha
         high = 0xbf;
     }
     return { length, true };
+}
+
+void appendUtf8(std::string& out, uint32_t point)
+{
+    if (point < 0x80) {
+        out.push_back(char(point));
+    } else if (point < 0x800) {
+        out.push_back(char(0xc0 | (point >> 6)));
+        out.push_back(char(0x80 | (point & 0x3f)));
+    } else if (point < 0x10000) {
+        out.push_back(char(0xe0 | (point >> 12)));
+        out.push_back(char(0x80 | ((point >> 6) & 0x3f)));
+        out.push_back(char(0x80 | (point & 0x3f)));
+    } else {
+        out.push_back(char(0xf0 | (point >> 18)));
+        out.push_back(char(0x80 | ((point >> 12) & 0x3f)));
+        out.push_back(char(0x80 | ((point >> 6) & 0x3f)));
+        out.push_back(char(0x80 | (point & 0x3f)));
+    }
 }
 
 std::optional<unsigned> unicodeEscape(const char* at, const char* end)
@@ -150,6 +170,123 @@ double numberValue(std::string_view number)
     // the C locale's, since the process's may write a decimal comma.
     static const locale_t posix = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     return strtod_l(std::string(number).c_str(), nullptr, posix);
+}
+
+bool mendUtf8(std::string_view text, std::string& out)
+{
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = begin + text.size();
+    const auto* p = begin;
+    while (p < end && *p < 0x80)
+        ++p;
+    bool mended = false;
+    std::string written;
+    while (p < end) {
+        const auto [n, valid] = utf8Sequence(p, end);
+        if (!valid && !mended) {
+            mended = true;
+            written.reserve(text.size() + 16);
+            written.assign(text.data(), size_t(p - begin));
+        }
+        if (mended) {
+            if (valid)
+                written.append(reinterpret_cast<const char*>(p), n);
+            else
+                written += "\xef\xbf\xbd";
+        }
+        p += n;
+    }
+    if (mended)
+        out = std::move(written);
+    return mended;
+}
+
+std::string javascriptNumber(double value)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (value == 0)
+        return "0";
+    if (std::isinf(value))
+        return value > 0 ? "Infinity" : "-Infinity";
+    if (value < 0)
+        return "-" + javascriptNumber(-value);
+    // The shortest digits that read back as the value, and where the point
+    // falls among them: the value is 0.digits times ten to the `point`.
+    char scientific[40];
+    const auto written
+        = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+    const std::string_view text(scientific, size_t(written.ptr - scientific));
+    const size_t e = text.find('e');
+    std::string digits;
+    for (const char c : text.substr(0, e)) {
+        if (c != '.')
+            digits.push_back(c);
+    }
+    int exponent = 0;
+    std::string_view exponentText = text.substr(e + 1);
+    if (!exponentText.empty() && exponentText.front() == '+')
+        exponentText.remove_prefix(1);
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+    const int k = int(digits.size());
+    const int point = exponent + 1;
+    if (k <= point && point <= 21)
+        return digits + std::string(size_t(point - k), '0');
+    if (0 < point && point <= 21)
+        return digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
+    if (-6 < point && point <= 0)
+        return "0." + std::string(size_t(-point), '0') + digits;
+    const int shown = point - 1;
+    std::string out = digits.substr(0, 1);
+    if (k > 1)
+        out += "." + digits.substr(1);
+    out += shown < 0 ? "e-" : "e+";
+    out += std::to_string(shown < 0 ? -shown : shown);
+    return out;
+}
+
+void appendExactString(std::string_view token, std::string& out)
+{
+    const char* p = token.data() + 1;
+    const char* const end = token.data() + token.size() - 1;
+    while (p < end) {
+        const char c = *p;
+        if (c == '\\') {
+            const std::optional<unsigned> unit = unicodeEscape(p, end);
+            if (!unit) {
+                static constexpr std::string_view named = "bfnrt";
+                static constexpr std::string_view meant = "\b\f\n\r\t";
+                const char escaped = p + 1 < end ? p[1] : '\\';
+                const size_t at = named.find(escaped);
+                out.push_back(at == std::string_view::npos ? escaped : meant[at]);
+                p += 2;
+                continue;
+            }
+            p += 6;
+            if (isHighSurrogate(*unit)) {
+                const std::optional<unsigned> low = unicodeEscape(p, end);
+                if (low && isLowSurrogate(*low)) {
+                    appendUtf8(out, 0x10000 + ((*unit - 0xd800) << 10) + (*low - 0xdc00));
+                    p += 6;
+                    continue;
+                }
+            }
+            appendUtf8(out, *unit);
+            continue;
+        }
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const auto [n, valid]
+                = utf8Sequence(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end));
+            if (valid)
+                out.append(p, n);
+            else
+                out += "\xef\xbf\xbd";
+            p += n;
+            continue;
+        }
+        out.push_back(c);
+        ++p;
+    }
 }
 
 } // namespace JsonText

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +16,10 @@ namespace JsonText {
 // unit one U+FFFD stands for), so a byte below 0x80, such as the quote that
 // ends a string, never belongs to it.
 std::pair<size_t, bool> utf8Sequence(const unsigned char* at, const unsigned char* end);
+
+// A code point written as UTF-8; a half of a surrogate pair comes out in the
+// same three-byte form (the generalized UTF-8 that UTF-8 itself never holds).
+void appendUtf8(std::string& out, uint32_t point);
 
 // The code unit of a \uXXXX escape at `at` (the backslash), or none.
 std::optional<unsigned> unicodeEscape(const char* at, const char* end);
@@ -60,5 +65,24 @@ std::optional<int64_t> truncated(double value);
 // A JSON number's value as JSON.parse reads it: correctly rounded, and
 // infinite past what a double holds.
 double numberValue(std::string_view number);
+
+// A number written as JavaScript writes it (String(value)): the shortest
+// digits that read back as the value, "1e+21" from 1e21 on and below 1e-6,
+// "0" for both zeros, "Infinity". The same value always gives the same text,
+// however the JSON wrote it: 12, 12.0 and 1.2e1 all give "12".
+std::string javascriptNumber(double value);
+
+// Writes the text with each sequence that is not UTF-8 (its longest valid
+// beginning, as utf8Sequence gives it) replaced by U+FFFD, as a browser
+// decodes it. False, leaving `out` as it was, when the text is UTF-8.
+bool mendUtf8(std::string_view text, std::string& out);
+
+// Appends the string a JSON string token (its quotes included) holds, as
+// JSON.parse holds it: escapes decoded, bytes that are not UTF-8 read as
+// U+FFFD, and an escaped half of a surrogate pair without its other half
+// written as the three bytes that half stands for (the generalized UTF-8
+// form), so two strings read alike exactly when JSON.parse holds them
+// equal. The token must be one JSON string whose escapes are all whole.
+void appendExactString(std::string_view token, std::string& out);
 
 } // namespace JsonText

@@ -1,5 +1,6 @@
 #include "core/mcp/MCPServer.h"
 
+#include "core/base/JsonText.h"
 #include "core/mcp/RequestScan.h"
 #include "core/seams/Diagnostics.h"
 
@@ -8,9 +9,11 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QSet>
 #include <QStringList>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <exception>
@@ -165,6 +168,113 @@ namespace {
         return i == text.size();
     }
 
+    // A value with each stand-in text put back as the infinity it stands for;
+    // `found` counts them, and every text that starts as a stand-in does goes
+    // into `alike`.
+    QJsonValue withInfinities(
+        const QJsonValue& value, const QString& positive, const QString& negative, int& found, QSet<QString>& alike)
+    {
+        if (value.isString()) {
+            const QString text = value.toString();
+            if (text.startsWith(QChar(1)))
+                alike.insert(text);
+            if (text != positive && text != negative)
+                return value;
+            ++found;
+            return text == positive ? qInf() : -qInf();
+        }
+        if (value.isArray()) {
+            QJsonArray array = value.toArray();
+            for (qsizetype i = 0; i < array.size(); ++i)
+                array[i] = withInfinities(array.at(i), positive, negative, found, alike);
+            return array;
+        }
+        if (value.isObject()) {
+            QJsonObject object = value.toObject();
+            for (auto it = object.begin(); it != object.end(); ++it)
+                it.value() = withInfinities(it.value(), positive, negative, found, alike);
+            return object;
+        }
+        return value;
+    }
+
+    // A text Qt's parser refused read as JSON.parse reads it, where the
+    // refusal was for a number no double holds: one past the largest reads
+    // as an infinity, one too small for the smallest as zero (with its sign).
+    // None when there is no such number, or the text is refused for more.
+    std::optional<QJsonDocument> readWithOutOfRangeNumbers(const QByteArray& text)
+    {
+        // Qt's values cannot be infinite as parsed, so each such number goes
+        // in as a stand-in text and comes back out of the parsed document; a
+        // stand-in the text itself holds is told by the count, and another
+        // is taken, one that no text of the first reading is: the text is
+        // read twice at the most, however many stand-ins it holds.
+        QSet<QString> alike;
+        for (int attempt = 0;; ++attempt) {
+            const QString positive = QStringLiteral("\x01infinity %1").arg(attempt);
+            const QString negative = QStringLiteral("\x01-infinity %1").arg(attempt);
+            if (alike.contains(positive) || alike.contains(negative))
+                continue;
+            QByteArray mended;
+            mended.reserve(text.size() + 16);
+            int infinities = 0;
+            bool changed = false;
+            bool inString = false;
+            const char* const end = text.constData() + text.size();
+            for (const char* p = text.constData(); p < end;) {
+                const char c = *p;
+                if (inString) {
+                    if (c == '\\' && p + 1 < end) {
+                        mended.append(p, 2);
+                        p += 2;
+                        continue;
+                    }
+                    inString = c != '"';
+                } else if (c == '"') {
+                    inString = true;
+                } else if (c == '-' || (c >= '0' && c <= '9')) {
+                    bool integer = false;
+                    const size_t n = JsonText::numberLength(p, end, integer);
+                    const std::string_view number(p, std::max<size_t>(n, 1));
+                    const double value = n > 0 ? JsonText::numberValue(number) : 1;
+                    const bool zeroDigits = number.find_first_of("123456789") == std::string_view::npos
+                        || number.find_first_of("123456789") > number.find_first_of("eE");
+                    if (std::isinf(value)) {
+                        mended += QJsonDocument(QJsonArray { value > 0 ? positive : negative })
+                                      .toJson(QJsonDocument::Compact)
+                                      .mid(1)
+                                      .chopped(1);
+                        ++infinities;
+                        changed = true;
+                    } else if (value == 0 && !zeroDigits) {
+                        mended += number.front() == '-' ? "-0" : "0";
+                        changed = true;
+                    } else {
+                        mended.append(number.data(), qsizetype(number.size()));
+                    }
+                    p += number.size();
+                    continue;
+                }
+                mended.append(c);
+                ++p;
+            }
+            if (!changed)
+                return std::nullopt;
+            QJsonParseError error {};
+            const QJsonDocument document = QJsonDocument::fromJson(mended, &error);
+            if (error.error != QJsonParseError::NoError)
+                return std::nullopt;
+            if (infinities == 0)
+                return document;
+            int found = 0;
+            const QJsonValue restored
+                = withInfinities(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()),
+                    positive, negative, found, alike);
+            if (found == infinities)
+                return restored.isObject() ? QJsonDocument(restored.toObject()) : QJsonDocument(restored.toArray());
+        }
+    }
+
     // The id as it goes back out: numbers exactly as they came in (64-bit and
     // larger integers, fractions, exponents), anything else re-serialised. A
     // number whose text is not JSON gives nothing: the line was no valid request.
@@ -206,10 +316,13 @@ namespace {
         }
         QByteArray id = QByteArrayLiteral("null");
         if (!scan.idCut) {
+            const QByteArray wrapped = '[' + *scan.id + ']';
             QJsonParseError error {};
-            const QJsonDocument parsed = QJsonDocument::fromJson('[' + *scan.id + ']', &error);
-            if (error.error == QJsonParseError::NoError) {
-                const QJsonValue value = parsed.array().at(0);
+            std::optional<QJsonDocument> parsed = QJsonDocument::fromJson(wrapped, &error);
+            if (error.error != QJsonParseError::NoError)
+                parsed = readWithOutOfRangeNumbers(wrapped);
+            if (parsed) {
+                const QJsonValue value = parsed->array().at(0);
                 if (value.isNull())
                     return std::nullopt;
                 if (!value.isDouble())
@@ -308,14 +421,19 @@ std::optional<QByteArray> handleLine(const QByteArray& rawLine, const Environmen
     // a request with an id must get a reply.
     const QByteArray line = QString::fromUtf8(rawLine).toUtf8();
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    QJsonDocument document = QJsonDocument::fromJson(line, &error);
     if (error.error != QJsonParseError::NoError) {
         // The parser refuses valid JSON too: numbers no double holds (1e400,
-        // thousands of digits), nesting deeper than it goes. Whatever it
-        // refused, a request whose id can be read still waits for a reply.
-        RequestScanner scanner;
-        scanner.feed(line);
-        return unparsedReply(scanner.result(), parseError, QStringLiteral("Parse error"));
+        // thousands of digits, 1e-400), which read as JSON.parse reads them,
+        // and nesting deeper than it goes. Whatever else it refused, a
+        // request whose id can be read still waits for a reply.
+        std::optional<QJsonDocument> read = readWithOutOfRangeNumbers(line);
+        if (!read) {
+            RequestScanner scanner;
+            scanner.feed(line);
+            return unparsedReply(scanner.result(), parseError, QStringLiteral("Parse error"));
+        }
+        document = std::move(*read);
     }
     if (!document.isObject())
         return std::nullopt;

@@ -1,42 +1,125 @@
 #include "platform/linux/ChatStream.h"
 
+#include "core/base/JsonText.h"
+#include "platform/linux/PartialJson.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <string>
+
+namespace {
+
+// A text with each half of a surrogate pair that lacks its other half as
+// U+FFFD, as the history readers read an escaped one.
+QString withoutLoneSurrogates(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+// The bytes of one event's data as a JSON document; bytes that are not UTF-8
+// read as U+FFFD, where Qt's parser refuses the whole chunk.
+QJsonDocument chunkDocument(QByteArrayView json)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toByteArray());
+    std::string mended;
+    if (!doc.isNull() || !JsonText::mendUtf8(std::string_view(json.data(), size_t(json.size())), mended))
+        return doc;
+    return QJsonDocument::fromJson(QByteArray::fromStdString(mended));
+}
+
+// The longest an event's data may grow to: a text at its limit, every
+// character written as a \u escape, with room for the chunk around it.
+qsizetype eventLimit(const ChatStream::Limits& limits)
+{
+    constexpr qsizetype around = 64 * 1024;
+    return limits.characters > (std::numeric_limits<qsizetype>::max() - around) / 6 ? limits.characters
+                                                                                    : limits.characters * 6 + around;
+}
+
+} // namespace
+
+ChatStream::ChatStream(Limits limits)
+    : limits_(limits)
+{
+}
 
 bool ChatStream::feed(QByteArrayView bytes)
 {
+    if (cut_)
+        return false;
+    // Bytes past the limit are never looked at.
+    const bool over = bytes.size() > limits_.bytes - fed_;
+    if (over)
+        bytes = bytes.first(limits_.bytes - fed_);
+    fed_ += bytes.size();
     pending_.append(bytes);
     bool grew = false;
     qsizetype from = 0;
-    for (;;) {
-        qsizetype end = from;
-        while (end < pending_.size() && pending_.at(end) != '\n' && pending_.at(end) != '\r')
-            ++end;
-        if (end == pending_.size())
-            break;
+    qsizetype at = scanned_;
+    while (at < pending_.size() && !cut_) {
+        const char c = pending_.at(at);
+        if (c != '\n' && c != '\r') {
+            ++at;
+            continue;
+        }
         // "\r\n" is one line end; a lone '\r' at the end of what arrived may
         // be followed by its '\n' in the next bytes.
-        if (pending_.at(end) == '\r' && end + 1 == pending_.size())
+        if (c == '\r' && at + 1 == pending_.size())
             break;
-        grew |= line(QByteArrayView(pending_).sliced(from, end - from));
-        from = end + 1;
-        if (pending_.at(end) == '\r' && from < pending_.size() && pending_.at(from) == '\n')
+        grew |= line(QByteArrayView(pending_).sliced(from, at - from));
+        from = at + 1;
+        if (c == '\r' && from < pending_.size() && pending_.at(from) == '\n')
             ++from;
+        at = from;
     }
     pending_.remove(0, from);
+    scanned_ = at - from;
+    if (!cut_ && (over || pending_.size() > eventLimit(limits_) || data_.size() > eventLimit(limits_)))
+        grew |= cutHere();
     return grew;
 }
 
 void ChatStream::end()
 {
+    if (cut_)
+        return;
     if (!pending_.isEmpty()) {
         const QByteArray rest = std::exchange(pending_, {});
+        scanned_ = 0;
         line(rest);
     }
     event();
+}
+
+bool ChatStream::cutHere()
+{
+    cut_ = true;
+    // The line coming in, as far as it came, when it carries data.
+    const QByteArray rest = std::exchange(pending_, {});
+    if (!rest.isEmpty())
+        line(rest);
+    if (!hasData_)
+        return false;
+    // As far as the text's limit can reach: the rest could not be kept.
+    QByteArray data = std::exchange(data_, {});
+    data.truncate(eventLimit(limits_));
+    hasData_ = false;
+    const QJsonDocument whole = chunkDocument(data);
+    if (whole.isObject())
+        return take(whole.object());
+    std::string mended;
+    const bool decoded = JsonText::mendUtf8(std::string_view(data.constData(), size_t(data.size())), mended);
+    return take(partialJsonObject(decoded ? QString::fromStdString(mended) : QString::fromUtf8(data)));
 }
 
 // One line of the event stream: a field, a comment (":"), or the blank line
@@ -76,8 +159,27 @@ bool ChatStream::event()
 
 bool ChatStream::chunk(QByteArrayView json)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(json.toByteArray());
-    const QJsonObject root = doc.object();
+    return take(chunkDocument(json).object());
+}
+
+void ChatStream::add(QString& target, const QString& piece)
+{
+    qsizetype room = limits_.characters - characters_;
+    if (piece.size() <= room) {
+        target += piece;
+        characters_ += piece.size();
+        return;
+    }
+    // Never half of a pair.
+    if (room > 0 && piece.at(room - 1).isHighSurrogate())
+        --room;
+    target += piece.first(room);
+    characters_ = limits_.characters;
+    cut_ = true;
+}
+
+bool ChatStream::take(const QJsonObject& root)
+{
     if (root.contains(QLatin1String("error"))) {
         const QJsonValue e = root.value(QLatin1String("error"));
         error_ = e.isObject() ? QJsonDocument(e.toObject()).toJson(QJsonDocument::Compact)
@@ -95,11 +197,12 @@ bool ChatStream::chunk(QByteArrayView json)
     bool grew = false;
     const QJsonValue content = delta.value(QLatin1String("content"));
     if (content.isString() && !content.toString().isEmpty()) {
-        text_ += content.toString();
-        grew = true;
+        const qsizetype before = text_.size();
+        add(text_, withoutLoneSurrogates(content.toString()));
+        grew = text_.size() > before;
     }
     const QJsonArray calls = delta.value(QLatin1String("tool_calls")).toArray();
-    for (qsizetype n = 0; n < calls.size(); ++n) {
+    for (qsizetype n = 0; n < calls.size() && !cut_; ++n) {
         const QJsonObject call = calls.at(n).toObject();
         const qint64 index = call.value(QLatin1String("index")).toInteger(n);
         const QString id = call.value(QLatin1String("id")).toString();
@@ -118,8 +221,8 @@ bool ChatStream::chunk(QByteArrayView json)
         ToolCall& target = calls_[at];
         if (!id.isEmpty())
             target.id = id;
-        target.name += function.value(QLatin1String("name")).toString();
-        target.arguments += function.value(QLatin1String("arguments")).toString();
+        add(target.name, withoutLoneSurrogates(function.value(QLatin1String("name")).toString()));
+        add(target.arguments, withoutLoneSurrogates(function.value(QLatin1String("arguments")).toString()));
     }
     const QJsonValue reason = choice.value(QLatin1String("finish_reason"));
     if (reason.isString() && !reason.toString().isEmpty())
@@ -135,20 +238,37 @@ const QLatin1String toolMarks[] = { QLatin1String("<tool_call>"), QLatin1String(
 
 } // namespace
 
-QString replyWithoutToolMarkup(const QString& text, bool complete)
+QString GrowingReply::visible(const QString& text, bool complete)
 {
+    if (markAt_ < 0) {
+        qsizetype longest = 0;
+        for (const QLatin1String mark : toolMarks)
+            longest = std::max(longest, mark.size());
+        // A mark may have begun in the last characters looked at before.
+        const qsizetype from = std::max<qsizetype>(0, searched_ - (longest - 1));
+        for (const QLatin1String mark : toolMarks) {
+            const qsizetype at = text.indexOf(mark, from);
+            if (at >= 0 && (markAt_ < 0 || at < markAt_))
+                markAt_ = at;
+        }
+        searched_ = text.size();
+        if (markAt_ >= 0) {
+            beforeMark_ = text.first(markAt_);
+            while (!beforeMark_.isEmpty() && beforeMark_.back().isSpace())
+                beforeMark_.chop(1);
+        }
+    }
+    if (markAt_ >= 0)
+        return beforeMark_;
     qsizetype cut = text.size();
-    for (const QLatin1String mark : toolMarks) {
-        const qsizetype at = text.indexOf(mark);
-        if (at >= 0)
-            cut = std::min(cut, at);
-        if (complete)
-            continue;
+    if (!complete) {
         // A mark that has begun to arrive.
-        for (qsizetype n = std::min<qsizetype>(mark.size() - 1, text.size()); n > 0; --n) {
-            if (text.endsWith(mark.first(n))) {
-                cut = std::min(cut, text.size() - n);
-                break;
+        for (const QLatin1String mark : toolMarks) {
+            for (qsizetype n = std::min<qsizetype>(mark.size() - 1, text.size()); n > 0; --n) {
+                if (text.endsWith(mark.first(n))) {
+                    cut = std::min(cut, text.size() - n);
+                    break;
+                }
             }
         }
     }
@@ -158,6 +278,11 @@ QString replyWithoutToolMarkup(const QString& text, bool complete)
     while (!visible.isEmpty() && visible.back().isSpace())
         visible.chop(1);
     return visible;
+}
+
+QString replyWithoutToolMarkup(const QString& text, bool complete)
+{
+    return GrowingReply().visible(text, complete);
 }
 
 QList<ChatStream::ToolCall> toolCallsInText(const QString& text)

@@ -2,16 +2,38 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
+#include <limits>
 #include <optional>
+
+// replyWithoutToolMarkup for a text that only grows, as a reply does while it
+// streams: each call looks only at what was added since the call before (and
+// the few characters before it where a mark may have begun), so a long reply
+// costs time in proportion to what arrives.
+class GrowingReply {
+public:
+    QString visible(const QString& text, bool complete);
+
+private:
+    qsizetype searched_ = 0; // the text up to here holds no whole mark but at markAt_
+    qsizetype markAt_ = -1;
+    QString beforeMark_; // what is shown once a whole mark was found
+};
 
 // Reads the streamed reply of an OpenAI-compatible /v1/chat/completions
 // request: server-sent events whose data lines each carry one JSON chunk, and
 // a last "data: [DONE]". Text deltas add up to the reply; tool-call deltas
 // add up to calls (by their index, or a new id at a used index, as some
 // servers send parallel calls); a chunk may also carry an error instead.
+// Texts read as the history readers read theirs: bytes that are not UTF-8,
+// and an escaped half of a surrogate pair without its other half, as U+FFFD.
+//
+// Each byte is looked at once, and what is kept is bounded by the limits:
+// a reply that goes past them is cut there, whatever the server goes on
+// sending.
 class ChatStream {
 public:
     struct ToolCall {
@@ -20,6 +42,16 @@ public:
         QString arguments;
     };
 
+    // What one reply may hold: its text and its tool calls' names and
+    // arguments together, in characters, and the bytes of its event stream.
+    struct Limits {
+        qsizetype characters = std::numeric_limits<qsizetype>::max();
+        qsizetype bytes = std::numeric_limits<qsizetype>::max();
+    };
+
+    ChatStream() = default;
+    explicit ChatStream(Limits limits);
+
     // Takes the next bytes as they arrive. True when the reply text grew.
     bool feed(QByteArrayView bytes);
     // The bytes have all arrived: a last event that lacks its blank line
@@ -27,11 +59,19 @@ public:
     void end();
 
     const QString& text() const { return text_; }
+    // The text as the user may see it (replyWithoutToolMarkup), looking only
+    // at what came since the last call.
+    QString visibleText(bool complete) { return visible_.visible(text_, complete); }
     const QList<ToolCall>& toolCalls() const { return calls_; }
     // "stop", "tool_calls", "length"...; none until the model says.
     const std::optional<QString>& finishReason() const { return finishReason_; }
-    // The stream said it is complete ([DONE], or a finish reason).
-    bool complete() const { return done_ || finishReason_.has_value(); }
+    // The reply went past its limits. It was cut there: what came up to them
+    // stands (an event a limit fell in is read as far as it came), and no
+    // byte after them is read.
+    bool cut() const { return cut_; }
+    // The stream said it is complete ([DONE], or a finish reason), or was
+    // cut.
+    bool complete() const { return done_ || finishReason_.has_value() || cut_; }
     // An error the server put into the stream: its JSON object (or a text
     // wrapped as {"message": text}).
     const std::optional<QByteArray>& error() const { return error_; }
@@ -40,11 +80,24 @@ private:
     bool line(QByteArrayView line);
     bool event();
     bool chunk(QByteArrayView json);
+    bool take(const QJsonObject& root);
+    // Adds as much of `piece` to `target` as the limit leaves room for;
+    // cuts the reply when that is not all of it.
+    void add(QString& target, const QString& piece);
+    // Cuts the reply at a limit its bytes reached, reading the event that
+    // was coming in as far as it came.
+    bool cutHere();
 
+    Limits limits_;
+    qsizetype fed_ = 0;
+    qsizetype characters_ = 0;
+    bool cut_ = false;
     QByteArray pending_;
+    qsizetype scanned_ = 0; // the bytes of pending_ already looked at
     QByteArray data_;
     bool hasData_ = false;
     QString text_;
+    GrowingReply visible_;
     QList<ToolCall> calls_;
     // The call that each stream index last opened, as a position in calls_.
     QList<std::pair<qint64, qsizetype>> slots_;

@@ -59,6 +59,27 @@ QByteArray bodyOf(QNetworkReply* reply)
     return reply->isOpen() ? reply->read(maxErrorBytes) : QByteArray();
 }
 
+// Holds how much of a reply Qt reads ahead of us to `bytes`, so a server that
+// writes faster than we read waits instead of filling memory. The request
+// starts on the next turn of the event loop, and a size set before then
+// never reaches the thread that reads the connection: it is set again once
+// that has happened.
+QNetworkReply* readingAhead(QNetworkReply* reply, qint64 bytes)
+{
+    reply->setReadBufferSize(bytes);
+    QMetaObject::invokeMethod(
+        reply, [reply, bytes] { reply->setReadBufferSize(bytes); }, Qt::QueuedConnection);
+    return reply;
+}
+
+// A check's reply is read whole once it has ended. A server that sends far
+// more than any list or description of models takes fills this and is then
+// not read any further: it falls silent, and its check is given up.
+QNetworkReply* checkReply(QNetworkReply* reply)
+{
+    return readingAhead(reply, 16 * maxErrorBytes);
+}
+
 // Set on a reply given up because the server sent nothing for too long.
 constexpr const char* silentProperty = "quorlaneSilent";
 
@@ -268,7 +289,7 @@ private:
     {
         if (server_.isNull())
             return end(ModelError { ModelError::Kind::other, QStringLiteral("the model server is gone") });
-        stream_ = ChatStream();
+        stream_ = ChatStream(LocalModelServer::replyLimits(replyTokens_));
         lastText_.clear();
         errorBody_.clear();
         reply_ = server_->postChat(body());
@@ -287,28 +308,47 @@ private:
         if (statusOf(reply_) != 200) {
             if (errorBody_.size() < maxErrorBytes)
                 errorBody_.append(bytes.left(maxErrorBytes - errorBody_.size()));
+            // Enough of an error to read it; a server that goes on is not
+            // waited for (the reply ends, and done() reads what came).
+            else
+                reply_->abort();
             return;
         }
-        if (!stream_.feed(bytes))
-            return;
-        if (textSnapshot_) {
-            const QString visible = replyWithoutToolMarkup(stream_.text(), false);
-            if (visible != lastText_) {
-                lastText_ = visible;
-                textSnapshot_(visible);
+        if (stream_.feed(bytes)) {
+            if (textSnapshot_) {
+                const QString visible = stream_.visibleText(false);
+                if (visible != lastText_) {
+                    lastText_ = visible;
+                    textSnapshot_(visible);
+                }
+            } else if (objectSnapshot_) {
+                QJsonObject partial = partialJsonObject(stream_.text());
+                if (partial != lastObject_) {
+                    lastObject_ = std::move(partial);
+                    objectSnapshot_(lastObject_);
+                }
             }
-        } else if (objectSnapshot_) {
-            QJsonObject partial = partialJsonObject(stream_.text());
-            if (partial != lastObject_) {
-                lastObject_ = std::move(partial);
-                objectSnapshot_(lastObject_);
-            }
+        }
+        // A reply past its limits (a server that keeps sending, whatever the
+        // request's cap) is not listened to any longer: what came up to them
+        // is the answer, cut short there.
+        if (stream_.cut()) {
+            QNetworkReply* reply = std::exchange(reply_, nullptr);
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+            if (server_)
+                server_->noteOutcome(ModelAvailability::available);
+            answer();
         }
     }
 
     void done()
     {
         read();
+        // Cut in that read: answered already.
+        if (reply_ == nullptr)
+            return;
         QNetworkReply* reply = std::exchange(reply_, nullptr);
         reply->deleteLater();
         const int status = statusOf(reply);
@@ -356,17 +396,23 @@ private:
         }
         if (server_)
             server_->noteOutcome(ModelAvailability::available);
+        answer();
+    }
+
+    // The reply is complete: its tool calls are made, or it is the answer.
+    void answer()
+    {
         // The reply reached its cap (or the end of the context window, which
-        // a server reports the same way): what came is the answer, cut short.
-        // A tool call it cut off is never made.
-        const bool cut = stream_.finishReason() == QLatin1String("length");
+        // a server reports the same way), or went past its limits: what came
+        // is the answer, cut short. A tool call it cut off is never made.
+        const bool cut = stream_.cut() || stream_.finishReason() == QLatin1String("length");
         QList<ChatStream::ToolCall> calls = stream_.toolCalls();
         if (calls.isEmpty() && !schema_ && !tools_.isEmpty() && !cut)
             calls = toolCallsInText(stream_.text());
         if (!cut && !calls.isEmpty())
             return callTools(calls);
 
-        const QString said = schema_ ? stream_.text() : replyWithoutToolMarkup(stream_.text(), true);
+        const QString said = schema_ ? stream_.text() : stream_.visibleText(true);
         transcript_.append(QJsonObject {
             { QStringLiteral("role"), QStringLiteral("assistant") }, { QStringLiteral("content"), said } });
         if (textSnapshot_ && said != lastText_)
@@ -408,7 +454,7 @@ private:
         }
         QJsonObject said { { QStringLiteral("role"), QStringLiteral("assistant") },
             { QStringLiteral("tool_calls"), saidCalls } };
-        const QString text = replyWithoutToolMarkup(stream_.text(), true);
+        const QString text = stream_.visibleText(true);
         said.insert(QStringLiteral("content"), text.isEmpty() ? QJsonValue() : QJsonValue(text));
         transcript_.append(said);
         callTool(0);
@@ -650,7 +696,7 @@ void LocalModelServer::check()
         return;
     setChecking(true);
     checkedAt_ = clock_.now();
-    QNetworkReply* reply = network_->get(requestFor(endpoint(*base_, QStringLiteral("/v1/models"))));
+    QNetworkReply* reply = checkReply(network_->get(requestFor(endpoint(*base_, QStringLiteral("/v1/models")))));
     giveUpWhenSilent(reply, checkTimeoutMs);
     const quint64 generation = generation_;
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
@@ -701,7 +747,7 @@ void LocalModelServer::checkTools(const QString& model)
     if (!base_)
         return;
     const quint64 generation = generation_;
-    QNetworkReply* props = network_->get(requestFor(endpoint(*base_, QStringLiteral("/props"))));
+    QNetworkReply* props = checkReply(network_->get(requestFor(endpoint(*base_, QStringLiteral("/props")))));
     giveUpWhenSilent(props, checkTimeoutMs);
     connect(props, &QNetworkReply::finished, this, [this, props, generation, model] {
         props->deleteLater();
@@ -719,8 +765,8 @@ void LocalModelServer::checkTools(const QString& model)
         // capabilities.
         QNetworkRequest request = requestFor(endpoint(*base_, QStringLiteral("/api/show")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply* show = network_->post(
-            request, QJsonDocument(QJsonObject { { QStringLiteral("model"), model } }).toJson(QJsonDocument::Compact));
+        QNetworkReply* show = checkReply(network_->post(
+            request, QJsonDocument(QJsonObject { { QStringLiteral("model"), model } }).toJson(QJsonDocument::Compact)));
         giveUpWhenSilent(show, checkTimeoutMs);
         connect(show, &QNetworkReply::finished, this, [this, show, generation] {
             show->deleteLater();
@@ -752,8 +798,8 @@ void LocalModelServer::findServers()
     const QList<KnownModelServer>& known = knownModelServers();
     search->answers.resize(known.size());
     for (qsizetype i = 0; i < known.size(); ++i) {
-        QNetworkReply* reply = network_->get(
-            requestFor(endpoint(QUrl(known.at(i).address), QStringLiteral("/v1/models")), findTimeoutMs));
+        QNetworkReply* reply = checkReply(network_->get(
+            requestFor(endpoint(QUrl(known.at(i).address), QStringLiteral("/v1/models")), findTimeoutMs)));
         connect(reply, &QNetworkReply::finished, this, [this, reply, search, i] {
             reply->deleteLater();
             // A web server on a usual port is no model server to offer.
@@ -806,9 +852,15 @@ QNetworkReply* LocalModelServer::postChat(const QByteArray& body)
     QNetworkRequest request = requestFor(endpoint(*base_, QStringLiteral("/v1/chat/completions")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("text/event-stream"));
-    QNetworkReply* reply = network_->post(request, body);
+    QNetworkReply* reply = readingAhead(network_->post(request, body), readBufferBytes);
     giveUpWhenSilent(reply, replyTimeoutMs);
     return reply;
+}
+
+ChatStream::Limits LocalModelServer::replyLimits(int replyTokens)
+{
+    const qsizetype tokens = std::max(1, replyTokens);
+    return { tokens * charactersPerToken, tokens * streamBytesPerToken };
 }
 
 std::unique_ptr<ModelSession> LocalModelServer::makeSession(

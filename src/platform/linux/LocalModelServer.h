@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/seams/LanguageModel.h"
+#include "platform/linux/ChatStream.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -74,6 +75,21 @@ public:
     // Rounds of tool calls one request may take before the model is taken
     // to be going round in circles.
     static constexpr int maxToolRounds = 8;
+    // What a reply may hold for each token of its cap: characters of text
+    // (a token of prose or code is about four), and bytes of its event
+    // stream (a chunk a token, with the server's own figures and any
+    // reasoning it streams beside the text). A server that sends more,
+    // because it does not keep to the cap it was sent or never stops, is cut
+    // there, and the reply ends as one that reached its cap. The text's
+    // limit also bounds the panel's work at once: laying out a reply with
+    // nowhere to break a line, the slowest kind, grows with its length.
+    static constexpr qsizetype charactersPerToken = 8;
+    static constexpr qsizetype streamBytesPerToken = 4096;
+    static ChatStream::Limits replyLimits(int replyTokens);
+    // The most of a reply Qt holds before it is read: a server that writes
+    // faster than the window's thread reads waits, rather than filling
+    // memory, and each read is small.
+    static constexpr qint64 readBufferBytes = 256 * 1024;
 
     // For sessions: starts a chat request with this body, or gives none while
     // there is no usable address.

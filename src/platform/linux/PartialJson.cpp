@@ -45,6 +45,11 @@ private:
             return std::nullopt;
         }
         const QChar c = s_.at(i_);
+        if ((c == u'{' || c == u'[') && depth_ == maximumDepth) {
+            // Deeper than any answer goes, and than the stack should.
+            stop();
+            return std::nullopt;
+        }
         if (c == u'{')
             return objectValue();
         if (c == u'[')
@@ -188,6 +193,7 @@ private:
 
     QJsonValue objectValue()
     {
+        const Nested nested(depth_);
         QJsonObject obj;
         items(u'}', [&] {
             if (s_.at(i_) != u'"') {
@@ -213,6 +219,7 @@ private:
 
     QJsonValue arrayValue()
     {
+        const Nested nested(depth_);
         QJsonArray array;
         items(u']', [&] {
             if (const std::optional<QJsonValue> v = value())
@@ -222,9 +229,23 @@ private:
         return array;
     }
 
+    static constexpr int maximumDepth = 256;
+
+    // One level deeper while it lives.
+    struct Nested {
+        explicit Nested(int& depth)
+            : level(depth)
+        {
+            ++level;
+        }
+        ~Nested() { --level; }
+        int& level;
+    };
+
     const QString& s_;
     qsizetype i_ = 0;
     bool stopped_ = false;
+    int depth_ = 0;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/base/Json.h"
 #include "core/base/JsonStream.h"
+#include "core/base/JsonText.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,142 @@ TEST(JsonParser, ValuesAStrictParserRefusesReadAsJavaScriptReadsThem)
     parser.parseObject(R"({"n":99999999999999999999999})",
         [](JsonObject object) { EXPECT_EQ(object["n"]->truncatedInteger(), std::nullopt); });
     parser.parseObject(R"({"n":1e400})", [](JsonObject object) { EXPECT_TRUE(object["n"]->isNull()); });
+}
+
+// Keys as JSON.parse matches them: written with escapes, or written twice in
+// one object (the last one holds), at any depth; the lookups and the walk
+// over an object agree.
+TEST(JsonParser, KeysReadAsJavaScriptMatchesThem)
+{
+    struct Case {
+        const char* text;
+        std::optional<int64_t> n; // the object's "n"
+        std::string fields; // what forEach gives, key=raw value
+    };
+    const Case cases[] = {
+        { R"({"n":5,"n":7})", 7, "n=7" },
+        { R"({"n":5,"m":1,"n":7})", 7, "m=1 n=7" },
+        { R"({"n":5,"n":"text"})", std::nullopt, R"(n="text")" },
+        { R"({"\u006e":5})", 5, "n=5" },
+        { R"({"\u006E":5,"n":6})", 6, "n=6" },
+        { R"({"n":6,"\u006e":5})", 5, "n=5" },
+        { R"({"a\/b":1,"n":2})", 2, "a/b=1 n=2" },
+        { R"({"n":{"x":1},"n":{"y":2}})", std::nullopt, R"(n={"y":2})" },
+        // Not the same key: nothing repeats.
+        { R"({"n":1,"N":2,"n ":3})", 1, "n=1 N=2 n =3" },
+        { R"({"\u006e\u0000":1,"n":2})", 2, std::string("n\0=1 n=2", 8) },
+    };
+    JsonParser parser;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool called = false;
+        EXPECT_TRUE(parser.parseObject(c.text, [&](JsonObject object) {
+            called = true;
+            const auto n = object["n"];
+            ASSERT_TRUE(n);
+            EXPECT_EQ(n->integer(), c.n);
+            std::string fields;
+            object.forEach([&](std::string_view key, JsonValue value) {
+                fields += (fields.empty() ? "" : " ") + std::string(key) + "="
+                    + std::string(value.rawJson().value_or("?"));
+                return true;
+            });
+            EXPECT_EQ(fields, c.fields);
+            EXPECT_FALSE(object["missing"]);
+        }));
+        EXPECT_TRUE(called);
+    }
+    // Deep inside, in an array, after a lookup that went past it; and a
+    // lookup of a key written once in a text that repeats another.
+    EXPECT_TRUE(parser.parseObject(
+        R"({"type":"x","list":[{"k":1,"k":2}],"o":{"p":{"q":1,"q":3}},"s":"\u0041"})", [](JsonObject object) {
+            EXPECT_EQ(object["s"]->string(), std::string_view("A"));
+            EXPECT_EQ(object["type"]->string(), std::string_view("x"));
+            const auto list = object["list"]->array();
+            ASSERT_TRUE(list);
+            list->forEach([](JsonValue item) {
+                EXPECT_EQ((*item.object())["k"]->integer(), 2);
+                return true;
+            });
+            const auto p = (*object["o"]->object())["p"]->object();
+            EXPECT_EQ((*p)["q"]->integer(), 3);
+        }));
+    // Many keys in one object, one of them twice, far apart.
+    std::string wide = R"({"n":1)";
+    for (int i = 0; i < 200; ++i)
+        wide += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    EXPECT_TRUE(parser.parseObject(wide + R"(,"n":2})", [](JsonObject object) {
+        EXPECT_EQ(object["n"]->integer(), 2);
+        EXPECT_EQ(object["k199"]->integer(), 199);
+    }));
+    EXPECT_TRUE(parser.parseObject(wide + "}", [](JsonObject object) { EXPECT_EQ(object["n"]->integer(), 1); }));
+}
+
+// Strings JSON.parse holds apart stay apart, and equal ones equal, however
+// they are written; rawJson gives the text as written, mended or not.
+TEST(JsonParser, ExactStringsTellApartWhatJavaScriptTellsApart)
+{
+    const auto exact = [](const std::string& text) {
+        JsonParser parser;
+        std::string out = "none";
+        parser.parseObject(text, [&](JsonObject object) {
+            out.clear();
+            EXPECT_TRUE(object["s"]->appendExactString(out));
+        });
+        return out;
+    };
+    const std::string lone = exact(R"({"s":"\ud83d"})");
+    EXPECT_EQ(lone, "\xed\xa0\xbd");
+    EXPECT_NE(lone, exact(R"({"s":"\ud83e"})"));
+    EXPECT_NE(lone, exact(R"({"s":"\ufffd"})"));
+    EXPECT_EQ(lone, exact("{\"s\":\"\\uD83D\",\"bad\":\"\xff\"}"));
+    EXPECT_EQ(exact(R"({"s":"x\ud83dy\ude00"})"), "x\xed\xa0\xbdy\xed\xb8\x80");
+    EXPECT_EQ(exact(R"({"s":"\ud83d\ude00"})"), "\xf0\x9f\x98\x80");
+    EXPECT_EQ(exact(R"({"s":"a\u0041\n\"\\\/"})"), "aA\n\"\\/");
+    EXPECT_EQ(exact("{\"s\":\"caf\xe9\",\"t\":\"\\ud83d\"}"), "caf\xef\xbf\xbd") << "bytes: as a browser decodes them";
+    EXPECT_EQ(exact(R"({"s":"a","t":"\ud83d"})"), "a");
+
+    JsonParser parser;
+    EXPECT_TRUE(parser.parseObject(
+        "{\"a\":\"\xff\",\"id\":\"\\ud83d\",\"n\":1e400,\"m\":123456789012345678901}", [](JsonObject object) {
+            EXPECT_EQ(object["id"]->rawJson(), std::string_view(R"("\ud83d")"));
+            EXPECT_EQ(object["n"]->rawJson(), std::string_view("1e400"));
+            EXPECT_EQ(object["m"]->rawJson(), std::string_view("123456789012345678901"));
+            EXPECT_EQ(object["a"]->rawJson(), std::string_view("\"\xff\""));
+            std::string out;
+            EXPECT_FALSE(object["m"]->appendExactString(out));
+            EXPECT_EQ(out, "");
+        }));
+}
+
+TEST(JsonText, NumbersAreWrittenAsJavaScriptWritesThem)
+{
+    // String(JSON.parse(text)), as node gives it.
+    const std::pair<const char*, const char*> cases[] = {
+        { "12", "12" },
+        { "12.0", "12" },
+        { "1.2e1", "12" },
+        { "1e2", "100" },
+        { "-0", "0" },
+        { "0.1", "0.1" },
+        { "-12.5e3", "-12500" },
+        { "1e20", "100000000000000000000" },
+        { "1e21", "1e+21" },
+        { "123456789012345678901234", "1.2345678901234569e+23" },
+        { "12345678901234567890", "12345678901234567000" },
+        { "9007199254740993", "9007199254740992" },
+        { "0.000001", "0.000001" },
+        { "1e-7", "1e-7" },
+        { "-1e-7", "-1e-7" },
+        { "123e-20", "1.23e-18" },
+        { "5e-324", "5e-324" },
+        { "1e-400", "0" },
+        { "1.7976931348623157e308", "1.7976931348623157e+308" },
+        { "1e400", "Infinity" },
+        { "-1e400", "-Infinity" },
+    };
+    for (const auto& [text, written] : cases)
+        EXPECT_EQ(JsonText::javascriptNumber(JsonText::numberValue(text)), written) << text;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "core/mcp/MCPServer.h"
 
 #include "TestSupport.h"
+#include "core/base/Json.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -275,6 +276,10 @@ TEST_F(MCPServerStream, HostileRequestsAreAnsweredWhereverTheIdCanBeRead)
     const QByteArray filler(MCPServer::maximumLineBytes + 1000, 'x');
     const QByteArray digits(5000, '7');
     const QByteArray deep(100000, '[');
+    QByteArray alike;
+    for (int i = 0; i < 20000; ++i)
+        alike += (i == 0 ? "" : ",") + QByteArray(i % 2 ? R"("\u0001-infinity )" : R"("\u0001infinity )")
+            + QByteArray::number(i / 2) + '"';
     struct Case {
         const char* name;
         QByteArray line;
@@ -297,13 +302,25 @@ TEST_F(MCPServerStream, HostileRequestsAreAnsweredWhereverTheIdCanBeRead)
         { "long, no id", R"({"method":"ping","params":{"id":5,"text":")" + filler + R"("}})", "" },
         { "long, null id", R"({"method":"ping","id":null,"params":")" + filler + R"("})", "" },
         { "long array", "[" + filler + "]", "" },
-        { "id 1e400", R"({"jsonrpc":"2.0","id":1e400,"method":"ping"})", R"({"jsonrpc":"2.0","id":null)" + parse },
-        { "id -1E+400", R"({"id":-1E+400,"method":"tools/list"})", R"({"jsonrpc":"2.0","id":null)" + parse },
-        { "id of 5000 digits", R"({"jsonrpc":"2.0","id":)" + digits + R"(,"method":"ping"})",
-            R"({"jsonrpc":"2.0","id":null)" + parse },
-        { "huge number in params", R"({"id":9,"method":"tools/call","params":{"n":1e400}})",
-            R"({"jsonrpc":"2.0","id":9)" + parse },
+        // A number past what a double holds is infinite to JSON.parse, one
+        // too small for it zero: the request is read, its id echoed as sent.
+        { "id 1e999", R"({"jsonrpc":"2.0","id":1e999,"method":"ping"})", expectedPing("1e999") },
+        { "id -1E+400", R"({"id":-1E+400,"method":"ping"})", expectedPing("-1E+400") },
+        { "id 1e-400", R"({"id":1e-400,"method":"ping"})", expectedPing("1e-400") },
+        { "id of 5000 digits", R"({"jsonrpc":"2.0","id":)" + digits + R"(,"method":"ping"})", expectedPing(digits) },
+        { "huge number in params", R"({"jsonrpc":"2.0","id":9,"method":"ping","params":{"n":1e+348,"m":[-1e400]}})",
+            expectedPing("9") },
+        { "tiny number in params", R"({"id":9,"method":"ping","params":{"n":2e-324}})", expectedPing("9") },
+        { "huge number in the method's place", R"({"id":9,"method":1e400})", "" },
+        { "huge numbers, a text like the stand-in",
+            R"({"id":9,"method":"ping","params":{"s":"\u0001infinity 0","n":1e400}})", expectedPing("9") },
+        // Read twice at the most, however many texts are written alike.
+        { "huge numbers, thousands of texts like the stand-ins",
+            R"({"id":9,"method":"ping","params":{"n":-1e400,"s":[)" + alike + R"(],"m":1e400}})", expectedPing("9") },
+        { "huge number in an id array", R"({"id":[1e400,"a"],"method":"ping"})", expectedPing("[null,\"a\"]") },
         { "huge number, notification", R"({"method":"notifications/x","id":1e400})", "" },
+        { "long, id 1e999", R"({"method":"ping","id":1e999,"params":")" + filler + R"("})",
+            R"({"jsonrpc":"2.0","id":1e999)" + tooLong },
         // Deeper than the parser goes, closed or not.
         { "nested, never closed", R"({"id":10,"method":"ping","params":)" + deep + "}",
             R"({"jsonrpc":"2.0","id":10)" + parse },
@@ -337,7 +354,9 @@ TEST_F(MCPServerStream, HostileRequestsAreAnsweredWhereverTheIdCanBeRead)
         QList<QByteArray> expected;
         if (!c.reply.isEmpty()) {
             expected << c.reply;
-            EXPECT_FALSE(parsed(c.reply).isEmpty());
+            // One JSON object (its id may be a number no double holds).
+            JsonParser parser;
+            EXPECT_TRUE(parser.parseObject(c.reply.toStdString(), [](JsonObject) {}));
         }
         expected << expectedPing("99");
         EXPECT_EQ(lines, expected);

@@ -77,6 +77,123 @@ TEST(ChatStreamTest, AnErrorInTheStreamIsKept)
     EXPECT_FALSE(s.complete());
 }
 
+namespace {
+
+QByteArray chunkLine(const QByteArray& content)
+{
+    return R"(data: {"choices":[{"index":0,"delta":{"content":")" + content + "\"}}]}\n\n";
+}
+
+} // namespace
+
+// A reply that goes past its limits is cut there, whether the text, the
+// stream's bytes or one event reaches its limit first; an event the limit
+// falls in is read as far as it came, and nothing after the cut is read.
+TEST(ChatStreamTest, AReplyIsCutAtItsLimits)
+{
+    const ChatStream::Limits limits { 100, 10000 };
+    const ChatStream::Limits manyBytes { 100, qsizetype(1) << 30 };
+    struct Case {
+        const char* name;
+        ChatStream::Limits limits;
+        QByteArray stream;
+        QString text; // what the reply holds once cut
+    };
+    QByteArray words;
+    for (int i = 0; i < 30; ++i)
+        words += chunkLine("word ");
+    QByteArray keepAlives;
+    for (int i = 0; i < 1000; ++i)
+        keepAlives += ": keep-alive\n";
+    const QByteArray call = "data: "
+        + QJsonDocument(QJsonObject { { "choices",
+                            QJsonArray { QJsonObject { { "delta",
+                                QJsonObject { { "tool_calls",
+                                    QJsonArray { QJsonObject { { "index", 0 },
+                                        { "function",
+                                            QJsonObject { { "name", "hours" },
+                                                { "arguments", QString(200, 'z') } } } } } } } } } } } })
+              .toJson(QJsonDocument::Compact)
+        + "\n\n";
+    const QByteArray open = R"(data: {"choices":[{"index":0,"delta":{"content":")";
+    const Case cases[] = {
+        { "text past the limit", limits, words + chunkLine("never read"), QString("word ").repeated(20) },
+        { "bytes past the limit, the text short of it", limits, chunkLine("Hi. ") + keepAlives + chunkLine("Late."),
+            "Hi. " },
+        { "bytes past the limit inside a line", limits, open + QByteArray(20000, 'x'), QString(100, 'x') },
+        { "one line longer than an event holds", manyBytes, open + QByteArray(100000, 'x'), QString(100, 'x') },
+        { "one event of many lines", manyBytes, open + "\ndata: " + QByteArray(70000, 'y') + "\ndata: \n",
+            "\n" + QString(99, 'y') },
+        { "a tool call's arguments", limits, chunkLine("Hi.") + call + chunkLine("never read"), "Hi." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qsizetype piece : { qsizetype(1), qsizetype(7), qsizetype(4096), c.stream.size() }) {
+            ChatStream s(c.limits);
+            for (qsizetype at = 0; at < c.stream.size(); at += piece)
+                s.feed(QByteArrayView(c.stream).sliced(at, std::min(piece, c.stream.size() - at)));
+            s.end();
+            EXPECT_TRUE(s.cut()) << piece;
+            EXPECT_TRUE(s.complete()) << piece;
+            EXPECT_EQ(s.text(), c.text) << piece;
+            qsizetype kept = s.text().size();
+            for (const ChatStream::ToolCall& each : s.toolCalls())
+                kept += each.name.size() + each.arguments.size();
+            EXPECT_LE(kept, c.limits.characters) << piece;
+        }
+    }
+    // Never half of a pair at the cut.
+    ChatStream emoji({ 3, 10000 });
+    emoji.feed(chunkLine("ab\\ud83d\\ude00"));
+    EXPECT_EQ(emoji.text(), "ab");
+    // Short of its limits a reply is whole.
+    ChatStream whole(limits);
+    whole.feed(chunkLine(QByteArray(100, 'w')) + "data: [DONE]\n\n");
+    EXPECT_FALSE(whole.cut());
+    EXPECT_EQ(whole.text().size(), 100);
+}
+
+// Text deltas that are not Unicode read as the history readers read theirs.
+TEST(ChatStreamTest, TextsThatAreNotUnicodeReadWithReplacement)
+{
+    const struct {
+        QByteArray content;
+        QString text;
+    } cases[] = {
+        { "caf\xe9 \xff\xfe ", QString::fromUtf8("caf\uFFFD \uFFFD\uFFFD ") },
+        { "\xf0\x9f\x98!", QString::fromUtf8("\uFFFD!") },
+        { "\xed\xa0\xbd", QString::fromUtf8("\uFFFD\uFFFD\uFFFD") },
+        { "\\ud83d lone", QString::fromUtf8("\uFFFD lone") },
+        { "\\ude00\\ud83d\\ude00\\ud83d", QString::fromUtf8("\uFFFD\U0001F600\uFFFD") },
+        { "\xc3\xa9 \\u00e9", QString::fromUtf8("\u00e9 \u00e9") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
+        ChatStream s;
+        EXPECT_TRUE(s.feed(chunkLine("[") + chunkLine(c.content) + chunkLine("]")));
+        EXPECT_EQ(s.text(), "[" + c.text + "]");
+    }
+}
+
+// Looking only at what arrived since the last look, the reply shows what the
+// whole text shows, at every length it passes through.
+TEST(ToolMarkupTest, AGrowingReplyShowsWhatItsWholeTextShows)
+{
+    for (const char* whole :
+        { "Let me look. <tool_call>{\"name\": \"hours\"}</tool_call> more", "a < b <tool <tool_ca <tool_call> x",
+            "[TOOL[TOOL_CALLS]", "plain text, no marks at all", "  <|python_tag|>{}", "x <function=f>" }) {
+        const QString text = QString::fromUtf8(whole);
+        for (const qsizetype step : { 1, 3, 11 }) {
+            GrowingReply growing;
+            for (qsizetype n = 0; n <= text.size(); n += step) {
+                const QString prefix = text.first(std::min(n, text.size()));
+                EXPECT_EQ(growing.visible(prefix, false), replyWithoutToolMarkup(prefix, false)) << whole << " " << n;
+            }
+            EXPECT_EQ(growing.visible(text, true), replyWithoutToolMarkup(text, true)) << whole;
+        }
+    }
+}
+
 TEST(PartialJsonTest, KeepsWhatHasBegunAndDropsWhatCannotBeReadYet)
 {
     const struct {
@@ -103,6 +220,13 @@ TEST(PartialJsonTest, KeepsWhatHasBegunAndDropsWhatCannotBeReadYet)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(partialJsonObject(QString::fromUtf8(c.text)), QJsonDocument::fromJson(c.object).object());
     }
+    // Nesting far past any answer ends the read there, whole or cut short.
+    QString objects;
+    for (int i = 0; i < 100000; ++i)
+        objects += QStringLiteral("{\"a\":");
+    for (const QString& deep : { QStringLiteral("{\"a\":") + QString(200000, QLatin1Char('[')), objects,
+             QStringLiteral("{\"a\":") + QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']')) + "}" })
+        EXPECT_EQ(partialJsonObject(deep).keys(), QStringList { "a" });
 }
 
 TEST(ServerTroubleTest, ErrorRepliesAreReadForTheirKind)

@@ -334,6 +334,77 @@ TEST_F(LocalModelTest, AReplyThatReachesItsCapEndsAsAnAnswerCutShortAndIsNotAske
     EXPECT_TRUE(log.isEmpty());
 }
 
+// Servers that keep sending, whatever the cap the request names: one that
+// never stops, one that sends a 50 MB reply a chunk at a time, one that sends
+// it as one line. Each reply is cut at the reply's limit and said to be cut
+// short, the conversation goes on with it, and the connection is let go long
+// before the server is done.
+TEST_F(LocalModelTest, AServerThatKeepsSendingIsCutAtTheRepliesLimitAndSaysSo)
+{
+    const ChatStream::Limits limits = LocalModelServer::replyLimits(AskChat::replyTokens);
+    constexpr qint64 fiftyMB = qint64(50) << 20;
+    struct Case {
+        const char* name;
+        ScriptedModelServer::Reply reply;
+        QChar fill;
+    };
+    const Case cases[] = {
+        { "never stops", endlessText("word "), QLatin1Char('w') },
+        { "50 MB, a chunk at a time", longText(fiftyMB, false), QLatin1Char('a') },
+        { "50 MB, one line", longText(fiftyMB, true), QLatin1Char('b') },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat->reset();
+        const qint64 sentBefore = server.sentBytes();
+        server.reply(c.reply);
+        const QString reply = ask("How long today?");
+        EXPECT_EQ(reply.size(), limits.characters);
+        EXPECT_TRUE(reply.startsWith(c.fill));
+        EXPECT_TRUE(chat->messages().last().cutShort);
+        EXPECT_FALSE(chat->messages().last().pending);
+        EXPECT_TRUE(log.isEmpty());
+        EXPECT_LT(server.sentBytes() - sentBefore, fiftyMB / 2);
+        EXPECT_EQ(model->availability(), ModelAvailability::available);
+
+        // The cut answer is in the conversation's memory.
+        server.reply(streamedText({ "Yes." }));
+        EXPECT_EQ(ask("Really?"), "Yes.");
+        const ScriptedModelServer::Request& next = server.chats().last();
+        EXPECT_EQ(next.roles(), QStringList({ "system", "user", "assistant", "user" }));
+        EXPECT_EQ(next.message(2).value("content").toString(), reply);
+    }
+
+    // An error body that never ends is read as far as an error needs.
+    chat->reset();
+    ScriptedModelServer::Reply endlessError;
+    endlessError.status = "500 Internal Server Error";
+    endlessError.contentType = "application/json";
+    endlessError.pieces = { R"({"error": "the model went)" };
+    endlessError.more = [](qint64) { return QByteArray(1024, ' '); };
+    server.reply(endlessError);
+    EXPECT_EQ(ask("How long today?"), "Sorry, I couldn't answer that. Try asking it another way.");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log.first().startsWith("Ask failed: the model server answered 500")) << log.first().toStdString();
+}
+
+// Pieces a server sends that are not Unicode read as the history readers read
+// theirs: each byte sequence that cannot be decoded, and each escaped half of
+// a surrogate pair on its own, as U+FFFD; nothing around them is lost.
+TEST_F(LocalModelTest, PiecesThatAreNotUnicodeReadAsTheHistoriesRead)
+{
+    const auto raw = [](const QByteArray& content) {
+        return R"(data: {"choices":[{"index":0,"delta":{"content":")" + content + "\"}}]}\n\n";
+    };
+    ScriptedModelServer::Reply odd;
+    odd.pieces = { sseText("Hello "), raw("caf\xe9 \xff\xfe "), raw("\\ud83d lone "), raw("\xf0\x9f\x98! "),
+        raw("\\ude00\\ud83d\\ude00 ") + sseText("world.") + sseFinish("stop") + sseDone() };
+    server.reply(odd);
+    EXPECT_EQ(
+        ask("Hi?"), QString::fromUtf8("Hello caf\uFFFD \uFFFD\uFFFD \uFFFD lone \uFFFD! \uFFFD\U0001F600 world."));
+    EXPECT_FALSE(chat->messages().last().cutShort);
+}
+
 TEST_F(LocalModelTest, AToolCallWrittenAsTemplateMarkupNeverShowsAndIsStillMade)
 {
     use("com.figma.Desktop", "Figma", at(9), at(10, 30));

@@ -60,6 +60,34 @@ ScriptedModelServer::Reply streamedText(const QStringList& pieces, bool paced)
     return r;
 }
 
+ScriptedModelServer::Reply endlessText(const QString& piece)
+{
+    ScriptedModelServer::Reply r;
+    r.more = [chunk = sseText(piece)](qint64) { return chunk; };
+    return r;
+}
+
+ScriptedModelServer::Reply longText(qint64 bytes, bool oneLine)
+{
+    ScriptedModelServer::Reply r;
+    const QByteArray end = sseFinish("stop") + sseDone();
+    if (!oneLine) {
+        r.more = [chunk = sseText(QString(1000, QLatin1Char('a'))), count = bytes / 1000, end](qint64 n) {
+            return n < count ? chunk : n == count ? end : QByteArray();
+        };
+        return r;
+    }
+    const QByteArray stretch(16 * 1024, 'b');
+    r.more = [stretch, count = bytes / stretch.size(), end](qint64 n) {
+        if (n == 0)
+            return QByteArray(R"(data: {"choices":[{"index":0,"delta":{"content":")");
+        if (n <= count)
+            return stretch;
+        return n == count + 1 ? "\"}}]}\n\n" + end : QByteArray();
+    };
+    return r;
+}
+
 ScriptedModelServer::Reply errorReply(const QByteArray& status, const QByteArray& json)
 {
     return { status, "application/json", { json }, false, false };
@@ -159,7 +187,25 @@ void ScriptedModelServer::serve(QTcpSocket* socket, const QByteArray& head, cons
     }
     for (const QByteArray& piece : reply.pieces)
         write(socket, piece);
-    end(socket, reply.hangUp);
+    if (!reply.more)
+        return end(socket, reply.hangUp);
+    auto next = std::make_shared<qint64>(0);
+    QObject::connect(
+        socket, &QTcpSocket::bytesWritten, socket, [this, socket, reply, next] { writeMore(socket, reply, next); });
+    writeMore(socket, reply, next);
+}
+
+void ScriptedModelServer::writeMore(QTcpSocket* socket, const Reply& reply, const std::shared_ptr<qint64>& next)
+{
+    constexpr qint64 ahead = 1 << 20;
+    while (*next >= 0 && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < ahead) {
+        const QByteArray piece = reply.more((*next)++);
+        if (piece.isEmpty()) {
+            *next = -1;
+            return end(socket, reply.hangUp);
+        }
+        write(socket, piece);
+    }
 }
 
 void ScriptedModelServer::next()
@@ -175,6 +221,7 @@ void ScriptedModelServer::write(QTcpSocket* socket, const QByteArray& piece)
 {
     socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
     socket->flush();
+    sent_ += piece.size();
 }
 
 void ScriptedModelServer::end(QTcpSocket* socket, bool hangUp)

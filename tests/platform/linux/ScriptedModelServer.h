@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QTcpServer>
 
+#include <functional>
+#include <memory>
+
 class QTcpSocket;
 
 // A model server on the loopback interface that answers from a script, in
@@ -30,6 +33,11 @@ public:
         // Take the request and send nothing, the connection held open, as a
         // server does that is stopped or thinks for a long while.
         bool silent = false;
+        // Pieces made as the client takes them, after `pieces`: the n-th
+        // call gives the n-th (counted from 0), an empty one ends the body.
+        // Only as much is written ahead as the connection holds, so a reply
+        // that never ends costs the test little memory.
+        std::function<QByteArray(qint64 n)> more = {};
     };
     struct Request {
         QByteArray method;
@@ -64,12 +72,15 @@ public:
 
     // Every chat request so far, in order.
     const QList<Request>& chats() const { return chats_; }
+    // The bytes of reply bodies handed to the connections so far.
+    qint64 sentBytes() const { return sent_; }
     int modelChecks() const { return modelChecks_; }
 
 private:
     void serve(QTcpSocket* socket, const QByteArray& head, const QByteArray& body);
     void write(QTcpSocket* socket, const QByteArray& piece);
     void end(QTcpSocket* socket, bool hangUp);
+    void writeMore(QTcpSocket* socket, const Reply& reply, const std::shared_ptr<qint64>& next);
 
     QTcpServer server_;
     QList<Reply> script_;
@@ -78,6 +89,7 @@ private:
     QList<Request> chats_;
     QList<Request> others_;
     int modelChecks_ = 0;
+    qint64 sent_ = 0;
     // The paced reply being written.
     QPointer<QTcpSocket> pacedSocket_;
     Reply paced_;
@@ -93,6 +105,11 @@ QByteArray sseError(const QByteArray& errorJson);
 
 // A streamed text reply in these pieces, finished with "stop" and [DONE].
 ScriptedModelServer::Reply streamedText(const QStringList& pieces, bool paced = false);
+// A reply that never ends: this text again and again, a chunk each.
+ScriptedModelServer::Reply endlessText(const QString& piece);
+// A text reply of `bytes` characters, finished with "stop" and [DONE]: "a"s
+// a thousand a chunk, or "b"s in one event line, 16 KB a piece.
+ScriptedModelServer::Reply longText(qint64 bytes, bool oneLine);
 // An error reply: this status and a JSON body.
 ScriptedModelServer::Reply errorReply(const QByteArray& status, const QByteArray& json);
 // A reply that never comes.
