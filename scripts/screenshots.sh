@@ -4,8 +4,13 @@
 #   scripts/screenshots.sh [output folder]      (default: build/screenshots)
 #
 # QUORLANE_SHOTS=<section> takes one section's pictures only: kit, shell,
-# printer, today, share, week, apps, ai, onboarding, gnome, sizes, reach or
-# ask.
+# printer, today, share, week, apps, ai, onboarding, gnome, sizes, reach,
+# ask or fit. QUORLANE_SCREEN=<W>x<H>x<depth> sets the screen (1760 x 1760 by
+# default) and QT_SCALE_FACTOR scales the app on it as a desktop does; the
+# fit section is meant for the screens people have:
+#
+#   QUORLANE_SCREEN=1366x768x24 QUORLANE_SHOTS=fit scripts/screenshots.sh
+#   QUORLANE_SCREEN=2560x1440x24 QT_SCALE_FACTOR=2 QUORLANE_SHOTS=fit scripts/screenshots.sh
 #
 # Builds the app, the kit gallery and the home seeder; seeds a private home
 # with a realistic week (sessions with apps and web hosts up to now, a card
@@ -827,4 +832,79 @@ if section ask; then
   shoot_ask dark
   shoot_ask_states light
   shoot_ask_states dark
+fi
+
+# --- The window as it opens on the screen of the run ------------------------
+#   fit-<W>x<H>[-scale<n>]-<shot>-<appearance>.png   the whole screen:
+#     punch, websites:   the first run's first page and the website names page
+#     today, settings:   Today and Settings on the seeded home
+#     printer:           today's card printed by Ctrl+P, fully out, with its
+#                        controls
+#     printer-keys:      the same after F6: the keyboard on its first control
+# The window opens at the size the screen leaves it, as the app decides.
+shoot_fit() {
+  local appearance=$1 tag
+  tag=fit-${screen%x*}${QT_SCALE_FACTOR:+-scale$QT_SCALE_FACTOR}
+  local fresh=$work/fit-first-$appearance
+  mkdir -p "$fresh/.config/Quorlane"
+  printf '{"onboardingStep": 0, "printSound": false}\n' >"$fresh/.config/Quorlane/settings.json"
+  HOME=$fresh XDG_DATA_HOME=$fresh/.local/share XDG_CONFIG_HOME=$fresh/.config XDG_CACHE_HOME=$fresh/.cache \
+    start_app "$tag-first-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
+    sleep 3 # the entrance
+    import -window root "$out/$tag-punch-$appearance.png"
+    echo "wrote $out/$tag-punch-$appearance.png"
+    # Punch in, on to the privacy page by itself, then Continue.
+    xdotool windowactivate --sync "$app_main" 2>/dev/null || true
+    xdotool key Return
+    sleep 2.5
+    xdotool key Return
+    sleep 2
+    import -window root "$out/$tag-websites-$appearance.png"
+    echo "wrote $out/$tag-websites-$appearance.png"
+  fi
+  stop_app
+  local settings=$XDG_CONFIG_HOME/Quorlane/settings.json
+  cp "$settings" "$work/settings-fit.json"
+  python3 - "$settings" <<'PY'
+import json, sys
+with open(sys.argv[1]) as f:
+    values = json.load(f)
+# The evening's card would print as the app starts and stand over the window.
+values["printMinutes"] = 24 * 60 - 1
+values["printSound"] = False
+with open(sys.argv[1], "w") as f:
+    json.dump(values, f)
+PY
+  start_app "$tag-$appearance" "$appearance"
+  if [ -n "$app_main" ]; then
+    sleep 3
+    xdotool mousemove 0 0
+    import -window root "$out/$tag-today-$appearance.png"
+    echo "wrote $out/$tag-today-$appearance.png"
+    xdotool windowactivate --sync "$app_main" 2>/dev/null || true
+    xdotool key ctrl+6
+    sleep 2
+    import -window root "$out/$tag-settings-$appearance.png"
+    echo "wrote $out/$tag-settings-$appearance.png"
+    xdotool key ctrl+1
+    sleep 1
+    xdotool key ctrl+p
+    # The slot opens, a long card feeds out at 19 points a step.
+    sleep 7
+    import -window root "$out/$tag-printer-$appearance.png"
+    echo "wrote $out/$tag-printer-$appearance.png"
+    xdotool key F6
+    sleep 1
+    import -window root "$out/$tag-printer-keys-$appearance.png"
+    echo "wrote $out/$tag-printer-keys-$appearance.png"
+    xdotool key Escape
+    sleep 1
+  fi
+  stop_app
+  cp "$work/settings-fit.json" "$settings"
+}
+if section fit; then
+  shoot_fit light
+  shoot_fit dark
 fi

@@ -5,7 +5,10 @@
 // the timers run), what it takes at rest on the AI screen and on each page
 // of the first run, how much memory it holds with a year of data, and how
 // long its window's thread keeps the window waiting on each screen while the
-// model refreshes, with one year of data and with three.
+// model refreshes, with one year of data and with three, and while a
+// long-time user does what they do first (the start, the first visit to
+// each screen, switching screens, the tray panel, the item inspector); how
+// its memory moves over an hour of switching screens on three years.
 //
 //   ./build/bench/AppRunBench
 //
@@ -25,6 +28,7 @@
 
 #include "core/base/Formatters.h"
 #include "core/recording/Database.h"
+#include "core/recording/DayTotals.h"
 #include "core/seams/Settings.h"
 
 #include <benchmark/benchmark.h>
@@ -174,8 +178,14 @@ struct Desktop {
 struct Home {
     QTemporaryDir dir;
 
+    // Whether the store holds the per-day totals the app keeps: a store
+    // the app has run on does; the generated one, like a store of a build
+    // before them, does not, and the app makes them at its first start.
+    enum class KeptDays { none, made };
+
     // With a first-run page, onboarding is not done and starts on it.
-    explicit Home(int years, std::optional<int> onboardingStep = std::nullopt)
+    explicit Home(int years, std::optional<int> onboardingStep = std::nullopt, KeptDays kept = KeptDays::none,
+        std::optional<int> printMinutes = std::nullopt)
     {
         const QString home = dir.path();
         QDir().mkpath(home + "/.local/share/Quorlane");
@@ -189,11 +199,15 @@ struct Home {
             db.prepare("DELETE FROM session WHERE start >= ?", { now }).step();
             db.prepare("UPDATE session SET end = ? WHERE end > ?", { now, now }).step();
             db.prepare("DELETE FROM card WHERE day >= ?", { formatDayKey(QDate::currentDate()) }).step();
+            if (kept == KeptDays::made)
+                DayTotals::keep(db, 0, now);
         }
         FileSettings settings(home + "/.config/Quorlane/settings.json");
         settings.setValue("onboarded", !onboardingStep);
         if (onboardingStep)
             settings.setValue("onboardingStep", *onboardingStep);
+        if (printMinutes)
+            settings.setValue("printMinutes", *printMinutes);
         settings.sync();
     }
 
@@ -371,6 +385,15 @@ double statusMegabytes(qint64 pid, const char* key)
     return 0;
 }
 
+// The one-minute load average, as /proc/loadavg gives it.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().split(' ').value(0).toDouble();
+}
+
 void settle(int ms)
 {
     QThread::msleep(ms);
@@ -515,11 +538,14 @@ BENCHMARK(IdleProcessorOverAMinute)->Arg(0)->Arg(1)->UseManualTime()->Unit(bench
 
 // The app at rest on one view, its whole window on the X server: the
 // processor time the process takes in each 10 s, after 5 s for the view's
-// entrance. Arg 0, the view: 0 the AI screen (a year of data, a month of AI
-// histories and two plan limits), 1 to 5 the first run's pages (punch,
-// privacy, websites, history, first card) on a fresh home. Arg 1, the
-// build: 0 this one, 1 QUORLANE_BEFORE_BINARY. The three windows of 10 s
-// are one run of the program; cpu_ms_per_10s is their median.
+// entrance. Arg 0, the view: 0 the AI screen, 1 to 5 the first run's pages
+// (punch, privacy, websites, history, first card) on a fresh home, 6 to 10
+// Today, Week, Apps & Sites, the printed cards and Settings; the screens
+// with a year of data, a month of AI histories and two plan limits. Arg 1,
+// the build: 0 this one, 1 QUORLANE_BEFORE_BINARY. The three windows of 10
+// s are one run of the program; cpu_ms_per_10s is their median, and
+// cpu_percent the share of one core over all 30 s (one of the model's
+// 30-second refreshes among them).
 void AtRest(benchmark::State& state)
 {
     const QString program = programOrSkip(state, int(state.range(1)));
@@ -527,8 +553,9 @@ void AtRest(benchmark::State& state)
         return;
     Desktop::shared();
     const int view = int(state.range(0));
-    const Home home(view == 0, view == 0 ? std::nullopt : std::optional(view - 1));
-    if (view == 0)
+    const bool firstRun = view >= 1 && view <= 5;
+    const Home home(!firstRun, firstRun ? std::optional(view - 1) : std::nullopt);
+    if (!firstRun)
         home.addAIHistories();
     QProcess app;
     Window window = 0;
@@ -536,22 +563,31 @@ void AtRest(benchmark::State& state)
         state.SkipWithError("no main window");
         return;
     }
-    if (view == 0)
-        pressKeys(window, { "ctrl+4" }); // the AI screen
+    // Ctrl+1 … Ctrl+6 in sidebar order; the AI screen is the fourth.
+    static constexpr int screenKeys[] = { 4, 0, 0, 0, 0, 0, 1, 2, 3, 5, 6 };
+    if (!firstRun && screenKeys[view] != 1)
+        pressKeys(window, { QStringLiteral("ctrl+%1").arg(screenKeys[view]) });
     settle(5000);
     std::vector<double> windows;
+    double used = 0;
+    double wall = 0;
     for (auto _ : state) {
         const ProcessorTime t = processorOver(app.processId(), 10000);
         state.SetIterationTime(t.wall);
         windows.push_back(1000.0 * t.used * 10.0 / t.wall);
+        used += t.used;
+        wall += t.wall;
     }
     std::sort(windows.begin(), windows.end());
     if (!windows.empty())
         state.counters["cpu_ms_per_10s"] = windows[windows.size() / 2];
+    if (wall > 0)
+        state.counters["cpu_percent"] = 100.0 * used / wall;
+    state.counters["load"] = loadAverage();
     end(app);
 }
 BENCHMARK(AtRest)
-    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5 }, { 1, 0 } })
+    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }, { 1, 0 } })
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(3);
@@ -704,6 +740,70 @@ double percentile(std::vector<double> values, double p)
     return values[at];
 }
 
+// The pings' waits as a benchmark's figures: the longest wait is the time;
+// "longest_ran_ms" and "longest_queued_ms" are what the window's thread did
+// during it (ran, or was ready and waited for a processor); "most_ran_ms" is
+// the most the thread ran during any one wait, the figure to hold against a
+// goal where the machine's load stretches the waits; "load" is the one-minute
+// load average at the end. False, the benchmark skipped, when no ping was
+// answered.
+bool reportWaits(benchmark::State& state, const std::vector<PingWait>& waits)
+{
+    if (waits.empty()) {
+        state.SkipWithError("no ping answered");
+        return false;
+    }
+    const auto byLength = [](const PingWait& a, const PingWait& b) { return a.ms < b.ms; };
+    const PingWait longest = *std::max_element(waits.begin(), waits.end(), byLength);
+    std::vector<double> lengths;
+    double mostRan = 0;
+    for (const PingWait& wait : waits) {
+        lengths.push_back(wait.ms);
+        mostRan = std::max(mostRan, wait.ranMs);
+    }
+    state.SetIterationTime(longest.ms / 1000.0);
+    state.counters["median_ms"] = percentile(lengths, 0.5);
+    state.counters["p99_ms"] = percentile(lengths, 0.99);
+    state.counters["longest_ran_ms"] = longest.ranMs;
+    state.counters["longest_queued_ms"] = longest.queuedMs;
+    state.counters["most_ran_ms"] = mostRan;
+    state.counters["pings"] = double(waits.size());
+    state.counters["load"] = loadAverage();
+    return true;
+}
+
+// Starts a program on the desktop and leaves it running: a key press or a
+// call that the ping's loop must not wait for.
+void startOnDesktop(const QString& program, const QStringList& arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromLatin1(Desktop::shared().display));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", Desktop::shared().busAddress);
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.startDetached();
+}
+
+void pressKeysDetached(Window window, const QStringList& keys)
+{
+    startOnDesktop(
+        "xdotool", QStringList { "windowactivate", "--sync", QString::number(window), "key", "--delay", "150" } + keys);
+}
+
+// A click on the tray item as a StatusNotifierItem host makes it: Activate
+// on the item the app serves on the session bus.
+void activateTrayItem(qint64 pid)
+{
+    startOnDesktop("dbus-send",
+        { "--session", "--type=method_call",
+            QStringLiteral("--dest=app.quorlane.Quorlane.StatusNotifierItem-%1").arg(pid), "/StatusNotifierItem",
+            "org.kde.StatusNotifierItem.Activate", "int32:800", "int32:0" });
+}
+
 // How long the window's thread kept the window waiting while the app sat on
 // one screen through at least one of the model's 30-second refreshes: a ping
 // every 25 ms for 35 s. Args: the screen (0 Today, 1 Week, 2 Apps & Sites on
@@ -756,27 +856,123 @@ void WindowThreadLongestWait(benchmark::State& state)
         ::kill(pid, SIGCONT);
         const std::vector<PingWait> waits = probe.run(35000, 25);
         end(app);
-        if (waits.empty()) {
-            state.SkipWithError("no ping answered");
+        if (!reportWaits(state, waits))
             break;
-        }
-        const auto byLength = [](const PingWait& a, const PingWait& b) { return a.ms < b.ms; };
-        const PingWait longest = *std::max_element(waits.begin(), waits.end(), byLength);
-        std::vector<double> lengths;
-        for (const PingWait& wait : waits)
-            lengths.push_back(wait.ms);
-        state.SetIterationTime(longest.ms / 1000.0);
-        state.counters["median_ms"] = percentile(lengths, 0.5);
-        state.counters["p99_ms"] = percentile(lengths, 0.99);
-        state.counters["longest_ran_ms"] = longest.ranMs;
-        state.counters["longest_queued_ms"] = longest.queuedMs;
-        state.counters["pings"] = double(waits.size());
-        state.counters["stopped_200ms_wait_ms"]
-            = selfTest.empty() ? 0 : std::max_element(selfTest.begin(), selfTest.end(), byLength)->ms;
+        state.counters["stopped_200ms_wait_ms"] = selfTest.empty()
+            ? 0
+            : std::max_element(selfTest.begin(), selfTest.end(), [](const PingWait& a, const PingWait& b) {
+                  return a.ms < b.ms;
+              })->ms;
     }
 }
 BENCHMARK(WindowThreadLongestWait)
     ->ArgsProduct({ { 0, 1, 2, 3, 4, 5 }, { 1, 3 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// What a long-time user does first, on one year or three (a card for every
+// day), each from a fresh start of the program: how long the window's
+// thread keeps the window from answering the window manager's ping (every
+// 25 ms, as in WindowThreadLongestWait) and how long it ran meanwhile. Arg 0,
+// the action:
+//   0  the first 30 s after the main window shows (from its first frame on
+//      screen: the frame itself is the start's, StartToFirstPaint), on a
+//      store that holds the kept days (as any store the app has run on);
+//   1  the same on a store without them (the first start on a store of a
+//      build before them: the app makes them on its store worker);
+//   2–7  the first visit to Today, Week, Apps & Sites, AI, the printed cards,
+//      Settings: Ctrl+1 … Ctrl+6 once the start is done (Settings first for
+//      Today, where the window opens), pinged for 8 s from the key;
+//   8  Ctrl+1 … Ctrl+6 in turn, one every 2 s, for 5 minutes;
+//   9  the tray panel opened (its item activated as a tray host does);
+//  10  the item inspector opened on the biggest item (Apps & Sites, "All
+//      time", its first tile, Return).
+// Arg 1: the years. Arg 2: the build (0 this one, 1 QUORLANE_BEFORE_BINARY).
+// The evening print is moved to 23:59 so that no card feeds out while the
+// pings run (the printer's frames are not what is measured here).
+void WindowThreadWhileActing(benchmark::State& state)
+{
+    const QString program = programOrSkip(state, int(state.range(2)));
+    if (program.isEmpty())
+        return;
+    Desktop::shared();
+    const int action = int(state.range(0));
+    const Home home(
+        int(state.range(1)), std::nullopt, action == 1 ? Home::KeptDays::none : Home::KeptDays::made, 24 * 60 - 1);
+    const auto once = [](double atMs, std::function<void()> f) {
+        return [atMs, f = std::move(f), done = false](double ms) mutable {
+            if (!done && ms >= atMs) {
+                done = true;
+                f();
+            }
+        };
+    };
+    Desktop& desktop = Desktop::shared();
+    for (auto _ : state) {
+        QProcess app;
+        MarkedRun run;
+        startMarked(app, program, home.environment(), run);
+        // The window's first frame is the start's own (StartToFirstPaint):
+        // the pings begin once it is on screen.
+        const std::optional<double> painted = run.await("first-paint");
+        Window window = 0;
+        QElapsedTimer waiting;
+        waiting.start();
+        while (painted && !(window = desktop.mainWindow(app.processId())) && waiting.elapsed() < 10000)
+            QThread::usleep(1000);
+        if (!window) {
+            state.SkipWithError("no main window");
+            end(app);
+            break;
+        }
+        const qint64 pid = app.processId();
+        PingProbe probe(window, pid);
+        if (!probe.answersPings()) {
+            state.SkipWithError("the main window does not list _NET_WM_PING");
+            end(app);
+            break;
+        }
+        std::vector<PingWait> waits;
+        if (action <= 1) {
+            waits = probe.run(30000, 25);
+        } else if (action <= 7) {
+            const int screen = action - 2;
+            if (screen == 0)
+                pressKeys(window, { "ctrl+6" });
+            settle(10000);
+            waits = probe.run(8000, 25, once(1000, [window, screen] {
+                pressKeysDetached(window, { QStringLiteral("ctrl+%1").arg(screen + 1) });
+            }));
+        } else if (action == 8) {
+            settle(10000);
+            int next = 0;
+            waits = probe.run(5 * 60 * 1000, 25, [window, &next](double ms) {
+                if (ms < next * 2000.0)
+                    return;
+                pressKeysDetached(window, { QStringLiteral("ctrl+%1").arg(next % 6 + 1) });
+                ++next;
+            });
+        } else if (action == 9) {
+            settle(10000);
+            waits = probe.run(6000, 25, once(1000, [pid] { activateTrayItem(pid); }));
+        } else {
+            // Apps & Sites opens on its search field: Tab reaches the range
+            // segments, the arrows "All time", Space chooses it, and Tab the
+            // treemap's first tile, the biggest item.
+            pressKeys(window, { "ctrl+3" });
+            settle(3000);
+            pressKeys(window, { "Tab", "Right", "Right", "space", "Tab" });
+            settle(7000);
+            waits = probe.run(6000, 25, once(1000, [window] { pressKeysDetached(window, { "Return" }); }));
+        }
+        end(app);
+        if (!reportWaits(state, waits))
+            break;
+    }
+}
+BENCHMARK(WindowThreadWhileActing)
+    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }, { 1, 3 }, { 0, 1 } })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -798,6 +994,60 @@ void ResidentMemoryWithAYear(benchmark::State& state)
     }
 }
 BENCHMARK(ResidentMemoryWithAYear)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Whether memory levels off over a long session: three years of data (a
+// card a day), Ctrl+1 … Ctrl+6 in turn every 2 s for the minutes of the
+// argument (60: an hour), the resident memory read every minute. The time
+// is the run's; "rss_1min_MB", "rss_half_MB" and "rss_end_MB" are the
+// resident memory after the first minute, half-way and at the end,
+// "peak_rss_MB" the most it held; each minute's figure goes to standard
+// error. Arg 1: the build (0 this one, 1 QUORLANE_BEFORE_BINARY).
+void ResidentMemorySwitchingScreens(benchmark::State& state)
+{
+    const QString program = programOrSkip(state, int(state.range(1)));
+    if (program.isEmpty())
+        return;
+    Desktop::shared();
+    const int minutes = int(state.range(0));
+    const Home home(3, std::nullopt, Home::KeptDays::made, 24 * 60 - 1);
+    for (auto _ : state) {
+        QProcess app;
+        Window window = 0;
+        if (launch(app, home, &window, program) < 0) {
+            state.SkipWithError("no main window");
+            break;
+        }
+        settle(10000);
+        std::vector<double> rss;
+        QElapsedTimer clock;
+        clock.start();
+        int next = 0;
+        while (clock.elapsed() < qint64(minutes) * 60000) {
+            pressKeys(window, { QStringLiteral("ctrl+%1").arg(next % 6 + 1) });
+            ++next;
+            if (clock.elapsed() >= qint64(rss.size() + 1) * 60000) {
+                rss.push_back(statusMegabytes(app.processId(), "VmRSS:"));
+                std::fprintf(stderr, "minute %zu: %.1f MB\n", rss.size(), rss.back());
+            }
+            const qint64 due = qint64(next) * 2000;
+            if (due > clock.elapsed())
+                QThread::msleep(ulong(due - clock.elapsed()));
+        }
+        rss.push_back(statusMegabytes(app.processId(), "VmRSS:"));
+        state.SetIterationTime(double(clock.elapsed()) / 1000.0);
+        state.counters["rss_1min_MB"] = rss.front();
+        state.counters["rss_half_MB"] = rss[rss.size() / 2];
+        state.counters["rss_end_MB"] = rss.back();
+        state.counters["peak_rss_MB"] = statusMegabytes(app.processId(), "VmHWM:");
+        state.counters["load"] = loadAverage();
+        end(app);
+    }
+}
+BENCHMARK(ResidentMemorySwitchingScreens)
+    ->ArgsProduct({ { 60 }, { 0, 1 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -21,6 +21,10 @@ from gi.repository import GLib
 # Roles that say nothing about what a control is.
 NO_ROLE = {pyatspi.ROLE_INVALID, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_FILLER}
 
+# The app's scale (QT_SCALE_FACTOR): the accessibility bus tells places in
+# the app's points, the screen's pixels are that many times as many.
+SCALE = float(os.environ.get("QT_SCALE_FACTOR") or 1)
+
 
 def report(message):
     """Where a failure goes: the walk that imports this module sets its own
@@ -87,9 +91,9 @@ def accent_like(pixels):
     return (blue > 150) & (blue - red > 80) & (blue - green > 50)
 
 
-# How far past a stop's bounds its ring may lie: a text field rings the
-# plate painted around it.
-RING_REACH = 16
+# How far past a stop's bounds its ring may lie, in the screen's pixels: a
+# text field rings the plate painted around it, 16 points out at most.
+RING_REACH = round(16 * SCALE)
 
 
 def ring_pixels(before, after, box):
@@ -241,8 +245,10 @@ def offered(node):
 
 
 def extents(node):
+    """Where a node is on the screen, in the screen's pixels."""
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return box.x, box.y, box.width, box.height
+    return (int(round(box.x * SCALE)), int(round(box.y * SCALE)), int(round(box.width * SCALE)),
+            int(round(box.height * SCALE)))
 
 
 def identity(node):

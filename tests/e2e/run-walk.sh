@@ -7,7 +7,10 @@
 # cycle starts on the first run (the seeded days wait behind it) and
 # cycle-reduced with Reduce Motion on. QUORLANE_WALK_APPEARANCE=dark starts
 # the app dark; QUORLANE_WALK_PICTURES=<folder> keeps a picture of each stop
-# the cycle reached there.
+# the cycle reached there. The screen is 1600 x 1200 unless
+# QUORLANE_WALK_SCREEN gives another (WxH, one that people have: the cycle
+# then walks the window at the size it opened at), and QT_SCALE_FACTOR
+# scales the app on it as a desktop does.
 #
 # Everything it starts ends with it.
 set -euo pipefail
@@ -59,8 +62,9 @@ settings.update(change)
 with open(path, "w") as f:
     json.dump(settings, f)
 PY
-# Tall enough for a full day's card with the printer's controls under it.
-headless_display 1600x1200x24
+# Tall enough for a full day's card with the printer's controls under it,
+# and for the window at its default and least sizes.
+headless_display "${QUORLANE_WALK_SCREEN:-1600x1200}x24"
 # A private session bus; the accessibility bus is started on it by
 # activation (at-spi-bus-launcher), as on a desktop.
 headless_bus

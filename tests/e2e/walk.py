@@ -541,8 +541,8 @@ def focus_events(actions, settle=0.8):
     return seen
 
 
-# The tray panel, as menuBarPanelWidth sets it.
-TRAY_PANEL_WIDTH = 340
+# The tray panel, as menuBarPanelWidth sets it, in the screen's pixels.
+TRAY_PANEL_WIDTH = round(340 * cycle.SCALE)
 
 
 def tray_panel_open(window):
@@ -634,9 +634,9 @@ def visible_windows(pid):
 
 
 # The Ask popover: its 380-point panel with 16 points of shadow each side.
-ASK_POPOVER_WIDTH = 380 + 2 * 16
+ASK_POPOVER_WIDTH = round((380 + 2 * 16) * cycle.SCALE)
 # The printer panel at the top of the screen.
-PRINTER_WIDTH = 560
+PRINTER_WIDTH = round(560 * cycle.SCALE)
 
 
 def printing(window):
@@ -660,9 +660,12 @@ def wait_for_name(window, name):
 
 # --- The whole cycle, everywhere ---------------------------------------------
 
-# The window sizes the cycle runs at: the smallest the window takes and the
-# one it opens at (the menu bar's height comes on top of the content's).
+# The window sizes the cycle runs at, in points: the smallest the window
+# takes and the one it opens at (the menu bar's height comes on top of the
+# content's). On a screen given to the walk (QUORLANE_WALK_SCREEN, one that
+# people have), the size the window opened at on it instead.
 CYCLE_SIZES = [(1100, 720), (1220, 819)]
+SCREEN_GIVEN = bool(os.environ.get("QUORLANE_WALK_SCREEN"))
 
 
 def main_window_id(pid):
@@ -692,16 +695,40 @@ def clear_prints(window):
 
 
 def resize_main(window, width, height):
+    """The main window to a size in points."""
     wid = main_window_id(window.pid)
     if wid is None:
         fail("no main window to resize")
         return
-    subprocess.run(["xdotool", "windowsize", "--sync", wid, str(width), str(height)], check=False, timeout=10)
+    pixels = [str(round(v * cycle.SCALE)) for v in (width, height)]
+    subprocess.run(["xdotool", "windowsize", "--sync", wid] + pixels, check=False, timeout=10)
     frame = lambda: main_frame(window.app)
     if not wait_for_or_none(lambda: abs(frame().queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width - width)
                             <= 2):
         fail("the window did not take the size %dx%d" % (width, height))
     subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False, timeout=10, capture_output=True)
+
+
+def frame_extents(wid):
+    """The window manager's frame round a window: left, right, top, bottom."""
+    out = subprocess.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], capture_output=True, text=True).stdout
+    numbers = [int(n) for n in out.split("=")[-1].replace(",", " ").split() if n.isdigit()]
+    return numbers if len(numbers) == 4 else [0, 0, 0, 0]
+
+
+def window_on_screen(pid, frame, screen, where):
+    """Fails unless the main window, its frame included, lies on the
+    screen; returns its size in points."""
+    x, y, w, h = cycle.extents(frame)
+    wid = main_window_id(pid)
+    left, right, top, bottom = frame_extents(wid) if wid else (0, 0, 0, 0)
+    width, height = screen.size
+    if x - left < 0 or y - top < 0 or x + w + right > width or y + h + bottom > height:
+        fail("%s: the window %dx%d at %d,%d (frame %r) runs off the %dx%d screen"
+             % (where, w, h, x, y, (left, right, top, bottom), width, height))
+    size = (round(w / cycle.SCALE), round(h / cycle.SCALE))
+    print("%s: the window is %dx%d points, %dx%d pixels at %d,%d" % (where, size[0], size[1], w, h, x, y))
+    return size
 
 
 def heading(frame):
@@ -721,6 +748,7 @@ def first_run(pid, screen):
         fail("the first run's window is named %r" % frame.name)
     subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid), "windowactivate", "--sync"],
                    check=False, timeout=20, capture_output=True)
+    window_on_screen(pid, frame, screen, "the window as it opened")
     seen = []
     for _ in range(8):
         title = wait_for_or_none(lambda: heading(frame), 10)
@@ -787,11 +815,13 @@ def brief_gone_focus(window):
     return cycle.identity(node) if node is not None else None
 
 
-def printer_walk(window, screen, reduced):
+def printer_walk(window, screen, reduced, card=None):
     """The printer: F6 from the window goes to its controls, the whole
     cycle, and Escape files the card; with Reduce Motion, too, where the card
     never tears off by itself."""
     how = "with Reduce Motion" if reduced else "with motion"
+    if card:
+        how += ", " + card
     if not wait_for_or_none(lambda: printing(window), 10):
         fail("printer (%s): no panel came down" % how)
         return
@@ -910,6 +940,37 @@ def specific_checks(window, data):
         key("Return")
         window.expect_screen("Quorlanes", "Return on a day of the week")
 
+    # Return opens a day of Today's daily bars: 7 days, then the chart's
+    # second day.
+    key("ctrl+1")
+    window.expect_screen("Today", "Ctrl+1")
+    period = tab_to(window, lambda n: n.name.startswith("Period: "), 40)
+    if period is None:
+        fail("Tab never reaches Today's period")
+    else:
+        period = find(main_frame(window.app), lambda n, s: n.name.startswith("Period: "))
+        key("Right", "Right", "space")
+        if not wait_for_or_none(lambda: period.name == "Period: 7 days"):
+            fail("Today's period reads %r, not 7 days" % period.name)
+        weekdays = ("Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday")
+        bars_day = tab_to(window, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                          and n.name.split(" ")[0] in weekdays and n.parent is not None
+                          and n.parent.name.startswith("Daily time on screen"), 40)
+        if bars_day is None:
+            fail("Tab never reaches a day of Today's daily bars")
+        else:
+            key("Right")
+            chosen = window.focus()
+            chosen = cycle.settle(chosen) if chosen is not None else None
+            if chosen is not None and os.environ.get("QUORLANE_WALK_PICTURES"):
+                # The chart with its day ringed, to look at.
+                cycle.save(cycle.Screen().grab(), cycle.extents(chosen.parent), "daily-bars-keyboard")
+            chosen = chosen.name if chosen is not None else None
+            print("Today's daily bars, by the keyboard: %s" % chosen)
+            key("Return")
+            if not wait_for_or_none(lambda: period.name != "Period: 7 days"):
+                fail("Return on a day of the daily bars (%r) did not open it" % chosen)
+
     # The AI screen's period is read as the one shown, after each change.
     key("ctrl+4")
     window.expect_screen("AI", "Ctrl+4")
@@ -1016,20 +1077,34 @@ def panels_cycle(window, screen):
         wait_for_or_none(lambda: not tray_panel_open(window))
 
 
+def full_day_printer(window, screen):
+    """Today's card, a full day's, printed by Ctrl+P: the printer's whole
+    cycle."""
+    key("ctrl+1")
+    window.expect_screen("Today", "Ctrl+1")
+    key("ctrl+p")
+    printer_walk(window, screen, False, "a full day's card")
+
+
 def cycle_walk(pid):
     screen = cycle.Screen()
+    print("the screen: %dx%d pixels at a scale of %g" % (screen.size[0], screen.size[1], cycle.SCALE))
     if first_run(pid, screen) is None:
         return
     # The last page printed the opening card.
     window = Window(pid)
-    printer_walk(window, screen, False)
+    opened = window_on_screen(pid, main_frame(window.app), screen, "the window after the first run")
+    printer_walk(window, screen, False, "the opening card")
     clear_prints(window)
-    for size in CYCLE_SIZES:
-        resize_main(window, *size)
+    for size in [opened] if SCREEN_GIVEN else CYCLE_SIZES:
+        if not SCREEN_GIVEN:
+            resize_main(window, *size)
         screens_cycle(window, screen, size)
     panels_cycle(window, screen)
-    specific_checks(window, None)
-    printer_escape(window, False)
+    full_day_printer(window, screen)
+    if not SCREEN_GIVEN:
+        specific_checks(window, None)
+        printer_escape(window, False)
 
 
 def cycle_reduced_walk(pid):

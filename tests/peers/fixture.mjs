@@ -39,16 +39,27 @@ function quote(text) {
 
 export function makeHome() {
   const home = mkdtempSync(join(tmpdir(), 'quorlane-peers-'));
-  // The server creates the store with its schema on the first tool call.
+  // The server never makes the store: before the app's first start it
+  // answers that nothing is recorded. The app's store, as its first start
+  // leaves it, is made here; the server brings the rest of the schema.
   const first = spawnSync(binary, ['--mcp'], {
     input: '{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"screen_time"}}\n',
     env: clientEnvironment(home),
     encoding: 'utf8',
   });
-  if (first.status !== 0) {
-    throw new Error(`the server did not start: ${first.stderr}`);
+  if (first.status !== 0 || !first.stdout.includes('Quorlane has recorded nothing yet')) {
+    throw new Error(`the server did not answer from an empty home: ${first.stdout} ${first.stderr}`);
   }
-  const store = join(home, '.local/share/Quorlane/quorlane.sqlite');
+  const folder = join(home, '.local/share/Quorlane');
+  mkdirSync(folder, { recursive: true, mode: 0o700 });
+  const store = join(folder, 'quorlane.sqlite');
+  sql(store, [
+    'PRAGMA journal_mode = WAL;',
+    "CREATE TABLE session (id INTEGER PRIMARY KEY, bundle_id TEXT NOT NULL, domain TEXT, start REAL NOT NULL, end REAL NOT NULL, source TEXT NOT NULL DEFAULT 'live', device TEXT NOT NULL DEFAULT 'mac');",
+    'CREATE TABLE item (key TEXT PRIMARY KEY, name TEXT, category TEXT, hidden INTEGER NOT NULL DEFAULT 0);',
+    'CREATE TABLE card (day TEXT PRIMARY KEY, number INTEGER NOT NULL, printed_at REAL, summary TEXT NOT NULL);',
+    'CREATE TABLE budget (target TEXT PRIMARY KEY, minutes INTEGER NOT NULL);',
+  ]);
 
   // Today and the day before: an hour in the terminal, forty minutes of a
   // web site, ten of chat.

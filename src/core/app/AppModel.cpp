@@ -290,41 +290,60 @@ QString AppModel::machineName() const
 
 void AppModel::reloadCards()
 {
-    // Cards are large (their summaries run to tens of kilobytes) and hardly
-    // ever change, while a refresh runs every 30 seconds. When no card was
-    // written since the last reload, the table is as it was; otherwise the
-    // rows are read and only those whose stored text moved are decoded.
+    // Cards are large (their summaries run to tens of kilobytes), a long
+    // record holds a card a day, and they hardly ever change, while a
+    // refresh runs every 30 seconds. When no card was written since the last
+    // read, the table is as it was; otherwise its rows are read on the
+    // store's worker, and only the summaries whose text moved are decoded.
     const std::optional<Database::CardTableVersion> version = db_.cardTableVersion();
-    if (version && cardsVersion_ == version)
+    if (version && (cardsVersion_ == version || cardsAsked_ == version))
         return;
+    cardsAsked_ = version;
+    cardReads_.read<CardsReading>(
+        storeWorker_.get(), db_, [known = cardFigures_](const Database& db) { return readCardEntries(db, known); },
+        [this, version](CardsReading reading) { cardsCame(std::move(reading), version); });
+}
 
-    QHash<QString, CardRow> rows;
-    CardList cards;
-    db_.forEachCardRow([&](const Database::RawCardRow& stored) {
-        CardRow row;
-        row.number = stored.number;
-        row.printedAt = stored.printedAt;
-        const auto cached = cardRows_.constFind(stored.day);
-        if (cached != cardRows_.constEnd() && QByteArrayView(cached->json) == stored.summaryJson) {
-            row.json = cached->json;
-            row.summary = cached->summary;
-        } else {
-            row.json = stored.summaryJson.toByteArray();
-            row.summary = DaySummary::fromJson(row.json);
-        }
-        if (row.summary) {
-            CardRecord card;
-            card.day = stored.day;
-            card.number = row.number;
-            card.printedAt = row.printedAt;
-            card.summary = *row.summary;
-            cards.append(std::move(card));
-        }
-        rows.insert(stored.day, std::move(row));
-    });
-    cardRows_ = std::move(rows);
+void AppModel::cardsCame(CardsReading reading, std::optional<Database::CardTableVersion> version)
+{
+    cardFigures_ = std::move(reading.figures);
     cardsVersion_ = version;
-    setCards(cards);
+    cardsAsked_.reset();
+    if (reading.cards != cards_)
+        decodedCards_.clear();
+    setCards(reading.cards);
+    if (!cardsRead_) {
+        cardsRead_ = true;
+        Q_EMIT cardsReadChanged();
+    }
+    // Read at once, the cards come before the refresh builds today; from the
+    // worker they come after, and today's number follows its card (printed,
+    // or erased) now rather than at the next refresh.
+    if (!storeWorker_ || today_.day.isEmpty())
+        return;
+    const qint64 number = cardNumber(today_.day).value_or(db_.nextCardNumber());
+    if (number != today_.number)
+        setToday(summary(dayStart(clock_.now()), clock_.now()));
+}
+
+std::optional<qint64> AppModel::cardNumber(const QString& day) const
+{
+    if (!cardsRead_) {
+        // Before the first read of the table: the day's own row, found by
+        // its key.
+        const std::optional<CardRecord> card = db_.card(day);
+        return card ? std::optional<qint64>(card->number) : std::nullopt;
+    }
+    for (const CardEntry& card : cards_) {
+        if (card.day == day)
+            return card.number;
+    }
+    return std::nullopt;
+}
+
+std::optional<CardRecord> AppModel::card(const CardEntry& entry) const
+{
+    return decodedCards_.get(db_, entry);
 }
 
 void AppModel::refresh()
@@ -405,13 +424,7 @@ DaySummary AppModel::summary(double day, double now) const
 DaySummary AppModel::summary(double day, QList<Session> stored, double now) const
 {
     const QString key = dayKey(day);
-    std::optional<qint64> number;
-    for (const CardRecord& card : cards_) {
-        if (card.day == key) {
-            number = card.number;
-            break;
-        }
-    }
+    std::optional<qint64> number = cardNumber(key);
     if (!number)
         number = db_.nextCardNumber();
     const QList<Session> sessions = tracker_->heldTime().applyTo(std::move(stored), day, addDays(day, 1));

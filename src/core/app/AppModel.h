@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/app/CardEntries.h"
 #include "core/app/Paper.h"
 #include "core/app/Screen.h"
+#include "core/app/StoreWorker.h"
 #include "core/daymodel/DaySummary.h"
 #include "core/recording/Database.h"
 #include "core/recording/HeldTime.h"
@@ -32,7 +34,6 @@ class Updater;
 
 using ItemTable = QHash<QString, ItemInfo>;
 using BudgetTable = QHash<QString, qint64>;
-using CardList = QList<CardRecord>;
 
 // The one shared application model: it owns the store and the live recorder,
 // holds what the screens observe (today's live summary, the item table, the
@@ -52,6 +53,7 @@ class AppModel : public QObject {
     Q_PROPERTY(ItemTable items READ items WRITE setItems NOTIFY itemsChanged)
     Q_PROPERTY(BudgetTable budgets READ budgets WRITE setBudgets NOTIFY budgetsChanged)
     Q_PROPERTY(CardList cards READ cards WRITE setCards NOTIFY cardsChanged)
+    Q_PROPERTY(bool cardsRead READ cardsRead NOTIFY cardsReadChanged)
     Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
     Q_PROPERTY(bool mainWindowOpen READ mainWindowOpen WRITE setMainWindowOpen NOTIFY mainWindowOpenChanged)
     Q_PROPERTY(int dayEndsAt READ dayEndsAt WRITE setDayEndsAt NOTIFY dayEndsAtChanged)
@@ -157,8 +159,15 @@ public:
     void setItems(const ItemTable& value);
     const BudgetTable& budgets() const { return budgets_; }
     void setBudgets(const BudgetTable& value);
+    // The stored cards, highest number first: their rows and figures, read
+    // on the store's worker where there is one, so until that read has come
+    // (cardsRead) the list is empty whatever the store holds.
     const CardList& cards() const { return cards_; }
     void setCards(const CardList& value);
+    bool cardsRead() const { return cardsRead_; }
+    // The whole stored card of an entry, decoded when a view first asks for
+    // it; none when its row is gone or no longer decodes.
+    std::optional<CardRecord> card(const CardEntry& entry) const;
     qint64 revision() const { return revision_; }
     bool mainWindowOpen() const { return mainWindowOpen_; }
     void setMainWindowOpen(bool value);
@@ -244,6 +253,8 @@ public:
     int streak(double day) const;
     // (day start, seconds on screen) for `count` logical days from `start`.
     QList<QPair<double, double>> dayTotals(double start, int count) const;
+    // The same from any connection to the store (the store's worker's).
+    static QList<QPair<double, double>> dayTotals(const Database& db, int dayEndsAt, double start, int count);
     // A history import added past sessions: verdicts kept about past days
     // no longer hold. Refreshes.
     void historyImported();
@@ -296,6 +307,7 @@ Q_SIGNALS:
     void itemsChanged();
     void budgetsChanged();
     void cardsChanged();
+    void cardsReadChanged();
     void revisionChanged();
     void mainWindowOpenChanged();
     void dayEndsAtChanged();
@@ -313,7 +325,11 @@ private:
     void noteReads();
     DaySummary build(
         const QString& key, double day, const QList<Session>& sessions, qint64 number, int streak, double now) const;
+    // Reads the card table again when it changed since the last read.
     void reloadCards();
+    void cardsCame(CardsReading reading, std::optional<Database::CardTableVersion> version);
+    // The number of the day's stored card, if it has one.
+    std::optional<qint64> cardNumber(const QString& day) const;
     void tellSettingsReset();
     // A notification for the start: posted when the model starts (the
     // desktop's notifications are there from then on), at once after.
@@ -355,18 +371,18 @@ private:
     // Files of held time the store refused at start.
     bool heldFilesWaiting_ = false;
 
-    // Each stored card's raw row, so a refresh decodes only rows that changed.
-    struct CardRow {
-        qint64 number = 0;
-        std::optional<double> printedAt;
-        QByteArray json;
-        std::optional<DaySummary> summary;
-    };
-    QHash<QString, CardRow> cardRows_;
+    bool cardsRead_ = false;
+    // What each stored summary text gave, by day: a read decodes only the
+    // rows whose text moved.
+    CardFiguresByDay cardFigures_;
     // The card table's version when it was last read: this connection's card
     // writes and SQLite's counter of other connections' commits. None when
-    // the writes cannot be watched; the rows are then compared every time.
+    // the writes cannot be watched; the rows are then read every time.
     std::optional<Database::CardTableVersion> cardsVersion_;
+    // The version a read under way was asked for.
+    std::optional<Database::CardTableVersion> cardsAsked_;
+    StoreReads cardReads_;
+    mutable DecodedCards decodedCards_;
 
     // Day key → whether that past day qualified for the streak, for the
     // day-end hour they were worked out with.

@@ -82,10 +82,14 @@ int AppModel::streak(double day) const
 
 QList<QPair<double, double>> AppModel::dayTotals(double start, int count) const
 {
+    return dayTotals(db_, dayEndsAt(), start, count);
+}
+
+QList<QPair<double, double>> AppModel::dayTotals(const Database& db, int hour, double start, int count)
+{
     QList<QPair<double, double>> out;
     if (count <= 0)
         return out;
-    const int hour = dayEndsAt();
     const QDate first = LogicalDay::dateOf(start, hour);
     QList<double> starts;
     starts.reserve(count + 1);
@@ -96,7 +100,7 @@ QList<QPair<double, double>> AppModel::dayTotals(double start, int count) const
     // overlap with every day it touches.
     QList<double> seconds(count, 0.0);
     int firstDay = 0;
-    db_.forEachSessionSpan(starts.front(), starts.back(), [&](double start, double end) {
+    db.forEachSessionSpan(starts.front(), starts.back(), [&](double start, double end) {
         while (firstDay < count && starts[firstDay + 1] <= start)
             ++firstDay;
         for (int d = firstDay; d < count && starts[d] < end; ++d)

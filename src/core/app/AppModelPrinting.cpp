@@ -6,19 +6,6 @@
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/Clock.h"
 
-namespace {
-
-std::optional<CardRecord> findCard(const CardList& cards, const QString& day)
-{
-    for (const CardRecord& card : cards) {
-        if (card.day == day)
-            return card;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 void AppModel::checkPrint()
 {
     if (!onboarded() || !printer_ || printer_->isPrinting())
@@ -31,21 +18,21 @@ void AppModel::checkPrint()
     if (today_.day != dayKey(today)) {
         refresh();
         now = clock_.now();
-    } else {
-        reloadCards();
     }
     // The print time is a time on the clock of the date the logical day
     // starts on (18:00 stays 18:00 on a daylight-saving day).
     const double printAt = LogicalDay::atMinutes(LogicalDay::dateOf(today, 0), printMinutes());
     const double yesterday = addDays(today, -1);
 
-    if (yesterday >= installedAt() && !findCard(cards_, dayKey(yesterday))) {
+    // Whether a day has its card is asked of the store, by the day's key:
+    // the model's list may still be on its way from the store's worker.
+    if (yesterday >= installedAt() && !db_.card(dayKey(yesterday))) {
         if (summary(yesterday, clock_.now()).total >= printableTotal) {
             printCard(yesterday);
             return;
         }
     }
-    if (now >= printAt && !findCard(cards_, dayKey(today)) && today_.total >= printableTotal)
+    if (now >= printAt && !db_.card(dayKey(today)) && today_.total >= printableTotal)
         printCard(today);
 }
 
@@ -58,7 +45,7 @@ void AppModel::printCard(double day)
     tracker_->flush();
     refresh();
     const DaySummary s = summary(day, clock_.now());
-    const std::optional<CardRecord> existing = findCard(cards_, s.day);
+    const std::optional<CardRecord> existing = db_.card(s.day);
     if (!existing || !existing->printedAt) {
         // A card the store refused is not printed: the next check finds the
         // day still without a card and tries again.
@@ -77,8 +64,8 @@ void AppModel::reprint(const CardRecord& card)
 {
     if (!printer_)
         return;
-    // The card is often one of cards_, which the refresh below replaces:
-    // what prints is copied first.
+    // The card may be one the model keeps decoded, which the refresh below
+    // can drop: what prints is copied first.
     const DaySummary summary = card.summary;
     if (!card.printedAt) {
         // Unmarked, the card would still wait to print: nothing prints.

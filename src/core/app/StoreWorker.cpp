@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 StoreWorker::StoreWorker(std::unique_ptr<Database> connection, QObject* parent)
@@ -38,37 +39,32 @@ StoreWorker::~StoreWorker()
 
 void StoreWorker::post(Job job)
 {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_)
-            return;
-        jobs_.push_back({ std::move(job), false });
-    }
-    wake_.notify_all();
+    enqueue(std::move(job), false, false);
 }
 
 void StoreWorker::postUpkeep(Job job)
 {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_)
-            return;
-        for (const Waiting& waiting : jobs_) {
-            if (waiting.upkeep)
-                return;
-        }
-        jobs_.push_back({ std::move(job), true });
-    }
-    wake_.notify_all();
+    enqueue(std::move(job), true, false);
 }
 
 void StoreWorker::postAgain(Job job)
+{
+    enqueue(std::move(job), false, true);
+}
+
+void StoreWorker::enqueue(Job job, bool upkeep, bool first)
 {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_)
             return;
-        jobs_.push_front({ std::move(job), false });
+        // One upkeep waiting does what a second would.
+        if (upkeep && std::any_of(jobs_.cbegin(), jobs_.cend(), [](const Waiting& w) { return w.upkeep; }))
+            return;
+        if (first)
+            jobs_.push_front({ std::move(job), upkeep });
+        else
+            jobs_.push_back({ std::move(job), upkeep });
     }
     wake_.notify_all();
 }

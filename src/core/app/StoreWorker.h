@@ -86,6 +86,7 @@ private:
     void runJob(Job& job);
     // Puts an interrupted job back first in line.
     void postAgain(Job job);
+    void enqueue(Job job, bool upkeep, bool first);
     friend class StoreReads;
 
     std::unique_ptr<Database> db_;

@@ -1,5 +1,6 @@
 #include "ui/card/CardView.h"
 
+#include "ui/card/CardTurns.h"
 #include "ui/kit/Accessible.h"
 
 #include <QPainter>
@@ -14,6 +15,8 @@ CardView::CardView(QWidget* parent)
 
 void CardView::setCard(const DaySummary& summary, const CardOptions& options)
 {
+    if (card_ && card_->made(devicePixelRatioF()))
+        previous_ = std::move(card_);
     card_.emplace(summary, options);
     Accessible::describe(this, QAccessible::Graphic, card_->accessibleName());
     updateGeometry();
@@ -33,7 +36,15 @@ void CardView::paintEvent(QPaintEvent*)
     if (!card_)
         return;
     QPainter painter(this);
-    const QMarginsF margins = QuorlaneCard::shadowMargins();
-    const qreal x = std::round((width() - card_->size().width()) / 2);
-    card_->paint(painter, QPointF(x, margins.top()));
+    const qreal top = QuorlaneCard::shadowMargins().top();
+    const auto topLeft
+        = [&](const QuorlaneCard& card) { return QPointF(std::round((width() - card.size().width()) / 2), top); };
+    const qreal ratio = devicePixelRatioF();
+    if (!CardTurns::prepare(*card_, ratio, this) && previous_ && previous_->made(ratio)) {
+        previous_->paint(painter, topLeft(*previous_));
+        return;
+    }
+    CardTurns::paint(*card_, painter, topLeft(*card_), this);
+    if (card_->made(ratio))
+        previous_.reset();
 }

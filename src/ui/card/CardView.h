@@ -8,7 +8,8 @@
 
 // A card as a widget: the card with its shadows, centred at the top of the
 // widget, which asks for the card's size plus the shadows' reach. It takes
-// no input of its own.
+// no input of its own. A new card made over turns (CardTurns) takes the
+// place of the one before once it is whole.
 class CardView : public QWidget {
     Q_OBJECT
 public:
@@ -24,4 +25,6 @@ protected:
 
 private:
     std::optional<QuorlaneCard> card_;
+    // The last card painted whole, while the new one is being made.
+    std::optional<QuorlaneCard> previous_;
 };

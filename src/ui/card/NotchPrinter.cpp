@@ -145,6 +145,7 @@ void NotchPrinter::start(const Request& request)
 
     auto* panel = new PrinterView(*job, card, *services_.driver);
     job->setParent(panel);
+    panel->setFloor(PrinterLayout::panelFloor(notch));
     if (services_.share) {
         // The composer opens while the panel still closes; the printer, not
         // the panel that is about to go, holds the delayed step.

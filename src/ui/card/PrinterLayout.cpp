@@ -27,6 +27,7 @@ Notch notchOf(const QRectF& screen, const QRectF& available)
 {
     Notch notch;
     notch.screen = screen;
+    notch.available = available;
     const double topPanel = available.top() - screen.top();
     if (topPanel > 0 && available.width() > 0)
         notch.menuBarH = topPanel;
@@ -36,8 +37,21 @@ Notch notchOf(const QRectF& screen, const QRectF& available)
 QRectF panelFrame(const Notch& notch, QSizeF cardSize)
 {
     const double width = cardSize.width() + 200;
-    const double height = 1.4 * cardSize.height() + notch.menuBarH + 80;
+    double height = 1.4 * cardSize.height() + notch.menuBarH + 80;
+    // What would hang below the screen shows nowhere: a card falling away
+    // leaves by the screen's edge all the same.
+    if (notch.screen.height() > 0)
+        height = std::min(height, notch.screen.height());
     return QRectF(notch.screen.center().x() - width / 2, notch.screen.top(), width, height);
+}
+
+double panelFloor(const Notch& notch)
+{
+    if (notch.available.height() > 0)
+        return notch.available.bottom() - notch.screen.top();
+    if (notch.screen.height() > 0)
+        return notch.screen.height();
+    return std::numeric_limits<double>::infinity();
 }
 
 double slotWidth(double cardWidth, double notchW, double openness)
@@ -141,9 +155,12 @@ Controls controls(const QFont& font)
     return c;
 }
 
-double controlsTop(double menuBarH, double cardHeight)
+double controlsTop(double menuBarH, double cardHeight, double barHeight, double floorAt)
 {
-    return menuBarH + mouthGap + cardHeight + controlsGap;
+    const double mouth = menuBarH + mouthGap;
+    const double underCard = mouth + cardHeight + controlsGap;
+    const double lowest = floorAt - controlsGap - barHeight;
+    return std::max(mouth + controlsGap, std::min(underCard, lowest));
 }
 
 } // namespace PrinterLayout

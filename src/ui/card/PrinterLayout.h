@@ -6,6 +6,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <limits>
+
 // Where everything of the printer panel goes, without drawing: the panel on
 // its screen, the slot at the notch, the card coming out of it and the bar
 // of controls under it, and how a pull turns into the card's drag. Panel
@@ -41,6 +43,9 @@ inline constexpr double controlsGap = 14;
 struct Notch {
     // The screen's frame, in the desktop's coordinates.
     QRectF screen;
+    // The part of it that windows may use (without the desktop's panels);
+    // empty: all of it.
+    QRectF available;
     double menuBarH = plainMenuBarHeight;
     double notchW = plainNotchWidth;
 };
@@ -50,9 +55,14 @@ struct Notch {
 Notch notchOf(const QRectF& screen, const QRectF& available);
 
 // The panel's frame on the screen: 200 wider than the card and tall enough
-// for the card to fall away, its top edge at the top of the screen and
-// centred on it.
+// for the card to fall away, but no taller than the screen, its top edge at
+// the top of the screen and centred on it.
 QRectF panelFrame(const Notch& notch, QSizeF cardSize);
+
+// How far down from the panel's top (the screen's) the panel shows: the
+// foot of the part of the screen that windows may use, above a panel at the
+// bottom; unbounded when the screen is not known.
+double panelFloor(const Notch& notch);
 
 // The slot's body width: the notch's while closed, the card's plus the
 // margin while open; `openness` runs 0 (closed) to 1 (open), and a spring
@@ -103,7 +113,11 @@ struct Controls {
 QFont controlsFont();
 // The bar laid out with its top-left corner at the origin.
 Controls controls(const QFont& font);
-// The bar's top edge in the panel.
-double controlsTop(double menuBarH, double cardHeight);
+// The bar's top edge in the panel: 14 under the fully fed card, unless that
+// would put the bar (`barHeight` high) below `floorAt` (the panel's floor),
+// where no one could reach it: then it stands 14 above the floor, over the
+// card's foot, but never above the slot's mouth.
+double controlsTop(
+    double menuBarH, double cardHeight, double barHeight = 0, double floorAt = std::numeric_limits<double>::infinity());
 
 } // namespace PrinterLayout

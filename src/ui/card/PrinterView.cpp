@@ -82,6 +82,14 @@ PrinterView::PrinterView(PrintJob& job, const QImage& card, AnimationDriver& dri
         driver, this, [job = &job_] { return job->isMoving(); }, [this] { changed(); });
 }
 
+void PrinterView::setFloor(double floor)
+{
+    if (floor == floor_)
+        return;
+    floor_ = floor;
+    changed();
+}
+
 bool PrinterView::shaped() const
 {
     return shapedWindow_->cut();
@@ -162,8 +170,8 @@ QRectF PrinterView::controlsRect() const
 {
     const QRectF bar = controls_.bar;
     const double lift = -6 * (1 - unit(job_.shownControls()));
-    return bar.translated(
-        (width() - bar.width()) / 2, PrinterLayout::controlsTop(job_.menuBarH(), job_.cardSize().height()) + lift);
+    const double top = PrinterLayout::controlsTop(job_.menuBarH(), job_.cardSize().height(), bar.height(), floor_);
+    return bar.translated((width() - bar.width()) / 2, top + lift);
 }
 
 QRectF PrinterView::closeRect() const
@@ -412,12 +420,21 @@ void PrinterView::showHelp(const QPointF& at)
         return;
     help_ = help;
     helpTip_ = help_.isEmpty() ? nullptr : makeHelpTip(help_);
-    // Under the control, where the panel is empty.
-    const QPointF anchor(width() / 2.0, height());
-    const QPointF point(control.center().x(), controlsRect().bottom());
-    if (helpTip_)
+    // Under the control, where the panel is empty; over it where the bar
+    // stands at the foot of the screen.
+    const QRectF bar = controlsRect();
+    bool below = true;
+    QPointF point(control.center().x(), bar.bottom());
+    if (helpTip_) {
         helpFrame_ = floatingTipFrame(point, helpTip_->size(), true);
-    publishFloatingTip(this, true, point - anchor, helpTip_);
+        if (helpFrame_.bottom() > std::min(floor_, double(height()))) {
+            below = false;
+            point.setY(bar.top());
+            helpFrame_ = floatingTipFrame(point, helpTip_->size(), false);
+        }
+    }
+    const QPointF anchor(width() / 2.0, below ? height() : 0);
+    publishFloatingTip(this, below, point - anchor, helpTip_);
     shapedWindow_->reshape();
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 class AnimationDriver;
@@ -34,6 +35,11 @@ public:
     PrinterView(PrintJob& job, const QImage& card, AnimationDriver& driver, QWidget* parent = nullptr);
 
     PrintJob& job() const { return job_; }
+
+    // How far down the panel shows on its screen (PrinterLayout::panelFloor):
+    // the controls stay above it, over the foot of a card too long for the
+    // screen. Unbounded until set.
+    void setFloor(double floor);
 
     // Without a compositing manager the window cannot be see-through: it is
     // then cut to the shapes it shows, the card's punch slots and torn edge
@@ -98,6 +104,7 @@ private:
     PrinterLayout::Controls controls_;
     QPixmap controlsPicture_;
     double controlsMargin_ = 0;
+    double floor_ = std::numeric_limits<double>::infinity();
     QPixmap slotPicture_;
     double slotMargin_ = 0;
     double slotPictureWidth_ = -1;

@@ -280,12 +280,9 @@ QImage withShadows(const CardLayout& layout, const QImage& card, qreal scale)
     return image;
 }
 
-CardPicture* cachedPicture(const QuorlaneCard& card, qreal scale)
+// The card's picture when it is in the cache; none when it is not.
+CardPicture* foundPicture(const QuorlaneCard& card, qreal scale)
 {
-    if (!usableScale(scale))
-        return nullptr;
-    // The cards one screen shows at once, at a scale or two.
-    constexpr qsizetype kept = 8;
     QList<CardPicture>& cache = pictureCache();
     for (qsizetype i = 0; i < cache.size(); ++i) {
         CardPicture& p = cache[i];
@@ -295,6 +292,18 @@ CardPicture* cachedPicture(const QuorlaneCard& card, qreal scale)
             return &cache.first();
         }
     }
+    return nullptr;
+}
+
+CardPicture* cachedPicture(const QuorlaneCard& card, qreal scale)
+{
+    if (!usableScale(scale))
+        return nullptr;
+    // The cards one screen shows at once, at a scale or two.
+    constexpr qsizetype kept = 8;
+    if (CardPicture* found = foundPicture(card, scale))
+        return found;
+    QList<CardPicture>& cache = pictureCache();
     CardPicture picture { card.summary(), card.options(), scale, card.render(scale), {} };
     if (picture.card.isNull())
         return nullptr;
@@ -410,18 +419,47 @@ QMarginsF QuorlaneCard::shadowMargins()
 void QuorlaneCard::paint(QPainter& painter, QPointF topLeft) const
 {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    CardPicture* picture = cachedPicture(*this, ratio);
+    while (makeNext(ratio)) { }
+    paintMade(painter, topLeft);
+}
+
+bool QuorlaneCard::paintMade(QPainter& painter, QPointF topLeft) const
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const CardPicture* picture = usableScale(ratio) ? foundPicture(*this, ratio) : nullptr;
     if (!picture)
-        return;
-    if (!picture->shadowMade && !shadowsHeldBack()) {
-        picture->withShadow = withShadows(layout_, picture->card, ratio);
-        picture->shadowMade = true;
-    }
+        return !usableScale(ratio);
     const QMarginsF margins = shadowMargins();
     if (!picture->withShadow.isNull())
         painter.drawImage(topLeft - QPointF(margins.left(), margins.top()), picture->withShadow);
     else
         painter.drawImage(topLeft, picture->card);
+    return picture->shadowMade || shadowsHeldBack();
+}
+
+bool QuorlaneCard::pictureMade(qreal scale) const
+{
+    return usableScale(scale) && foundPicture(*this, scale);
+}
+
+bool QuorlaneCard::made(qreal scale) const
+{
+    const CardPicture* picture = usableScale(scale) ? foundPicture(*this, scale) : nullptr;
+    return picture && (picture->shadowMade || shadowsHeldBack());
+}
+
+bool QuorlaneCard::makeNext(qreal scale) const
+{
+    if (!usableScale(scale))
+        return false;
+    CardPicture* picture = foundPicture(*this, scale);
+    if (!picture)
+        return cachedPicture(*this, scale) != nullptr;
+    if (picture->shadowMade || shadowsHeldBack())
+        return false;
+    picture->withShadow = withShadows(layout_, picture->card, scale);
+    picture->shadowMade = true;
+    return true;
 }
 
 void QuorlaneCard::holdBackShadows(bool held)

@@ -50,6 +50,19 @@ public:
     // Draws the card's shadows and the card with its top-left corner at
     // `topLeft`, at the painter's device pixel ratio, from the cache.
     void paint(QPainter& painter, QPointF topLeft) const;
+    // The same with only what is made already: the shadows and the card,
+    // or the card alone while its shadows are not made, or nothing before
+    // its picture is. True when that was the whole card.
+    bool paintMade(QPainter& painter, QPointF topLeft) const;
+    // Makes the next part paint needs at `scale` that the cache lacks: the
+    // picture, else its shadows. False when nothing was missing. Each part
+    // takes 10 to 40 ms at 1×, so a view that shows several cards can make
+    // them a part at a time (CardTurns).
+    bool makeNext(qreal scale) const;
+    // Whether the cache holds the card's picture at `scale`, and with it
+    // everything paint needs.
+    bool pictureMade(qreal scale) const;
+    bool made(qreal scale) const;
     // While held back, paint draws cards without their shadows (a blur that
     // takes a good part of a window's first frame); the next paint after
     // they are let go adds them. The app holds them back until its window

@@ -7,12 +7,14 @@
 #include "ui/kit/Accessible.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -42,6 +44,8 @@ DailyBarsChart::DailyBarsChart(QWidget* parent, AnimationDriver* driver)
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // One stop for Tab; the arrows stay with the chart to move between days.
+    KeyboardFocus::install(this, KeyboardFocus::Arrows::keep);
     repaintWhileMoving(
         driver_, this, [this] { return grown_.isAnimating(); },
         [this] {
@@ -94,12 +98,90 @@ void DailyBarsChart::setDays(const QList<DailyBarsDay>& days)
         return out;
     };
     // A new range: the pointed index may name another day, or none. Fresh
-    // figures of the same days keep the pointed day and its card.
-    if (dates(days) != dates(days_))
+    // figures of the same days keep the pointed day and its card, and the
+    // keyboard's day.
+    if (dates(days) != dates(days_)) {
         hover_.reset();
+        keyDay_ = days.isEmpty() ? -1 : 0;
+    }
     days_ = days;
     describe();
     publishTip();
+    update();
+}
+
+std::optional<int> DailyBarsChart::keyDay() const
+{
+    if (keyDay_ < 0 || keyDay_ >= days_.size())
+        return std::nullopt;
+    return keyDay_;
+}
+
+QList<PaintedPart> DailyBarsChart::accessibleParts() const
+{
+    QList<PaintedPart> parts;
+    const DailyBarsLayout layout = currentLayout();
+    for (const DailyBarsColumn& column : layout.columns) {
+        if (column.index >= days_.size())
+            continue;
+        const DaySummary& summary = days_[column.index].second;
+        parts.append({ dailyBarsDayName(LogicalDay::dateOfStart(column.dayStart), summary), QAccessible::Button,
+            column.frame.toAlignedRect(), true, std::nullopt });
+    }
+    return parts;
+}
+
+int DailyBarsChart::focusedPart() const
+{
+    return keyDay().value_or(-1);
+}
+
+void DailyBarsChart::pressPart(int index)
+{
+    if (index >= 0 && index < days_.size())
+        Q_EMIT open(days_[index].first);
+}
+
+void DailyBarsChart::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // The ring shows on the day the arrows last reached, the first at first.
+    if (!keyDay() && !days_.isEmpty())
+        keyDay_ = 0;
+    update();
+    Accessible::announcePart(this, focusedPart());
+}
+
+void DailyBarsChart::keyPressEvent(QKeyEvent* event)
+{
+    if (days_.isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int last = int(days_.size()) - 1;
+    const int at = std::clamp(keyDay_, 0, last);
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // From day to day, stopping at either end.
+        keyDay_ = std::clamp(at + (event->key() == Qt::Key_Right ? 1 : -1), 0, last);
+        Accessible::announcePart(this, keyDay_);
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        keyDay_ = at;
+        event->accept();
+        KeyboardFocus::keyUsed(this);
+        // Last: the screen may build its page anew, this chart gone with it.
+        pressPart(at);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    KeyboardFocus::keyUsed(this);
     update();
 }
 
@@ -270,5 +352,15 @@ void DailyBarsChart::paintEvent(QPaintEvent*)
     for (const DailyBarsLabel& label : layout.labels) {
         p.setPen(hover_ == label.index ? ink : muted);
         p.drawText(label.box, Qt::AlignCenter, label.text);
+    }
+
+    if (KeyboardFocus::shows(this) && keyDay() && keyDay_ < layout.columns.size()) {
+        // Round the day's whole column, widened where a long range leaves
+        // each day too narrow for a ring to show.
+        QRectF column = layout.columns[keyDay_].frame;
+        constexpr double narrowest = 10;
+        if (column.width() < narrowest)
+            column.adjust(-(narrowest - column.width()) / 2, 0, (narrowest - column.width()) / 2, 0);
+        paintFocusRing(p, continuousRoundedRect(column, 4));
     }
 }

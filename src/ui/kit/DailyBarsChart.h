@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/Animation.h"
+#include "ui/kit/Accessible.h"
 #include "ui/kit/DailyBarsLayout.h"
 #include "ui/kit/FloatingTip.h"
 
@@ -13,7 +14,11 @@
 // Pointing at a day shades its column, dims the other bars and shows the
 // day's hover card; clicking a day asks to open it. On first showing the
 // bars rise from the baseline.
-class DailyBarsChart : public QWidget {
+//
+// For the keyboard the chart is one stop: the arrows move from day to day,
+// Return or Space opens the day; a screen reader meets each day as a
+// button named with its breakdown.
+class DailyBarsChart : public QWidget, public PaintedParts {
     Q_OBJECT
 public:
     explicit DailyBarsChart(QWidget* parent = nullptr, AnimationDriver* driver = nullptr);
@@ -37,6 +42,14 @@ public:
     // The pointer enters (inside) or leaves day i.
     void setHover(int index, bool inside);
 
+    // The day the keyboard is on; none before the chart first had the
+    // keyboard, or once its days went.
+    std::optional<int> keyDay() const;
+
+    QList<PaintedPart> accessibleParts() const override;
+    int focusedPart() const override;
+    void pressPart(int index) override;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -50,6 +63,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Tells a screen reader what the bars show.
@@ -67,6 +82,7 @@ private:
     double height_ = 190;
 
     std::optional<int> hover_;
+    int keyDay_ = -1;
     TipViewPtr tipView_;
     AnimatedValue grown_;
     bool shown_ = false;

@@ -2,6 +2,7 @@
 
 #include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
+#include "core/theme/SpokenTexts.h"
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/Theme.h"
 
@@ -220,6 +221,15 @@ std::optional<int> dailyBarsHover(std::optional<int> current, int index, bool in
     if (inside)
         return index;
     return current == index ? std::nullopt : current;
+}
+
+QString dailyBarsDayName(const QDate& date, const DaySummary& summary)
+{
+    QString name = formatLongDay(date) + QStringLiteral(", ") + formatDuration(summary.total);
+    const QString categories = spokenCategories(summary.categories);
+    if (!categories.isEmpty())
+        name += QStringLiteral("; ") + categories;
+    return name;
 }
 
 std::optional<ChartTooltip> dailyBarsTooltip(const QDate& date, const DaySummary& summary)

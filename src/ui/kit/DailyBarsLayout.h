@@ -141,6 +141,11 @@ std::optional<int> dailyBarsColumnAt(const DailyBarsLayout& layout, QPointF poin
 // column left after another was entered keeps the other one.
 std::optional<int> dailyBarsHover(std::optional<int> current, int index, bool inside);
 
+// What a screen reader calls a day of the chart, the keyboard on it: its
+// long date and total, then its categories with a minute or more:
+// "Wednesday 3 December, 2h 10m; Productivity 1h 30m, Social 40m".
+QString dailyBarsDayName(const QDate& date, const DaySummary& summary);
+
 // The hover card of a day: its long date, its total, its biggest item and
 // a row per category with at least a minute, in the colour of productive
 // or social time, whichever is more. None for a day under a minute.

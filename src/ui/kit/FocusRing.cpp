@@ -19,6 +19,7 @@
 #include <QTextDocumentFragment>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,7 +42,7 @@ bool isStop(const QWidget* w)
     return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->focusProxy();
 }
 
-void collectStops(QWidget* widget, QList<QWidget*>& stops);
+void collectStops(QWidget* widget, QList<QWidget*>& stops, const QWidget* keep = nullptr);
 
 // The widgets a layout holds, in the order it places them, sub-layouts
 // included.
@@ -57,12 +58,14 @@ void layoutWidgets(QLayout* layout, QList<QWidget*>& into)
 }
 
 // A widget's children in reading order: those its layout places, in the
-// layout's order, then the others as they were made.
-void collectStops(QWidget* widget, QList<QWidget*>& stops)
+// layout's order, then the others as they were made. `keep` is listed where
+// it stands even while it is hidden or disabled (a control that is leaving).
+void collectStops(QWidget* widget, QList<QWidget*>& stops, const QWidget* keep)
 {
-    if (widget->isHidden())
+    const bool holdsKeep = keep && (widget == keep || widget->isAncestorOf(keep));
+    if (widget->isHidden() && !holdsKeep)
         return;
-    if (isStop(widget))
+    if (widget == keep || isStop(widget))
         stops.append(widget);
     QList<QWidget*> children;
     if (QLayout* layout = widget->layout())
@@ -74,8 +77,43 @@ void collectStops(QWidget* widget, QList<QWidget*>& stops)
     }
     for (QWidget* child : std::as_const(children)) {
         if (child->parentWidget() == widget)
-            collectStops(child, stops);
+            collectStops(child, stops, keep);
     }
+}
+
+// The view whose reading order a control follows: the nearest root marked
+// with followReadingOrder around it, else its window.
+QWidget* readingRootOf(QWidget* control)
+{
+    for (QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
+        if (w->property(readingRootProperty).toBool() || w->isWindow())
+            return w;
+    }
+    return control->window();
+}
+
+// Where the keyboard goes when `control`, which holds it, is hidden or
+// disabled: the next stop of the same view in reading order, else the one
+// before it; none when the view has no other stop.
+QWidget* stopAfter(QWidget* control)
+{
+    QList<QWidget*> stops;
+    collectStops(readingRootOf(control), stops, control);
+    const qsizetype at = stops.indexOf(control);
+    const auto usable = [control](QWidget* w) {
+        // Not inside a part of the view that is being hidden.
+        return w != control && w->isVisible() && w->isVisibleTo(w->window()) && w->isEnabled()
+            && !control->isAncestorOf(w);
+    };
+    for (qsizetype i = at + 1; at >= 0 && i < stops.size(); ++i) {
+        if (usable(stops.at(i)))
+            return stops.at(i);
+    }
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        if (usable(stops.at(i)))
+            return stops.at(i);
+    }
+    return nullptr;
 }
 
 // Puts the stops under every reading-order root of `window` in Tab's chain
@@ -204,15 +242,25 @@ public:
             updateFace(widget);
             break;
         }
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
+            const bool keyboard = widget->property(keyboardProperty).toBool();
             widget->setProperty(keyboardProperty, false);
             widget->update();
             updateFace(widget);
-            // A control that is being disabled hands the focus on, and a
-            // scroll area on the way would scroll the next control into
-            // view: the page stays where the user put it.
+            // A control that is being disabled hands the focus on (the
+            // toolkit moves it along the window's chain first), and a scroll
+            // area on the way would scroll that control into view: the page
+            // stays where the user put it until the focus has settled.
             if (!widget->isEnabled())
-                leaving_ = { widget, barsAround(widget) };
+                leaving_ = { widget, barsAround(widget), keyboard };
+            break;
+        }
+        case QEvent::Hide:
+            // A control that goes while it holds the keyboard (it, or the
+            // part of the view it sits in, is hidden) hands it on before the
+            // toolkit would move it along the window's chain.
+            if (widget->hasFocus() && widget->window()->isVisible())
+                handOn(widget, widget->property(keyboardProperty).toBool(), false);
             break;
         case QEvent::Paint: {
             const auto ring = KeyboardFocus::Ring(widget->property(ringProperty).toInt());
@@ -236,15 +284,25 @@ public:
         case QEvent::ToolTipChange:
             nameByTip(widget);
             break;
-        case QEvent::EnabledChange:
-            if (leaving_.widget == widget) {
-                for (const BarPosition& b : leaving_.bars) {
+        case QEvent::EnabledChange: {
+            const Leaving left = std::exchange(leaving_, Leaving {});
+            if (left.widget == widget) {
+                for (const BarPosition& b : left.bars) {
                     if (b.bar)
                         b.bar->setValue(b.value);
                 }
+                if (!widget->isEnabled() && widget->window()->isVisible())
+                    handOn(widget, left.keyboard, true);
+            } else if (widget->isEnabled() && regain_ == widget) {
+                // The control that held the keyboard when it was disabled,
+                // in a view with no other stop, takes it back, unless the
+                // user has moved it on meanwhile.
+                regain_ = nullptr;
+                if (parkedOn_ && QApplication::focusWidget() == parkedOn_ && widget->isVisible())
+                    give(widget, regainRing_);
             }
-            leaving_ = {};
             break;
+        }
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
@@ -290,14 +348,55 @@ private:
             face->update();
     }
 
+    static void give(QWidget* control, bool ring)
+    {
+        if (ring)
+            KeyboardFocus::focusByKey(control);
+        else
+            control->setFocus(Qt::OtherFocusReason);
+    }
+
+    // `control` goes or is disabled while it holds the focus: the next stop
+    // of its view takes it, with the ring where the control had it. A view
+    // with no other stop keeps the keys itself (its Return may still act),
+    // and a control that was only disabled takes them back once enabled.
+    void handOn(QWidget* control, bool ring, bool disabled)
+    {
+        if (QWidget* next = stopAfter(control)) {
+            give(next, ring);
+            return;
+        }
+        QWidget* root = readingRootOf(control);
+        QWidget* park = nullptr;
+        for (QWidget* w = control->parentWidget(); w && !park; w = w->parentWidget()) {
+            if (w->focusPolicy() != Qt::NoFocus && w->isVisible() && w->isEnabled())
+                park = w;
+            if (w == root)
+                break;
+        }
+        if (!park)
+            return;
+        park->setFocus(Qt::OtherFocusReason);
+        if (disabled) {
+            regain_ = control;
+            parkedOn_ = park;
+            regainRing_ = ring;
+        }
+    }
+
     // The last control that took the focus.
     QPointer<QWidget> holder_;
 
     struct Leaving {
         QWidget* widget = nullptr;
         std::vector<BarPosition> bars;
+        bool keyboard = false;
     };
     Leaving leaving_;
+    // A disabled control whose keys its view holds meanwhile.
+    QPointer<QWidget> regain_;
+    QPointer<QWidget> parkedOn_;
+    bool regainRing_ = false;
 };
 
 } // namespace

@@ -283,11 +283,32 @@ void AppsInspector::setRow(const AppsRow& row, double now, bool reopened)
     const bool newPage = reopened || row.key != row_.key || !page_;
     row_ = row;
     if (newPage) {
-        history_ = loadItemHistory(model_, row_.key, now);
+        history_.clear();
         rebuild();
+        const QString key = row_.key;
+        const int hour = model_.dayEndsAt();
+        historyReads_.read<QList<ItemHistoryDay>>(
+            model_.storeWorker(), model_.db(),
+            [key, hour, now](const Database& db) { return readItemHistory(db, key, hour, now); },
+            [this](QList<ItemHistoryDay> history) { showHistory(std::move(history)); });
     } else {
         refresh();
     }
+}
+
+void AppsInspector::showHistory(QList<ItemHistoryDay> history)
+{
+    history_ = std::move(history);
+    fillHistory();
+}
+
+void AppsInspector::fillHistory()
+{
+    if (!chart_)
+        return;
+    chart_->setHistory(history_, ItemIcon::tint(row_.key).current());
+    historyLine_->setText(history_.isEmpty() ? QString() : historySummaryLine(summarizeHistory(history_)));
+    historyFrom_->setText(history_.isEmpty() ? QString() : formatShortDay(history_.first().date));
 }
 
 QStringList AppsInspector::figures() const
@@ -475,22 +496,22 @@ QWidget* AppsInspector::buildFigures(QWidget* parent)
 QWidget* AppsInspector::buildHistory(QWidget* parent)
 {
     PaperPanel* card = panel(14, 14, 12, parent);
-    const ItemHistorySummary summary = summarizeHistory(history_);
     auto* title = new QHBoxLayout;
     title->addWidget(text(QStringLiteral("Last 30 days"), systemFont(12.5, QFont::DemiBold), ThemeColor::ink, card));
     title->addStretch(1);
-    title->addWidget(text(historySummaryLine(summary), monoDigitFont(10), ThemeColor::muted, card));
+    historyLine_ = text(QString(), monoDigitFont(10), ThemeColor::muted, card);
+    title->addWidget(historyLine_);
     card->contentLayout()->addLayout(title);
     chart_ = new ItemHistoryChart(card);
-    chart_->setHistory(history_, ItemIcon::tint(row_.key).current());
     card->contentLayout()->addWidget(chart_);
     auto* axis = new QHBoxLayout;
     const QFont axisFont = monoDigitFont(9.5);
-    axis->addWidget(text(
-        history_.isEmpty() ? QString() : formatShortDay(history_.first().date), axisFont, ThemeColor::muted, card));
+    historyFrom_ = text(QString(), axisFont, ThemeColor::muted, card);
+    axis->addWidget(historyFrom_);
     axis->addStretch(1);
     axis->addWidget(text(QStringLiteral("Today"), axisFont, ThemeColor::muted, card));
     card->contentLayout()->addLayout(axis);
+    fillHistory();
     return card;
 }
 

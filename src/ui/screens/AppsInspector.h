@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/StoreWorker.h"
 #include "ui/screens/AppsInspectorData.h"
 
 #include <QFont>
@@ -68,6 +69,8 @@ public:
     // the same key updates the page in place.
     void setRow(const AppsRow& row, double now, bool reopened = false);
     const AppsRow& row() const { return row_; }
+    // The last 30 days, read on the store's worker where there is one: a
+    // new page shows its chart empty until they come.
     const QList<ItemHistoryDay>& history() const { return history_; }
     ItemHistoryChart* chart() const { return chart_; }
     QScrollArea* scrollArea() const { return scroll_; }
@@ -92,6 +95,9 @@ protected:
 
 private:
     void rebuild();
+    void showHistory(QList<ItemHistoryDay> history);
+    // Puts the history into the chart and its captions.
+    void fillHistory();
     // Puts the row's and the limit's current values into the page.
     void refresh();
     void refreshLimit();
@@ -106,9 +112,12 @@ private:
     AnimationDriver* animation_;
     AppsRow row_;
     QList<ItemHistoryDay> history_;
+    StoreReads historyReads_;
     QScrollArea* scroll_;
     QPointer<QWidget> page_;
     ItemHistoryChart* chart_ = nullptr;
+    ThemedText* historyLine_ = nullptr;
+    ThemedText* historyFrom_ = nullptr;
     // The parts of the page that a reload of the same item updates.
     ThemedText* name_ = nullptr;
     AppsPainted* categoryTag_ = nullptr;

@@ -10,9 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-QList<ItemHistoryDay> loadItemHistory(const AppModel& model, const QString& key, double now)
+QList<ItemHistoryDay> readItemHistory(const Database& db, const QString& key, int hour, double now)
 {
-    const int hour = model.dayEndsAt();
     const QDate today = LogicalDay::dateOf(now, hour);
     const QDate first = today.addDays(-(itemHistoryDays - 1));
     const double start = LogicalDay::startOfDate(first, hour);
@@ -22,7 +21,7 @@ QList<ItemHistoryDay> loadItemHistory(const AppModel& model, const QString& key,
     for (int i = 0; i < itemHistoryDays; ++i)
         history.append(ItemHistoryDay { first.addDays(i), 0 });
     const QList<double> bounds = logicalDayBounds(first, itemHistoryDays, hour);
-    for (const Session& session : model.db().keySessions(key, start, now + 60))
+    for (const Session& session : db.keySessions(key, start, now + 60))
         if (const std::optional<int> index = logicalDayIndex(bounds, session.start))
             history[*index].seconds += session.end - session.start;
     return history;

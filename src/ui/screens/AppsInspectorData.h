@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppModel;
+class Database;
 struct ChartTooltip;
 
 // The data of the item inspector beside the Apps & Sites list: the item's
@@ -29,8 +30,8 @@ inline constexpr int itemHistoryDays = 30;
 // Today and the 29 logical days before it, oldest first. Each clipped
 // session counts in full toward the day it starts in; days are matched by
 // calendar date, so a daylight-saving day (23 or 25 hours) has its own
-// entry like any other.
-QList<ItemHistoryDay> loadItemHistory(const AppModel& model, const QString& key, double now);
+// entry like any other. Reads through any connection (the store worker's).
+QList<ItemHistoryDay> readItemHistory(const Database& db, const QString& key, int dayEndsAt, double now);
 
 struct ItemHistorySummary {
     double scale = 60; // the largest day, at least 60 s

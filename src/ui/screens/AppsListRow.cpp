@@ -51,6 +51,13 @@ double appsShareBarWidth(double seconds, double top)
     return appRowBarWidth(timeWidth, seconds, top);
 }
 
+QRectF appsListRowSpark(double width)
+{
+    const double w = std::max(width, fixedWidth + 60);
+    const double x = padding + rankWidth + spacing + (w - fixedWidth) + spacing;
+    return QRectF(x, rowHeight / 2 - sparkHeight / 2, sparkWidth, sparkHeight);
+}
+
 AppsListRowLayout layoutAppsListRow(const AppsListRowInput& input, double width)
 {
     AppsListRowLayout layout;
@@ -96,7 +103,7 @@ AppsListRowLayout layoutAppsListRow(const AppsListRowInput& input, double width)
     layout.categoryLine = QRectF(textX + 11, categoryY, std::max(textRoom - 11, 0.0), categoryMetrics.height());
     x += nameColumn + spacing;
 
-    layout.spark = QRectF(x, midY - sparkHeight / 2, sparkWidth, sparkHeight);
+    layout.spark = appsListRowSpark(w);
     x += sparkWidth + spacing;
 
     const QFontMetricsF visitsMetrics(monoDigitFont(11.5));
@@ -185,7 +192,7 @@ void AppsListRow::setInput(const AppsListRowInput& input, const QStringList& spa
     input_ = input;
     describe();
     setUpSpark(sparkLabels);
-    spark_->setGeometry(currentLayout().spark.toRect());
+    spark_->setGeometry(appsListRowSpark(width()).toRect());
     update();
 }
 
@@ -205,7 +212,7 @@ QSize AppsListRow::sizeHint() const
 
 void AppsListRow::resizeEvent(QResizeEvent*)
 {
-    spark_->setGeometry(currentLayout().spark.toRect());
+    spark_->setGeometry(appsListRowSpark(width()).toRect());
 }
 
 void AppsListRow::enterEvent(QEnterEvent* event)

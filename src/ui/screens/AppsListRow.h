@@ -70,6 +70,10 @@ struct AppsListRowLayout {
 // (taken as at least 1) of the track.
 double appsShareBarWidth(double seconds, double top);
 
+// Where the sparkline stands in a row of a width: the same as the
+// layout's, without measuring a text (a row placing its sparkline on each
+// resize, as the column narrows, measures nothing).
+QRectF appsListRowSpark(double width);
 AppsListRowLayout layoutAppsListRow(const AppsListRowInput& input, double width);
 
 // The list's column titles, where the row puts its columns.

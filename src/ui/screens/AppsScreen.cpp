@@ -290,9 +290,10 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
         });
         recheck->start();
     }
-    // The screen opens with its rows: one read at once, not a refresh.
-    data_ = loadAppsData(model_, services_.clock.now(), installedApp());
+    // The screen shows its frame at once and its rows when the store's
+    // worker brings them (at once without one).
     applyFilters();
+    load();
 }
 
 InstalledApp AppsScreen::installedApp() const
@@ -316,6 +317,7 @@ void AppsScreen::load()
         model_.storeWorker(), model_.db(), [windows](const Database& db) { return readAppsStore(db, windows); },
         [this](AppsReading reading) {
             data_ = assembleAppsData(std::move(reading), model_.heldTime(), installedApp());
+            loaded_ = true;
             applyFilters();
         });
 }
@@ -425,7 +427,7 @@ QList<AppsListRow*> AppsScreen::listRows() const
 void AppsScreen::applyFilters()
 {
     filtered_ = applyAppsFilters(data_.rows, filter_);
-    countLine_->setText(countLine());
+    countLine_->setText(loaded_ ? countLine() : QString());
     segments_->update();
     for (QWidget* segment : segments_->findChildren<QWidget*>()) {
         Accessible::setChosen(segment, segment->property("appsRange").toInt() == int(filter_.range));
@@ -449,13 +451,14 @@ void AppsScreen::updateInspector()
 void AppsScreen::rebuildBody()
 {
     const bool empty = showsEmptyState();
+    const bool rows = loaded_ && !empty;
     QWidget* column = column_->parentWidget();
     column->findChild<QWidget*>(QStringLiteral("appsEmpty"))->setVisible(empty);
-    treemap_->setVisible(!empty);
+    treemap_->setVisible(rows);
     treemap_->setRows(filtered_.visible, filter_.range, selection_, std::exchange(moveTiles_, false));
     // A refresh while the user works (every 30 s) mostly changes figures:
     // rows rebuilt each time would drop the pointer's hover and any tip.
-    if (!empty && updateListInPlace()) {
+    if (rows && updateListInPlace()) {
         rebuildControls();
         return;
     }
@@ -465,7 +468,7 @@ void AppsScreen::rebuildBody()
         list_->deleteLater();
     }
     rebuildControls();
-    if (empty)
+    if (!rows)
         return;
     list_ = buildList(column);
     column_->insertWidget(column_->indexOf(chipRow_) + 1, list_);
@@ -473,8 +476,9 @@ void AppsScreen::rebuildBody()
 
 void AppsScreen::rebuildControls()
 {
-    chipRow_->setVisible(!showsEmptyState());
-    if (showsEmptyState())
+    const bool rows = loaded_ && !showsEmptyState();
+    chipRow_->setVisible(rows);
+    if (!rows)
         return;
     updateChips();
     sortBar_->setBar(sortBar());

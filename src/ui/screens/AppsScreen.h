@@ -52,7 +52,10 @@ public:
     std::optional<AppsRow> selectedRow() const;
     QString countLine() const;
     AppsSortBar sortBar() const;
-    bool showsEmptyState() const { return filtered_.inRange.isEmpty(); }
+    // Nothing in range once the rows have come; until then the screen shows
+    // its frame and says nothing of them.
+    bool showsEmptyState() const { return loaded_ && filtered_.inRange.isEmpty(); }
+    bool loaded() const { return loaded_; }
 
     AppsInspector* inspector() const { return inspector_; }
     // Whether the item panel is open (or opening); it slides out when not.
@@ -89,6 +92,8 @@ private:
     // The rows' reads: a newer one drops what an older one brings.
     StoreReads reads_;
     AppsData data_;
+    // The first rows have come.
+    bool loaded_ = false;
     AppsFiltered filtered_;
     std::optional<QString> selection_;
     // The next rebuild follows a new range or category: the tiles move.

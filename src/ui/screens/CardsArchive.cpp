@@ -45,7 +45,7 @@ void CardsArchive::followCards()
     // printed, comes to the front. An older card stays in front, wherever
     // the new list puts it.
     if (index_ > 0 && index_ < seen_.size()) {
-        const CardRecord& front = seen_[index_];
+        const CardEntry& front = seen_[index_];
         for (int i = 0; i < cards.size(); ++i) {
             if (cards[i].day == front.day && cards[i].number == front.number) {
                 if (i != index_) {
@@ -79,6 +79,12 @@ QDate CardsArchive::defaultMonth(const Settings& settings, double now, int dayEn
 
 std::optional<CardRecord> CardsArchive::current() const
 {
+    const std::optional<CardEntry> entry = currentEntry();
+    return entry ? model_.card(*entry) : std::nullopt;
+}
+
+std::optional<CardEntry> CardsArchive::currentEntry() const
+{
     const CardList& cards = model_.cards();
     if (index_ < 0 || index_ >= cards.size())
         return std::nullopt;
@@ -89,7 +95,7 @@ std::optional<double> CardsArchive::selectedDay() const
 {
     if (preview_)
         return preview_->dayStart;
-    const std::optional<CardRecord> card = current();
+    const std::optional<CardEntry> card = currentEntry();
     if (!card || card->day == openingDay)
         return std::nullopt;
     const QDate date = dateOfDayKey(card->day);
@@ -204,9 +210,18 @@ void CardsArchive::appear()
 void CardsArchive::loadMonthTotals()
 {
     const RangeMonth month = rangeMonth(month_, Qt::Monday);
-    const double first = LogicalDay::startOfDate(month.first, model_.dayEndsAt());
-    // Keyed by calendar date: a day of 23 or 25 hours still finds its cell.
-    totals_ = foldDayTotals(model_.dayTotals(first, month.days));
+    const int hour = model_.dayEndsAt();
+    const double first = LogicalDay::startOfDate(month.first, hour);
+    const int days = month.days;
+    totalReads_.read<QList<QPair<double, double>>>(
+        model_.storeWorker(), model_.db(),
+        [hour, first, days](const Database& db) { return AppModel::dayTotals(db, hour, first, days); },
+        [this](QList<QPair<double, double>> totals) {
+            // Keyed by calendar date: a day of 23 or 25 hours still finds its
+            // cell.
+            totals_ = foldDayTotals(totals);
+            Q_EMIT changed();
+        });
     const qsizetype count = model_.cards().size();
     if (index_ >= count)
         index_ = count > 0 ? int(count - 1) : 0;
@@ -244,14 +259,13 @@ void CardsArchive::reprintCard()
 
 namespace CardsTexts {
 
-QString printedCount(const QList<CardRecord>& cards)
+QString printedCount(const CardList& cards)
 {
-    const auto printed
-        = std::count_if(cards.begin(), cards.end(), [](const CardRecord& c) { return !c.isUnprinted(); });
+    const auto printed = std::count_if(cards.begin(), cards.end(), [](const CardEntry& c) { return !c.isUnprinted(); });
     return QString::number(printed) + QStringLiteral(" printed");
 }
 
-QString cardCaption(const CardRecord& card)
+QString cardCaption(const CardEntry& card)
 {
     const QString number = QStringLiteral("Card #") + formatPattern("%04lld", static_cast<long long>(card.number));
     if (card.isUnprinted())
@@ -266,7 +280,7 @@ QString detailTitle(const DaySummary& summary)
     return formatLongDay(LogicalDay::dateOfStart(summary.dayStart));
 }
 
-QString detailSubtitle(const std::optional<DaySummary>& preview, const std::optional<CardRecord>& card)
+QString detailSubtitle(const std::optional<DaySummary>& preview, const std::optional<CardEntry>& card)
 {
     if (preview)
         return preview->total < AppModel::printableTotal ? QStringLiteral("Nothing recorded this day")
@@ -286,18 +300,18 @@ QString printTime(int minutes)
     return formatPattern("%02d:%02d", minutes / 60, minutes % 60);
 }
 
-QString neighbourLabel(const CardRecord& card)
+QString neighbourLabel(const CardEntry& card)
 {
     if (card.day == openingDay)
         return QStringLiteral("FIRST CARD");
-    return formatShortDay(LogicalDay::dateOfStart(card.summary.dayStart)).toUpper();
+    return formatShortDay(LogicalDay::dateOfStart(card.dayStart)).toUpper();
 }
 
-QString thumbnailHelp(const CardRecord& card)
+QString thumbnailHelp(const CardEntry& card)
 {
     if (card.day == openingDay)
         return QStringLiteral("Your first card");
-    return formatLongDay(LogicalDay::dateOfStart(card.summary.dayStart));
+    return formatLongDay(LogicalDay::dateOfStart(card.dayStart));
 }
 
 } // namespace CardsTexts
@@ -333,7 +347,7 @@ CardsMonthGrid cardsMonthGrid(const CardsArchive& archive, double now, Qt::DayOf
         cell.seconds = archive.totals().value(cell.date, 0);
         cell.heat = cardsHeat(cell.seconds, scale);
         const QString key = formatDayKey(cell.date);
-        for (const CardRecord& card : model.cards()) {
+        for (const CardEntry& card : model.cards()) {
             if (card.day == key) {
                 cell.card = card;
                 break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/CardEntries.h"
+#include "core/app/StoreWorker.h"
 #include "core/daymodel/DaySummary.h"
 #include "core/recording/Database.h"
 #include "core/theme/Animation.h"
@@ -55,8 +57,11 @@ public:
     // the "debugMonthsBack" setting says (a value out of range reads as 0).
     static QDate defaultMonth(const Settings& settings, double now, int dayEndsAt);
 
-    // The card at the index; none when the index lies outside the cards.
+    // The card at the index, decoded; none when the index lies outside the
+    // cards.
     std::optional<CardRecord> current() const;
+    // Its entry: what the strip and the captions show.
+    std::optional<CardEntry> currentEntry() const;
     // The logical day in view: the preview's, else the front card's; none
     // for the opening card or a key that does not read as a date.
     std::optional<double> selectedDay() const;
@@ -87,6 +92,8 @@ public:
     // A model refresh: the month's totals again, and a preview's figures
     // when its day gained time. The day in view stays.
     void refresh();
+    // The shown month's day totals, read on the store's worker where there
+    // is one: the calendar keeps the totals it has until they come.
     void loadMonthTotals();
     void changeMonth(int n);
     bool canGoForward() const;
@@ -118,26 +125,27 @@ private:
     std::optional<DaySummary> preview_;
     QDate month_;
     RangeTotals totals_;
+    StoreReads totalReads_;
     // The cards as last seen, to find the card in front again.
-    QList<CardRecord> seen_;
+    CardList seen_;
 };
 
 // The words of the screen, from the state.
 namespace CardsTexts {
 // "12 printed": only cards with a print time count.
-QString printedCount(const QList<CardRecord>& cards);
+QString printedCount(const CardList& cards);
 // "Card #0042 · printed", or just "Card #0042" for a card never printed.
-QString cardCaption(const CardRecord& card);
+QString cardCaption(const CardEntry& card);
 // The day detail's title: "Opening Day" or the long date.
 QString detailTitle(const DaySummary& summary);
 // The day detail's subtitle for a preview or a card.
-QString detailSubtitle(const std::optional<DaySummary>& preview, const std::optional<CardRecord>& card);
+QString detailSubtitle(const std::optional<DaySummary>& preview, const std::optional<CardEntry>& card);
 // "18:00" from minutes after midnight.
 QString printTime(int minutes);
 // A thumbnail's or neighbour's day label.
-QString neighbourLabel(const CardRecord& card);
+QString neighbourLabel(const CardEntry& card);
 // A thumbnail's hover help: "Your first card" or the long date.
-QString thumbnailHelp(const CardRecord& card);
+QString thumbnailHelp(const CardEntry& card);
 } // namespace CardsTexts
 
 // One day tile of the month calendar.
@@ -147,7 +155,7 @@ struct CardsDayCell {
     double day = 0; // its logical start
     double seconds = 0;
     double heat = 0;
-    std::optional<CardRecord> card;
+    std::optional<CardEntry> card;
     bool selected = false;
     bool today = false;
     bool future = false;

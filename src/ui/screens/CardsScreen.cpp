@@ -5,6 +5,7 @@
 #include "core/daymodel/LogicalDay.h"
 #include "core/seams/Clock.h"
 #include "ui/card/CardContent.h"
+#include "ui/card/CardTurns.h"
 #include "ui/card/ShareButton.h"
 #include "ui/kit/Accessible.h"
 #include "ui/kit/AdaptiveButton.h"
@@ -57,8 +58,8 @@ QString cardKey(const DaySummary& s, Paper paper)
 double maxCardTotal(const CardList& cards)
 {
     double most = 1;
-    for (const CardRecord& card : cards)
-        most = std::max(most, card.summary.total);
+    for (const CardEntry& card : cards)
+        most = std::max(most, card.total);
     return most;
 }
 
@@ -137,10 +138,12 @@ CardsScreen::CardsScreen(const ScreenServices& services, CardsArchive::Later lat
         if (pointer_ && !pressAt_)
             hover(*pointer_);
     });
-    connect(&model, &AppModel::cardsChanged, this, [this] {
-        refreshParts();
-        update();
-    });
+    for (const auto changed : { &AppModel::cardsChanged, &AppModel::cardsReadChanged }) {
+        connect(&model, changed, this, [this] {
+            refreshParts();
+            update();
+        });
+    }
     connect(archive_.get(), &CardsArchive::frontMoved, this, [this](int from, int to) {
         // The same thumbnail, at its new index, stays raised and centred.
         if (raised_ == from)
@@ -242,7 +245,9 @@ CardsMonthGrid CardsScreen::monthGrid() const
 void CardsScreen::refreshParts()
 {
     const AppModel& model = services_.model;
-    header_->setSubtitle(CardsTexts::printedCount(model.cards()));
+    // Until the store's worker has read the cards, the screen says nothing
+    // of them rather than that there are none.
+    header_->setSubtitle(model.cardsRead() ? CardsTexts::printedCount(model.cards()) : QString());
     const CardsLayout l = currentLayout();
     const QString message = QStringLiteral("Your first card prints at ") + CardsTexts::printTime(model.printMinutes())
         + QStringLiteral(". Every card lands here.");
@@ -252,7 +257,7 @@ void CardsScreen::refreshParts()
         empty_ = new EmptyNote(QStringLiteral("rectangle.stack"), QStringLiteral("No quorlanes yet"), message, this);
         emptyMessage_ = message;
     }
-    empty_->setVisible(l.empty);
+    empty_->setVisible(l.empty && model.cardsRead());
 
     const std::optional<DaySummary> shown = frontSummary();
     Accessible::describe(this, QAccessible::Graphic,
@@ -413,7 +418,7 @@ void CardsScreen::paintEvent(QPaintEvent*)
     p.setFont(Theme::bodyFont());
     p.setPen(Theme::color(ThemeColor::muted));
     p.drawText(QRectF(l.detail.left(), l.detail.top() + 32, l.detail.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-        CardsTexts::detailSubtitle(archive_->preview(), archive_->current()));
+        CardsTexts::detailSubtitle(archive_->preview(), archive_->currentEntry()));
 }
 
 void CardsScreen::paintStack(QPainter& p, const CardsLayout& l) const
@@ -459,7 +464,7 @@ void CardsScreen::paintFace(QPainter& p, const CardsLayout& l, const DaySummary&
     p.rotate(dragX / 40);
     p.translate(-pivot);
     const QPointF topLeft(l.front.left() + dragX, l.front.top());
-    card.paint(p, topLeft);
+    CardTurns::paint(card, p, topLeft, this);
     if (badge) {
         const QFont font = monoFont(10, QFont::DemiBold, 1);
         const QString text = QStringLiteral("NOT PRINTED");
@@ -481,7 +486,10 @@ void CardsScreen::paintPeek(QPainter& p, const CardsLayout& l, int i, int side) 
     const CardList& cards = services_.model.cards();
     if (i < 0 || i >= cards.size())
         return;
-    const QuorlaneCard& card = cardFor(cards[i].summary);
+    const std::optional<CardRecord> stored = services_.model.card(cards[i]);
+    if (!stored)
+        return;
+    const QuorlaneCard& card = cardFor(stored->summary);
     const double dragX = archive_->dragX();
     p.save();
     const QPointF top(l.front.center().x() + cardsPeekShift * side + dragX * 0.25, l.front.top() + cardsPeekDrop);
@@ -489,8 +497,9 @@ void CardsScreen::paintPeek(QPainter& p, const CardsLayout& l, int i, int side) 
     p.rotate(4.0 * side);
     p.scale(cardsPeekScale, cardsPeekScale);
     const QPointF topLeft(-cardsFaceWidth / 2, 0);
-    card.paint(p, topLeft);
-    p.fillRect(QRectF(topLeft, card.size()), QColor(0, 0, 0, qRound(0.38 * 255)));
+    // Dimmed where it is drawn: nothing until its picture is made.
+    if (CardTurns::paint(card, p, topLeft, this) || card.pictureMade(devicePixelRatioF()))
+        p.fillRect(QRectF(topLeft, card.size()), QColor(0, 0, 0, qRound(0.38 * 255)));
     p.setFont(monoFont(10.5, QFont::DemiBold, 1.2));
     p.setPen(Theme::color(ThemeColor::muted));
     p.drawText(QRectF(topLeft.x(), card.size().height() + 14, cardsFaceWidth, 16), Qt::AlignCenter,
@@ -597,10 +606,10 @@ const QImage& CardsScreen::pagerShadow(qreal ratio) const
 
 void CardsScreen::paintThumbnail(QPainter& p, const QRectF& rect, int i, double maxTotal) const
 {
-    const CardRecord& card = services_.model.cards()[i];
+    const CardEntry& card = services_.model.cards()[i];
     const bool selected = i == archive_->index() && !archive_->preview();
     const bool opening = card.day == QLatin1String("opening");
-    const double ratio = std::clamp(card.summary.total / maxTotal, 0.0, 1.0);
+    const double ratio = std::clamp(card.total / maxTotal, 0.0, 1.0);
     const QRectF r = rect.translated(0, -thumbnailLift(i));
     const QPainterPath shape = continuousRoundedRect(r, 9);
     // The selected one stands on the accent's gradient over a shadow of the
@@ -624,7 +633,7 @@ void CardsScreen::paintThumbnail(QPainter& p, const QRectF& rect, int i, double 
     p.drawEllipse(QRectF(cx - 4.25 - 1.75, y, 3.5, 3.5));
     p.drawEllipse(QRectF(cx + 4.25 - 1.75, y, 3.5, 3.5));
     y += 3.5 + 5;
-    const QDate date = LogicalDay::dateOfStart(card.summary.dayStart);
+    const QDate date = LogicalDay::dateOfStart(card.dayStart);
     p.setPen(fg);
     p.setFont(monoFont(8.5, QFont::DemiBold, 0.8));
     p.drawText(QRectF(r.left(), y, r.width(), 11), Qt::AlignCenter,
@@ -644,8 +653,8 @@ void CardsScreen::paintThumbnail(QPainter& p, const QRectF& rect, int i, double 
     y += 26 + 5;
     p.setPen(fg);
     p.setFont(monoFont(8.5, QFont::Normal, 0));
-    p.drawText(QRectF(r.left(), y, r.width(), 11), Qt::AlignCenter,
-        formatDuration(card.summary.total).remove(QLatin1Char(' ')));
+    p.drawText(
+        QRectF(r.left(), y, r.width(), 11), Qt::AlignCenter, formatDuration(card.total).remove(QLatin1Char(' ')));
 }
 
 void CardsScreen::paintCalendar(QPainter& p, const CardsLayout& l, const CardsMonthGrid& grid) const

@@ -18,7 +18,7 @@ Timers& timersOr(Timers* timers)
 
 bool hasOpeningCard(const CardList& cards)
 {
-    for (const CardRecord& card : cards) {
+    for (const CardEntry& card : cards) {
         if (card.day == QLatin1String("opening"))
             return true;
     }

@@ -78,9 +78,33 @@ OnboardingView::OnboardingView(const ScreenServices& services, QWidget* parent)
     browser_ = websitesBrowser(
         [workspace](const QString& key) { return workspace && workspace->applicationName(key).has_value(); });
 
-    primary_ = makeButton(QString(), true, 15, this);
-    primary_->show();
-    connect(primary_, &QAbstractButton::clicked, flow_.get(), &OnboardingFlow::primaryAction);
+    // Made in reading order, which Tab follows: Back and Skip at the top,
+    // the illustration's lines, the page's controls, the main button. The
+    // view paints Back and Skip and takes their clicks; the buttons over
+    // them give the keyboard a stop with the focus ring, and a screen reader
+    // a button with the link's name.
+    for (qsizetype at = 0; at < 2; ++at) {
+        auto* link = new PaintedButton(this);
+        link->setAttribute(Qt::WA_TransparentForMouseEvents);
+        link->hide();
+        connect(link, &QAbstractButton::clicked, this, [this, at] {
+            if (at < layout_.links.size())
+                followLink(layout_.links[at].delta);
+        });
+        links_.append(link);
+    }
+    for (qsizetype i = 0; i < redactedNever().size(); ++i) {
+        auto* line = new PaintedButton(this);
+        // The pointer reveals a line by hovering the view itself.
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->setAccessibleName(redactedNever().at(i).label);
+        line->setAccessibleDescription(QStringLiteral("Blacked out; shown while it holds the focus"));
+        KeyboardFocus::joinGroup(line, KeyboardFocus::GroupStops::one);
+        connect(line, &QAbstractButton::clicked, this, [this, i] { reveal(int(i)); });
+        line->installEventFilter(this);
+        line->hide();
+        hiddenLines_.append(line);
+    }
     websites_ = makeButton(onboardingWebsitesButton(), false, 14, this);
     connect(websites_, &QAbstractButton::clicked, flow_.get(), &OnboardingFlow::turnOnWebsiteNames);
     windowAccess_ = makeButton(onboardingWindowButton(), false, 14, this);
@@ -100,37 +124,17 @@ OnboardingView::OnboardingView(const ScreenServices& services, QWidget* parent)
     startAtLogin_ = new Switch(this, &driver_);
     startAtLogin_->setAccessibleName(onboardingStartAtLogin());
     startAtLogin_->hide();
-    for (qsizetype i = 0; i < redactedNever().size(); ++i) {
-        auto* line = new PaintedButton(this);
-        // The pointer reveals a line by hovering the view itself.
-        line->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->setAccessibleName(redactedNever().at(i).label);
-        line->setAccessibleDescription(QStringLiteral("Blacked out; shown while it holds the focus"));
-        KeyboardFocus::joinGroup(line, KeyboardFocus::GroupStops::one);
-        connect(line, &QAbstractButton::clicked, this, [this, i] { reveal(int(i)); });
-        line->installEventFilter(this);
-        line->hide();
-        hiddenLines_.append(line);
-    }
-    // The view paints Back and Skip and takes their clicks; the buttons
-    // over them give the keyboard a stop with the focus ring, and a screen
-    // reader a button with the link's name.
-    for (qsizetype at = 0; at < 2; ++at) {
-        auto* link = new PaintedButton(this);
-        link->setAttribute(Qt::WA_TransparentForMouseEvents);
-        link->hide();
-        connect(link, &QAbstractButton::clicked, this, [this, at] {
-            if (at < layout_.links.size())
-                followLink(layout_.links[at].delta);
-        });
-        links_.append(link);
-    }
-    // A page's control that goes away while it holds the focus (the import
-    // button once the history is in) hands it back to the view, whose
-    // Return moves on, not to the next stop (Back would go back).
-    for (QWidget* control : std::initializer_list<QWidget*> {
-             primary_, websites_, windowAccess_, import_, showFolder_, guide_, startAtLogin_ })
-        control->installEventFilter(this);
+    // Space turns it; Return stays the page's main button, as it is
+    // wherever no button of its own has the keyboard.
+    startAtLogin_->installEventFilter(this);
+    primary_ = makeButton(QString(), true, 15, this);
+    primary_->show();
+    connect(primary_, &QAbstractButton::clicked, flow_.get(), &OnboardingFlow::primaryAction);
+    // A control that goes or is disabled while it holds the keyboard (the
+    // website names button once they are on, Punch in once punched) hands
+    // it to the next stop of the page, or the page keeps it until the main
+    // button is enabled again.
+    KeyboardFocus::followReadingOrder(this);
     connect(startAtLogin_, &QAbstractButton::toggled, this, [this](bool on) {
         if (on != services_.model.launchAtLogin())
             services_.model.setLaunchAtLogin(on);
@@ -508,14 +512,19 @@ QList<PaintedPart> OnboardingView::accessibleParts() const
 
 bool OnboardingView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == startAtLogin_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            flow_->primaryAction();
+            return true;
+        }
+    }
     if (const auto at = hiddenLines_.indexOf(watched); at >= 0) {
         if (event->type() == QEvent::FocusIn)
             reveal(int(at));
         else if (event->type() == QEvent::FocusOut && revealed_ == int(at))
             reveal(std::nullopt);
     }
-    if (event->type() == QEvent::Hide && static_cast<QWidget*>(watched)->hasFocus())
-        setFocus(Qt::OtherFocusReason);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -530,10 +539,9 @@ void OnboardingView::followLink(int delta)
 void OnboardingView::placeControls()
 {
     controls_ = Controls();
-    for (QWidget* w :
-        { static_cast<QWidget*>(websites_), static_cast<QWidget*>(windowAccess_), static_cast<QWidget*>(import_),
-            static_cast<QWidget*>(showFolder_), static_cast<QWidget*>(guide_), static_cast<QWidget*>(startAtLogin_) })
-        w->hide();
+    // Shown or hidden once all are placed: a control that stays is never
+    // hidden on the way, which would send the keyboard on from it.
+    QList<QWidget*> shown;
     const qreal cx = layout_.frame.center().x();
     qreal y = layout_.controlsTop;
     const auto centred = [&](qreal width, qreal height) {
@@ -551,7 +559,7 @@ void OnboardingView::placeControls()
         const FrontWindowAccess::State state = flow_->windowAccess().value_or(FrontWindowAccess::State::off);
         if (state == FrontWindowAccess::State::off) {
             windowAccess_->setGeometry(centred(controlWidth, controlHeight).toAlignedRect());
-            windowAccess_->show();
+            shown.append(windowAccess_);
         } else {
             controls_.badgeText = onboardingWindowResult(state);
             controls_.badge = centred(controlWidth, badgeHeight);
@@ -565,7 +573,7 @@ void OnboardingView::placeControls()
             controls_.badge = centred(controlWidth, badgeHeight);
         } else {
             websites_->setGeometry(centred(controlWidth, controlHeight).toAlignedRect());
-            websites_->show();
+            shown.append(websites_);
         }
         y += 10;
         note(onboardingWebsitesNote(), 11, 400);
@@ -574,7 +582,7 @@ void OnboardingView::placeControls()
         if (!result) {
             import_->setGeometry(centred(controlWidth, controlHeight).toAlignedRect());
             import_->setEnabled(OnboardingFlow::historyFileExists());
-            import_->show();
+            shown.append(import_);
             if (!OnboardingFlow::historyFileExists()) {
                 y += 10;
                 note(onboardingHistoryWhere(), 11, 400);
@@ -593,8 +601,7 @@ void OnboardingView::placeControls()
             const QRectF row = centred(w1 + 8 + w2, controlHeight);
             showFolder_->setGeometry(QRectF(row.left(), row.top(), w1, controlHeight).toAlignedRect());
             guide_->setGeometry(QRectF(row.left() + w1 + 8, row.top(), w2, controlHeight).toAlignedRect());
-            showFolder_->show();
-            guide_->show();
+            shown << showFolder_ << guide_;
             y += 12;
             note(onboardingGuideHint(flow_->fdaChecked()), 11, 400);
         }
@@ -609,15 +616,13 @@ void OnboardingView::placeControls()
             const QSignalBlocker quiet(startAtLogin_);
             startAtLogin_->setChecked(services_.model.launchAtLogin());
         }
-        startAtLogin_->show();
+        shown.append(startAtLogin_);
     }
     // Controls belong to the page at rest: while pages slide they hide.
-    if (leaving_) {
-        for (QWidget* w : { static_cast<QWidget*>(websites_), static_cast<QWidget*>(windowAccess_),
-                 static_cast<QWidget*>(import_), static_cast<QWidget*>(showFolder_), static_cast<QWidget*>(guide_),
-                 static_cast<QWidget*>(startAtLogin_) })
-            w->hide();
-    }
+    for (QWidget* w :
+        { static_cast<QWidget*>(websites_), static_cast<QWidget*>(windowAccess_), static_cast<QWidget*>(import_),
+            static_cast<QWidget*>(showFolder_), static_cast<QWidget*>(guide_), static_cast<QWidget*>(startAtLogin_) })
+        w->setVisible(!leaving_ && shown.contains(w));
 }
 
 QString OnboardingView::controlsText() const

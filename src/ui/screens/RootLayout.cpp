@@ -1,5 +1,7 @@
 #include "ui/screens/RootLayout.h"
 
+#include "ui/screens/OnboardingLayout.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,6 +54,7 @@ RootLayout layoutRoot(const QSizeF& size, Screen screen, bool onboardingShown, q
     RootLayout layout;
     if (onboardingShown) {
         layout.onboarding = true;
+        layout.leastSize = QSizeF(OnboardingLayout::frameWidth, OnboardingLayout::frameHeight);
         layout.content = QRectF(QPointF(0, 0), size);
         return layout;
     }
@@ -76,6 +79,7 @@ RootLayout layoutRoot(const QSizeF& size, Screen screen, bool onboardingShown, q
     layout.rows.append(makeRow(Screen::settings, screen, top, width));
 
     layout.footer = QRectF(0, size.height() - footerHeight, width, footerHeight);
+    layout.leastSize = QSizeF(RootLayout::minimumWidth, top + RootLayout::rowHeight + sectionGap + footerHeight);
 
     layout.detail = QRectF(width, 0, size.width() - width, size.height());
     layout.toolbar = QRectF(layout.detail.left(), 0, layout.detail.width(), RootLayout::toolbarHeight);

@@ -30,7 +30,14 @@ struct RootLayout {
     // While onboarding shows there is nothing else: no sidebar, toolbar,
     // title or minimum size.
     bool onboarding = false;
+    // The least size of the window's content: the screens' design
+    // minimum; none during onboarding.
     QSizeF minimumSize;
+    // The least size the view lays out at, where the window is made smaller
+    // than its minimum to fit a small screen: the screens keep their width
+    // and scroll their pages in less height, but the sidebar stays whole;
+    // the first run keeps its frame. A smaller window scrolls the view.
+    QSizeF leastSize;
     QString windowTitle;
 
     QRectF sidebar;

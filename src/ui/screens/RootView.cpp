@@ -162,6 +162,7 @@ void RootView::relayout()
 {
     const QString title = layout_.windowTitle;
     const QSizeF minimum = layout_.minimumSize;
+    const QSizeF least = layout_.leastSize;
     const qreal footerHeight = footer_->heightForWidth(sidebarWidth_);
     layout_ = layoutRoot(size(), model_.screen(), showsOnboarding(), footerHeight, sidebarWidth_);
 
@@ -175,13 +176,16 @@ void RootView::relayout()
     if (layout_.askButton)
         askSlot_->setGeometry(layout_.askButton->toAlignedRect());
     placeToolbarItem();
-    if (layout_.minimumSize != minimum)
-        setMinimumSize(layout_.minimumSize.toSize());
+    // Below its least size the view does not lay out: the window scrolls it.
+    if (layout_.leastSize != least)
+        setMinimumSize(layout_.leastSize.toSize());
     showScreen();
     if (detail_)
         detail_->setGeometry(layout_.content.toAlignedRect());
     if (layout_.windowTitle != title)
         Q_EMIT titleChanged(layout_.windowTitle);
+    if (layout_.minimumSize != minimum)
+        Q_EMIT minimumChanged();
 }
 
 void RootView::showScreen()

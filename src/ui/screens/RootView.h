@@ -47,9 +47,12 @@ public:
     QSize sizeHint() const override;
 
 Q_SIGNALS:
-    // The window's title (the screen's name; empty during onboarding) or its
-    // minimum size changed.
+    // The window's title changed: the screen's name; empty during
+    // onboarding.
     void titleChanged(const QString& title);
+    // The least size the window should keep (rootLayout().minimumSize)
+    // changed.
+    void minimumChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

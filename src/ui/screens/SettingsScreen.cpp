@@ -88,6 +88,8 @@ SettingsScreen::SettingsScreen(const ScreenServices& services, QWidget* parent)
     connect(&model, &AppModel::printMinutesChanged, printer_, &PrinterCard::refresh);
     connect(&model, &AppModel::dayEndsAtChanged, printer_, &PrinterCard::refresh);
     connect(&model, &AppModel::paperChanged, paper_, &PaperCard::refresh);
+    // The cards come from the store's worker after the refresh that asked.
+    connect(&model, &AppModel::cardsChanged, privacy_, &PrivacyCard::refresh);
 }
 
 void SettingsScreen::refresh()

@@ -22,6 +22,7 @@
 #include "ui/kit/DailyBarsChart.h"
 #include "ui/kit/DateFilterBar.h"
 #include "ui/kit/DayDial.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/HourlyChart.h"
 #include "ui/kit/HoverTip.h"
@@ -38,6 +39,7 @@
 #include "ui/screens/SettingsParts.h"
 #include "ui/screens/TodayParts.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -834,6 +836,11 @@ void TodayScreen::rebuild()
     // The brief card outlives the sections, so a refresh of the same day
     // neither rebuilds its facts nor restarts it.
     placeBrief(nullptr, std::nullopt);
+    // The keyboard on the sections that go (a day opened from the daily
+    // bars) goes on to the new ones, ring and all, not nowhere.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool keyboardWithin = sections_ && focus && sections_->isAncestorOf(focus);
+    const bool ring = keyboardWithin && KeyboardFocus::shows(focus);
     if (sections_)
         delete sections_;
     parts_ = std::make_unique<Parts>();
@@ -851,6 +858,17 @@ void TodayScreen::rebuild()
     }
     stack_->insertWidget(1, sections_);
     applyOpening();
+    if (keyboardWithin) {
+        // The layout would show the new sections a moment later.
+        sections_->show();
+        QWidget* first = KeyboardFocus::firstStop(sections_);
+        if (!first)
+            first = KeyboardFocus::firstStop(this);
+        if (first && ring)
+            KeyboardFocus::focusByKey(first);
+        else if (first)
+            first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* TodayScreen::buildDay(const DaySummary& day, bool isToday)

@@ -5,9 +5,12 @@
 #include "ui/screens/RootLayout.h"
 #include "ui/screens/RootView.h"
 #include "ui/shell/AppActions.h"
+#include "ui/shell/WindowFit.h"
 
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -27,11 +30,55 @@ MainWindow::MainWindow(const ScreenServices& services, const AppActions& actions
     // The menus' shortcuts work wherever the focus is in the window.
     addActions(menuBar_->actions());
 
-    root_ = new RootView(services, this);
-    layout->addWidget(root_);
+    // A window smaller than the root view needs (a small screen) scrolls
+    // it; otherwise the page is the window's content, nothing more.
+    page_ = new QScrollArea(this);
+    page_->setObjectName(QStringLiteral("windowPage"));
+    page_->setFrameShape(QFrame::NoFrame);
+    page_->setFocusPolicy(Qt::NoFocus);
+    page_->setWidgetResizable(true);
+    page_->viewport()->setAutoFillBackground(false);
+    layout->addWidget(page_);
+    root_ = new RootView(services);
+    page_->setWidget(root_);
     nameWindow(root_->rootLayout().windowTitle);
     connect(root_, &RootView::titleChanged, this, &MainWindow::nameWindow);
+    connect(root_, &RootView::minimumChanged, this, [this] { fitScreen(false); });
+    // The design's window: the root view at its default size, the menu bar
+    // (which the desktop may keep elsewhere) on top of it.
     resize(int(RootLayout::defaultWidth), int(RootLayout::defaultHeight) + menuBar_->sizeHint().height());
+    setMinimumSize(leastSize());
+}
+
+QSize MainWindow::leastSize() const
+{
+    const QSizeF least = root_->rootLayout().minimumSize;
+    if (least.isEmpty())
+        return QSize(0, 0);
+    return least.toSize() + QSize(0, menuBar_->sizeHint().height());
+}
+
+void MainWindow::fitScreen(bool opening)
+{
+    const QScreen* where = screen();
+    if (!where) {
+        setMinimumSize(leastSize());
+        return;
+    }
+    const QRect available = where->availableGeometry();
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+        outer.bottom() - inner.bottom());
+    const QSize wanted = opening
+        ? QSize(int(RootLayout::defaultWidth), int(RootLayout::defaultHeight) + menuBar_->sizeHint().height())
+        : size();
+    const WindowFit fit = fitWindow(available, frame, wanted, leastSize());
+    setMinimumSize(fit.minimum);
+    if (opening || (isVisible() && !available.contains(outer))) {
+        resize(fit.size);
+        move(fit.position);
+    }
 }
 
 void MainWindow::nameWindow(const QString& title)
@@ -54,9 +101,38 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     // A window shown by the program (not a spontaneous map after a
     // minimise) is about to be mapped.
-    if (!event->spontaneous() && beforeMap_)
-        beforeMap_();
+    if (!event->spontaneous()) {
+        // Placed before the window manager sees it; its frame is known only
+        // once the window is framed, when it is held within the screen again.
+        fitScreen(!opened_);
+        opened_ = true;
+        framePending_ = true;
+        if (beforeMap_)
+            beforeMap_();
+    }
     QWidget::showEvent(event);
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        if (framePending_ && isVisible()) {
+            // Framed now (or never to be, once the window has the focus).
+            const bool framed = frameGeometry() != geometry();
+            if (framed || event->type() == QEvent::WindowActivate) {
+                framePending_ = false;
+                fitScreen(false);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)

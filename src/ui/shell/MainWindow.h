@@ -7,6 +7,7 @@
 class AppActions;
 class AppModel;
 class QMenuBar;
+class QScrollArea;
 class RootView;
 struct ScreenServices;
 
@@ -14,6 +15,11 @@ struct ScreenServices;
 // window role the window manager sees), it shows the root view under the
 // app's menu bar, and closing it only hides it: the app keeps running in the
 // tray.
+//
+// It opens on its screen whole: at its default size where that fits in the
+// part of the screen windows may use, smaller where it does not, and its
+// least size gives way to a screen smaller than that. A root view that gets
+// less room than it needs scrolls inside the window.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +27,8 @@ public:
 
     RootView* root() const { return root_; }
     QMenuBar* menuBar() const { return menuBar_; }
+    // What scrolls the root view in a window smaller than it needs.
+    QScrollArea* page() const { return page_; }
 
     // Shows the window (restoring it when minimised), raises it and asks the
     // window manager to give it the focus.
@@ -35,14 +43,27 @@ public:
     static constexpr const char* identifier = "main";
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void nameWindow(const QString& title);
+    // Holds the window within its screen: at its default size as it opens
+    // (`opening`), else at the size it has, moved or made smaller only
+    // where its frame does not fit; its least size follows the root view's.
+    void fitScreen(bool opening);
+    // The least size the root view asks of the window, menu bar included;
+    // empty while the first run shows.
+    QSize leastSize() const;
 
     RootView* root_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
+    QScrollArea* page_ = nullptr;
+    // Opened, but the window manager's frame round it not yet known: the
+    // window is held within the screen once more when it is.
+    bool framePending_ = false;
+    bool opened_ = false;
     std::function<void()> beforeMap_;
     std::function<bool(int)> unusedKey_;
 };

@@ -9,6 +9,7 @@
 #include "core/seams/Clock.h"
 #include "core/seams/Desktop.h"
 #include "ui/card/CardContent.h"
+#include "ui/card/CardTurns.h"
 #include "ui/card/QuorlaneCard.h"
 #include "ui/kit/Accessible.h"
 #include "ui/kit/AdaptiveButton.h"
@@ -349,7 +350,7 @@ protected:
     {
         const qreal ratio = devicePixelRatioF();
         const Appearance appearance = Theme::appearance();
-        if (picture_.isNull() || picture_.deviceIndependentSize() != QSizeF(size())
+        if (!whole_ || picture_.isNull() || picture_.deviceIndependentSize() != QSizeF(size())
             || picture_.devicePixelRatio() != ratio || appearance != appearance_) {
             compose(ratio);
             appearance_ = appearance;
@@ -359,8 +360,10 @@ protected:
     }
 
 private:
+    // Composed anew until the card's picture is in it (CardTurns).
     void compose(qreal ratio)
     {
+        whole_ = true;
         QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
         layer.setDevicePixelRatio(ratio);
         layer.fill(Qt::transparent);
@@ -371,9 +374,11 @@ private:
             // The full-size picture from the card cache, scaled down here:
             // the same picture the Today screen's live card draws.
             const QSizeF cardSize = card_->size() * menuBarCardScale;
-            QImage image = card_->image(ratio);
+            QImage image = CardTurns::image(*card_, ratio, this);
+            whole_ = !image.isNull();
             image.setDevicePixelRatio(1); // the target rectangle alone sets the scale
-            p.drawImage(QRectF(QPointF((width() - cardSize.width()) / 2, 12), cardSize), image);
+            if (whole_)
+                p.drawImage(QRectF(QPointF((width() - cardSize.width()) / 2, 12), cardSize), image);
         }
         // Opaque down to 60 % of the height, then fading to nothing.
         QLinearGradient fade(0, 0, 0, height());
@@ -387,6 +392,7 @@ private:
 
     std::optional<QuorlaneCard> card_;
     QPixmap picture_;
+    bool whole_ = false;
     Appearance appearance_ = Appearance::light;
 };
 

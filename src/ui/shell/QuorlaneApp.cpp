@@ -35,6 +35,7 @@
 #include "platform/linux/X11TaskbarEntry.h"
 #include "platform/linux/X11TrayBackground.h"
 #include "platform/linux/X11WindowPin.h"
+#include "ui/card/CardTurns.h"
 #include "ui/card/NotchPrinter.h"
 #include "ui/card/PrintSounds.h"
 #include "ui/card/QuorlaneCard.h"
@@ -114,6 +115,8 @@ struct QuorlaneApp::Parts {
     std::unique_ptr<MainWindowWatcher> watcher;
     // The cards' shadows wait for the window's first frame.
     bool shadowsHeld = false;
+    // The start after the first frame is under way.
+    bool starting = false;
 };
 
 QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
@@ -256,7 +259,6 @@ bool QuorlaneApp::eventFilter(QObject* watched, QEvent* event)
         // After this paint has reached the screen.
         QTimer::singleShot(0, this, [this] {
             markStart("first-paint");
-            letShadowsIn();
             startModel();
         });
     }
@@ -304,10 +306,23 @@ void QuorlaneApp::letShadowsIn()
 
 void QuorlaneApp::startModel()
 {
-    if (d->model->started())
+    if (d->starting)
         return;
+    d->starting = true;
+    // From here on a card's picture and its shadows are made in turns of
+    // their own, never all in one paint.
+    CardTurns::setEnabled(true);
     letShadowsIn();
-    buildTray();
+    // The tray, then the model, each in a turn of its own: the window
+    // answers between them.
+    QTimer::singleShot(0, this, [this] {
+        buildTray();
+        QTimer::singleShot(0, this, &QuorlaneApp::launchModel);
+    });
+}
+
+void QuorlaneApp::launchModel()
+{
     AppModel::Launch launch;
     launch.timers = &d->timers;
     launch.taskbar = d->taskbar.get();

@@ -47,7 +47,10 @@ private:
     // What the first paint does not need: the tray item, its panel and the
     // window icon; made once the window has painted, before the model starts.
     void buildTray();
+    // Once: card pictures made in turns from here on, the shadows let in,
+    // then the tray and the model's start, each in a turn of its own.
     void startModel();
+    void launchModel();
     // Lets the cards draw their shadows again and repaints the window.
     void letShadowsIn();
 

@@ -214,7 +214,7 @@ TEST_F(Print, ReprintMarksAnUnprintedCardAndPrintsTheStoredSummary)
     model->refresh();
     ASSERT_EQ(model->cards().size(), 1);
 
-    model->reprint(model->cards()[0]);
+    model->reprint(*model->card(model->cards()[0]));
     ASSERT_EQ(printer.prints.size(), 1);
     EXPECT_EQ(printer.prints[0].summary.quip, "Stored words.");
     EXPECT_EQ(printer.prints[0].paper, Paper::classic);
@@ -223,7 +223,7 @@ TEST_F(Print, ReprintMarksAnUnprintedCardAndPrintsTheStoredSummary)
 
     const std::optional<CardRecord> before = db->card("2026-03-09");
     at(2026, 3, 10, 15, 0);
-    model->reprint(model->cards()[0]);
+    model->reprint(*model->card(model->cards()[0]));
     EXPECT_EQ(printer.prints.size(), 2);
     EXPECT_EQ(db->card("2026-03-09"), before);
 }
@@ -284,7 +284,7 @@ TEST_F(RefusedCardWrite, NoWayOfPrintingPrintsACardTheStoreRefused)
 
     model->printCard(localTime(2026, 3, 10));
     model->printOpeningCard();
-    model->reprint(model->cards()[0]);
+    model->reprint(*model->card(model->cards()[0]));
     EXPECT_TRUE(printer.prints.isEmpty());
     ASSERT_EQ(db->cards().size(), 1);
     EXPECT_TRUE(db->cards()[0].isUnprinted()) << "the stored card still waits to print";

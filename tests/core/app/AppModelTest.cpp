@@ -236,7 +236,7 @@ TEST_F(Model, CardsReloadWhenTheirRowsChange)
     db->saveCard(s, std::nullopt);
     model->refresh();
     EXPECT_EQ(cards.count(), 2);
-    EXPECT_EQ(model->cards()[0].summary.quip, s.quip);
+    EXPECT_EQ(model->card(model->cards()[0])->summary.quip, s.quip);
 
     db->markPrinted(s.day, now());
     model->refresh();

@@ -201,10 +201,65 @@ TEST_F(StoreWorkerTest, EveryRefreshHasTheWorkerKeepTheDayTotals)
     model->startStoreWorker();
     StoreWorker* worker = model->storeWorker();
     ASSERT_NE(worker, nullptr);
-    model->refresh();
-    ASSERT_TRUE(settle(*worker, 1));
+    // The first refresh reads the card table there too. The kept days'
+    // first commit is another connection's write, which the card table's
+    // version cannot tell from a card's, so the second reads it again; the
+    // third finds it as it was.
     model->refresh();
     ASSERT_TRUE(settle(*worker, 2));
+    model->refresh();
+    ASSERT_TRUE(settle(*worker, 4));
+    model->refresh();
+    ASSERT_TRUE(settle(*worker, 5));
+}
+
+} // namespace
+
+namespace {
+
+// The card table is read on the worker: a refresh never decodes the cards
+// on the window's thread. Until the read has come, today's number and the
+// print check ask the store for the day's own row, so nothing is numbered
+// or printed twice; when it comes, today's number follows its card.
+TEST_F(StoreWorkerTest, CardsComeFromTheWorkerAndTodaysNumberFollowsThem)
+{
+    settings.setValue("onboarded", true);
+    at(2026, 12, 14, 20, 0); // past the print time
+    DaySummary yesterday = model->summary(localTime(2026, 12, 13), now());
+    yesterday.number = 3;
+    ASSERT_TRUE(db->saveCard(yesterday, now()));
+    DaySummary today = model->summary(localTime(2026, 12, 14), now());
+    today.number = 4;
+    ASSERT_TRUE(db->saveCard(today, now()));
+
+    model->startStoreWorker();
+    StoreWorker& worker = *model->storeWorker();
+    Gate gate;
+    worker.post([&](Database&) { gate.pass(); });
+    model->refresh();
+    EXPECT_FALSE(model->cardsRead());
+    EXPECT_TRUE(model->cards().isEmpty());
+    EXPECT_EQ(model->today().number, 4) << "the day's own row, before the table is read";
+    model->checkPrint();
+    EXPECT_TRUE(printer.prints.isEmpty()) << "both days have their cards";
+
+    gate.open();
+    ASSERT_TRUE(settle(worker, 3));
+    ASSERT_TRUE(model->cardsRead());
+    ASSERT_EQ(model->cards().size(), 2);
+    EXPECT_EQ(model->cards()[0].total, today.total);
+    EXPECT_EQ(model->cards()[1].dayStart, yesterday.dayStart);
+    ASSERT_TRUE(model->card(model->cards()[1]));
+    EXPECT_EQ(model->card(model->cards()[1])->summary, yesterday);
+
+    // Today's card written anew under another number: the refresh numbers
+    // today before the worker has read it, and today follows once it has.
+    today.number = 9;
+    ASSERT_TRUE(db->saveCard(today, now()));
+    model->refresh();
+    ASSERT_TRUE(settle(worker, 5));
+    EXPECT_EQ(model->cards()[0].number, 9);
+    EXPECT_EQ(model->today().number, 9);
 }
 
 } // namespace

@@ -43,8 +43,11 @@ struct Connection {
 
 // A store with 300 sessions that quit keeping its log beside it, as the app
 // leaves a store whose file was damaged while it ran: the rows are in the
-// log, not yet in the file.
-void storeWithItsLog(const QString& path)
+// log, not yet in the file. With `firstPageInFile`, the store's pages had
+// reached the file before it quit and its log holds only the pages changed
+// since (sessions edited in place), not the page that tells SQLite what the
+// file is.
+void storeWithItsLog(const QString& path, bool firstPageInFile = false)
 {
     Connection store(path);
     ASSERT_EQ(store.exec("PRAGMA journal_mode = WAL"), SQLITE_OK);
@@ -53,23 +56,10 @@ void storeWithItsLog(const QString& path)
                          "INSERT INTO session (bundle_id, start, end) SELECT 'org.kde.kate', 1e9 + i * 60, "
                          "1e9 + i * 60 + 50 FROM n;"),
         SQLITE_OK);
-    sqlite3_db_config(store.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-}
-
-// A store whose first page reached the file before it quit: its log holds
-// only the pages changed since (sessions edited in place), not the page that
-// tells SQLite what the file is.
-void storeWithALogWithoutItsFirstPage(const QString& path)
-{
-    Connection store(path);
-    ASSERT_EQ(store.exec("PRAGMA journal_mode = WAL"), SQLITE_OK);
-    ASSERT_EQ(store.exec(Database::schemaScript), SQLITE_OK);
-    ASSERT_EQ(store.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
-                         "INSERT INTO session (bundle_id, start, end) SELECT 'org.kde.kate', 1e9 + i * 60, "
-                         "1e9 + i * 60 + 50 FROM n;"),
-        SQLITE_OK);
-    ASSERT_EQ(store.exec("PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
-    ASSERT_EQ(store.exec("UPDATE session SET end = end + 1 WHERE id % 7 = 0"), SQLITE_OK);
+    if (firstPageInFile) {
+        ASSERT_EQ(store.exec("PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
+        ASSERT_EQ(store.exec("UPDATE session SET end = end + 1 WHERE id % 7 = 0"), SQLITE_OK);
+    }
     sqlite3_db_config(store.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
@@ -100,7 +90,7 @@ const Laid layouts[] = {
         StoreOpening::Found::setAside, "its data file is empty and its log lies beside it", 300 },
     { "EmptiedWithALogWithoutItsFirstPage",
         [](const QString& path) {
-            storeWithALogWithoutItsFirstPage(path);
+            storeWithItsLog(path, true);
             cut(path);
             return nullptr;
         },

@@ -300,7 +300,9 @@ protected:
     }
 
     TemporaryHome home;
-    XvfbServer xvfb { "1600x1000x24" };
+    // Tall enough for the panel of a small day's card to hang whole: its
+    // height tells where the card ends and the controls stand.
+    XvfbServer xvfb { "1600x1400x24" };
     PrivateBus bus;
     std::unique_ptr<X11TestClient> x;
     QProcess first;

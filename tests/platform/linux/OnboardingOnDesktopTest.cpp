@@ -160,8 +160,9 @@ TEST_F(OnboardingOnDesktopTest, EveryPageInTurnWithAHistoryToImportAndARestartOn
     launch();
     EXPECT_EQ(savedStep(), 3) << "the restart came back to the history page";
 
-    // Tab reaches the import button (the disabled Continue is passed over);
-    // Space presses it.
+    // Tab reads the page top down: Back, then the import button (the
+    // disabled Continue comes last); Space presses it.
+    press("Tab");
     press("Tab");
     press("space");
     ASSERT_TRUE(QTest::qWaitFor([&] { return store().screenTimeCount() == 5; }, 10000)) << app.readAll().toStdString();

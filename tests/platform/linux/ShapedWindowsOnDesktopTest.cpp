@@ -191,7 +191,9 @@ protected:
     }
 
     TemporaryHome home;
-    XvfbServer xvfb { "1600x1000x24" };
+    // Tall enough for the panel of a small day's card to hang whole: its
+    // height tells where the card ends.
+    XvfbServer xvfb { "1600x1400x24" };
     PrivateBus bus;
     std::unique_ptr<X11TestClient> x;
     QProcess app;
@@ -232,7 +234,6 @@ TEST_P(ShapedWindowsOnDesktopTest, ThePrinterShowsTheDesktopThroughItsHolesAndFo
     const QRect right(card.right() + 28, card.top() + 40, frame.right() - card.right() - 30, card.height() - 40);
     const QRect below(frame.left() + 2, card.bottom() + 80, frame.width() - 4, frame.bottom() - card.bottom() - 82);
     for (const QRect& whole : { left, right, below }) {
-        // The panel may reach below the screen's edge.
         const QRect band = whole & QRect(0, 0, pixels.width, pixels.height);
         EXPECT_EQ(pixels.count(band, black), 0) << "black beside or under the card";
         EXPECT_EQ(pixels.count(band, ground), band.width() * band.height()) << "the desktop shows through";

@@ -2,9 +2,11 @@
 #include "PrinterTestSupport.h"
 #include "core/app/AppModel.h"
 #include "core/app/AppModelTestSupport.h"
+#include "gallery/CardDays.h"
 #include "ui/card/PrintJob.h"
 #include "ui/card/PrintSounds.h"
 #include "ui/card/PrinterView.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/ScopedCompositing.h"
 
 #include <QCoreApplication>
@@ -79,7 +81,7 @@ TEST_F(NotchPrinterTest, APrintOpensAPanelAtTheTopCentreThatTakesNoFocus)
     EXPECT_TRUE(printer->isPrinting());
     PrinterView* panel = printer->panel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->geometry(), QRect(1600 + 756 - 280, 0, 560, 1092));
+    EXPECT_EQ(panel->geometry(), QRect(1600 + 756 - 280, 0, 560, 982)) << "no taller than the screen";
     EXPECT_TRUE(panel->isVisible());
     const Qt::WindowFlags flags = panel->windowFlags();
     EXPECT_TRUE(flags & Qt::FramelessWindowHint);
@@ -303,6 +305,74 @@ TEST_F(NotchPrinterTest, DismissFilesTheCardWithAndWithoutReducedMotion)
         EXPECT_FALSE(printer->isPrinting());
         EXPECT_FALSE(printer->dismiss());
     }
+}
+
+// The real cards, the shortest (a day with nothing on it) and the tallest (a
+// day of sixty apps: six lines and the rest, three stamps), on the screens
+// people have, in points: wherever the card ends, the bar of controls and its
+// keyboard stops stand on the part of the screen windows may use, where the
+// pointer and the keyboard reach them.
+TEST_F(NotchPrinterTest, TheControlsStandOnTheScreenForTheShortestAndTheTallestCard)
+{
+    const struct {
+        const char* name;
+        QRect screen;
+        QRect available;
+    } screens[] = {
+        { "1366 x 768", QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 768) },
+        { "1366 x 768 with panels", QRect(0, 0, 1366, 768), QRect(0, 27, 1366, 701) },
+        { "1920 x 1080", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080) },
+        { "2560 x 1440 at a scale of 2", QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 720) },
+        { "1600 x 1200 beside another", QRect(1920, 0, 1600, 1200), QRect(1920, 0, 1600, 1200) },
+    };
+    const struct {
+        const char* name;
+        DaySummary day;
+    } cards[] = { { "the shortest card", emptyCardDay() }, { "the tallest card", busyCardDay() } };
+    double shortest = 0;
+    double tallest = 0;
+    for (const auto& where : screens) {
+        for (const auto& card : cards) {
+            SCOPED_TRACE(std::string(where.name) + ", " + card.name);
+            NotchPrinter::Services services = world.printerServices();
+            services.screen = [&where] {
+                PrinterScreen on;
+                on.notch = PrinterLayout::notchOf(where.screen, where.available);
+                return on;
+            };
+            NotchPrinter real(services);
+            real.print(card.day, Paper::classic);
+            ASSERT_NE(real.panel(), nullptr);
+            PrinterView& panel = *real.panel();
+            const double height = real.job()->cardSize().height();
+            (card.day.lines.isEmpty() ? shortest : tallest) = height;
+            world.advance(NotchPrinter::feedLead + std::ceil(height / 19) * NotchPrinter::feedInterval + 1);
+            ASSERT_TRUE(real.job()->done());
+            ASSERT_TRUE(panel.controlsShown());
+
+            EXPECT_TRUE(QRectF(where.screen).contains(QRectF(panel.geometry()))) << "the panel ends on the screen";
+            const QPointF origin = panel.geometry().topLeft();
+            const QRectF bar = panel.controlsRect().translated(origin);
+            EXPECT_TRUE(QRectF(where.available).contains(bar))
+                << bar.top() << " to " << bar.bottom() << " on " << where.available.bottom();
+            const QList<PaintedButton*> keys = shownButtons(panel.keyboardControls());
+            ASSERT_EQ(keys.size(), 3);
+            for (PaintedButton* key : keys)
+                EXPECT_TRUE(where.available.contains(key->geometry().translated(origin.toPoint())))
+                    << key->accessibleName().toStdString();
+            const QRectF fed = panel.cardRect().translated(origin);
+            if (where.available.height() >= 1200)
+                EXPECT_GT(bar.top(), fed.bottom()) << "under a card that fits";
+            if (where.available.height() <= 768)
+                EXPECT_LT(bar.bottom(), fed.bottom()) << "over the foot of a card that does not";
+            real.dismiss();
+            world.advance(PrintJob::fileEndsAt);
+            EXPECT_FALSE(real.isPrinting());
+        }
+    }
+    // Even a card with nothing on it is longer than a small screen.
+    EXPECT_GT(shortest, 720);
+    EXPECT_GT(tallest, shortest + 60);
 }
 
 // The model's printing through the real printer: the store holds the card

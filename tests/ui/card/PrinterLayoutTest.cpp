@@ -5,6 +5,8 @@
 
 #include <QFontInfo>
 
+#include <limits>
+
 namespace {
 
 using namespace PrinterLayout;
@@ -12,13 +14,48 @@ using namespace PrinterLayout;
 TEST(PrinterLayout, ThePanelHangsFromTheTopCentreOfTheScreen)
 {
     Notch notch;
-    notch.screen = QRectF(1920, 0, 1512, 982);
+    notch.screen = QRectF(1920, 0, 1512, 1200);
     notch.menuBarH = 32;
     const QRectF frame = panelFrame(notch, QSizeF(360, 700));
     EXPECT_EQ(frame.width(), 560);
     EXPECT_DOUBLE_EQ(frame.height(), 1.4 * 700 + 32 + 80);
     EXPECT_EQ(frame.top(), 0);
     EXPECT_DOUBLE_EQ(frame.center().x(), 1920 + 756);
+    // On a shorter screen it ends at the screen's foot.
+    notch.screen = QRectF(1920, 0, 1512, 982);
+    EXPECT_EQ(panelFrame(notch, QSizeF(360, 700)).height(), 982);
+}
+
+// The bar of controls stands 14 under the fed card where the screen has
+// room; else it rides over the card's foot, 14 above the foot of the part of
+// the screen windows may use, where the pointer and the keyboard reach it.
+TEST(PrinterLayout, TheControlsStandOnTheScreenWhateverTheCardsLength)
+{
+    const double bar = 40;
+    const struct {
+        const char* name;
+        QRectF screen;
+        QRectF available;
+        double card;
+        double top;
+    } cases[] = {
+        { "a short card on a tall screen", QRectF(0, 0, 1600, 1200), QRectF(0, 0, 1600, 1200), 500, 24 + 6 + 500 + 14 },
+        { "a card that just fits", QRectF(0, 0, 1600, 1200), QRectF(0, 0, 1600, 1200), 1200 - 24 - 6 - 14 - 40 - 14,
+            1200 - 14 - 40 },
+        { "1366 x 768: over the card's foot", QRectF(0, 0, 1366, 768), QRectF(0, 0, 1366, 768), 1000, 768 - 54 },
+        { "above a bottom panel of 40", QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1040), 1200, 1040 - 54 },
+        { "a second screen below the first", QRectF(0, 1080, 1280, 720), QRectF(0, 1080, 1280, 720), 900, 720 - 54 },
+        { "a screen too short for anything", QRectF(0, 0, 400, 60), QRectF(0, 0, 400, 60), 900, 24 + 6 + 14 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Notch notch = notchOf(c.screen, c.available);
+        EXPECT_EQ(notch.menuBarH, plainMenuBarHeight);
+        EXPECT_DOUBLE_EQ(controlsTop(notch.menuBarH, c.card, bar, panelFloor(notch)), c.top);
+    }
+    // A screen not known leaves the bar under the card.
+    EXPECT_EQ(panelFloor(Notch()), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(controlsTop(24, 2000, bar, panelFloor(Notch())), 24 + 6 + 2000 + 14);
 }
 
 TEST(PrinterLayout, TheMenuBarHeightComesFromATopPanelAndThereIsNoNotch)

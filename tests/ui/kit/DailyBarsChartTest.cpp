@@ -1,6 +1,8 @@
 #include "ui/kit/DailyBarsChart.h"
+#include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/DailyBarsLayout.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 
 #include "ChartTestSupport.h"
@@ -10,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -412,6 +417,82 @@ TEST_F(DailyBarsTest, PointingPublishesTheDaysCardAndClickingOpensIt)
     EXPECT_EQ(chart->hover(), std::nullopt);
 }
 
+// The keyboard opens a day as the pointer does: the chart is one stop
+// between the controls around it, the arrows go from day to day and stop
+// at either end, Return or Space opens the day; a screen reader hears each
+// day with its breakdown.
+TEST_F(DailyBarsTest, TheKeyboardReachesTheChartOnceAndOpensADay)
+{
+    StillMotion motion;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new AdaptiveButton(QStringLiteral("Before"), false, &window);
+    column->addWidget(before);
+    auto* chart = new DailyBarsChart(&window, &motion.driver);
+    column->addWidget(chart);
+    auto* after = new AdaptiveButton(QStringLiteral("After"), false, &window);
+    column->addWidget(after);
+    const QList<DailyBarsDay> days = run(5, [](int i) {
+        return i == 1 ? day({ { ItemCategory::make, 5400 }, { ItemCategory::talk, 1800 }, { ItemCategory::other, 59 } })
+                      : day({ { ItemCategory::scroll, 600.0 * i } });
+    });
+    chart->setDays(days);
+    chart->setPlotHeight(plot);
+    window.resize(500, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy opened(chart, &DailyBarsChart::open);
+
+    KeyboardFocus::focusByKey(before);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), chart);
+    EXPECT_TRUE(KeyboardFocus::shows(chart));
+    EXPECT_EQ(chart->keyDay(), 0) << "the first day first";
+    EXPECT_EQ(chart->focusedPart(), 0);
+
+    const QList<PaintedPart> parts = chart->accessibleParts();
+    ASSERT_EQ(parts.size(), 5);
+    EXPECT_EQ(parts[1].name, "Tuesday 4 March, 2h 00m; Productivity 1h 30m, Social 30m");
+    EXPECT_EQ(parts[0].name, "Monday 3 March, 0m") << "a day with nothing: no breakdown";
+    EXPECT_EQ(parts[1].role, QAccessible::Button);
+    EXPECT_EQ(parts[1].rect, chart->currentLayout().columns[1].frame.toAlignedRect());
+
+    QTest::keyClick(chart, Qt::Key_Left);
+    EXPECT_EQ(chart->keyDay(), 0) << "it stops at the first day";
+    QTest::keyClick(chart, Qt::Key_Right);
+    EXPECT_EQ(chart->keyDay(), 1);
+    QTest::keyClick(chart, Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][0].toDouble(), days[1].first);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(chart, Qt::Key_Right);
+    EXPECT_EQ(chart->keyDay(), 4) << "it stops at the last day";
+    QTest::keyClick(chart, Qt::Key_Space);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1][0].toDouble(), days[4].first);
+    EXPECT_EQ(QApplication::focusWidget(), chart) << "the arrows stay in the chart";
+
+    QTest::keyClick(chart, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after) << "one stop for all its days";
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(chart->keyDay(), 4) << "back on the day the arrows left";
+
+    // A new range starts again at its first day.
+    chart->setDays(run(3, [](int) { return day({}); }));
+    EXPECT_EQ(chart->keyDay(), 0);
+    QTest::mouseClick(chart, Qt::LeftButton, {}, chart->currentLayout().columns[2].frame.center().toPoint());
+    EXPECT_EQ(opened.size(), 3) << "the pointer opens days as before";
+
+    // The screen builds its page anew for the day opened: the chart goes
+    // while its key is handled.
+    QPointer<DailyBarsChart> gone(chart);
+    QObject::connect(chart, &DailyBarsChart::open, chart, [chart] { delete chart; });
+    KeyboardFocus::focusByKey(chart);
+    QTest::keyPress(chart, Qt::Key_Return);
+    EXPECT_TRUE(gone.isNull());
+}
+
 TEST_F(DailyBarsTest, TheCardRidesOnTheRisingBar)
 {
     FakeClock clock(0);
@@ -481,6 +562,35 @@ TEST_P(DailyBarsPixels, HoverShadesItsColumnAndDimsTheOthers)
     const QPointF shade(layout.columns[1].frame.center().x(), 4);
     EXPECT_COLOUR_NEAR(pixelUnder(after, shade), Theme::color(ThemeColor::track), 2);
     EXPECT_COLOUR_NEAR(pixelUnder(after, low), blended(Theme::color(ThemeColor::makeColor), 0.55, ground), 6);
+}
+
+// The keyboard's day is ringed in the accent, its whole column, and only
+// while the keyboard brought the focus.
+TEST_P(DailyBarsPixels, TheKeyboardsDayIsRinged)
+{
+    StillMotion motion;
+    QWidget window;
+    auto* chart = new DailyBarsChart(&window, &motion.driver);
+    chart->setDays(run(4, [](int) { return day({ { ItemCategory::make, 3600 } }); }));
+    chart->setPlotHeight(plot);
+    chart->resize(400, chart->sizeHint().height());
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QColor ground = Theme::color(ThemeColor::surface);
+    const QColor accent = Theme::color(ThemeColor::accent);
+    const DailyBarsLayout layout = chart->currentLayout();
+    // Halfway up the column's left edge, above its bar.
+    const auto edge = [&](int i) { return QPointF(layout.columns[i].frame.left() + 1, 20); };
+
+    chart->setFocus(Qt::OtherFocusReason);
+    EXPECT_COLOUR_NEAR(pixelUnder(renderOnto(*chart, ground), edge(0)), ground, 2) << "no ring for a click's focus";
+    KeyboardFocus::focusByKey(chart);
+    QTest::keyClick(chart, Qt::Key_Right);
+    const QImage ringed = renderOnto(*chart, ground);
+    EXPECT_COLOUR_NEAR(pixelUnder(ringed, edge(1)), accent, 40);
+    EXPECT_COLOUR_NEAR(pixelUnder(ringed, edge(0)), ground, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, DailyBarsPixels, ::testing::Values(Appearance::light, Appearance::dark),

@@ -182,6 +182,70 @@ TEST(KeyboardFocus, ABusyButtonHandsTheFocusOnWithoutScrollingThePage)
     EXPECT_GT(scroll->verticalScrollBar()->value(), 40);
 }
 
+// A control that goes, or is disabled, while it holds the keyboard hands it
+// to the next stop of its own view in reading order, ring and all (the
+// window's chain, in the order things were made, would reach another view
+// first); the last stop hands it back to the one before. A view left with
+// no stop keeps the keys itself and gives them back to the control once it
+// is enabled again.
+TEST(KeyboardFocus, AControlThatGoesOrIsDisabledHandsTheKeyboardOnWithinItsView)
+{
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* view = new QWidget(&window);
+    KeyboardFocus::followReadingOrder(view);
+    auto* column = new QVBoxLayout(view);
+    auto* card = new QWidget(view);
+    auto* cardRow = new QHBoxLayout(card);
+    auto* ask = new AdaptiveButton(QStringLiteral("Ask"), false, card);
+    auto* again = new AdaptiveButton(QStringLiteral("Again"), false, card);
+    cardRow->addWidget(ask);
+    cardRow->addWidget(again);
+    auto* sidebar = new AdaptiveButton(QStringLiteral("Sidebar"), false, &window);
+    auto* below = new AdaptiveButton(QStringLiteral("Below"), false, view);
+    auto* last = new AdaptiveButton(QStringLiteral("Last"), false, view);
+    column->addWidget(card);
+    column->addWidget(below);
+    column->addWidget(last);
+    row->addWidget(sidebar);
+    row->addWidget(view);
+    auto* lonely = new QWidget(&window);
+    lonely->setFocusPolicy(Qt::ClickFocus);
+    KeyboardFocus::followReadingOrder(lonely);
+    auto* punch = new AdaptiveButton(QStringLiteral("Punch in"), true, lonely);
+    auto* lonelyColumn = new QVBoxLayout(lonely);
+    lonelyColumn->addWidget(punch);
+    row->addWidget(lonely);
+    activate(window);
+    const auto heldBy
+        = [](QWidget* control) { return QApplication::focusWidget() == control && KeyboardFocus::shows(control); };
+
+    KeyboardFocus::focusByKey(again);
+    card->hide();
+    EXPECT_TRUE(heldBy(below)) << "the card went: the stop after it";
+    KeyboardFocus::focusByKey(below);
+    below->setEnabled(false);
+    EXPECT_TRUE(heldBy(last)) << "disabled: the stop after it";
+    below->setEnabled(true);
+    EXPECT_TRUE(heldBy(last)) << "a control enabled again takes nothing back from a stop";
+    last->hide();
+    EXPECT_TRUE(heldBy(below)) << "the last stop: the one before it";
+    card->show();
+    below->setEnabled(false);
+    EXPECT_TRUE(heldBy(again));
+
+    // A view with no other stop.
+    KeyboardFocus::focusByKey(punch);
+    punch->setEnabled(false);
+    EXPECT_EQ(QApplication::focusWidget(), lonely) << "the view keeps the keys";
+    punch->setEnabled(true);
+    EXPECT_TRUE(heldBy(punch)) << "given back, ring and all";
+    punch->setEnabled(false);
+    KeyboardFocus::focusByKey(ask);
+    punch->setEnabled(true);
+    EXPECT_TRUE(heldBy(ask)) << "the user moved on meanwhile";
+}
+
 TEST(KeyboardFocus, ASymbolOnlyControlIsNamedByItsTipUntilGivenAName)
 {
     PaintedButton button;

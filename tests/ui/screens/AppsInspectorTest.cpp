@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QScrollArea>
+#include <QTest>
 
 #include <cmath>
 
@@ -45,7 +46,7 @@ TEST_F(AppsInspectorTest, HistoryGroupsByCalendarDateAcrossDaylightSaving)
     record(key, localTime(2026, 9, 27, 23), 7200);
     record("org.example.Other", localTime(2026, 10, 27, 9), 600);
 
-    const QList<ItemHistoryDay> history = loadItemHistory(*model, key, now());
+    const QList<ItemHistoryDay> history = readItemHistory(*db, key, model->dayEndsAt(), now());
     ASSERT_EQ(history.size(), 30);
     EXPECT_EQ(history.first().date, QDate(2026, 9, 28));
     EXPECT_EQ(history.last().date, QDate(2026, 10, 27));
@@ -69,7 +70,7 @@ TEST_F(AppsInspectorTest, TheDayEndHourMovesEarlyHoursBack)
 {
     model->setDayEndsAt(4);
     record("org.example.Chat", localTime(2026, 10, 27, 3), 600);
-    const QList<ItemHistoryDay> history = loadItemHistory(*model, "org.example.Chat", now());
+    const QList<ItemHistoryDay> history = readItemHistory(*db, "org.example.Chat", model->dayEndsAt(), now());
     EXPECT_EQ(history[28].seconds, 600);
     EXPECT_EQ(history[29].seconds, 0);
 }
@@ -223,6 +224,31 @@ TEST_F(AppsInspectorTest, TheWidgetEditsAndReloadsHistoryOnlyForANewKey)
     EXPECT_EQ(db->items().value("org.example.Chat").category, ItemCategory::talk);
     EXPECT_TRUE(db->items().value("org.example.Chat").hidden);
     EXPECT_EQ(db->budgets().value("org.example.Chat"), 45);
+}
+
+// With the store's worker the page opens at once: its figures come with
+// the row, the month's chart when the worker has read it. A read for an item
+// no longer inspected is dropped.
+TEST_F(AppsInspectorTest, WithTheStoreWorkerTheHistoryComesAfterThePage)
+{
+    record("org.example.Chat", localTime(2026, 10, 27, 10), 600);
+    record("org.example.Other", localTime(2026, 10, 27, 11), 900);
+    model->startStoreWorker();
+    AppsInspector inspector(*model);
+    AppsRow row = rowOf("org.example.Chat");
+    row.today = 600;
+    inspector.setRow(row, now());
+    EXPECT_TRUE(inspector.history().isEmpty());
+    EXPECT_EQ(inspector.figures().value(0), "10m");
+    ASSERT_NE(inspector.chart(), nullptr);
+    inspector.chart()->setHoverAt(10);
+    EXPECT_FALSE(inspector.chart()->hoverBar()) << "no bars yet";
+    inspector.setRow(rowOf("org.example.Other"), now());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector.history().isEmpty(); }, 10000));
+    ASSERT_EQ(inspector.history().size(), itemHistoryDays);
+    EXPECT_EQ(inspector.history().last().seconds, 900);
+    inspector.chart()->setHoverAt(10);
+    EXPECT_TRUE(inspector.chart()->hoverBar()) << "the bars came";
 }
 
 TEST_F(AppsInspectorTest, NamesAndCategoryLabelsFitTheColumn)

@@ -125,6 +125,19 @@ TEST(AppsListRow, NameLinesVisitsAndBackground)
     EXPECT_EQ(layoutAppsListHeader(AppsRange::all, 800).timeTitle, "ALL TIME");
 }
 
+// A row places its sparkline on every resize (each frame of the item
+// panel's slide narrows the column) without laying out its texts: the place
+// is the layout's, at every width.
+TEST(AppsListRow, TheSparklinesPlaceNeedsNoTexts)
+{
+    AppsListRowInput in;
+    in.row.key = "org.example.Editor";
+    in.row.name = QStringLiteral("An editor with a name long enough to be cut short in a narrow column");
+    in.row.hidden = true;
+    for (const double width : { 0.0, 300.0, 421.5, 800.0, 1600.0 })
+        EXPECT_EQ(appsListRowSpark(width), layoutAppsListRow(in, width).spark) << width;
+}
+
 TEST(AppsListRow, AnEmptySparkIsAFlatLineWithoutReadOut)
 {
     AppsListRowInput in = input(600);

@@ -217,6 +217,26 @@ TEST_F(AppsScreenTest, WithTheStoreWorkerARefreshReadsOffTheWindowsThreadAndKeep
     ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
 }
 
+// Opening the screen reads nothing on the window's thread: its frame shows
+// at once, neither rows nor the empty state, and the rows when the worker
+// brings them.
+TEST_F(AppsScreenTest, WithTheStoreWorkerTheScreenOpensBeforeItsRows)
+{
+    model->startStoreWorker();
+    auto screen = open();
+    screen->setRange(AppsRange::all);
+    EXPECT_FALSE(screen->loaded());
+    EXPECT_TRUE(screen->rows().isEmpty());
+    EXPECT_FALSE(screen->showsEmptyState());
+    EXPECT_FALSE(screen->treemap()->isVisible());
+    EXPECT_TRUE(screen->listRows().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->loaded(); }, 10000));
+    EXPECT_EQ(keys(screen->visible()), (QStringList { "org.example.Editor", "news.example", "org.example.Tool" }));
+    EXPECT_TRUE(screen->treemap()->isVisible());
+    EXPECT_EQ(screen->listRows().size(), 3);
+    EXPECT_EQ(screen->countLine(), "3 items · 2h 40m");
+}
+
 TEST_F(AppsScreenTest, ASearchThatMatchesNothingKeepsTheSections)
 {
     auto screen = open();

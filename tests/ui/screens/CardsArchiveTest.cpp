@@ -379,7 +379,7 @@ TEST_F(CardsArchiveTest, PrintingAPreviewSelectsTheNewCard)
 TEST(CardsTexts, CaptionsAndSubtitles)
 {
     const FixedTimeZone zone("Europe/Berlin");
-    CardRecord card;
+    CardEntry card;
     card.day = "2026-03-03";
     card.number = 42;
     card.printedAt = localTime(2026, 3, 3, 18);
@@ -389,7 +389,7 @@ TEST(CardsTexts, CaptionsAndSubtitles)
     EXPECT_EQ(CardsTexts::cardCaption(card), "Card #123456 \u00b7 printed");
 
     // Stored but never printed: the number alone.
-    CardRecord unprinted = card;
+    CardEntry unprinted = card;
     unprinted.number = 7;
     unprinted.printedAt.reset();
     EXPECT_EQ(CardsTexts::cardCaption(unprinted), "Card #0007");
@@ -412,10 +412,10 @@ TEST(CardsTexts, CaptionsAndSubtitles)
     day.dayStart = localTime(2026, 3, 3);
     EXPECT_EQ(CardsTexts::detailTitle(day), "Tuesday 3 March");
 
-    CardRecord first;
+    CardEntry first;
     first.day = "opening";
     EXPECT_EQ(CardsTexts::neighbourLabel(first), "FIRST CARD");
-    card.summary.dayStart = localTime(2026, 3, 3);
+    card.dayStart = localTime(2026, 3, 3);
     EXPECT_EQ(CardsTexts::neighbourLabel(card), "TUE 3 MAR");
 
     for (const auto& [minutes, text] : { std::pair { 1080, "18:00" }, { 7, "00:07" }, { 1439, "23:59" } })

@@ -6,6 +6,7 @@
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/FloatingTip.h"
 #include "ui/kit/FocusRing.h"
+#include "ui/kit/SmallFigures.h"
 #include "ui/kit/Theme.h"
 #include "ui/screens/CardsCalendarDays.h"
 
@@ -67,6 +68,21 @@ TEST_F(CardsScreenTest, ThePrintButtonFitsTheDayInView)
     EXPECT_TRUE(button->isEnabled());
     button->click();
     EXPECT_EQ(printer.days(), QStringList { "2026-03-02" });
+}
+
+// The store's worker reads the cards: until they come, the screen does not
+// say there are none.
+TEST_F(CardsScreenTest, TheEmptyNoteWaitsForTheCardsToBeRead)
+{
+    model->startStoreWorker();
+    model->refresh();
+    auto screen = open();
+    auto* note = screen->findChild<EmptyNote*>();
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(model->cardsRead()) << "what the worker read comes through the event loop";
+    EXPECT_FALSE(note->isVisibleTo(screen.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->cardsRead(); }, 10000));
+    EXPECT_TRUE(note->isVisibleTo(screen.get())) << "read: there are none";
 }
 
 TEST_F(CardsScreenTest, TheStackAndThePagerFollowTheCards)
@@ -355,7 +371,7 @@ TEST_F(CardsScreenTest, EachCalendarDayIsAnAccessibleChild)
     QAccessibleInterface* second = list->child(1);
     EXPECT_EQ(second->role(), QAccessible::ListItem);
     EXPECT_EQ(second->text(QAccessible::Name),
-        formatLongDay(QDate(2026, 3, 2)) + ", 1h 00m, " + CardsTexts::cardCaption(*screen->archive().current()));
+        formatLongDay(QDate(2026, 3, 2)) + ", 1h 00m, " + CardsTexts::cardCaption(*screen->archive().currentEntry()));
     EXPECT_TRUE(second->state().selected);
     EXPECT_EQ(list->indexOfChild(second), 1);
     EXPECT_EQ(second->parent(), list);

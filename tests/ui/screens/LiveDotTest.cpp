@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QTest>
+
 namespace {
 
 TEST(LiveDotLookTest, RingAndColourFollowActivityAndMotion)
@@ -78,6 +83,124 @@ TEST_F(LiveDotTest, ReducedMotionShowsNoRing)
     dot.show();
     EXPECT_FALSE(dot.look().ring);
     EXPECT_EQ(dot.look().dotColor, ThemeColor::accentText);
+}
+
+// A view under the dot that counts its paints and fills itself with one
+// colour.
+class Ground : public QWidget {
+public:
+    int paints = 0;
+    QColor colour = Qt::red;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), colour);
+    }
+};
+
+// What the window shows at a point, from its backing store.
+QRgb shown(QWidget& window, QPoint at)
+{
+    const auto* image = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    return image ? image->pixel(at) : 0;
+}
+
+// Lets every repaint asked for so far happen.
+void settlePaints()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The ring's frames repaint the dot's own square: after the first, which
+// keeps what the ground painted under it, the ground never paints for them.
+// What the ground paints afresh under the dot, or a move of the dot, is
+// taken anew.
+TEST_F(LiveDotTest, TheRingsFramesRepaintOnlyTheDot)
+{
+    Ground ground;
+    ground.resize(60, 40);
+    auto* live = new LiveDot(driver, &ground);
+    live->move(10, 10);
+    live->resize(live->sizeHint());
+    live->setActive(true);
+    ground.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ground));
+    settlePaints();
+    live->update();
+    settlePaints();
+    ASSERT_TRUE(live->standsAlone());
+    const int before = ground.paints;
+    for (int frame = 0; frame < 5; ++frame) {
+        pass(0.05);
+        live->update();
+        settlePaints();
+    }
+    EXPECT_EQ(ground.paints, before) << "the frames left the ground alone";
+    // The dot's square's corner lies outside its circle: the ground's.
+    const QPoint corner(10, 10);
+    EXPECT_EQ(shown(ground, corner), QColor(Qt::red).rgb());
+
+    ground.colour = Qt::blue;
+    ground.update();
+    settlePaints();
+    EXPECT_EQ(shown(ground, corner), QColor(Qt::blue).rgb()) << "the new ground shows under the dot at once";
+    EXPECT_TRUE(live->standsAlone()) << "and is kept";
+    live->update();
+    settlePaints();
+    EXPECT_EQ(shown(ground, corner), QColor(Qt::blue).rgb());
+
+    live->move(30, 10);
+    EXPECT_FALSE(live->standsAlone()) << "moved: another place lies under it";
+    settlePaints();
+    EXPECT_EQ(shown(ground, QPoint(30, 10)), QColor(Qt::blue).rgb());
+
+    // With motion reduced there is no ring and nothing to stand alone for.
+    driver.setReduceMotion(true);
+    EXPECT_FALSE(live->standsAlone());
+}
+
+// The rings' clock ticks 20 times a second; a dot draws on a tick only when
+// its ring has moved a visible step since its last picture: every tick
+// early in a round, as the ring slows fewer, about 20 pictures a round.
+TEST_F(LiveDotTest, TheRingDrawsAsOftenAsItMovesVisibly)
+{
+    class CountingDot : public LiveDot {
+    public:
+        using LiveDot::LiveDot;
+        int pictures = 0;
+
+    protected:
+        void paintEvent(QPaintEvent* event) override
+        {
+            ++pictures;
+            LiveDot::paintEvent(event);
+        }
+    };
+    QWidget ground;
+    ground.resize(40, 40);
+    auto* counted = new CountingDot(driver, &ground);
+    counted->resize(counted->sizeHint());
+    counted->setActive(true);
+    ground.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ground));
+    settlePaints();
+    const auto tick = [&] {
+        pass(LiveDot::frameMs / 1000.0);
+        counted->frame();
+        settlePaints();
+    };
+    counted->pictures = 0;
+    for (int i = 0; i < 4; ++i)
+        tick();
+    EXPECT_EQ(counted->pictures, 4) << "early in a round the ring moves a step a tick";
+    const int round = int(LiveDot::pulseSeconds * 1000 / LiveDot::frameMs);
+    for (int i = 4; i < round; ++i)
+        tick();
+    EXPECT_GE(counted->pictures, 15);
+    EXPECT_LE(counted->pictures, 25) << "of " << round << " ticks";
 }
 
 } // namespace

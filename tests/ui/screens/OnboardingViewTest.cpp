@@ -142,6 +142,72 @@ TEST_F(OnboardingViewTest, BackAndSkipAreKeyboardStops)
     EXPECT_EQ(int(view->flow().step()), step - 1);
 }
 
+// Tab reads each page top down: Back and Skip, the page's own controls,
+// then the main button. A control that goes or is disabled while it holds
+// the keyboard hands it on with its ring: the website names button, once
+// the names are on, to Continue; Punch in, disabled once punched on a page
+// with no other stop, to the page, which gives it back to the main button
+// as the next page enables it. Return on a switch is the main button's.
+TEST_F(OnboardingViewTest, TabReadsThePageInOrderAndTheKeyboardIsNeverLostOnTheWay)
+{
+    const auto nameOf = [](QWidget* w) {
+        const auto* button = qobject_cast<QAbstractButton*>(w);
+        return button && !button->text().isEmpty() ? button->text() : w->accessibleName();
+    };
+    const auto heldBy
+        = [](QWidget* control) { return QApplication::focusWidget() == control && KeyboardFocus::shows(control); };
+    {
+        auto view = open(int(OnboardingStep::websites));
+        QApplication::setActiveWindow(view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        KeyboardFocus::focusByKey(view->linkButtons().first());
+        QStringList order { nameOf(QApplication::focusWidget()) };
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << nameOf(QApplication::focusWidget());
+        }
+        EXPECT_EQ(order, (QStringList { "Back", "Skip", "Turn on website names", "Continue", "Back" }));
+
+        KeyboardFocus::focusByKey(view->websitesButton());
+        QTest::keyClick(view->websitesButton(), Qt::Key_Return);
+        ASSERT_TRUE(settings.get(SettingKeys::websiteNames));
+        EXPECT_FALSE(view->websitesButton()->isVisible());
+        EXPECT_TRUE(heldBy(view->primaryButton())) << nameOf(QApplication::focusWidget()).toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(view->flow().step(), OnboardingStep::history) << "Return moves on";
+    }
+    {
+        auto view = open(int(OnboardingStep::punch));
+        QApplication::setActiveWindow(view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        KeyboardFocus::focusByKey(view->primaryButton());
+        QTest::keyClick(view->primaryButton(), Qt::Key_Return);
+        EXPECT_EQ(view->primaryButton()->text(), QStringLiteral("Punched in"));
+        EXPECT_FALSE(view->primaryButton()->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), view.get()) << "the page keeps the keys meanwhile";
+        timers.advance(1.3);
+        ASSERT_EQ(view->flow().step(), OnboardingStep::privacy);
+        EXPECT_EQ(view->primaryButton()->text(), QStringLiteral("Continue"));
+        EXPECT_TRUE(heldBy(view->primaryButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_NE(view->flow().step(), OnboardingStep::privacy) << "Return moves on without a Tab";
+    }
+    {
+        // Space turns the start-at-login switch; Return stays the main
+        // button's.
+        auto view = open(int(OnboardingStep::history));
+        QApplication::setActiveWindow(view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        Switch* login = view->startAtLoginSwitch();
+        KeyboardFocus::focusByKey(login);
+        QTest::keyClick(login, Qt::Key_Space);
+        EXPECT_TRUE(login->isChecked());
+        QTest::keyClick(login, Qt::Key_Return);
+        EXPECT_TRUE(login->isChecked());
+        EXPECT_EQ(view->flow().step(), OnboardingStep::first);
+    }
+}
+
 TEST_F(OnboardingViewTest, APointerOnABlackedOutLineDrawsItsBarBack)
 {
     const auto view = open(1);

@@ -63,6 +63,25 @@ TEST(RootLayoutTest, TheSidebarListsFiveScreensThenSettingsApartWithTheFooterAtI
     EXPECT_EQ(layout.minimumSize, QSizeF(1100, 720));
 }
 
+// Where a small screen makes the window shorter than its minimum, the view
+// still lays out as long as the sidebar's rows and footer show whole: the
+// screens scroll their pages in the height left.
+TEST(RootLayoutTest, BelowItsMinimumTheViewLaysOutAsLongAsTheSidebarShowsWhole)
+{
+    for (const qreal footer : { 150.0, 230.0 }) {
+        SCOPED_TRACE(footer);
+        const RootLayout tall = layoutRoot(window, Screen::today, false, footer);
+        const QSizeF least = tall.leastSize;
+        EXPECT_EQ(least.width(), 1100) << "the screens keep their width";
+        EXPECT_LT(least.height(), 720);
+        const RootLayout shortest = layoutRoot(least, Screen::today, false, footer);
+        EXPECT_GT(shortest.footer.top(), shortest.rows.last().rect.bottom()) << "the footer under the rows";
+        EXPECT_EQ(shortest.footer.bottom(), least.height());
+        EXPECT_EQ(shortest.minimumSize, QSizeF(1100, 720)) << "what the window asks where the screen has room";
+    }
+    EXPECT_EQ(layoutRoot(window, Screen::week, true, 150).leastSize, QSizeF(580, 700)) << "the first run's frame";
+}
+
 TEST(RootLayoutTest, TheSidebarTakesTheChosenWidthWithinItsBounds)
 {
     const struct {

@@ -197,7 +197,8 @@ TEST_F(RootViewTest, AScreenShownAgainIsBuiltAnew)
 TEST_F(RootViewTest, TheFirstRunTakesTheWholeWindowUntilItIsDone)
 {
     ASSERT_TRUE(view.showsOnboarding() == false);
-    EXPECT_EQ(view.minimumSize(), QSize(1100, 720));
+    EXPECT_EQ(view.rootLayout().minimumSize, QSizeF(1100, 720));
+    EXPECT_EQ(view.minimumSize(), view.rootLayout().leastSize.toSize());
     EXPECT_TRUE(view.footer()->isVisible());
 
     model->setOnboarded(false);

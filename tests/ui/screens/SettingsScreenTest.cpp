@@ -535,6 +535,19 @@ TEST_F(SettingsScreenTest, DeletingEverythingAsksFirst)
     EXPECT_TRUE(screen->privacyCard()->outcome().isEmpty()) << "a clean erase needs no words";
 }
 
+TEST_F(SettingsScreenTest, TheCardCountFollowsTheCardsFromTheStoresWorker)
+{
+    const auto screen = open();
+    EXPECT_EQ(screen->privacyCard()->cardCount()->value(), "1");
+    DaySummary another = model->summary(localTime(2026, 3, 1), now());
+    another.number = 9;
+    ASSERT_TRUE(db->saveCard(another, now()));
+    model->startStoreWorker();
+    model->refresh();
+    EXPECT_EQ(screen->privacyCard()->cardCount()->value(), "1") << "the worker's read has yet to come";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->privacyCard()->cardCount()->value() == "2"; }, 10000));
+}
+
 TEST_F(SettingsScreenTest, AFailedDeleteSaysNothingWasDeleted)
 {
     ASSERT_EQ(db->exec("CREATE TEMP TRIGGER refuse BEFORE DELETE ON main.card BEGIN SELECT RAISE(ABORT, 'disk "

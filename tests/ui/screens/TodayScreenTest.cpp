@@ -10,14 +10,17 @@
 #include "ui/ask/BriefCard.h"
 #include "ui/card/CardView.h"
 #include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/DailyBarsChart.h"
 #include "ui/kit/DateFilterBar.h"
 #include "ui/kit/DayDial.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/HourlyChart.h"
 #include "ui/kit/HoverTip.h"
 #include "ui/kit/RollingFigure.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Theme.h"
+#include "ui/screens/RootView.h"
 #include "ui/screens/TodayParts.h"
 
 #include <QAccessible>
@@ -591,6 +594,63 @@ TEST_F(TodayBriefTest, TheBriefLeadsEachViewAndIsWrittenOncePerHalfHour)
     EXPECT_EQ(languageModel.sessions().size(), 3);
     EXPECT_EQ(brief->shownText(), "An hour in.");
     EXPECT_TRUE(brief->isVisible());
+}
+
+// A brief whose writing fails leaves: the keyboard on one of its buttons
+// goes on to the next control of the screen, ring and all, not out of it to
+// the sidebar beside it.
+TEST_F(TodayBriefTest, ABriefThatFailsAndLeavesHandsTheKeyboardOnWithinTheScreen)
+{
+    model->setOnboarded(true);
+    RootView window(services);
+    window.resize(1400, 1000);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* screen = qobject_cast<TodayScreen*>(window.detailView());
+    ASSERT_NE(screen, nullptr);
+    BriefCard* brief = screen->brief();
+    ASSERT_NE(brief, nullptr);
+    ASSERT_EQ(languageModel.sessions().size(), 1);
+    later(1);
+    ASSERT_TRUE(brief->isVisible()) << "reading the day";
+    QAbstractButton* followUp = nullptr;
+    for (QAbstractButton* button : brief->findChildren<QAbstractButton*>())
+        if (button->toolTip() == QStringLiteral("Ask a follow-up"))
+            followUp = button;
+    ASSERT_NE(followUp, nullptr);
+    KeyboardFocus::focusByKey(followUp);
+
+    languageModel.last()->finish(ModelError { ModelError::Kind::other, QStringLiteral("refused") });
+    later(1);
+    EXPECT_FALSE(brief->isVisible());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(screen->isAncestorOf(focus));
+    EXPECT_FALSE(brief->isAncestorOf(focus));
+    EXPECT_TRUE(KeyboardFocus::shows(focus));
+}
+
+// Return on a day of the daily bars builds the screen's page anew for that
+// day: the keyboard goes on to its first control, not nowhere.
+TEST_F(TodayScreenTest, ADayOpenedByKeyboardKeepsTheKeyboardOnTheScreen)
+{
+    auto screen = open();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    screen->setChoice(PeriodChoice { DatePreset::week, 0, std::nullopt });
+    settle();
+    auto* bars = screen->findChild<DailyBarsChart*>();
+    ASSERT_NE(bars, nullptr);
+    KeyboardFocus::focusByKey(bars);
+    QTest::keyClick(bars, Qt::Key_Right);
+    QTest::keyPress(bars, Qt::Key_Return);
+    ASSERT_TRUE(screen->pastDay());
+    EXPECT_TRUE(screen->findChild<DailyBarsChart*>() == nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(screen->sections()->isAncestorOf(focus));
+    EXPECT_TRUE(KeyboardFocus::shows(focus));
 }
 
 TEST_F(TodayBriefTest, WithoutAModelNothingIsWrittenAndNothingShows)

@@ -568,7 +568,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LayoutFitTest,
         FitCase { Data::none, { 1920, 1080 } }, FitCase { Data::week, { 1100, 720 } },
         FitCase { Data::week, { 1220, 819 } }, FitCase { Data::week, { 1920, 1080 } },
         FitCase { Data::year, { 1100, 720 } }, FitCase { Data::year, { 1220, 819 } },
-        FitCase { Data::year, { 1920, 1080 } }),
+        FitCase { Data::year, { 1920, 1080 } },
+        // The window's content where a small screen leaves it less than its
+        // least height: 1366 x 768 under a panel, 2560 x 1440 at a scale of 2.
+        FitCase { Data::year, { 1220, 680 } }),
     caseName);
 
 } // namespace

@@ -13,6 +13,10 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -108,6 +112,65 @@ TEST_F(MainWindowTest, TheCardMenuSwitchesScreensWithoutOpeningTheWindow)
     settings.setValue(SettingKeys::updateFeed.name, "https://updates.example.org/feed.json");
     updater.start();
     EXPECT_TRUE(actions.checkForUpdates()->isEnabled());
+}
+
+// The offscreen platform's screen, 800 × 800, is narrower than the window's
+// least size and shorter than its default: the window opens whole on it, its
+// least size gives way, and the root view keeps the room it needs and
+// scrolls.
+TEST_F(MainWindowTest, OnAScreenSmallerThanItsLeastSizeTheWindowFitsAndItsPageScrolls)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(available.width(), 1100);
+    ASSERT_LT(available.height(), 800 + window.menuBar()->sizeHint().height());
+    const auto expectWhole = [&] {
+        EXPECT_TRUE(available.contains(window.frameGeometry()))
+            << window.frameGeometry().x() << "," << window.frameGeometry().y() << " " << window.frameGeometry().width()
+            << "x" << window.frameGeometry().height();
+        EXPECT_LE(window.minimumWidth(), available.width());
+        EXPECT_LE(window.minimumHeight(), available.height());
+    };
+    QScrollArea* page = window.page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->widget(), window.root());
+    EXPECT_EQ(page->focusPolicy(), Qt::NoFocus) << "no stop of its own";
+
+    // The first run's frame of 580 × 700 has room.
+    window.bringForward();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    expectWhole();
+    EXPECT_LT(window.height(), 800 + window.menuBar()->sizeHint().height());
+    EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(page->verticalScrollBar()->maximum(), 0);
+
+    // The screens keep their width and scroll sideways; the sidebar stays
+    // whole in the height there is.
+    model->setOnboarded(true);
+    QCoreApplication::sendPostedEvents();
+    expectWhole();
+    EXPECT_EQ(window.root()->width(), 1100);
+    EXPECT_GT(page->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(window.root()->height(), int(window.root()->rootLayout().leastSize.height()));
+    EXPECT_LE(window.root()->rootLayout().rows.last().rect.bottom(), window.root()->rootLayout().footer.top());
+
+    // Shown again after the user made it larger than the screen, it is held
+    // within it once more.
+    window.hide();
+    window.resize(1400, 900);
+    window.bringForward();
+    expectWhole();
+}
+
+TEST_F(MainWindowTest, TheWindowOpensAtTheDesignsSizeWithTheMenuBarOnTop)
+{
+    // Before it is shown on a screen: the content at 1220 × 800.
+    EXPECT_EQ(window.size(), QSize(1220, 800 + window.menuBar()->sizeHint().height()));
+    EXPECT_EQ(window.minimumSize(), QSize(0, 0)) << "the first run sets no least size";
+    model->setOnboarded(true);
+    EXPECT_EQ(window.root()->rootLayout().minimumSize, QSizeF(1100, 720));
+    const QSize design(1100, 720 + window.menuBar()->sizeHint().height());
+    EXPECT_EQ(window.minimumSize(), design.boundedTo(window.screen()->availableGeometry().size()))
+        << "as far as the screen has room";
 }
 
 } // namespace
