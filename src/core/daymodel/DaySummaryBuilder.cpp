@@ -17,8 +17,9 @@ constexpr double gapLimit = 60;
 
 } // namespace
 
-SummaryFold::SummaryFold(const QHash<QString, ItemInfo>& items)
+SummaryFold::SummaryFold(const QHash<QString, ItemInfo>& items, Strip strip)
     : items_(&items)
+    , strip_(strip)
 {
 }
 
@@ -95,6 +96,8 @@ void SummaryFold::add(int key, double start, double end)
 
     // The day strip: sessions of one category joined across gaps under a
     // minute.
+    if (strip_ == Strip::left)
+        return;
     if (!segments_.isEmpty() && segments_.last().category == category && start - segments_.last().end < gapLimit)
         segments_.last().end = std::max(segments_.last().end, end);
     else

@@ -140,6 +140,12 @@ private:
     std::vector<std::vector<std::pair<int, double>>> later_;
 };
 
+// The answers draw the hours of a single day only, from its strip.
+SummaryFold::Strip stripOf(const Period& period)
+{
+    return period.days > 1 ? SummaryFold::Strip::left : SummaryFold::Strip::drawn;
+}
+
 } // namespace
 
 int RangeData::activeDays() const
@@ -225,7 +231,7 @@ KeptRangeFacts::KeptRangeFacts(const Period& period, int dayEndsAt, const QHash<
     : period_(period)
     , bounds_(dayBounds(period, dayEndsAt))
     , items_(std::make_unique<const QHash<QString, ItemInfo>>(items))
-    , fold_(*items_)
+    , fold_(*items_, stripOf(period))
 {
 }
 
@@ -251,7 +257,7 @@ void KeptRangeFacts::gather(const SessionSource& db, int firstDay, double now)
     const int dayCount = int(bounds_.size()) - 1;
     QList<Reaching> reaching;
     if (firstDay == 0) {
-        fold_ = SummaryFold(*items_);
+        fold_ = SummaryFold(*items_, stripOf(period_));
         marks_.clear();
     } else {
         const auto mark

@@ -20,8 +20,13 @@ struct ItemInfo;
 // from there later with only the sessions after it, to the same figures.
 class SummaryFold {
 public:
+    // Whether the fold draws the day strip. A year's strip is a hundred
+    // thousand stretches and more; a reader that never draws it (nor the
+    // hours it gives) spares their memory.
+    enum class Strip { drawn, left };
+
     // items must outlive the fold; they give categories (and, in finish, names).
-    explicit SummaryFold(const QHash<QString, ItemInfo>& items);
+    explicit SummaryFold(const QHash<QString, ItemInfo>& items, Strip strip = Strip::drawn);
 
     // The number this fold knows an item key by, given on first sight.
     // A reader that hands the same keys over and over adds by the number
@@ -63,6 +68,7 @@ private:
     void closeRun(double& deepWork, double& longestRun) const;
 
     const QHash<QString, ItemInfo>* items_;
+    Strip strip_ = Strip::drawn;
     QHash<QString, int> numbers_;
     // By key number; a key whose sessions were all passed over has no visit.
     std::vector<KeyTotals> keys_;
