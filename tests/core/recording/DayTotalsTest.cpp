@@ -595,6 +595,22 @@ TEST_F(DayTotalsTest, MissingOrStaleDaysAreMadeAgain)
         expectRight(now, 0);
     }
     {
+        SCOPED_TRACE("a store kept by the last release, without the days' sessions");
+        db.reset();
+        {
+            OtherProgram older(path);
+            ASSERT_EQ(older.exec("DROP TRIGGER day_span_dropped; DROP TABLE day_sessions;"), SQLITE_OK);
+        }
+        db = std::make_unique<Database>(path);
+        EXPECT_EQ(number(*db, "SELECT COUNT(*) FROM day_sessions"), 0);
+        expectRight(now, 0);
+        // Its kept days are made again, each with its sessions.
+        ASSERT_TRUE(DayTotals::keep(*db, 0, now));
+        EXPECT_EQ(keptRun(now), std::make_pair(dayStart(year.firstDay, 0), dayStart(today, 0)));
+        EXPECT_EQ(number(*db, "SELECT COUNT(*) FROM day_sessions"), number(*db, "SELECT COUNT(*) FROM day_span"));
+        expectRight(now, 0);
+    }
+    {
         SCOPED_TRACE("another day-end hour");
         now = dayStart(today, 4) + 3600 * 9;
         expectRight(now, 4);
