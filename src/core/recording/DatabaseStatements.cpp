@@ -134,9 +134,48 @@ const char* const sessionsFrom = "SELECT id, COALESCE(domain, bundle_id), start,
                                  "WHERE end > ?1 AND start >= ?3 AND start < ?2 AND device = 'mac' ORDER BY start, id";
 // The kept days of [?1, ?2) in order, each with its sessions (NULL when the
 // day has none kept).
-const char* const keptDaySessions = "SELECT s.day_start, s.day_end, d.sessions FROM day_span s LEFT JOIN day_sessions "
+const char* const keptDaySessions = "SELECT s.day_start, s.day_end, d.rowid FROM day_span s LEFT JOIN day_sessions "
                                     "d ON d.day_start = s.day_start\n"
                                     "WHERE s.day_start >= ?1 AND s.day_end <= ?2 ORDER BY s.day_start";
+
+// A kept day's sessions value read into a buffer that serves every day of
+// a read: a column read would take fresh memory for each day's value, and
+// the process hands it back and asks again, a cost that a fresh process
+// pays page by page.
+class DayValues {
+public:
+    explicit DayValues(sqlite3* db)
+        : db_(db)
+    {
+    }
+    ~DayValues()
+    {
+        if (blob_)
+            sqlite3_blob_close(blob_);
+    }
+    DayValues(const DayValues&) = delete;
+    DayValues& operator=(const DayValues&) = delete;
+
+    // The value of the row; none when it cannot be read as bytes.
+    std::optional<QByteArrayView> read(qint64 row)
+    {
+        const int rc = blob_ ? sqlite3_blob_reopen(blob_, row)
+                             : sqlite3_blob_open(db_, "main", "day_sessions", "sessions", row, 0, &blob_);
+        if (rc != SQLITE_OK)
+            return std::nullopt;
+        const int bytes = sqlite3_blob_bytes(blob_);
+        if (bytes > buffer_.size())
+            buffer_.resize(bytes);
+        if (sqlite3_blob_read(blob_, buffer_.data(), bytes, 0) != SQLITE_OK)
+            return std::nullopt;
+        return QByteArrayView(buffer_.constData(), bytes);
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_blob* blob_ = nullptr;
+    QByteArray buffer_;
+};
 
 // The item keys of one read, numbered in order of first sight.
 class ReadKeys {
@@ -307,16 +346,15 @@ void Database::forEachSession(double from, double to, const std::function<void(c
     eachRow(prepare(sessionsBefore, { from, to, kept->start }), keys, f);
     double readTo = kept->start;
     Statement days = prepare(keptDaySessions, { kept->start, kept->end });
+    DayValues values(db_);
     std::vector<int> numbers;
     while (days.next()) {
         if (days.real(0) != readTo)
             break;
         // A day whose sessions are missing or not whole is read, with all
         // after it, from the session table.
-        const char* blob = static_cast<const char*>(sqlite3_column_blob(days.get(), 2));
-        const std::optional<DaySessions::Decoded> day = days.isNull(2)
-            ? std::nullopt
-            : DaySessions::Decoded::from(QByteArrayView(blob, sqlite3_column_bytes(days.get(), 2)));
+        const std::optional<QByteArrayView> value = days.isNull(2) ? std::nullopt : values.read(days.integer(2));
+        const std::optional<DaySessions::Decoded> day = value ? DaySessions::Decoded::from(*value) : std::nullopt;
         if (!day)
             break;
         numbers.clear();
