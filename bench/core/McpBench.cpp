@@ -1,18 +1,21 @@
 // The MCP server as agents see it: the built `quorlane --mcp` started over
 // pipes on a home folder that holds the generated year of data. Start-up to
-// the first tool answer, a thousand tools/call round trips in one process,
-// and the protocol's own cost per line in-process.
+// the first tool answer, the processor time of a fresh process's first
+// screen_time answer, a thousand tools/call round trips in one process, and
+// the protocol's own cost per line in-process.
 //
 // The binary is found next to the build's bench folder (../src/quorlane) or
 // through QUORLANE_BINARY.
 
 #include "core/mcp/MCPServer.h"
 #include "core/recording/Database.h"
+#include "core/recording/DayTotals.h"
 #include "data/YearData.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,12 +25,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,9 +94,39 @@ public:
     {
         if (toServer_ >= 0)
             ::close(toServer_);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+        if (pid_ > 0) {
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
         ::close(fromServer_);
+    }
+
+    // Ends the server (its input closed) and gives the processor time it
+    // used in all, user and system, in ms.
+    double finish()
+    {
+        ::close(toServer_);
+        toServer_ = -1;
+        int status = 0;
+        rusage usage {};
+        ::wait4(pid_, &status, 0, &usage);
+        pid_ = -1;
+        const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+        return ms(usage.ru_utime) + ms(usage.ru_stime);
+    }
+
+    // The processor time the server has used so far, all its threads, in
+    // ms (the scheduler's own count, to the nanosecond).
+    double processorMs() const
+    {
+        double ns = 0;
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid_));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks.filePath(task) + QStringLiteral("/schedstat"));
+            if (stat.open(QIODevice::ReadOnly))
+                ns += stat.readAll().split(' ').value(0).toDouble();
+        }
+        return ns / 1e6;
     }
 
     void send(const QByteArray& line)
@@ -170,6 +205,67 @@ void StartupToFirstAnswer(benchmark::State& state)
     }
 }
 BENCHMARK(StartupToFirstAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Homes holding `years` of the benchmark's sessions up to today, with the
+// kept days the app makes on its store worker, or without them.
+QString yearsHome(int years, bool keptDays)
+{
+    static std::map<std::pair<int, bool>, std::unique_ptr<QTemporaryDir>> homes;
+    std::unique_ptr<QTemporaryDir>& dir = homes[{ years, keptDays }];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        const QString folder = dir->path() + "/.local/share/Quorlane";
+        QDir().mkpath(folder);
+        const QString store = folder + "/quorlane.sqlite";
+        QFile::copy(cachedYearsFile(years, QDate::currentDate()), store);
+        QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
+        Database db(store);
+        if (keptDays && !DayTotals::keep(db, 0, double(QDateTime::currentSecsSinceEpoch())))
+            throw std::runtime_error("the kept days were not made");
+    }
+    return dir->path();
+}
+
+// The processor time a fresh process spends on its first screen_time
+// answer: from the initialize reply to the answer, every thread of the
+// server counted. Arguments: years of history, days asked (today, the last
+// 30 days, the 366 days to today), kept days made (1) or not (0). The
+// process's whole time, start-up and exit included, is a counter.
+void FirstScreenTime(benchmark::State& state)
+{
+    const int years = int(state.range(0));
+    const int days = int(state.range(1));
+    const bool kept = state.range(2) != 0;
+    const QString path = yearsHome(years, kept);
+    const QDate today = QDate::currentDate();
+    const QByteArray period = days == 1 ? "today"
+        : days == 30                    ? "last 30 days"
+                     : (today.addDays(1 - days).toString(Qt::ISODate) + ".." + today.toString(Qt::ISODate)).toUtf8();
+    const QByteArray question = call(1, "screen_time", ("{\"period\":\"" + period + "\"}").constData());
+    double whole = 0;
+    for (auto _ : state) {
+        Server server(path);
+        server.send(initialize);
+        server.receive();
+        const double before = server.processorMs();
+        server.send(question);
+        const QByteArray answer = server.receive();
+        const double after = server.processorMs();
+        if (!answer.contains("Total screen time"))
+            state.SkipWithError("no screen time in the answer");
+        state.SetIterationTime((after - before) / 1e3);
+        whole += server.finish();
+    }
+    state.counters["process_ms"] = whole / double(state.iterations());
+}
+BENCHMARK(FirstScreenTime)
+    ->ArgNames({ "years", "days", "kept" })
+    ->ArgsProduct({ { 1, 3 }, { 1, 30, 366 }, { 1, 0 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
 // A thousand tools/call round trips in one process, the four tools in turn
 // over today, the last 30 days and a whole-year range.

@@ -17,20 +17,23 @@ constexpr double gapLimit = 60;
 
 } // namespace
 
-SummaryFold::SummaryFold(const QHash<QString, ItemInfo>& items)
+SummaryFold::SummaryFold(const QHash<QString, ItemInfo>& items, Strip strip)
     : items_(&items)
+    , strip_(strip)
 {
 }
 
-ItemCategory SummaryFold::categoryFor(const QString& key)
+int SummaryFold::keyNumber(const QString& key)
 {
-    auto found = categoryOf_.constFind(key);
-    if (found != categoryOf_.cend())
+    const auto found = numbers_.constFind(key);
+    if (found != numbers_.cend())
         return *found;
     const auto item = items_->constFind(key);
     const ItemCategory category = item != items_->cend() ? item->category : ItemCategory::defaultFor(key);
-    categoryOf_.insert(key, category);
-    return category;
+    const int number = int(keys_.size());
+    keys_.push_back(KeyTotals { key, category, 0, 0 });
+    numbers_.insert(key, number);
+    return number;
 }
 
 void SummaryFold::closeRun(double& deepWork, double& longestRun) const
@@ -43,20 +46,22 @@ void SummaryFold::closeRun(double& deepWork, double& longestRun) const
 
 void SummaryFold::add(const Session& session)
 {
-    const double start = session.start;
-    const double end = session.end;
+    add(keyNumber(session.key()), session.start, session.end);
+}
+
+void SummaryFold::add(int key, double start, double end)
+{
     if (!(end > start))
         return;
     const double d = end - start;
-    QString key = session.key();
-    const ItemCategory category = categoryFor(key);
+    KeyTotals& t = keys_[std::size_t(key)];
+    const ItemCategory category = t.category;
 
     // Lines and categories.
-    KeyTotals& t = perKey_[key];
     ++t.visits;
     t.seconds += d;
-    t.category = category;
     categories_[category] += d;
+    hasCategory_[category] = true;
 
     // Punch times and switches between keys.
     if (!punchIn_) {
@@ -67,7 +72,7 @@ void SummaryFold::add(const Session& session)
         if (key != lastKey_)
             ++switches_;
     }
-    lastKey_ = std::move(key);
+    lastKey_ = key;
 
     // Focused runs: make sessions joined across gaps under a minute, and
     // across short non-make sessions, which bridge without counting.
@@ -91,6 +96,8 @@ void SummaryFold::add(const Session& session)
 
     // The day strip: sessions of one category joined across gaps under a
     // minute.
+    if (strip_ == Strip::left)
+        return;
     if (!segments_.isEmpty() && segments_.last().category == category && start - segments_.last().end < gapLimit)
         segments_.last().end = std::max(segments_.last().end, end);
     else
@@ -101,11 +108,13 @@ void SummaryFold::finish(DaySummary& s) const
 {
     // One line per key, longest first; the total adds them in that order.
     s.lines.clear();
-    s.lines.reserve(perKey_.size());
-    for (auto it = perKey_.cbegin(); it != perKey_.cend(); ++it) {
-        const auto item = items_->constFind(it.key());
-        const QString name = item != items_->cend() ? item->name : it.key();
-        s.lines.append(Line { it.key(), name, it->category, it->visits, it->seconds });
+    s.lines.reserve(qsizetype(keys_.size()));
+    for (const KeyTotals& t : keys_) {
+        if (t.visits == 0)
+            continue;
+        const auto item = items_->constFind(t.key);
+        const QString name = item != items_->cend() ? item->name : t.key;
+        s.lines.append(Line { t.key, name, t.category, t.visits, t.seconds });
     }
     std::sort(s.lines.begin(), s.lines.end(), [](const Line& a, const Line& b) {
         if (a.seconds != b.seconds)
@@ -115,7 +124,11 @@ void SummaryFold::finish(DaySummary& s) const
     s.total = 0;
     for (const Line& line : std::as_const(s.lines))
         s.total += line.seconds;
-    s.categories = categories_;
+    s.categories.clear();
+    for (const ItemCategory category : ItemCategory::allCases) {
+        if (hasCategory_[category])
+            s.categories.insert(category, categories_[category]);
+    }
 
     s.punchIn = punchIn_;
     s.punchOut = punchIn_ ? std::optional<double>(latestEnd_) : std::nullopt;

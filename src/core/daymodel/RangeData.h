@@ -48,7 +48,9 @@ struct RangeData {
 // What the text answers need of a period: the whole range as one summary
 // (the same as RangeData's) and each logical day's time on screen (the same
 // total that day's own summary has), from one read and one build; the
-// per-day summaries, the hour profile and the period before are left out.
+// per-day summaries, the hour profile and the period before are left out,
+// and so is the summary's strip for a period of more than one day (the
+// answers give the busiest hour of a single day only).
 struct RangeFacts {
     DaySummary summary;
     // (day start, seconds on screen) for each logical day, in order.

@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <vector>
 
 struct Session;
 struct ItemInfo;
@@ -18,12 +20,24 @@ struct ItemInfo;
 // from there later with only the sessions after it, to the same figures.
 class SummaryFold {
 public:
+    // Whether the fold draws the day strip. A year's strip is a hundred
+    // thousand stretches and more; a reader that never draws it (nor the
+    // hours it gives) spares their memory.
+    enum class Strip { drawn, left };
+
     // items must outlive the fold; they give categories (and, in finish, names).
-    explicit SummaryFold(const QHash<QString, ItemInfo>& items);
+    explicit SummaryFold(const QHash<QString, ItemInfo>& items, Strip strip = Strip::drawn);
+
+    // The number this fold knows an item key by, given on first sight.
+    // A reader that hands the same keys over and over adds by the number
+    // and spares looking the text up for every session.
+    int keyNumber(const QString& key);
 
     // The next session; sessions come in order of start, and one that does
     // not end after it starts is passed over.
     void add(const Session& session);
+    // The same, the key given by its number.
+    void add(int key, double start, double end);
 
     // The summary of the sessions added so far, as DaySummary::build gives
     // it for them.
@@ -41,26 +55,30 @@ public:
 
 private:
     struct KeyTotals {
+        QString key;
+        // Looked up once per key, not once per session.
+        ItemCategory category;
         qint64 visits = 0;
         double seconds = 0;
-        ItemCategory category;
     };
 
-    ItemCategory categoryFor(const QString& key);
     // Lines, total, categories, punch times, time on the clock, switches,
     // deep work, the longest run and segments.
     void finish(DaySummary& s) const;
     void closeRun(double& deepWork, double& longestRun) const;
 
     const QHash<QString, ItemInfo>* items_;
-    // Categories are looked up once per key, not once per session.
-    QHash<QString, ItemCategory> categoryOf_;
-    QHash<QString, KeyTotals> perKey_;
-    CategorySeconds categories_;
+    Strip strip_ = Strip::drawn;
+    QHash<QString, int> numbers_;
+    // By key number; a key whose sessions were all passed over has no visit.
+    std::vector<KeyTotals> keys_;
+    // Time per category, and which categories have any.
+    std::array<double, 4> categories_ {};
+    std::array<bool, 4> hasCategory_ {};
 
     std::optional<double> punchIn_;
     double latestEnd_ = 0;
-    QString lastKey_;
+    int lastKey_ = -1;
     qint64 switches_ = 0;
 
     // The focused run going on, and the finished runs' figures.

@@ -461,7 +461,17 @@ const char* const Database::schemaScript
       "id INTEGER PRIMARY KEY CHECK (id = 1), "
       "change_mark INTEGER NOT NULL, "
       "day_ends_at INTEGER NOT NULL, "
-      "time_zone TEXT NOT NULL);";
+      "time_zone TEXT NOT NULL);"
+      // Beside each kept day's totals, the sessions that start in it, in one
+      // value (DaySessions), for reads that need the sessions themselves.
+      // They go with the day's span row whoever drops it, so a program that
+      // keeps only the totals never leaves a day's old sessions behind.
+      // A table with row ids: a key found through its own small index,
+      // never by comparing keys stored beside values that spill over many
+      // pages, which SQLite would read whole for each comparison.
+      "CREATE TABLE IF NOT EXISTS day_sessions (day_start REAL PRIMARY KEY, sessions BLOB NOT NULL);"
+      "CREATE TRIGGER IF NOT EXISTS day_span_dropped AFTER DELETE ON day_span BEGIN "
+      "DELETE FROM day_sessions WHERE day_start = OLD.day_start; END;";
 
 const char* const Database::changeLogTriggers = QL_CHANGE_TRIGGERS;
 

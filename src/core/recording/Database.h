@@ -382,6 +382,10 @@ public:
     // ascending start: the session read without its texts, for sums over
     // many days.
     void forEachSessionSpan(double from, double to, const std::function<void(double start, double end)>& f) const;
+    // The rows of sessions(from, to), each key's text read once: the whole
+    // kept days of the window (keptDaysWithin) come from their kept
+    // sessions, the rest from the session table.
+    void forEachSession(double from, double to, const std::function<void(const SessionRow&)>& f) const override;
 
     // --- Session writes. Each write returns whether it went through; on
     // false the store is as it was before.
@@ -499,8 +503,9 @@ public:
     // totals() and totalsWithCounts() (with indexedReads) read the whole
     // kept days of a window from them and the rest from the sessions.
 
-    // The store has the tables of the kept days; an older store that was
-    // opened where its schema could not be brought up to date has not.
+    // The store has the tables of the kept days (and of their sessions); an
+    // older store that was opened where its schema could not be brought up
+    // to date has not.
     bool hasDayTotals() const;
     // The run of kept days that lies inside [from, to) and still stands for
     // the sessions: every kept day that ends at or before the earliest
@@ -511,11 +516,12 @@ public:
         double end = 0;
     };
     std::optional<KeptDays> keptDaysWithin(double from, double to) const;
-    // Calls f with the item key (UTF-8, valid until f returns), start and
-    // end of each session row that overlaps the window, unclipped and in no
-    // particular order. False when the read failed.
-    bool forEachKeyedSession(
-        double from, double to, const std::function<void(QByteArrayView key, double start, double end)>& f) const;
+    // Calls f with the id, item key (UTF-8, valid until f returns), start
+    // and end of each session row that overlaps the window or starts in it
+    // (whatever its end), unclipped and in no particular order. False when
+    // the read failed.
+    bool forEachKeyedSession(double from, double to,
+        const std::function<void(qint64 id, QByteArrayView key, double start, double end)>& f) const;
 
     // --- Held time brought back from a file: the file's identity is noted
     // in the same transaction as its rows, so it is never written in twice.

@@ -31,6 +31,7 @@ EraseResult Database::eraseRecordedData()
         "DELETE FROM session_change WHERE seq < (SELECT MAX(seq) FROM session_change)",
         // The per-day totals are recorded time too.
         "DELETE FROM day_total",
+        "DELETE FROM day_sessions",
         "DELETE FROM day_span",
         "DELETE FROM day_mark",
         "DELETE FROM item",

@@ -5,9 +5,13 @@
 
 #include "core/recording/Database.h"
 
+#include "core/recording/DaySessions.h"
+
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -49,7 +53,7 @@ std::optional<double> readOptionalDouble(Statement st)
 
 const Database::WindowReads Database::plainReads {
     "SELECT id, bundle_id, domain, MAX(start, ?1), MIN(end, ?2) FROM session\n"
-    "WHERE end > ?1 AND start < ?2 AND device = 'mac' ORDER BY start",
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac' ORDER BY start, id",
     "SELECT id, bundle_id, domain, MAX(start, ?2), MIN(end, ?3) FROM session\n"
     "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3 ORDER BY start",
     "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)) FROM session\n"
@@ -60,7 +64,7 @@ const Database::WindowReads Database::plainReads {
 
 const Database::WindowReads Database::indexedReads {
     "SELECT id, bundle_id, domain, MAX(start, ?1), MIN(end, ?2) FROM session\n"
-    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start",
+    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start, id",
     "SELECT id, bundle_id, domain, MAX(start, ?2), MIN(end, ?3) FROM session\n"
     "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3" QL_LOWER_BOUND("?2") " ORDER BY start",
     "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)) FROM session\n"
@@ -96,16 +100,17 @@ void Database::forEachSessionSpan(double from, double to, const std::function<vo
 }
 
 bool Database::forEachKeyedSession(
-    double from, double to, const std::function<void(QByteArrayView key, double start, double end)>& f) const
+    double from, double to, const std::function<void(qint64 id, QByteArrayView key, double start, double end)>& f) const
 {
-    Statement st = prepare("SELECT COALESCE(domain, bundle_id), start, end FROM session\n"
-                           "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1"),
+    // A row that starts in the window can end before it starts.
+    Statement st = prepare("SELECT id, COALESCE(domain, bundle_id), start, end FROM session\n"
+                           "WHERE (end > ?1 OR start >= ?1) AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1"),
         { from, to });
     int rc = st.step();
     for (; rc == SQLITE_ROW; rc = st.step()) {
         // The text before its length: asking for the text may convert it.
-        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-        f(QByteArrayView(key, sqlite3_column_bytes(st.get(), 0)), st.real(1), st.real(2));
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
+        f(st.integer(0), QByteArrayView(key, sqlite3_column_bytes(st.get(), 1)), st.real(2), st.real(3));
     }
     return rc == SQLITE_DONE;
 }
@@ -118,6 +123,91 @@ namespace {
 const char* const sessionTileRows
     = "SELECT COALESCE(domain, bundle_id), MIN(end, ?2) - MAX(start, ?1), start >= ?3 FROM session\n"
       "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1");
+
+// The sessions of [?1, ?2) that start before ?3, clipped: those before the
+// kept days, or the whole window's when none serve.
+const char* const sessionsBefore
+    = "SELECT id, COALESCE(domain, bundle_id), MAX(start, ?1), MIN(end, ?2) FROM session\n"
+      "WHERE end > ?1 AND start < ?3 AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start, id";
+// Those that start at or after ?3: the sessions after the kept days.
+const char* const sessionsFrom = "SELECT id, COALESCE(domain, bundle_id), start, MIN(end, ?2) FROM session\n"
+                                 "WHERE end > ?1 AND start >= ?3 AND start < ?2 AND device = 'mac' ORDER BY start, id";
+// The kept days of [?1, ?2) in order, each with its sessions (NULL when the
+// day has none kept).
+const char* const keptDaySessions = "SELECT s.day_start, s.day_end, d.rowid FROM day_span s LEFT JOIN day_sessions "
+                                    "d ON d.day_start = s.day_start\n"
+                                    "WHERE s.day_start >= ?1 AND s.day_end <= ?2 ORDER BY s.day_start";
+
+// A kept day's sessions value read into a buffer that serves every day of
+// a read: a column read would take fresh memory for each day's value, and
+// the process hands it back and asks again, a cost that a fresh process
+// pays page by page.
+class DayValues {
+public:
+    explicit DayValues(sqlite3* db)
+        : db_(db)
+    {
+    }
+    ~DayValues()
+    {
+        if (blob_)
+            sqlite3_blob_close(blob_);
+    }
+    DayValues(const DayValues&) = delete;
+    DayValues& operator=(const DayValues&) = delete;
+
+    // The value of the row; none when it cannot be read as bytes.
+    std::optional<QByteArrayView> read(qint64 row)
+    {
+        const int rc = blob_ ? sqlite3_blob_reopen(blob_, row)
+                             : sqlite3_blob_open(db_, "main", "day_sessions", "sessions", row, 0, &blob_);
+        if (rc != SQLITE_OK)
+            return std::nullopt;
+        const int bytes = sqlite3_blob_bytes(blob_);
+        if (bytes > buffer_.size())
+            buffer_.resize(bytes);
+        if (sqlite3_blob_read(blob_, buffer_.data(), bytes, 0) != SQLITE_OK)
+            return std::nullopt;
+        return QByteArrayView(buffer_.constData(), bytes);
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_blob* blob_ = nullptr;
+    QByteArray buffer_;
+};
+
+// The item keys of one read, numbered in order of first sight.
+class ReadKeys {
+public:
+    int number(QByteArrayView utf8)
+    {
+        const QByteArray probe = QByteArray::fromRawData(utf8.data(), utf8.size());
+        const auto found = numbers_.constFind(probe);
+        if (found != numbers_.cend())
+            return *found;
+        const int n = int(texts_.size());
+        numbers_.insert(QByteArray(utf8.data(), utf8.size()), n);
+        texts_.push_back(QString::fromUtf8(utf8.data(), utf8.size()));
+        return n;
+    }
+    const QString* text(int n) const { return &texts_[std::size_t(n)]; }
+
+private:
+    QHash<QByteArray, int> numbers_;
+    std::vector<QString> texts_;
+};
+
+// Hands on each row of a statement of id, key, start and end.
+void eachRow(Statement st, ReadKeys& keys, const std::function<void(const SessionRow&)>& f)
+{
+    while (st.next()) {
+        // The text before its length: asking for the text may convert it.
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
+        const int n = keys.number(QByteArrayView(key, sqlite3_column_bytes(st.get(), 1)));
+        f(SessionRow { st.integer(0), n, keys.text(n), st.real(2), st.real(3) });
+    }
+}
 
 // The figures of the kept days in [?1, ?2), one row per day and key.
 const char* const keptDayRows = "SELECT key, seconds, rows, carried, day_start > ?1 FROM day_total\n"
@@ -155,8 +245,8 @@ bool Database::hasDayTotals() const
     if (dayTotalsSeen_)
         return true;
     Statement st = prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                           "AND name IN ('day_total', 'day_span', 'day_mark')");
-    dayTotalsSeen_ = st.next() && st.integer(0) == 3;
+                           "AND name IN ('day_total', 'day_span', 'day_mark', 'day_sessions')");
+    dayTotalsSeen_ = st.next() && st.integer(0) == 4;
     return dayTotalsSeen_;
 }
 
@@ -239,6 +329,49 @@ QHash<QByteArray, TotalAndCount> Database::keyTotals(
     if (kept->end < to)
         addSessions(kept->end, to, kept->end);
     return byKey;
+}
+
+void Database::forEachSession(double from, double to, const std::function<void(const SessionRow&)>& f) const
+{
+    ReadSnapshot snapshot(*this, db_);
+    ReadKeys keys;
+    const std::optional<KeptDays> kept = keptDaysWithin(from, to);
+    if (!kept) {
+        eachRow(prepare(sessionsBefore, { from, to, to }), keys, f);
+        return;
+    }
+    // Sessions that start before the kept days (those from before the
+    // window clipped to it), the kept days' own, then those that start
+    // after them, which is the session read's order.
+    eachRow(prepare(sessionsBefore, { from, to, kept->start }), keys, f);
+    double readTo = kept->start;
+    Statement days = prepare(keptDaySessions, { kept->start, kept->end });
+    DayValues values(db_);
+    std::vector<int> numbers;
+    while (days.next()) {
+        if (days.real(0) != readTo)
+            break;
+        // A day whose sessions are missing or not whole is read, with all
+        // after it, from the session table.
+        const std::optional<QByteArrayView> value = days.isNull(2) ? std::nullopt : values.read(days.integer(2));
+        const std::optional<DaySessions::Decoded> day = value ? DaySessions::Decoded::from(*value) : std::nullopt;
+        if (!day)
+            break;
+        numbers.clear();
+        for (const QByteArrayView key : day->keys())
+            numbers.push_back(keys.number(key));
+        for (qsizetype i = 0; i < day->rowCount(); ++i) {
+            const DaySessions::Row row = day->row(i);
+            // As the window's read gives it: a session that ends before it
+            // begins is no part of it, and a session ends with the window.
+            if (!(row.end > from))
+                continue;
+            const int n = numbers[row.key];
+            f(SessionRow { row.id, n, keys.text(n), row.start, std::min(row.end, to) });
+        }
+        readTo = days.real(1);
+    }
+    eachRow(prepare(sessionsFrom, { from, to, readTo }), keys, f);
 }
 
 QHash<QString, double> Database::totals(double from, double to) const

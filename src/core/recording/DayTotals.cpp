@@ -2,6 +2,7 @@
 
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/Database.h"
+#include "core/recording/DaySessions.h"
 
 #include <sqlite3.h>
 
@@ -32,12 +33,44 @@ namespace {
         qint64 carried = 0;
     };
 
-    // One finished logical day and its figures by item key.
+    // One finished logical day: its figures by item key, and the sessions
+    // that start in it (DaySessions).
     struct Day {
         double start = 0;
         double end = 0;
         std::vector<KeyFigures> keys;
+        QByteArray sessions;
     };
+
+    // A session that starts in a day, its key by its place among all keys read.
+    struct Started {
+        qint64 id = 0;
+        int key = 0;
+        double start = 0;
+        double end = 0;
+    };
+
+    // The day's sessions in the session read's order, each key listed once
+    // in order of first use.
+    QByteArray daySessions(std::vector<Started>& started, const std::vector<QByteArray>& keys)
+    {
+        std::sort(started.begin(), started.end(), [](const Started& a, const Started& b) {
+            return a.start < b.start || (!(b.start < a.start) && a.id < b.id);
+        });
+        std::vector<QByteArray> dayKeys;
+        QHash<int, quint32> places;
+        std::vector<DaySessions::Row> rows;
+        rows.reserve(started.size());
+        for (const Started& s : started) {
+            auto place = places.constFind(s.key);
+            if (place == places.cend()) {
+                place = places.insert(s.key, quint32(dayKeys.size()));
+                dayKeys.push_back(keys[std::size_t(s.key)]);
+            }
+            rows.push_back(DaySessions::Row { s.id, *place, s.start, s.end });
+        }
+        return DaySessions::encode(dayKeys, rows);
+    }
 
     // What the kept days stand for.
     struct DayMark {
@@ -68,7 +101,15 @@ namespace {
         Statement span = db.prepare("SELECT MIN(day_start), MAX(day_end) FROM day_span");
         if (span.step() != SQLITE_ROW)
             return false;
-        if (!span.isNull(0))
+        if (span.isNull(0))
+            return true;
+        // Days kept without their sessions (by a program that keeps only
+        // the totals) are not kept days here: they are all made again.
+        Statement bare = db.prepare("SELECT EXISTS (SELECT 1 FROM day_span s WHERE NOT EXISTS "
+                                    "(SELECT 1 FROM day_sessions d WHERE d.day_start = s.day_start))");
+        if (bare.step() != SQLITE_ROW)
+            return false;
+        if (bare.integer(0) == 0)
             kept->days = Database::KeptDays { span.real(0), span.real(1) };
         return true;
     }
@@ -88,8 +129,8 @@ namespace {
         return db.prepare(sql, params).step() == SQLITE_DONE;
     }
 
-    // The figures of the days from first to last, read in one pass over their
-    // sessions; none when the read failed.
+    // The figures and sessions of the days from first to last, read in one
+    // pass over their sessions; none when the read failed.
     std::optional<std::vector<Day>> makeDays(const Database& db, const QDate& first, const QDate& last, int dayEndsAt)
     {
         std::vector<Day> days;
@@ -104,8 +145,9 @@ namespace {
         QHash<QByteArray, int> keyIndex;
         std::vector<QByteArray> keys;
         std::vector<QHash<int, Figures>> figures(count);
+        std::vector<std::vector<Started>> started(count);
         const bool read = db.forEachKeyedSession(
-            bounds.front(), bounds.back(), [&](QByteArrayView key, double start, double end) {
+            bounds.front(), bounds.back(), [&](qint64 id, QByteArrayView key, double start, double end) {
                 const QByteArray probe = QByteArray::fromRawData(key.data(), key.size());
                 auto found = keyIndex.constFind(probe);
                 if (found == keyIndex.constEnd()) {
@@ -116,6 +158,10 @@ namespace {
                 // the same clipping as the windowed reads.
                 std::size_t d = std::size_t(std::upper_bound(bounds.cbegin(), bounds.cend(), start) - bounds.cbegin());
                 d = d == 0 ? 0 : d - 1;
+                // Whatever its end: the session read of a window that holds
+                // the day's start gives it when it ends after the window's.
+                if (start >= bounds.front())
+                    started[d].push_back(Started { id, *found, start, end });
                 for (; d < count && bounds[d] < end; ++d) {
                     Figures& f = figures[d][*found];
                     f.seconds += std::min(end, bounds[d + 1]) - std::max(start, bounds[d]);
@@ -129,11 +175,13 @@ namespace {
 
         days.reserve(count);
         for (std::size_t d = 0; d < count; ++d) {
-            Day day { bounds[d], bounds[d + 1], {} };
+            Day day { bounds[d], bounds[d + 1], {}, daySessions(started[d], keys) };
             day.keys.reserve(figures[d].size());
             for (auto it = figures[d].cbegin(); it != figures[d].cend(); ++it)
                 day.keys.push_back({ keys[std::size_t(it.key())], it->seconds, it->rows, it->carried });
             days.push_back(std::move(day));
+            // Written into the value: the day's sessions need not wait for the write.
+            started[d] = {};
         }
         return days;
     }
@@ -142,9 +190,9 @@ namespace {
     // pacing allows, at least one step per commit. First the kept days from
     // `dropFrom` on go, the last first, so the days left are still one run
     // that stands for the old mark; then the mark moves; then the new days
-    // go in, each day's totals before its span row, so a day counts as kept
-    // only once all its rows are in (and rows of a day left half written are
-    // dropped by the next call with the mark). Should a commit be refused,
+    // go in, each day's totals and sessions before its span row, so a day
+    // counts as kept only once all its rows are in (and rows of a day left
+    // half written are dropped by the next call with the mark). Should a commit be refused,
     // or the pacing say stop, what was written stays good.
     bool write(Database& db, const std::vector<Day>& days, std::optional<double> dropFrom, const DayMark& mark,
         const Pacing& pacing)
@@ -189,6 +237,7 @@ namespace {
             }
             if (dropped == drop.size() && !marked && more()) {
                 ok = run(db, "DELETE FROM day_total WHERE day_start >= ?", { cut })
+                    && run(db, "DELETE FROM day_sessions WHERE day_start >= ?", { cut })
                     && run(db, "DELETE FROM day_span WHERE day_start >= ?", { cut })
                     && run(db,
                         "INSERT OR REPLACE INTO day_mark (id, change_mark, day_ends_at, time_zone) VALUES (1, ?, ?, ?)",
@@ -199,7 +248,8 @@ namespace {
                 Statement span = db.prepare("INSERT INTO day_span (day_start, day_end) VALUES (?, ?)");
                 Statement total = db.prepare(
                     "INSERT INTO day_total (day_start, key, seconds, rows, carried) VALUES (?, ?, ?, ?, ?)");
-                ok = ok && span && total;
+                Statement sessions = db.prepare("INSERT INTO day_sessions (day_start, sessions) VALUES (?, ?)");
+                ok = ok && span && total && sessions;
                 while (day < days.size() && more()) {
                     const Day& d = days[day];
                     if (key < d.keys.size()) {
@@ -214,6 +264,13 @@ namespace {
                         sqlite3_bind_int64(st, 5, f.carried);
                         ok = total.step() == SQLITE_DONE;
                         sqlite3_reset(st);
+                    } else if (key == d.keys.size()) {
+                        sqlite3_stmt* st = sessions.get();
+                        sqlite3_bind_double(st, 1, d.start);
+                        sqlite3_bind_blob(st, 2, d.sessions.constData(), int(d.sessions.size()), SQLITE_STATIC);
+                        ok = sessions.step() == SQLITE_DONE;
+                        sqlite3_reset(st);
+                        ++key;
                     } else {
                         sqlite3_bind_double(span.get(), 1, d.start);
                         sqlite3_bind_double(span.get(), 2, d.end);

@@ -52,13 +52,19 @@ protected:
 };
 
 // What the text answers read of a period is what the full range data has:
-// the same whole-range summary, and each day's total to the last bit.
+// the same whole-range summary (its strip for a single day only), and each
+// day's total to the last bit.
 void expectSameTotals(
     const Period& p, const SessionSource& db, const QHash<QString, ItemInfo>& items, int h, double now)
 {
     const RangeData full = RangeData::load(p, db, items, h, now, QString(), QString());
     const RangeFacts totals = RangeFacts::load(p, db, items, h, now);
-    EXPECT_EQ(totals.summary, full.summary);
+    DaySummary expected = full.summary;
+    if (p.days > 1) {
+        EXPECT_FALSE(expected.segments.isEmpty());
+        expected.segments.clear();
+    }
+    EXPECT_EQ(totals.summary, expected);
     ASSERT_EQ(totals.days.size(), full.days.size());
     for (qsizetype i = 0; i < full.days.size(); ++i) {
         EXPECT_EQ(totals.days[i].first, full.days[i].first) << i;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -38,6 +39,33 @@ void expectSame(const QHash<QString, TotalAndCount>& read, const QHash<QString, 
     }
 }
 
+// One row of a session read: id, item key, start, end.
+using Row = std::tuple<qint64, QString, double, double>;
+
+// The kept days' session read gives the rows of the window's own read, in
+// its order and clipped alike, to the last bit, and numbers each key as
+// one.
+void expectSameSessions(const Database& db, double from, double to)
+{
+    std::vector<Row> expected;
+    for (const Session& session : db.sessions(from, to))
+        expected.emplace_back(session.id, session.key(), session.start, session.end);
+    std::vector<Row> read;
+    QHash<int, QString> keys;
+    db.forEachSession(from, to, [&](const SessionRow& row) {
+        read.emplace_back(row.id, *row.key, row.start, row.end);
+        const auto known = keys.constFind(row.keyNumber);
+        if (known == keys.cend())
+            keys.insert(row.keyNumber, *row.key);
+        else
+            EXPECT_EQ(*known, *row.key);
+    });
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+        ASSERT_EQ(read[i], expected[i]) << "row " << i;
+    EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size()) << "a key numbered twice";
+}
+
 // The kept days must give what the plain reads give from the sessions.
 void expectSameAsPlain(const Database& db, double from, double to)
 {
@@ -46,6 +74,7 @@ void expectSameAsPlain(const Database& db, double from, double to)
     for (auto it = plain.begin(); it != plain.end(); ++it)
         EXPECT_NEAR(it->seconds, plainTotals.value(it.key()), 1e-3);
     expectSame(db.totalsWithCounts(from, to), db.totals(from, to), plain);
+    expectSameSessions(db, from, to);
 }
 
 // The plain reads walk every session that started before a window's end,
@@ -70,6 +99,7 @@ public:
             }
         }
         expectSame(db.totalsWithCounts(from, to), db.totals(from, to), expected);
+        expectSameSessions(db, from, to);
     }
 
 private:
@@ -298,6 +328,7 @@ TEST_F(DayTotalsTest, EveryWriteIsFollowed)
     ASSERT_EQ(db->eraseRecordedData().status, EraseResult::Status::Erased);
     EXPECT_EQ(number(*db, "SELECT COUNT(*) FROM day_total"), 0);
     EXPECT_EQ(number(*db, "SELECT COUNT(*) FROM day_span"), 0);
+    EXPECT_EQ(number(*db, "SELECT COUNT(*) FROM day_sessions"), 0);
     check();
     db->insertSession("org.kde.kate", std::nullopt, at(3, 10), at(3, 11));
     check();
@@ -393,6 +424,97 @@ TEST_F(DayTotalsTest, EveryWayAnotherProgramWritesIsFollowed)
     EXPECT_EQ(db->failure(), std::nullopt);
 }
 
+// The kept sessions stand for the session table wherever a read meets
+// them: rows of one start in the order of their ids, rows that end where
+// they start (or before) at a day's start, a night over the day end, a row
+// over three days, another device's row, a day over the spring change; and
+// a window cut anywhere. A day whose kept sessions another program spoiled
+// or dropped is read from the table, and the next upkeep makes every day
+// again when one was kept without its sessions.
+TEST_F(DayTotalsTest, KeptSessionsReadAsTheSessionTable)
+{
+    const QDate first(2026, 3, 26);
+    for (int h : { 0, 4 }) {
+        SCOPED_TRACE(h);
+        db->exec("DELETE FROM session");
+        const auto at = [&](int day, double hours) { return dayStart(first.addDays(day), h) + hours * 3600; };
+        const auto insert = [&](const QString& sql) { ASSERT_EQ(db->exec(sql.toUtf8().constData()), SQLITE_OK); };
+        const auto row = [&](int id, const char* bundle, const char* domain, double start, double end) {
+            insert(QString("INSERT INTO session (id, bundle_id, domain, start, end) VALUES (%1, '%2', %3, %4, %5)")
+                       .arg(id)
+                       .arg(bundle, domain ? QString("'%1'").arg(domain) : QString("NULL"))
+                       .arg(start, 0, 'f', 6)
+                       .arg(end, 0, 'f', 6));
+        };
+        for (int d = 0; d < 8; ++d) {
+            row(1000 + d * 10, "com.apple.Terminal", nullptr, at(d, 9), at(d, 10.25));
+            row(1001 + d * 10, "org.mozilla.firefox", "news.example", at(d, 10.25), at(d, 10.5));
+            // One start, ids out of their insertion order.
+            row(1009 + d * 10, "org.kde.kate", nullptr, at(d, 11), at(d, 11.5));
+            row(1003 + d * 10, "org.mozilla.firefox", "", at(d, 11), at(d, 11.1));
+            row(1006 + d * 10, "com.apple.Terminal", nullptr, at(d, 11), at(d, 11));
+        }
+        row(20, "org.kde.kate", nullptr, at(2, 0), at(2, 0)); // ends where a day starts
+        row(21, "org.kde.kate", nullptr, at(3, 0), at(3, 0) - 50); // ends before it starts
+        row(22, "com.apple.Terminal", nullptr, at(1, 22), at(2, 5.5)); // over the day end
+        row(23, "com.apple.Terminal", nullptr, at(4, 20), at(7, 2)); // over three days
+        row(24, "org.kde.kate", nullptr, at(-1, 23), at(0, 1)); // from before the first day
+        insert(QString("INSERT INTO session (bundle_id, start, end, device) VALUES ('org.kde.kate', %1, %2, 'phone')")
+                   .arg(at(5, 12), 0, 'f', 6)
+                   .arg(at(5, 13), 0, 'f', 6));
+        const double now = at(8, 12);
+        ASSERT_TRUE(DayTotals::keep(*db, h, now));
+        ASSERT_EQ(keptRun(now), std::make_pair(at(-1, 0), at(8, 0)));
+        EXPECT_EQ(number(*db, "SELECT COUNT(*) FROM day_sessions"), number(*db, "SELECT COUNT(*) FROM day_span"));
+
+        const auto expectEveryWindow = [&] {
+            for (int d = -2; d <= 8; ++d) {
+                SCOPED_TRACE(d);
+                expectSameSessions(*db, at(d, 0), at(d + 1, 0));
+                expectSameSessions(*db, at(d, 0), now + 60);
+                expectSameSessions(*db, at(d, 0.5), at(d + 3, 0));
+                expectSameSessions(*db, at(d, 0), at(d + 2, 10.3));
+                expectSameSessions(*db, at(d, 11), at(d + 4, 11));
+                expectSameSessions(*db, 0, at(d, 0));
+            }
+        };
+        expectEveryWindow();
+
+        const QByteArray day3 = QByteArray::number(at(3, 0), 'f', 6);
+        const QByteArray day5 = QByteArray::number(at(5, 0), 'f', 6);
+        const struct {
+            const char* what;
+            QByteArray sql;
+        } spoiled[] = {
+            { "cut short", "UPDATE day_sessions SET sessions = substr(sessions, 1, 30) WHERE day_start = " + day3 },
+            { "a key out of its list",
+                "UPDATE day_sessions SET sessions = substr(sessions, 1, length(sessions) - 4) || x'ffff0000' "
+                "WHERE day_start = "
+                    + day5 },
+            { "text", "UPDATE day_sessions SET sessions = 'none' WHERE day_start = " + day3 },
+            { "gone", "DELETE FROM day_sessions WHERE day_start = " + day5 },
+            // Made again by a program that keeps the totals only.
+            { "a day made again without its sessions",
+                "DELETE FROM day_span WHERE day_start = " + day3 + "; INSERT INTO day_span VALUES (" + day3 + ", "
+                    + QByteArray::number(at(4, 0), 'f', 6) + ")" },
+        };
+        for (const auto& spoil : spoiled) {
+            SCOPED_TRACE(spoil.what);
+            ASSERT_TRUE(DayTotals::keep(*db, h, now));
+            {
+                OtherProgram other(path);
+                ASSERT_EQ(other.exec(spoil.sql.constData()), SQLITE_OK) << sqlite3_errmsg(other.db);
+            }
+            ASSERT_TRUE(keptRun(now));
+            expectEveryWindow();
+        }
+        ASSERT_TRUE(DayTotals::keep(*db, h, now));
+        EXPECT_EQ(number(*db, "SELECT COUNT(*) FROM day_sessions"), number(*db, "SELECT COUNT(*) FROM day_span"));
+        expectEveryWindow();
+        EXPECT_EQ(db->failure(), std::nullopt);
+    }
+}
+
 // Days finished since the last call are added, and a call with nothing new
 // writes nothing.
 TEST_F(DayTotalsTest, FinishedDaysAreAdded)
@@ -470,6 +592,22 @@ TEST_F(DayTotalsTest, MissingOrStaleDaysAreMadeAgain)
         EXPECT_FALSE(db->keptDaysWithin(0, now));
         ASSERT_TRUE(DayTotals::keep(*db, 0, now));
         EXPECT_EQ(keptRun(now), std::make_pair(dayStart(year.firstDay, 0), dayStart(today, 0)));
+        expectRight(now, 0);
+    }
+    {
+        SCOPED_TRACE("a store kept by the last release, without the days' sessions");
+        db.reset();
+        {
+            OtherProgram older(path);
+            ASSERT_EQ(older.exec("DROP TRIGGER day_span_dropped; DROP TABLE day_sessions;"), SQLITE_OK);
+        }
+        db = std::make_unique<Database>(path);
+        EXPECT_EQ(number(*db, "SELECT COUNT(*) FROM day_sessions"), 0);
+        expectRight(now, 0);
+        // Its kept days are made again, each with its sessions.
+        ASSERT_TRUE(DayTotals::keep(*db, 0, now));
+        EXPECT_EQ(keptRun(now), std::make_pair(dayStart(year.firstDay, 0), dayStart(today, 0)));
+        EXPECT_EQ(number(*db, "SELECT COUNT(*) FROM day_sessions"), number(*db, "SELECT COUNT(*) FROM day_span"));
         expectRight(now, 0);
     }
     {

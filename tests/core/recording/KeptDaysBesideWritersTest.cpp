@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -158,6 +159,15 @@ protected:
         ASSERT_TRUE(kept);
         EXPECT_EQ(kept->start, LogicalDay::startOfDate(year.firstDay, 0));
         EXPECT_EQ(kept->end, LogicalDay::startOfDate(year.lastDay.addDays(1), 0));
+        // The kept sessions read as the session table does, the rows the
+        // writers added after them included.
+        std::vector<std::tuple<qint64, QString, double, double>> plain;
+        for (const Session& session : window->sessions(0, now() + 3600))
+            plain.emplace_back(session.id, session.key(), session.start, session.end);
+        std::vector<std::tuple<qint64, QString, double, double>> read;
+        window->forEachSession(
+            0, now() + 3600, [&](const SessionRow& row) { read.emplace_back(row.id, *row.key, row.start, row.end); });
+        EXPECT_TRUE(read == plain) << read.size() << " rows read, " << plain.size() << " in the table";
     }
 };
 
