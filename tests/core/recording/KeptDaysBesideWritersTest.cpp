@@ -77,6 +77,9 @@ protected:
 
     double now() const { return LogicalDay::startOfDate(year.lastDay.addDays(1), 0) + 10 * 3600; }
 
+    // Each write below logs at most two changes.
+    static constexpr int mostWrites = 1800;
+
     // Makes the year's kept days on a second connection, on a thread of its
     // own, with the pauses the app makes, while `write` runs on this one
     // until they are made. Returns whether keep() took them all.
@@ -92,8 +95,21 @@ protected:
             kept = DayTotals::keep(*second, 0, now(), DayTotals::Pacing::sleeping());
             done = true;
         });
-        while (!done.load())
-            write();
+        // The change log keeps the last 4,096 changes: writers that outrun
+        // it while the days are made leave keep a gap, and keep rightly
+        // starts again later. A user switching windows every few
+        // milliseconds stays within it in the seconds keep takes; a slower
+        // build (the sanitizers') takes long enough for these writers to
+        // pass it, so they stop short of it and the rest is waited out.
+        int writes = 0;
+        while (!done.load()) {
+            if (writes < mostWrites) {
+                write();
+                ++writes;
+            } else {
+                std::this_thread::sleep_for(5ms);
+            }
+        }
         worker.join();
         return kept;
     }
