@@ -11,61 +11,235 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-namespace ondemand = simdjson::ondemand;
+// Every text is read whole by simdjson's full parser, which lays the document
+// out as a flat list of 64-bit words in order (its "tape"): the top byte of a
+// word tells the value's kind; a string's word (a key's too) holds the place
+// of its length and unescaped bytes in the parser's string buffer; a number's
+// value is the word after it; an object's or array's first word holds, in its
+// low 32 bits, the index just past its last word. The views below read that
+// list directly: a value is its word's index.
 
 namespace {
 
-// What the views of one parsed text share: how their lookups compare keys,
-// and for a text read in its mended form, the text as it was given.
+constexpr uint64_t payloadMask = (uint64_t(1) << 56) - 1;
+
+char kindAt(const uint64_t* tape, size_t i)
+{
+    return char(tape[i] >> 56);
+}
+
+// The index of the word after the value at `i`.
+size_t after(const uint64_t* tape, size_t i)
+{
+    const uint64_t word = tape[i];
+    const char kind = char(word >> 56);
+    if ((kind | 0x20) == '{') // '[' and '{' differ by one bit
+        return size_t(uint32_t(word));
+    return i + 1 + size_t(kind == 'l' || kind == 'u' || kind == 'd');
+}
+
+// The index of an object's or array's closing word.
+size_t closing(const uint64_t* tape, size_t i)
+{
+    return size_t(uint32_t(tape[i])) - 1;
+}
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// What the views of one parsed text share: the parser's tape and strings, the
+// text they were read from, and for a text read in its mended form, the text
+// as it was given.
 struct ParseState {
-    // A key written with an escape, or twice in one object, is in the text:
-    // lookups compare keys unescaped and take a repeated key's last value,
-    // as JSON.parse does. The fast lookup compares keys as written and
-    // stops at the first.
-    bool exactKeys = false;
-    // The start of the mended text the lazy parser reads, or null when it
-    // reads the text as given.
+    const uint64_t* tape = nullptr;
+    const uint8_t* strings = nullptr;
+    // The text the tape was read from: the one given, or its mended copy.
+    const char* text = nullptr;
+    size_t length = 0;
+    // The start of the mended text, or null when the text is read as given.
     const char* mended = nullptr;
     std::string original;
     // Offsets where a mend began or ended, in the mended text and in the
     // original, ascending: between two of them both run alike.
     std::vector<std::pair<size_t, size_t>> edits;
+    // The last value found in the text, by its word and its offset: readers
+    // ask for texts in order, so each search goes on from there.
+    mutable size_t cursorWord = 1;
+    mutable size_t cursorAt = 0;
 
-    // The text as given at the place of a view into the mended text.
-    std::string_view originalOf(std::string_view text) const
+    void reset(const simdjson::dom::document& document, const char* parsed, size_t parsedLength)
+    {
+        tape = document.tape.get();
+        strings = document.string_buf.get();
+        text = parsed;
+        length = parsedLength;
+        cursorWord = 1;
+        cursorAt = 0;
+    }
+
+    std::string_view stringAt(size_t i) const
+    {
+        const uint8_t* const at = strings + (tape[i] & payloadMask);
+        uint32_t size = 0;
+        std::memcpy(&size, at, sizeof size);
+        return std::string_view(reinterpret_cast<const char*>(at + sizeof size), size);
+    }
+
+    template <class T> T numberAt(size_t i) const
+    {
+        T value;
+        std::memcpy(&value, &tape[i + 1], sizeof value);
+        return value;
+    }
+
+    // The text of the value at word `target` as written in the text read.
+    // The tape keeps no places in the text, so the text's tokens are counted
+    // off against its words: one each for a bracket, a string or a literal,
+    // two for a number.
+    std::string_view writtenAt(size_t target) const
+    {
+        const char* const end = text + length;
+        const auto skipSeparators = [end](const char* p) {
+            while (p < end && (isJsonSpace(*p) || *p == ':' || *p == ','))
+                ++p;
+            return p;
+        };
+        // Steps over the token at `p`; returns how many words it took.
+        const auto step = [end](const char*& p) -> size_t {
+            const char c = *p;
+            if (c == '"') {
+                ++p;
+                while (*p != '"')
+                    p += *p == '\\' ? 2 : 1;
+                ++p;
+                return 1;
+            }
+            if (c == '-' || (c >= '0' && c <= '9')) {
+                bool integer = false;
+                p += JsonText::numberLength(p, end, integer);
+                return 2;
+            }
+            p += c == 't' || c == 'n' ? 4 : c == 'f' ? 5 : 1;
+            return 1;
+        };
+        if (target < cursorWord) {
+            cursorWord = 1;
+            cursorAt = 0;
+        }
+        size_t word = cursorWord;
+        const char* p = skipSeparators(text + cursorAt);
+        while (word < target) {
+            word += step(p);
+            p = skipSeparators(p);
+        }
+        cursorWord = word;
+        cursorAt = size_t(p - text);
+        const char* const begin = p;
+        const char kind = kindAt(tape, target);
+        const size_t last = (kind | 0x20) == '{' ? closing(tape, target) : target;
+        while (word <= last) {
+            p = skipSeparators(p);
+            word += step(p);
+        }
+        return std::string_view(begin, size_t(p - begin));
+    }
+
+    // The text as given at the place of a view into the text read.
+    std::string_view originalOf(std::string_view view) const
     {
         if (!mended)
-            return text;
+            return view;
         const auto originalAt = [this](size_t at) {
-            auto after = std::upper_bound(edits.begin(), edits.end(), std::pair(at, size_t(-1)));
-            if (after == edits.begin())
+            auto next = std::upper_bound(edits.begin(), edits.end(), std::pair(at, size_t(-1)));
+            if (next == edits.begin())
                 return at;
-            --after;
-            return after->second + (at - after->first);
+            --next;
+            return next->second + (at - next->first);
         };
-        const size_t begin = originalAt(size_t(text.data() - mended));
-        const size_t end = originalAt(size_t(text.data() - mended) + text.size());
-        return std::string_view(original).substr(begin, end - begin);
+        const size_t begin = originalAt(size_t(view.data() - mended));
+        const size_t stop = originalAt(size_t(view.data() - mended) + view.size());
+        return std::string_view(original).substr(begin, stop - begin);
+    }
+
+    // Whether the object at word `start` holds a key twice. Each key sets one
+    // bit of 256 by a mark of its length and bytes; only a key whose bit is
+    // taken already is compared with the keys before it.
+    bool repeatsAKey(size_t start) const
+    {
+        const size_t last = closing(tape, start);
+        uint64_t bits[4] = { 0, 0, 0, 0 };
+        for (size_t i = start + 1; i < last; i = after(tape, i + 1)) {
+            const uint64_t mark = keyMark(i) * 0x9e3779b97f4a7c15u;
+            const uint64_t bit = uint64_t(1) << ((mark >> 50) & 63);
+            uint64_t& set = bits[mark >> 62];
+            if ((set & bit) != 0 && keyBefore(start, i, stringAt(i)))
+                return true;
+            set |= bit;
+        }
+        return false;
+    }
+
+    // Whether the key at word `at` of the object at `start` comes again later.
+    bool keyAfter(size_t start, size_t at) const
+    {
+        const std::string_view key = stringAt(at);
+        const size_t last = closing(tape, start);
+        for (size_t i = after(tape, at + 1); i < last; i = after(tape, i + 1)) {
+            if (stringAt(i) == key)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    // A mark that two equal keys always share: the length and first four
+    // bytes, and the last eight (read only inside the key and the length
+    // before it).
+    uint64_t keyMark(size_t i) const
+    {
+        const uint8_t* const at = strings + (tape[i] & payloadMask);
+        uint32_t size = 0;
+        std::memcpy(&size, at, sizeof size);
+        uint64_t head = 0;
+        std::memcpy(&head, at, sizeof head);
+        if (size < 4)
+            head &= (uint64_t(1) << (8 * (4 + size))) - 1;
+        uint64_t tail = 0;
+        if (size > 4)
+            std::memcpy(&tail, at + 4 + size - 8, sizeof tail);
+        return head ^ (tail * 0xff51afd7ed558ccdu) ^ (tail >> 29);
+    }
+
+    bool keyBefore(size_t start, size_t at, std::string_view key) const
+    {
+        for (size_t i = start + 1; i < at; i = after(tape, i + 1)) {
+            if (stringAt(i) == key)
+                return true;
+        }
+        return false;
     }
 };
 
 struct ValueView {
-    ondemand::value value;
     const ParseState* state;
+    size_t word;
 };
 
 struct ObjectView {
-    ondemand::object object;
     const ParseState* state;
+    size_t word;
+    // Whether the object holds a key twice: found at its first lookup.
+    enum class Repeats : unsigned char { unknown, no, yes } repeats;
 };
 
 struct ArrayView {
-    ondemand::array array;
     const ParseState* state;
+    size_t word;
 };
 
 template <class T, size_t N> T& as(unsigned char (&storage)[N])
@@ -80,277 +254,191 @@ template <class T, size_t N> void put(unsigned char (&storage)[N], const T& valu
     new (storage) T(value);
 }
 
-bool isJsonSpace(char c)
+// The kind letter of a value, or 0 for a view of nothing.
+char kindOf(const ValueView& view)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return view.state ? kindAt(view.state->tape, view.word) : 0;
 }
 
 } // namespace
 
 JsonValue::JsonValue()
 {
-    put(storage_, ValueView { ondemand::value(), nullptr });
+    put(storage_, ValueView { nullptr, 0 });
 }
 
 JsonValue::Kind JsonValue::kind() const
 {
-    ondemand::json_type type;
-    if (as<ValueView>(storage_).value.type().get(type) != simdjson::SUCCESS)
-        return Kind::invalid;
-    switch (type) {
-    case ondemand::json_type::array:
+    switch (kindOf(as<ValueView>(storage_))) {
+    case '[':
         return Kind::array;
-    case ondemand::json_type::object:
+    case '{':
         return Kind::object;
-    case ondemand::json_type::number:
+    case 'l':
+    case 'u':
+    case 'd':
         return Kind::number;
-    case ondemand::json_type::string:
+    case '"':
         return Kind::string;
-    case ondemand::json_type::boolean:
+    case 't':
+    case 'f':
         return Kind::boolean;
-    case ondemand::json_type::null:
+    case 'n':
         return Kind::null;
+    default:
+        return Kind::invalid;
     }
-    return Kind::invalid;
 }
 
 bool JsonValue::isNull() const
 {
-    bool null = false;
-    return as<ValueView>(storage_).value.is_null().get(null) == simdjson::SUCCESS && null;
+    return kindOf(as<ValueView>(storage_)) == 'n';
 }
 
 std::optional<std::string_view> JsonValue::string() const
 {
-    std::string_view text;
-    if (as<ValueView>(storage_).value.get_string().get(text) != simdjson::SUCCESS)
+    const ValueView& view = as<ValueView>(storage_);
+    if (kindOf(view) != '"')
         return std::nullopt;
-    return text;
+    return view.state->stringAt(view.word);
 }
 
 std::optional<double> JsonValue::number() const
 {
-    double number = 0;
-    if (as<ValueView>(storage_).value.get_double().get(number) != simdjson::SUCCESS || !std::isfinite(number))
+    const ValueView& view = as<ValueView>(storage_);
+    switch (kindOf(view)) {
+    case 'l':
+        return double(view.state->numberAt<int64_t>(view.word));
+    case 'u':
+        return double(view.state->numberAt<uint64_t>(view.word));
+    case 'd':
+        return view.state->numberAt<double>(view.word);
+    default:
         return std::nullopt;
-    return number;
+    }
 }
 
 std::optional<int64_t> JsonValue::integer() const
 {
-    int64_t number = 0;
-    if (as<ValueView>(storage_).value.get_int64().get(number) != simdjson::SUCCESS)
+    // An integer past the signed range is the parser's unsigned kind; a
+    // fraction or an exponent form is its double, whatever its value.
+    const ValueView& view = as<ValueView>(storage_);
+    if (kindOf(view) != 'l')
         return std::nullopt;
-    return number;
+    return view.state->numberAt<int64_t>(view.word);
 }
 
 std::optional<int64_t> JsonValue::truncatedInteger() const
 {
-    auto& value = as<ValueView>(storage_).value;
-    int64_t integer = 0;
-    if (value.get_int64().get(integer) == simdjson::SUCCESS)
-        return integer;
-    // A fraction, an exponent, or an integer past the signed range. (The
-    // parser's number type reads a long fraction such as
-    // 99999999999999999999999.0 as 0; its double is right.)
-    double number = 0;
-    if (value.get_double().get(number) != simdjson::SUCCESS)
+    const ValueView& view = as<ValueView>(storage_);
+    if (kindOf(view) == 'l')
+        return view.state->numberAt<int64_t>(view.word);
+    const std::optional<double> value = number();
+    if (!value)
         return std::nullopt;
-    return JsonText::truncated(number);
+    return JsonText::truncated(*value);
 }
 
 std::optional<bool> JsonValue::boolean() const
 {
-    bool flag = false;
-    if (as<ValueView>(storage_).value.get_bool().get(flag) != simdjson::SUCCESS)
+    const char kind = kindOf(as<ValueView>(storage_));
+    if (kind != 't' && kind != 'f')
         return std::nullopt;
-    return flag;
+    return kind == 't';
 }
 
 std::optional<JsonObject> JsonValue::object() const
 {
-    ondemand::object object;
-    if (as<ValueView>(storage_).value.get_object().get(object) != simdjson::SUCCESS)
+    const ValueView& view = as<ValueView>(storage_);
+    if (kindOf(view) != '{')
         return std::nullopt;
     JsonObject result;
-    put(result.storage_, ObjectView { object, as<ValueView>(storage_).state });
+    put(result.storage_, ObjectView { view.state, view.word, ObjectView::Repeats::unknown });
     return result;
 }
 
 std::optional<JsonArray> JsonValue::array() const
 {
-    ondemand::array array;
-    if (as<ValueView>(storage_).value.get_array().get(array) != simdjson::SUCCESS)
+    const ValueView& view = as<ValueView>(storage_);
+    if (kindOf(view) != '[')
         return std::nullopt;
     JsonArray result;
-    put(result.storage_, ArrayView { array, as<ValueView>(storage_).state });
+    put(result.storage_, ArrayView { view.state, view.word });
     return result;
 }
 
 std::optional<std::string_view> JsonValue::rawJson() const
 {
-    auto& value = as<ValueView>(storage_).value;
-    ondemand::json_type type;
-    if (value.type().get(type) != simdjson::SUCCESS)
+    const ValueView& view = as<ValueView>(storage_);
+    if (!view.state)
         return std::nullopt;
-    std::string_view text;
-    if (type == ondemand::json_type::object) {
-        ondemand::object object;
-        if (value.get_object().get(object) != simdjson::SUCCESS || object.raw_json().get(text) != simdjson::SUCCESS)
-            return std::nullopt;
-    } else if (type == ondemand::json_type::array) {
-        ondemand::array array;
-        if (value.get_array().get(array) != simdjson::SUCCESS || array.raw_json().get(text) != simdjson::SUCCESS)
-            return std::nullopt;
-    } else {
-        text = value.raw_json_token();
-        while (!text.empty() && isJsonSpace(text.back()))
-            text.remove_suffix(1);
-    }
-    return as<ValueView>(storage_).state->originalOf(text);
+    return view.state->originalOf(view.state->writtenAt(view.word));
 }
 
 bool JsonValue::appendExactString(std::string& out) const
 {
-    ValueView& view = as<ValueView>(storage_);
-    std::string_view text;
-    if (view.value.get_string().get(text) != simdjson::SUCCESS)
+    const ValueView& view = as<ValueView>(storage_);
+    if (kindOf(view) != '"')
         return false;
     // Only a mended text can have held a half of a surrogate pair; a text
     // read as given holds the string as it read.
     if (!view.state->mended) {
-        out += text;
+        out += view.state->stringAt(view.word);
         return true;
     }
-    std::string_view token = view.value.raw_json_token();
-    while (!token.empty() && isJsonSpace(token.back()))
-        token.remove_suffix(1);
-    JsonText::appendExactString(view.state->originalOf(token), out);
+    JsonText::appendExactString(view.state->originalOf(view.state->writtenAt(view.word)), out);
     return true;
 }
 
 JsonObject::JsonObject()
 {
-    put(storage_, ObjectView { ondemand::object(), nullptr });
+    put(storage_, ObjectView { nullptr, 0, ObjectView::Repeats::unknown });
 }
-
-namespace {
-
-// A key as written between its quotes; `key` points just past the opening
-// quote of a key in a text already found valid.
-std::string_view writtenKey(ondemand::raw_json_string key)
-{
-    const char* const begin = reinterpret_cast<const char*>(key.raw());
-    const char* p = begin;
-    while (*p != '"')
-        p += *p == '\\' ? 2 : 1;
-    return std::string_view(begin, size_t(p - begin));
-}
-
-// A key as JSON.parse holds it; `scratch` keeps the text of one with escapes.
-std::string_view keyText(ondemand::raw_json_string key, std::string& scratch)
-{
-    const std::string_view written = writtenKey(key);
-    if (written.find('\\') == std::string_view::npos)
-        return written;
-    scratch.clear();
-    JsonText::appendExactString(std::string_view(written.data() - 1, written.size() + 2), scratch);
-    return scratch;
-}
-
-} // namespace
 
 std::optional<JsonValue> JsonObject::operator[](std::string_view key) const
 {
-    auto& [object, state] = as<ObjectView>(storage_);
-    ondemand::value value;
-    if (!state->exactKeys) {
-        if (object.find_field_unordered(key).get(value) != simdjson::SUCCESS)
-            return std::nullopt;
-    } else {
-        // Through every field for the last one under the key, then back to it.
-        bool empty = false;
-        if (object.reset().get(empty) != simdjson::SUCCESS)
-            return std::nullopt;
-        std::string scratch;
-        size_t at = 0;
-        std::optional<size_t> last;
-        for (auto field : object) {
-            ondemand::field f;
-            if (std::move(field).get(f) != simdjson::SUCCESS)
-                return std::nullopt;
-            if (keyText(f.key(), scratch) == key)
-                last = at;
-            ++at;
+    ObjectView& view = as<ObjectView>(storage_);
+    if (!view.state)
+        return std::nullopt;
+    const ParseState& state = *view.state;
+    if (view.repeats == ObjectView::Repeats::unknown)
+        view.repeats = state.repeatsAKey(view.word) ? ObjectView::Repeats::yes : ObjectView::Repeats::no;
+    // Keys are held unescaped, so "\u0069d" is "id" here too; of a key
+    // written twice the last one counts.
+    const bool toTheEnd = view.repeats == ObjectView::Repeats::yes;
+    const size_t last = closing(state.tape, view.word);
+    size_t found = 0;
+    for (size_t i = view.word + 1; i < last; i = after(state.tape, i + 1)) {
+        if (state.stringAt(i) == key) {
+            found = i + 1;
+            if (!toTheEnd)
+                break;
         }
-        if (!last || object.reset().get(empty) != simdjson::SUCCESS)
-            return std::nullopt;
-        at = 0;
-        bool found = false;
-        for (auto field : object) {
-            if (at++ < *last)
-                continue;
-            ondemand::field f;
-            if (std::move(field).get(f) != simdjson::SUCCESS)
-                return std::nullopt;
-            value = f.value();
-            found = true;
-            break;
-        }
-        if (!found)
-            return std::nullopt;
     }
+    if (found == 0)
+        return std::nullopt;
     JsonValue result;
-    put(result.storage_, ValueView { value, state });
+    put(result.storage_, ValueView { view.state, found });
     return result;
 }
 
 bool JsonObject::forEach(const std::function<bool(std::string_view key, JsonValue value)>& f) const
 {
-    auto& [object, state] = as<ObjectView>(storage_);
-    // Lookups may have left the object part-way through: start again from its
-    // first field.
-    bool empty = false;
-    if (object.reset().get(empty) != simdjson::SUCCESS)
+    ObjectView& view = as<ObjectView>(storage_);
+    if (!view.state)
         return false;
-    if (!state->exactKeys) {
-        for (auto field : object) {
-            std::string_view key;
-            ondemand::value value;
-            if (field.unescaped_key().get(key) != simdjson::SUCCESS || field.value().get(value) != simdjson::SUCCESS)
-                return false;
-            JsonValue view;
-            put(view.storage_, ValueView { value, state });
-            if (!f(key, view))
-                return true;
-        }
-        return true;
-    }
-    // A repeated key is met once, with its last value.
-    std::vector<std::string> keys;
-    for (auto field : object) {
-        ondemand::field each;
-        if (std::move(field).get(each) != simdjson::SUCCESS)
-            return false;
-        std::string scratch;
-        keys.emplace_back(keyText(each.key(), scratch));
-    }
-    std::unordered_map<std::string_view, size_t> lastAt;
-    for (size_t i = 0; i < keys.size(); ++i)
-        lastAt[keys[i]] = i;
-    if (object.reset().get(empty) != simdjson::SUCCESS)
-        return false;
-    size_t at = 0;
-    for (auto field : object) {
-        const size_t i = at++;
-        if (lastAt[keys[i]] != i)
+    const ParseState& state = *view.state;
+    if (view.repeats == ObjectView::Repeats::unknown)
+        view.repeats = state.repeatsAKey(view.word) ? ObjectView::Repeats::yes : ObjectView::Repeats::no;
+    const bool repeats = view.repeats == ObjectView::Repeats::yes;
+    const size_t last = closing(state.tape, view.word);
+    for (size_t i = view.word + 1; i < last; i = after(state.tape, i + 1)) {
+        // A key written twice is met once, where it comes last.
+        if (repeats && state.keyAfter(view.word, i))
             continue;
-        ondemand::field each;
-        if (std::move(field).get(each) != simdjson::SUCCESS)
-            return false;
-        JsonValue view;
-        put(view.storage_, ValueView { each.value(), state });
-        if (!f(keys[i], view))
+        JsonValue value;
+        put(value.storage_, ValueView { view.state, i + 1 });
+        if (!f(state.stringAt(i), value))
             return true;
     }
     return true;
@@ -358,19 +446,20 @@ bool JsonObject::forEach(const std::function<bool(std::string_view key, JsonValu
 
 JsonArray::JsonArray()
 {
-    put(storage_, ArrayView { ondemand::array(), nullptr });
+    put(storage_, ArrayView { nullptr, 0 });
 }
 
 bool JsonArray::forEach(const std::function<bool(JsonValue value)>& f) const
 {
-    auto& [array, state] = as<ArrayView>(storage_);
-    for (auto element : array) {
-        ondemand::value value;
-        if (element.get(value) != simdjson::SUCCESS)
-            return false;
-        JsonValue view;
-        put(view.storage_, ValueView { value, state });
-        if (!f(view))
+    const ArrayView& view = as<ArrayView>(storage_);
+    if (!view.state)
+        return false;
+    const uint64_t* const tape = view.state->tape;
+    const size_t last = closing(tape, view.word);
+    for (size_t i = view.word + 1; i < last; i = after(tape, i)) {
+        JsonValue value;
+        put(value.storage_, ValueView { view.state, i });
+        if (!f(value))
             return true;
     }
     return true;
@@ -380,7 +469,9 @@ static_assert(JsonParser::padding >= simdjson::SIMDJSON_PADDING);
 
 namespace {
 
-constexpr size_t keptCheckerCapacity = size_t(4) << 20;
+// The parser keeps buffers many times the size of the longest text it met,
+// and a line reader's parser lives as long as its thread.
+constexpr size_t keptParserCapacity = size_t(4) << 20;
 
 // Writes into `out` the text as readers that take any JSON text in (a
 // browser's JSON.parse over the file decoded as UTF-8) read it, where the
@@ -474,200 +565,28 @@ bool mendText(const char* data, size_t length, std::string& out, std::vector<std
     return !edits.empty();
 }
 
-// The first of `blocks` blocks of 64 bytes that holds a backslash followed by
-// 'u' or '/' (the byte after each block is looked at too), or `blocks`.
-// Written for the compiler to take a block at once in the widest registers
-// the processor has.
-__attribute__((target_clones("arch=skylake-avx512", "avx2", "default"))) size_t firstEscapeBlock(
-    const unsigned char* data, size_t blocks)
-{
-    for (size_t block = 0; block < blocks; ++block) {
-        const unsigned char* const p = data + block * 64;
-        unsigned char hit = 0;
-        for (int k = 0; k < 64; ++k)
-            hit |= static_cast<unsigned char>((p[k] == '\\') & ((p[k + 1] == 'u') | (p[k + 1] == '/')));
-        if (hit != 0)
-            return block;
-    }
-    return blocks;
-}
-
-// Whether a text may hold a key written with an escape that a lookup could be
-// after: "\/", or a \u escape of anything but a control character, '"' and
-// '\'. Writers escape nothing else of that kind, so real texts almost never
-// hold one; a string value that holds one only sends its text the slower
-// way. At least one byte must be readable after the text.
-bool mayHoldEscapedKeys(const char* data, size_t length)
-{
-    const char* const end = data + length;
-    const auto escapesKeyCharacter = [end](const char* at) {
-        if (at[1] == '/')
-            return true;
-        const std::optional<unsigned> unit = JsonText::unicodeEscape(at, end);
-        return unit && *unit >= 0x20 && *unit != '"' && *unit != '\\';
-    };
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
-    const size_t blocks = length / 64;
-    for (size_t block = firstEscapeBlock(bytes, blocks); block < blocks;
-         block += 1 + firstEscapeBlock(bytes + (block + 1) * 64, blocks - block - 1)) {
-        for (size_t i = block * 64; i < block * 64 + 64; ++i) {
-            if (data[i] == '\\' && (data[i + 1] == 'u' || data[i + 1] == '/') && escapesKeyCharacter(data + i))
-                return true;
-        }
-    }
-    for (size_t i = blocks * 64; i + 1 < length; ++i) {
-        if (data[i] == '\\' && (data[i + 1] == 'u' || data[i + 1] == '/') && escapesKeyCharacter(data + i))
-            return true;
-    }
-    return false;
-}
-
-// Whether an object anywhere in a document the full parser has just read
-// holds a key twice (keys compared unescaped). It reads the parser's tape,
-// the document as a flat list of words in order (simdjson's "tape" layout:
-// the top byte of a word its kind; a string's word the place of its length
-// and bytes in the string buffer; a number's value in the word after it; an
-// object's or array's first word the place just after its last). Each
-// object's fields are stepped through key by key, a nested object or array
-// put aside to be read after; each key sets one bit of 256 by a mark of its
-// length and bytes, and only a key whose bit is taken already is compared
-// with the keys before it. Every line goes through here, so the steps are
-// kept to a few loads and no branch on a value's kind.
-class RepeatedKeys {
-public:
-    bool in(const simdjson::dom::document& document)
-    {
-        tape_ = document.tape.get();
-        strings_ = document.string_buf.get();
-        // No more objects and arrays wait than there are words.
-        pending_.resize(std::max(pending_.size(), size_t(tape_[0] & payload)));
-        size_t* const pending = pending_.data();
-        size_t waiting = 0;
-        // The root word is first; the document's own value follows it.
-        pending[waiting++] = 1;
-        while (waiting != 0) {
-            const size_t start = pending[--waiting];
-            const uint64_t word = tape_[start];
-            // The index of the container's last word.
-            const size_t last = size_t(uint32_t(word)) - 1;
-            if (char(word >> 56) == '{') {
-                uint64_t bits[4] = { 0, 0, 0, 0 };
-                for (size_t i = start + 1; i < last;) {
-                    const uint64_t mark = keyMark(i) * 0x9e3779b97f4a7c15u;
-                    const uint64_t bit = uint64_t(1) << ((mark >> 50) & 63);
-                    uint64_t& set = bits[mark >> 62];
-                    if ((set & bit) != 0 && keyBefore(start, i, stringAt(i)))
-                        return true;
-                    set |= bit;
-                    i = after(i + 1, pending, waiting);
-                }
-            } else {
-                for (size_t i = start + 1; i < last;)
-                    i = after(i, pending, waiting);
-            }
-        }
-        return false;
-    }
-
-private:
-    static constexpr uint64_t payload = (uint64_t(1) << 56) - 1;
-
-    // The index of the word after the value at `i`; an object or array there
-    // is put aside to be read. Written without a branch on the value's kind,
-    // which changes from value to value.
-    size_t after(size_t i, size_t* pending, size_t& waiting) const
-    {
-        const uint64_t word = tape_[i];
-        const char kind = char(word >> 56);
-        // '[' and '{' differ by one bit; so do 'l', 'u' and 'd' from nothing.
-        const bool container = (kind | 0x20) == '{';
-        const size_t number = size_t(kind == 'l') | size_t(kind == 'u') | size_t(kind == 'd');
-        pending[waiting] = i;
-        waiting += size_t(container);
-        return container ? size_t(uint32_t(word)) : i + 1 + number;
-    }
-
-    // A mark of a key that two equal keys always share: its length and first
-    // four bytes, and its last eight (read only inside the key and the length
-    // before it).
-    uint64_t keyMark(size_t i) const
-    {
-        const uint8_t* const at = strings_ + (tape_[i] & payload);
-        uint32_t length = 0;
-        std::memcpy(&length, at, sizeof length);
-        uint64_t head = 0;
-        std::memcpy(&head, at, sizeof head);
-        if (length < 4)
-            head &= (uint64_t(1) << (8 * (4 + length))) - 1;
-        uint64_t tail = 0;
-        if (length > 4)
-            std::memcpy(&tail, at + 4 + length - 8, sizeof tail);
-        return head ^ (tail * 0xff51afd7ed558ccdu) ^ (tail >> 29);
-    }
-
-    std::string_view stringAt(size_t i) const
-    {
-        const uint8_t* const at = strings_ + (tape_[i] & payload);
-        uint32_t length = 0;
-        std::memcpy(&length, at, sizeof length);
-        return std::string_view(reinterpret_cast<const char*>(at + sizeof length), length);
-    }
-
-    // Whether the object whose first word is at `start` holds `text` as a
-    // key before the word at `at`; its values are stepped over whole.
-    bool keyBefore(size_t start, size_t at, std::string_view text) const
-    {
-        for (size_t i = start + 1; i < at;) {
-            if (stringAt(i) == text)
-                return true;
-            const size_t value = i + 1;
-            const char kind = char(tape_[value] >> 56);
-            if (kind == '{' || kind == '[')
-                i = size_t(uint32_t(tape_[value]));
-            else if (kind == 'l' || kind == 'u' || kind == 'd')
-                i = value + 2;
-            else
-                i = value + 1;
-        }
-        return false;
-    }
-
-    const uint64_t* tape_ = nullptr;
-    const uint8_t* strings_ = nullptr;
-    // Objects and arrays met and not yet read, by their first word.
-    std::vector<size_t> pending_;
-};
-
 } // namespace
 
 struct JsonParser::Impl {
-    // The lazy parser skips what a reader never asks for, so on its own it
-    // never sees most faults in a text: a bad literal, number or escape, a
-    // missing colon or comma. A reader that looks past such a fault is left
-    // with views the parser has already given up, so every text is checked
-    // whole by the full parser first.
-    simdjson::dom::parser checker;
-    ondemand::parser parser;
-    ondemand::document document;
+    simdjson::dom::parser parser;
     std::string padded; // a copy with padding, for texts handed in without it
     std::string mended; // a text's mended copy, with padding
     ParseState state;
-    RepeatedKeys repeatedKeys;
 
-    // Whether the text is one valid JSON object and nothing else; if so, also
-    // how its lookups compare keys.
-    bool check(const char* data, size_t length)
+    // Whether the text is one valid JSON object and nothing else, read whole
+    // (a bad literal, number or escape anywhere fails it, however deep).
+    bool parse(const char* data, size_t length)
     {
+        // The views of the last text are gone now, and with them the need
+        // for buffers that large.
+        if (parser.capacity() > keptParserCapacity && length <= keptParserCapacity)
+            parser = simdjson::dom::parser();
         simdjson::dom::element whole;
-        const bool valid = checker.parse(data, length, false).get(whole) == simdjson::SUCCESS
-            && whole.type() == simdjson::dom::element_type::OBJECT;
-        if (valid)
-            state.exactKeys = mayHoldEscapedKeys(data, length) || repeatedKeys.in(checker.doc);
-        // The full parser keeps buffers many times the size of the longest
-        // text it met, and a line reader's parser lives as long as its thread.
-        if (length > keptCheckerCapacity)
-            checker = simdjson::dom::parser();
-        return valid;
+        if (parser.parse(data, length, false).get(whole) != simdjson::SUCCESS
+            || whole.type() != simdjson::dom::element_type::OBJECT)
+            return false;
+        state.reset(parser.doc, data, length);
+        return true;
     }
 };
 
@@ -691,29 +610,22 @@ bool JsonParser::parsePaddedObject(const char* data, size_t length, const std::f
     ParseState& state = impl_->state;
     state.mended = nullptr;
     // Also turns away a line cut short by a writer, two lines run together and
-    // anything after the object but white space. Only a text the fast parser
+    // anything after the object but white space. Only a text the parser
     // refuses is looked at again, mended.
-    if (!impl_->check(data, length)) {
+    if (!impl_->parse(data, length)) {
         std::string& mended = impl_->mended;
         if (!mendText(data, length, mended, state.edits))
             return false;
         const size_t mendedLength = mended.size();
         mended.resize(mendedLength + padding);
-        if (!impl_->check(mended.data(), mendedLength))
+        if (!impl_->parse(mended.data(), mendedLength))
             return false;
         // Views give texts as written from the text as given.
         state.original.assign(data, length);
         state.mended = mended.data();
-        data = mended.data();
-        length = mendedLength;
     }
-    auto& document = impl_->document;
-    ondemand::object object;
-    if (impl_->parser.iterate(data, length, length + padding).get(document) != simdjson::SUCCESS
-        || document.get_object().get(object) != simdjson::SUCCESS)
-        return false;
     JsonObject view;
-    put(view.storage_, ObjectView { object, &state });
+    put(view.storage_, ObjectView { &state, 1, ObjectView::Repeats::unknown });
     handler(view);
     return true;
 }

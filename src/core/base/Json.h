@@ -11,14 +11,11 @@
 class JsonObject;
 class JsonArray;
 
-// A small view over a fast forward-only JSON parser, for the AI tools' history
-// lines, our own cache file and the stored cards. Values are read lazily, in
-// one pass:
-// - read each value once (a second read of the same value gives none);
-// - a value taken from an object or array stays usable only until the next
-//   lookup or step in that object or array, or in any object around it;
-// - every view, and every text it hands out, lives until the parser that made
-//   it parses again.
+// A small view over a fast JSON parser, for the AI tools' history lines, our
+// own cache file and the stored cards. Each text is read whole before any of
+// it is handed out; its values can then be read in any order and as often as
+// wanted, and every view, and every text it hands out, lives until the parser
+// that made it parses again.
 // A text that is not one valid JSON object never reaches the caller at all;
 // nesting deeper than 1024 levels counts as not valid. Values read as readers
 // built on a browser's JSON.parse read them, where a strict or a fast parser

@@ -162,6 +162,69 @@ TEST(JsonParser, ReadsValuesInAnyOrder)
     EXPECT_TRUE(called);
 }
 
+// rawJson finds a value's text by counting the text's tokens off, so brackets,
+// quotes and backslashes inside strings, and the order values are asked for
+// in, must not lead it astray.
+TEST(JsonParser, EachValueGivesItsTextAsWrittenInAnyOrder)
+{
+    JsonParser parser;
+    const char* text = R"( { "a" : "x\\\"}]" , "b":[ 1 , {"c":"]},\"["} , [] ] ,"d" : -1.5e+3,)"
+                       R"("e":{ },"f":false, "g" :null ,"h":true,"i":"\u00e9\\"} )";
+    const std::vector<std::pair<std::string, std::string>> written = {
+        { "a", R"("x\\\"}]")" },
+        { "b", R"([ 1 , {"c":"]},\"["} , [] ])" },
+        { "d", "-1.5e+3" },
+        { "e", "{ }" },
+        { "f", "false" },
+        { "g", "null" },
+        { "h", "true" },
+        { "i", R"("\u00e9\\")" },
+    };
+    std::vector<size_t> order;
+    for (size_t i = 0; i < written.size(); ++i)
+        order.push_back(i);
+    const std::vector<std::vector<size_t>> orders
+        = { order, { order.rbegin(), order.rend() }, { 4, 0, 7, 1, 1, 6, 2, 5, 3 } };
+    for (const auto& asked : orders) {
+        ASSERT_TRUE(parser.parseObject(text, [&](JsonObject object) {
+            for (const size_t i : asked) {
+                const auto& [key, raw] = written[i];
+                EXPECT_EQ(object[key]->rawJson(), std::string_view(raw)) << key;
+            }
+            const auto inner = (*object["b"]->array());
+            std::vector<std::string> elements;
+            inner.forEach([&](JsonValue value) {
+                elements.emplace_back(value.rawJson().value_or("?"));
+                if (const auto o = value.object())
+                    elements.emplace_back((*o)["c"]->rawJson().value_or("?"));
+                return true;
+            });
+            EXPECT_EQ(elements, (std::vector<std::string> { "1", R"({"c":"]},\"["})", R"("]},\"[")", "[]" }));
+            EXPECT_EQ(object["a"]->string(), std::string_view(R"(x\"}])"));
+            EXPECT_EQ(object["i"]->string(), std::string_view("\xc3\xa9\\"));
+        }));
+    }
+}
+
+// A text past the size whose buffers the parser keeps is read as any other,
+// and so is the text after it.
+TEST(JsonParser, TextsPastTheKeptBuffersReadAsAnyOther)
+{
+    JsonParser parser;
+    const std::string filler(5 << 20, 'x');
+    for (int round = 0; round < 2; ++round) {
+        const std::string big = R"({"a":")" + filler + R"(","n":7})";
+        ASSERT_TRUE(parser.parseObject(big, [&](JsonObject object) {
+            EXPECT_EQ(object["a"]->string()->size(), filler.size());
+            EXPECT_EQ(object["n"]->integer(), 7);
+        }));
+        ASSERT_TRUE(parser.parseObject(R"({"n":8,"s":"small"})", [&](JsonObject object) {
+            EXPECT_EQ(object["n"]->integer(), 8);
+            EXPECT_EQ(object["s"]->rawJson(), std::string_view(R"("small")"));
+        }));
+    }
+}
+
 TEST(JsonParser, BalancedTextsThatAreNotJsonNeverReachTheHandler)
 {
     JsonParser parser;
