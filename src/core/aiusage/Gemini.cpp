@@ -125,9 +125,11 @@ namespace {
                 if (key == "timestamp") {
                     const auto text = value == Token::string ? json_.text(longestTimestamp) : std::nullopt;
                     time = text ? parseTimestamp(*text) : std::nullopt;
-                } else if (key == "model" && value == Token::string) {
-                    if (const auto text = json_.text(longestName))
-                        model = &modelText(*text);
+                } else if (key == "model") {
+                    // The last "model" decides, whatever it holds: one that is
+                    // no name leaves the message with the default.
+                    const auto text = value == Token::string ? json_.text(longestName) : std::nullopt;
+                    model = text ? &modelText(*text) : &defaultModel();
                 } else if (key == "tokens") {
                     if (value == Token::objectStart) {
                         tokens = readTokens();

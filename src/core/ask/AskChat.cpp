@@ -77,6 +77,8 @@ QString AskChat::failureText(const ModelError& error)
 {
     if (error.kind == ModelError::Kind::lowMemory)
         return QStringLiteral("The local model is paused while your computer is low on memory. Try again in a moment.");
+    if (error.kind == ModelError::Kind::stalled)
+        return QStringLiteral("The local model stopped in the middle of its reply. Try asking again.");
     return sorry;
 }
 
@@ -119,7 +121,13 @@ void AskChat::stream(const QString& prompt, bool retry)
         prompt, [this](const QString& whole) { updateLast(whole, false); },
         [this, prompt, retry](const std::optional<ModelError>& error) {
             if (!error) {
-                if (session_->cutShort() && !messages_.isEmpty() && !messages_.last().text.isEmpty()) {
+                // A reply the cap ended is said to be cut short, whether
+                // words came before it or not (a tool call too long to make,
+                // or one event too long to read, leaves none): it is never
+                // taken for an answer that found nothing.
+                if (session_->cutShort() && !messages_.isEmpty()) {
+                    if (messages_.last().text.isEmpty())
+                        updateLast(sorry, false);
                     messages_.last().cutShort = true;
                     Q_EMIT messagesChanged();
                 }

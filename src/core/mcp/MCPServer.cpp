@@ -168,111 +168,159 @@ namespace {
         return i == text.size();
     }
 
-    // A value with each stand-in text put back as the infinity it stands for;
-    // `found` counts them, and every text that starts as a stand-in does goes
-    // into `alike`.
-    QJsonValue withInfinities(
-        const QJsonValue& value, const QString& positive, const QString& negative, int& found, QSet<QString>& alike)
+    // The texts of every string value inside `value` that start with U+0001,
+    // the character the stand-ins below begin with.
+    void collectAlike(const QJsonValue& value, QSet<QString>& alike)
     {
         if (value.isString()) {
             const QString text = value.toString();
             if (text.startsWith(QChar(1)))
                 alike.insert(text);
+        } else if (value.isArray()) {
+            for (const QJsonValue& element : value.toArray())
+                collectAlike(element, alike);
+        } else if (value.isObject()) {
+            const QJsonObject object = value.toObject();
+            for (auto it = object.begin(); it != object.end(); ++it)
+                collectAlike(it.value(), alike);
+        }
+    }
+
+    // A value with each stand-in text put back as the infinity it stands for.
+    QJsonValue withInfinities(const QJsonValue& value, const QString& positive, const QString& negative)
+    {
+        if (value.isString()) {
+            const QString text = value.toString();
             if (text != positive && text != negative)
                 return value;
-            ++found;
             return text == positive ? qInf() : -qInf();
         }
         if (value.isArray()) {
             QJsonArray array = value.toArray();
             for (qsizetype i = 0; i < array.size(); ++i)
-                array[i] = withInfinities(array.at(i), positive, negative, found, alike);
+                array[i] = withInfinities(array.at(i), positive, negative);
             return array;
         }
         if (value.isObject()) {
             QJsonObject object = value.toObject();
             for (auto it = object.begin(); it != object.end(); ++it)
-                it.value() = withInfinities(it.value(), positive, negative, found, alike);
+                it.value() = withInfinities(it.value(), positive, negative);
             return object;
         }
         return value;
     }
 
+    QJsonValue rootOf(const QJsonDocument& document)
+    {
+        return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    }
+
+    // The text with each number past a double written as `positive` or
+    // `negative` (JSON texts), and each number too small for one as a zero of
+    // its sign. None when there is no such number.
+    std::optional<QByteArray> withNumbersMended(
+        const QByteArray& text, const QByteArray& positive, const QByteArray& negative)
+    {
+        QByteArray mended;
+        mended.reserve(text.size() + 16);
+        bool changed = false;
+        bool inString = false;
+        const char* const end = text.constData() + text.size();
+        for (const char* p = text.constData(); p < end;) {
+            const char c = *p;
+            if (inString) {
+                if (c == '\\' && p + 1 < end) {
+                    mended.append(p, 2);
+                    p += 2;
+                    continue;
+                }
+                inString = c != '"';
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '-' || (c >= '0' && c <= '9')) {
+                bool integer = false;
+                const size_t n = JsonText::numberLength(p, end, integer);
+                const std::string_view number(p, std::max<size_t>(n, 1));
+                const double value = n > 0 ? JsonText::numberValue(number) : 1;
+                const size_t firstDigit = number.find_first_of("123456789");
+                const bool zeroDigits = firstDigit == std::string_view::npos || firstDigit > number.find_first_of("eE");
+                if (std::isinf(value)) {
+                    mended += value > 0 ? positive : negative;
+                    changed = true;
+                } else if (value == 0 && !zeroDigits) {
+                    mended += number.front() == '-' ? "-0" : "0";
+                    changed = true;
+                } else {
+                    mended.append(number.data(), qsizetype(number.size()));
+                }
+                p += number.size();
+                continue;
+            }
+            mended.append(c);
+            ++p;
+        }
+        if (!changed)
+            return std::nullopt;
+        return mended;
+    }
+
+    std::optional<QJsonDocument> parsedJson(const QByteArray& text)
+    {
+        QJsonParseError error {};
+        QJsonDocument document = QJsonDocument::fromJson(text, &error);
+        if (error.error != QJsonParseError::NoError)
+            return std::nullopt;
+        return document;
+    }
+
     // A text Qt's parser refused read as JSON.parse reads it, where the
     // refusal was for a number no double holds: one past the largest reads
     // as an infinity, one too small for the smallest as zero (with its sign).
-    // None when there is no such number, or the text is refused for more.
+    // A key written twice keeps its last value, as everywhere. None when
+    // there is no such number, or the text is refused for more.
     std::optional<QJsonDocument> readWithOutOfRangeNumbers(const QByteArray& text)
     {
         // Qt's values cannot be infinite as parsed, so each such number goes
-        // in as a stand-in text and comes back out of the parsed document; a
-        // stand-in the text itself holds is told by the count, and another
-        // is taken, one that no text of the first reading is: the text is
-        // read twice at the most, however many stand-ins it holds.
+        // in as a stand-in text, and every string equal to a stand-in comes
+        // back out as the infinity. The stand-ins must be texts the request
+        // itself holds nowhere. A string can hold U+0001 only written as an
+        // escape (or as the raw byte), so most texts cannot hold one and are
+        // parsed once here; the others are parsed first with the numbers as
+        // nulls, which finds every string the request holds that starts as a
+        // stand-in does, and then with stand-ins that none of them is.
+        // Whatever the text holds, it is parsed twice here at the most.
+        // Nothing is counted: a stand-in that a key written twice dropped is
+        // gone, just as JSON.parse drops the earlier value.
         QSet<QString> alike;
-        for (int attempt = 0;; ++attempt) {
-            const QString positive = QStringLiteral("\x01infinity %1").arg(attempt);
-            const QString negative = QStringLiteral("\x01-infinity %1").arg(attempt);
-            if (alike.contains(positive) || alike.contains(negative))
-                continue;
-            QByteArray mended;
-            mended.reserve(text.size() + 16);
-            int infinities = 0;
-            bool changed = false;
-            bool inString = false;
-            const char* const end = text.constData() + text.size();
-            for (const char* p = text.constData(); p < end;) {
-                const char c = *p;
-                if (inString) {
-                    if (c == '\\' && p + 1 < end) {
-                        mended.append(p, 2);
-                        p += 2;
-                        continue;
-                    }
-                    inString = c != '"';
-                } else if (c == '"') {
-                    inString = true;
-                } else if (c == '-' || (c >= '0' && c <= '9')) {
-                    bool integer = false;
-                    const size_t n = JsonText::numberLength(p, end, integer);
-                    const std::string_view number(p, std::max<size_t>(n, 1));
-                    const double value = n > 0 ? JsonText::numberValue(number) : 1;
-                    const bool zeroDigits = number.find_first_of("123456789") == std::string_view::npos
-                        || number.find_first_of("123456789") > number.find_first_of("eE");
-                    if (std::isinf(value)) {
-                        mended += QJsonDocument(QJsonArray { value > 0 ? positive : negative })
-                                      .toJson(QJsonDocument::Compact)
-                                      .mid(1)
-                                      .chopped(1);
-                        ++infinities;
-                        changed = true;
-                    } else if (value == 0 && !zeroDigits) {
-                        mended += number.front() == '-' ? "-0" : "0";
-                        changed = true;
-                    } else {
-                        mended.append(number.data(), qsizetype(number.size()));
-                    }
-                    p += number.size();
-                    continue;
-                }
-                mended.append(c);
-                ++p;
-            }
-            if (!changed)
+        if (text.contains("\\u0001") || text.contains('\x01')) {
+            const std::optional<QByteArray> nulls = withNumbersMended(text, "null", "null");
+            if (!nulls)
                 return std::nullopt;
-            QJsonParseError error {};
-            const QJsonDocument document = QJsonDocument::fromJson(mended, &error);
-            if (error.error != QJsonParseError::NoError)
+            const std::optional<QJsonDocument> first = parsedJson(*nulls);
+            if (!first)
                 return std::nullopt;
-            if (infinities == 0)
-                return document;
-            int found = 0;
-            const QJsonValue restored
-                = withInfinities(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()),
-                    positive, negative, found, alike);
-            if (found == infinities)
-                return restored.isObject() ? QJsonDocument(restored.toObject()) : QJsonDocument(restored.toArray());
+            collectAlike(rootOf(*first), alike);
         }
+        // At most alike.size() + 1 names are tried, none of them by parsing.
+        QString positive;
+        QString negative;
+        for (int attempt = 0;; ++attempt) {
+            positive = QStringLiteral("\x01infinity %1").arg(attempt);
+            negative = QStringLiteral("\x01-infinity %1").arg(attempt);
+            if (!alike.contains(positive) && !alike.contains(negative))
+                break;
+        }
+        const auto jsonString = [](const QString& s) {
+            return QJsonDocument(QJsonArray { s }).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        };
+        const std::optional<QByteArray> mended = withNumbersMended(text, jsonString(positive), jsonString(negative));
+        if (!mended)
+            return std::nullopt;
+        const std::optional<QJsonDocument> document = parsedJson(*mended);
+        if (!document)
+            return std::nullopt;
+        const QJsonValue restored = withInfinities(rootOf(*document), positive, negative);
+        return restored.isObject() ? QJsonDocument(restored.toObject()) : QJsonDocument(restored.toArray());
     }
 
     // The id as it goes back out: numbers exactly as they came in (64-bit and

@@ -34,6 +34,10 @@ struct ModelError {
         contextWindowExceeded,
         // The server is short of memory.
         lowMemory,
+        // The server kept the connection open but added nothing to the reply
+        // for too long: it sent only bytes that carry no words (keep-alive
+        // comments, blank lines), or stopped sending.
+        stalled,
         other,
     };
     Kind kind = Kind::other;

@@ -201,6 +201,13 @@ bool ChatStream::take(const QJsonObject& root)
         add(text_, withoutLoneSurrogates(content.toString()));
         grew = text_.size() > before;
     }
+    // Thinking models stream their reasoning under one of these names, often
+    // for a long while before the first word of the reply.
+    for (const QLatin1String name : { QLatin1String("reasoning_content"), QLatin1String("reasoning") }) {
+        const QJsonValue reasoning = delta.value(name);
+        if (reasoning.isString())
+            reasoning_ += reasoning.toString().size();
+    }
     const QJsonArray calls = delta.value(QLatin1String("tool_calls")).toArray();
     for (qsizetype n = 0; n < calls.size() && !cut_; ++n) {
         const QJsonObject call = calls.at(n).toObject();

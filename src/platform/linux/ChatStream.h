@@ -72,6 +72,11 @@ public:
     // The stream said it is complete ([DONE], or a finish reason), or was
     // cut.
     bool complete() const { return done_ || finishReason_.has_value() || cut_; }
+    // Grows with every character the model adds: to the text, to a tool
+    // call, or to reasoning the server streams beside the text (which is
+    // counted, not kept). Bytes that carry none (keep-alive comments, blank
+    // lines, empty deltas) leave it as it was.
+    qsizetype progress() const { return characters_ + reasoning_; }
     // An error the server put into the stream: its JSON object (or a text
     // wrapped as {"message": text}).
     const std::optional<QByteArray>& error() const { return error_; }
@@ -91,6 +96,7 @@ private:
     Limits limits_;
     qsizetype fed_ = 0;
     qsizetype characters_ = 0;
+    qsizetype reasoning_ = 0;
     bool cut_ = false;
     QByteArray pending_;
     qsizetype scanned_ = 0; // the bytes of pending_ already looked at

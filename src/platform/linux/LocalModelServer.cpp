@@ -82,6 +82,13 @@ QNetworkReply* checkReply(QNetworkReply* reply)
 
 // Set on a reply given up because the server sent nothing for too long.
 constexpr const char* silentProperty = "quorlaneSilent";
+// Set on a chat reply given up because the server sent only bytes that added
+// nothing to it for too long.
+constexpr const char* stalledProperty = "quorlaneStalled";
+// When a reply was last heard from (clock seconds), and whether bytes came
+// since that were not.
+constexpr const char* heardProperty = "quorlaneHeardAt";
+constexpr const char* unheardBytesProperty = "quorlaneUnheardBytes";
 
 // Every model server answers GET /v1/models with the list object, whose
 // "data" holds the models; a web page, or any other service's answer, lacks
@@ -314,7 +321,11 @@ private:
                 reply_->abort();
             return;
         }
-        if (stream_.feed(bytes)) {
+        const qsizetype progress = stream_.progress();
+        const bool grew = stream_.feed(bytes);
+        if (stream_.progress() != progress && server_)
+            server_->heardFrom(reply_);
+        if (grew) {
             if (textSnapshot_) {
                 const QString visible = stream_.visibleText(false);
                 if (visible != lastText_) {
@@ -353,6 +364,14 @@ private:
         reply->deleteLater();
         const int status = statusOf(reply);
         const bool silent = LocalModelServer::wentSilent(reply);
+        if (LocalModelServer::stalled(reply)) {
+            // The server is there, sending; the reply is what went wrong.
+            if (server_)
+                server_->noteOutcome(ModelAvailability::available);
+            return end(ModelError { ModelError::Kind::stalled,
+                QStringLiteral("the model server sent nothing but keep-alive bytes for %1 s")
+                    .arg(LocalModelServer::replyTimeoutMs / 1000) });
+        }
         if (status == 0) {
             // Refused, closed before it answered, or silent past the reply's
             // limit: the server is gone.
@@ -565,7 +584,7 @@ LocalModelServer::LocalModelServer(Settings& settings, const Clock& clock, Timer
     , settings_(settings)
     , clock_(clock)
     , timers_(timers)
-    , network_(std::make_unique<QNetworkAccessManager>())
+    , network_(std::make_unique<QNetworkAccessManager>(this))
 {
     // Loopback traffic never goes through a proxy, which could take it
     // elsewhere.
@@ -667,25 +686,44 @@ bool LocalModelServer::wentSilent(const QNetworkReply* reply)
     return reply->property(silentProperty).toBool();
 }
 
-void LocalModelServer::giveUpWhenSilent(QNetworkReply* reply, int limitMs)
+bool LocalModelServer::stalled(const QNetworkReply* reply)
 {
-    // Every byte that comes, the headers included, starts the wait afresh.
-    auto heard = std::make_shared<double>(clock_.now());
-    const auto hear = [this, heard] { *heard = clock_.now(); };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, hear);
-    connect(reply, &QNetworkReply::readyRead, reply, hear);
-    watchSilence(reply, heard, limitMs / 1000.0);
+    return reply->property(stalledProperty).toBool();
 }
 
-void LocalModelServer::watchSilence(QNetworkReply* reply, const std::shared_ptr<double>& heard, double limit)
+void LocalModelServer::heardFrom(QNetworkReply* reply)
 {
-    const double wait = std::max(0.0, limit - (clock_.now() - *heard));
-    timers_.after(wait, reply, [this, reply, heard, limit] {
+    reply->setProperty(heardProperty, clock_.now());
+    reply->setProperty(unheardBytesProperty, false);
+}
+
+void LocalModelServer::giveUpWhenSilent(QNetworkReply* reply, int limitMs, Hearing hearing)
+{
+    reply->setProperty(heardProperty, clock_.now());
+    if (hearing == Hearing::anyByte) {
+        // Every byte that comes, the headers included, starts the wait afresh.
+        const auto hear = [this, reply] { heardFrom(reply); };
+        connect(reply, &QNetworkReply::metaDataChanged, reply, hear);
+        connect(reply, &QNetworkReply::readyRead, reply, hear);
+    } else {
+        // A server that drips bytes without words would otherwise hold the
+        // reply open for good. Connected before the session reads, so words
+        // in the same bytes clear this again.
+        connect(reply, &QNetworkReply::readyRead, reply, [reply] { reply->setProperty(unheardBytesProperty, true); });
+    }
+    watchSilence(reply, limitMs / 1000.0);
+}
+
+void LocalModelServer::watchSilence(QNetworkReply* reply, double limit)
+{
+    const auto sinceHeard = [this, reply] { return clock_.now() - reply->property(heardProperty).toDouble(); };
+    const double wait = std::max(0.0, limit - sinceHeard());
+    timers_.after(wait, reply, [this, reply, limit, sinceHeard] {
         if (reply->isFinished())
             return;
-        if (clock_.now() - *heard < limit)
-            return watchSilence(reply, heard, limit);
-        reply->setProperty(silentProperty, true);
+        if (sinceHeard() < limit)
+            return watchSilence(reply, limit);
+        reply->setProperty(reply->property(unheardBytesProperty).toBool() ? stalledProperty : silentProperty, true);
         reply->abort();
     });
 }
@@ -853,7 +891,7 @@ QNetworkReply* LocalModelServer::postChat(const QByteArray& body)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("text/event-stream"));
     QNetworkReply* reply = readingAhead(network_->post(request, body), readBufferBytes);
-    giveUpWhenSilent(reply, replyTimeoutMs);
+    giveUpWhenSilent(reply, replyTimeoutMs, Hearing::words);
     return reply;
 }
 

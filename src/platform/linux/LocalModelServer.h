@@ -62,9 +62,12 @@ public:
     static std::optional<QUrl> acceptedAddress(const QString& text);
 
     static constexpr double recheckSeconds = 15;
-    // A reply that sends nothing for this long is given up, and the server
-    // taken for gone (a local model on a slow machine may think for a long
-    // while before its first word).
+    // A reply that adds nothing to its text, its tool calls or its
+    // reasoning for this long is given up (a local model on a slow machine
+    // may think for a long while before its first word). One that sent
+    // nothing at all in that time takes the server for gone; one that kept
+    // sending bytes without words (keep-alive comments, blank lines) has
+    // stalled.
     static constexpr int replyTimeoutMs = 300000;
     // A check that hears nothing for this long is given up, the server's
     // state left as it was.
@@ -104,6 +107,12 @@ public:
     // Whether a request was given up because the server sent nothing for
     // longer than its limit.
     static bool wentSilent(const QNetworkReply* reply);
+    // Whether a chat request was given up because the server sent only
+    // bytes that added nothing to the reply for longer than its limit.
+    static bool stalled(const QNetworkReply* reply);
+    // For sessions: the chat reply added to what the model said, which
+    // starts its wait afresh.
+    void heardFrom(QNetworkReply* reply);
 
 private:
     void readAddress();
@@ -112,11 +121,14 @@ private:
     void setAvailability(ModelAvailability availability);
     void setChecking(bool checking);
     void setCallsTools(bool calls);
+    // What starts a reply's wait afresh: any byte that comes, or only what
+    // heardFrom is told of.
+    enum class Hearing { anyByte, words };
     // Aborts the reply once the server has sent nothing for limitMs (on the
-    // timers, from the request or from the last bytes heard), marking it
-    // for wentSilent.
-    void giveUpWhenSilent(QNetworkReply* reply, int limitMs);
-    void watchSilence(QNetworkReply* reply, const std::shared_ptr<double>& heard, double limit);
+    // timers, from the request or from the last it was heard), marking it
+    // for wentSilent, or for stalled when bytes came that were not heard.
+    void giveUpWhenSilent(QNetworkReply* reply, int limitMs, Hearing hearing = Hearing::anyByte);
+    void watchSilence(QNetworkReply* reply, double limit);
 
     Settings& settings_;
     const Clock& clock_;

@@ -30,6 +30,7 @@ struct Case {
     const char* name;
     QList<QByteArray> records;
     int64_t input; // the input tokens of every session read
+    const char* model = nullptr; // when given, the model every bucket read is credited to
 };
 
 const QByteArray usage5 = R"({"input_tokens":5,"output_tokens":1})";
@@ -190,6 +191,8 @@ TEST(JsonParseFigures, EachReaderCountsAsAReaderBuiltOnJsonParse)
         { "opencode", "the time under an escaped key",
             { opencode(R"({"input":5})", R"({"\u0063reated":1740821415000})") }, 5 },
         { "opencode", "a count under an escaped key", { opencode(R"({"\u0069nput":5})") }, 5 },
+        { "opencode", "the model written twice, a number last",
+            { opencode(R"({"input":5})", R"({"created":1740821415000})", R"(,"modelID":5)") }, 5, "opencode" },
         { "opencode", "a number past a double elsewhere",
             { opencode(R"({"input":5})", R"({"created":1740821415000})", R"(,"other":1e+348)") }, 5 },
 
@@ -208,6 +211,18 @@ TEST(JsonParseFigures, EachReaderCountsAsAReaderBuiltOnJsonParse)
             { gemini(R"("timestamp":"2025-03-01T09:30:15Z","tokens":{"input":5})",
                 R"(,"messages":[{"timestamp":"2025-03-01T09:30:15Z","tokens":{"input":9}}])") },
             9 },
+        { "Gemini CLI", "the model written twice, a number last",
+            { gemini(R"("model":5,"timestamp":"2025-03-01T09:30:15Z","tokens":{"input":5})") }, 5, "gemini" },
+        { "Gemini CLI", "the model written twice, null last",
+            { gemini(R"("model":null,"timestamp":"2025-03-01T09:30:15Z","tokens":{"input":5})") }, 5, "gemini" },
+        { "Gemini CLI", "the model written twice, a name last",
+            { gemini(
+                R"("model":5,"model":"gemini-2.5-flash","timestamp":"2025-03-01T09:30:15Z","tokens":{"input":5})") },
+            5, "gemini-2.5-flash" },
+        { "Gemini CLI", "the model written twice, a name too long to be one last",
+            { gemini(R"("model":")" + QByteArray(70000, 'g')
+                + R"(","timestamp":"2025-03-01T09:30:15Z","tokens":{"input":5})") },
+            5, "gemini" },
         { "Gemini CLI", "a number past a double elsewhere",
             { gemini(R"("timestamp":"2025-03-01T09:30:15Z","tokens":{"input":5,"other":1e+348})") }, 5 },
 
@@ -223,8 +238,12 @@ TEST(JsonParseFigures, EachReaderCountsAsAReaderBuiltOnJsonParse)
         SCOPED_TRACE(std::string(c.reader) + ": " + c.name);
         int64_t input = 0;
         for (const AISession& session : readRecords(home.path(), c.reader, c.records)) {
-            for (const AIBucket& bucket : session.buckets)
+            for (const AIBucket& bucket : session.buckets) {
                 input += bucket.input;
+                if (c.model) {
+                    EXPECT_EQ(bucket.model, c.model);
+                }
+            }
         }
         EXPECT_EQ(input, c.input);
     }

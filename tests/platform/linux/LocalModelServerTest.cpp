@@ -17,6 +17,7 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -294,6 +295,21 @@ TEST_F(LocalModelTest, AReplyThatReachesItsCapEndsAsAnAnswerCutShortAndIsNotAske
     // The cap falls inside a tool call: the call is never made.
     ScriptedModelServer::Reply cutCall;
     cutCall.pieces = { sseToolCall(0, "call_1", "screen_time", "{\"per") + sseFinish("length") + sseDone() };
+    // Past the reply's own limits with no word said: a tool call whose
+    // arguments run to 5 MB, and one event of 20 MB that never gets to its
+    // text.
+    ScriptedModelServer::Reply hugeCall;
+    hugeCall.pieces = { sseToolCall(0, "call_1", "screen_time", QString(5 << 20, QLatin1Char('a'))) };
+    ScriptedModelServer::Reply hugeEvent;
+    const QByteArray stretch(16 * 1024, 'x');
+    hugeEvent.more = [stretch](qint64 n) {
+        if (n == 0)
+            return QByteArray(R"(data: {"id":")");
+        if (n <= 1280)
+            return stretch;
+        return n == 1281 ? "\",\"choices\":[{\"index\":0,\"delta\":{\"content\":\"late\"}}]}\n\n" + sseDone()
+                         : QByteArray();
+    };
     struct Case {
         const char* name;
         ScriptedModelServer::Reply reply;
@@ -302,7 +318,9 @@ TEST_F(LocalModelTest, AReplyThatReachesItsCapEndsAsAnAnswerCutShortAndIsNotAske
     };
     const Case cases[] = {
         { "text", runsOn, "You were on screen for 2h 05m today, and then", true },
-        { "inside a tool call", cutCall, "I couldn't find anything for that.", false },
+        { "inside a tool call", cutCall, "Sorry, I couldn't answer that. Try asking it another way.", true },
+        { "a tool call of 5 MB", hugeCall, "Sorry, I couldn't answer that. Try asking it another way.", true },
+        { "one event of 20 MB", hugeEvent, "Sorry, I couldn't answer that. Try asking it another way.", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -507,6 +525,106 @@ TEST_F(LocalModelTest, ASlowServerIsWaitedForAndOnlyASilentOneIsTakenForGone)
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return model->availability() == ModelAvailability::unreachable; }, patienceMs));
     }
+}
+
+// A server that keeps the connection busy with bytes that carry no words (a
+// byte of whitespace, keep-alive comments, empty data lines) does not keep a
+// reply alive: past the reply's limit without a new word it ends as stalled,
+// and the next question is asked as usual. Reasoning a thinking model
+// streams before its words does keep it alive. The limits run in virtual
+// time.
+TEST_F(LocalModelTest, ADripOfBytesWithoutWordsEndsTheReplyAsStalled)
+{
+    const double limit = LocalModelServer::replyTimeoutMs / 1000.0;
+    const auto chatReply = [&]() -> QNetworkReply* {
+        for (QNetworkReply* reply : model->findChildren<QNetworkReply*>()) {
+            if (reply->url().path().endsWith("/chat/completions") && reply->isRunning())
+                return reply;
+        }
+        return nullptr;
+    };
+    // Waits until the reply has taken in the bytes just sent.
+    const auto taken = [&](const char* property, const QVariant& value) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QNetworkReply* reply = chatReply();
+                return reply && reply->property(property) == value;
+            },
+            patienceMs));
+    };
+    const struct {
+        const char* name;
+        QByteArray drip;
+    } drips[] = {
+        { "whitespace", "\n" },
+        { "keep-alive comments", ": keep-alive\n\n" },
+        { "empty data lines", "data: \n\n" },
+        { "empty deltas",
+            R"(data: {"choices":[{"index":0,"delta":{"content":""}}]})"
+            "\n\n" },
+    };
+    for (const auto& d : drips) {
+        SCOPED_TRACE(d.name);
+        chat->reset();
+        log.clear();
+        shown.clear();
+        ScriptedModelServer::Reply reply;
+        reply.paced = true;
+        reply.pieces = { sseText("You were") };
+        for (int i = 0; i < 8; ++i)
+            reply.pieces.append(d.drip);
+        reply.pieces.append(sseText(" on screen for 2h.") + sseFinish("stop") + sseDone());
+        server.reply(reply);
+        chat->send("How long today?");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.contains("You were"); }, patienceMs));
+        const double wordsAt = clock.now();
+        timers.advance(limit / 4);
+        server.next();
+        taken("quorlaneUnheardBytes", true);
+        for (int i = 0; i < 2; ++i) {
+            timers.advance(limit / 4);
+            server.next();
+        }
+        // A second short of the limit since the last word the reply is
+        // still awaited; at the limit it has stalled.
+        timers.advance(limit - (clock.now() - wordsAt) - 1);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(chat->responding());
+        timers.advance(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->responding(); }, patienceMs));
+        EXPECT_EQ(
+            chat->messages().last().text, "The local model stopped in the middle of its reply. Try asking again.");
+        EXPECT_FALSE(chat->messages().last().pending);
+        EXPECT_EQ(log, QStringList { "Ask failed: the model server sent nothing but keep-alive bytes for 300 s" });
+        EXPECT_EQ(model->availability(), ModelAvailability::available);
+
+        server.reply(streamedText({ "Yes." }));
+        EXPECT_EQ(ask("Really?"), "Yes.");
+    }
+
+    SCOPED_TRACE("reasoning before the words");
+    chat->reset();
+    ScriptedModelServer::Reply thinking;
+    thinking.paced = true;
+    const QByteArray thought = R"(data: {"choices":[{"index":0,"delta":{"reasoning_content":"Hmm."}}]})"
+                               "\n\n";
+    thinking.pieces
+        = { thought, thought, thought, thought, sseText("You were on screen for 2h.") + sseFinish("stop") + sseDone() };
+    server.reply(thinking);
+    const qsizetype asked = server.chats().size();
+    chat->send("How long today?");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.chats().size() > asked; }, patienceMs));
+    taken("quorlaneHeardAt", clock.now());
+    for (int i = 0; i < 3; ++i) {
+        timers.advance(limit / 2);
+        server.next();
+        taken("quorlaneHeardAt", clock.now());
+    }
+    EXPECT_TRUE(chat->responding());
+    server.next();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->responding(); }, patienceMs))
+        << chat->messages().last().text.toStdString() << " " << log.join(";").toStdString();
+    EXPECT_EQ(chat->messages().last().text, "You were on screen for 2h.");
 }
 
 struct LocalModelToolsTest : AnswerFixture { };
