@@ -348,6 +348,7 @@ fi
 #   share-<backdrop>.png      the ordinary day's story on each of the six
 #                             backdrops, 1080 x 1920 (the two papers in turn)
 #   share-post.png            a post, 1080 x 1350, categories only
+#   share-long-host.png       a story led by a long web host
 #   share-empty-app.png       a day with nothing recorded on the app backdrop
 #   composer-light.png, -dark.png   the composer window (always dark inside)
 # The images are the files Copy, Save and Share hand on, written directly.

@@ -43,6 +43,11 @@ int writeShareImages(const QString& folder)
     post.background = ShareBackground::aurora;
     post.shareCopy = true;
     failed += !write(folder + QStringLiteral("/share-post.png"), day, post);
+    // A day led by a long web host: its row gives way, the count stays whole.
+    DaySummary longHost = day;
+    if (!longHost.lines.isEmpty())
+        longHost.lines.first().name = QStringLiteral("analytics.dashboards.eu-west.internal.example-corporation.co.uk");
+    failed += !write(folder + QStringLiteral("/share-long-host.png"), longHost, ShareStyle());
     ShareStyle empty;
     empty.background = ShareBackground::app;
     empty.tilt = false;

@@ -20,6 +20,7 @@ and buttons by Tab, pauses and resumes from it, and closes it with Escape.
 """
 
 import os
+import re
 import sqlite3
 import subprocess
 import sys
@@ -586,6 +587,7 @@ def tray_panel_walk(window, keyboard_too):
             fail("Tab in the tray panel never reaches %r" % wanted)
     if not keyboard_too:
         figures = []
+        named = []
         for node, states in walk(tray_panel_root(stops[0])):
             if states.contains(pyatspi.STATE_FOCUSABLE):
                 role = node.getRole()
@@ -594,9 +596,16 @@ def tray_panel_walk(window, keyboard_too):
                         describe(node), "role" if role in NO_ROLE else "name"))
             if node.getRole() in FIGURE_ROLES and node.name.strip():
                 figures.append(describe(node))
+                named.append(node.name)
         print("tray panel:")
         for figure in figures:
             print("   ", figure)
+        # The header's figures are read as they show.
+        for what, heard in (("the day and its total", lambda n: re.search(r"\d+ \w+, (<1m|\d+m|\d+h \d\dm)$", n)),
+                            ("the In chip", lambda n: re.match(r"In( \d\d:\d\d|: none yet)$", n)),
+                            ("the Out chip", lambda n: re.match(r"Out( \d\d:\d\d|: none yet)$", n))):
+            if not any(heard(name) for name in named):
+                fail("tray panel: a screen reader does not hear %s" % what)
     else:
         # To the pause button, then Space pauses and Space resumes.
         paused = []

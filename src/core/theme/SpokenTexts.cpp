@@ -43,17 +43,34 @@ QString spokenHours(const HourProfile& buckets, double dayStart)
 
 QString spokenColumns(const QList<std::pair<QString, double>>& columns, bool namesPeak)
 {
+    QList<std::pair<QString, std::optional<double>>> figures;
+    figures.reserve(columns.size());
+    for (const auto& [label, seconds] : columns)
+        figures.append({ label, seconds });
+    return spokenColumns(figures, namesPeak);
+}
+
+QString spokenColumns(const QList<std::pair<QString, std::optional<double>>>& columns, bool namesPeak)
+{
     QStringList parts;
-    const std::pair<QString, double>* peak = nullptr;
-    for (const auto& column : columns) {
-        parts.append(column.first + QLatin1Char(' ') + formatDuration(column.second));
-        if (column.second >= 60 && (!peak || column.second > peak->second))
-            peak = &column;
+    const QString* peak = nullptr;
+    double most = 0;
+    for (const auto& [label, seconds] : columns) {
+        parts.append(label + QLatin1Char(' ') + (seconds ? formatDuration(*seconds) : spokenToCome()));
+        if (seconds && *seconds >= 60 && (!peak || *seconds > most)) {
+            peak = &label;
+            most = *seconds;
+        }
     }
     QString text = parts.join(QStringLiteral(", "));
     if (namesPeak && peak)
-        text += QStringLiteral("; busiest ") + peak->first;
+        text += QStringLiteral("; busiest ") + *peak;
     return text;
+}
+
+QString spokenToCome()
+{
+    return QStringLiteral("still to come");
 }
 
 QString spokenTrend(

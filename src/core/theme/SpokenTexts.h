@@ -28,6 +28,11 @@ QString spokenHours(const HourProfile& buckets, double dayStart);
 // Wed 0m"; with `namesPeak`, the busiest column is named at the end
 // ("; busiest Mon"), when any has time.
 QString spokenColumns(const QList<std::pair<QString, double>>& columns, bool namesPeak = true);
+// The same, where a column without a figure (a day still to come, drawn
+// with a dash) reads "still to come" and is never the busiest.
+QString spokenColumns(const QList<std::pair<QString, std::optional<double>>>& columns, bool namesPeak = true);
+// What a screen reader hears for a day still to come.
+QString spokenToCome();
 
 // A sparkline's run of values: "14 days: latest 400.0K, highest 400.0K";
 // with a label per point, "Mon 8 Dec to Sun 14 Dec: latest 2h 10m, highest

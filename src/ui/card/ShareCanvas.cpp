@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -30,14 +31,49 @@ constexpr qreal footerSpacing = 3;
 constexpr qreal tiltDegrees = -3;
 constexpr qreal shadowRadius = 26;
 constexpr QPointF shadowOffset(0, 18);
-// A caption too long for its line shrinks this far before it is cut.
-constexpr qreal captionShrink = 0.6;
+// A line too long for its room shrinks this far before it is cut.
+constexpr qreal lineShrink = 0.6;
+// The top item's icon and the room between it and its row's text.
+constexpr qreal topIconSide = 12;
+constexpr qreal topIconSpacing = 5;
 
 // A text set on the canvas: measured, its rectangle's top-left at the origin.
 ShareText text(const QString& words, QFont font, qreal opacity = 1)
 {
     const QFontMetricsF metrics(font);
     return { words, font, QRectF(0, 0, metrics.horizontalAdvance(words), metrics.height()), opacity };
+}
+
+// Words on one line of `room`: in the font `font` makes at full size, or,
+// when they run longer, at the size that fits, but no smaller than
+// `lineShrink` of it; what still runs over is for the caller to cut.
+ShareText fittedText(const QString& words, const std::function<QFont(qreal)>& font, qreal opacity, qreal room)
+{
+    ShareText fitted = text(words, font(1), opacity);
+    if (fitted.rect.width() > room)
+        fitted = text(words, font(std::max(lineShrink, room / fitted.rect.width())), opacity);
+    return fitted;
+}
+
+// "mostly <name> · N app switches" within `room`: a name too long gives
+// way, so the count is always read whole.
+ShareText topRowText(const QString& name, qint64 switches, qreal room)
+{
+    const QString lead = QStringLiteral("mostly ");
+    const QString count = QStringLiteral(" \u00b7 ")
+        + formatCount(switches, QStringLiteral("app switch"), QStringLiteral("app switches"));
+    ShareText row = fittedText(
+        lead + name + count, [](qreal scale) { return cardFont(7.5 * scale, QFont::Medium); }, 0.7, room);
+    if (row.rect.width() <= room)
+        return row;
+    const QFontMetricsF metrics(row.font);
+    // Kerning across the cut can add a little: the name gives way a point
+    // more until the whole row fits.
+    for (qreal nameRoom = room - metrics.horizontalAdvance(lead + count); row.rect.width() > room && nameRoom > 0;
+         nameRoom -= 1)
+        row = text(lead + metrics.elidedText(name, Qt::ElideRight, nameRoom) + count, row.font, row.opacity);
+    row.rect.setWidth(std::min(row.rect.width(), room));
+    return row;
 }
 
 void centreAt(ShareText& t, qreal width, qreal top)
@@ -115,10 +151,8 @@ ShareCanvasLayout layoutShareCanvas(const DaySummary& s, const ShareStyle& style
         headlineHeight = (story ? 22 : 10) + l.headlineLabel->rect.height() + 2 + l.total->rect.height();
         l.topLine = story ? shareTopLine(s) : std::nullopt;
         if (l.topLine) {
-            l.topText = text(QStringLiteral("mostly ") + l.topLine->name + QStringLiteral(" \u00b7 ")
-                    + formatCount(s.switches, QStringLiteral("app switch"), QStringLiteral("app switches")),
-                cardFont(7.5, QFont::Medium), 0.7);
-            headlineHeight += 2 + 4 + std::max<qreal>(12, l.topText->rect.height());
+            l.topText = topRowText(l.topLine->name, s.switches, width - 2 * sideInset - topIconSide - topIconSpacing);
+            headlineHeight += 2 + 4 + std::max<qreal>(topIconSide, l.topText->rect.height());
         }
     }
 
@@ -127,17 +161,12 @@ ShareCanvasLayout layoutShareCanvas(const DaySummary& s, const ShareStyle& style
     l.cardAngle = style.tilt ? tiltDegrees : 0;
 
     if (!style.caption.isEmpty()) {
-        QFont font = cardFont(7, QFont::DemiBold, 1.8);
         const QString words = style.caption.toUpper();
         const qreal room = width - 2 * sideInset;
-        const qreal natural = QFontMetricsF(font).horizontalAdvance(words);
-        if (natural > room) {
-            const qreal shrink = std::max(captionShrink, room / natural);
-            font = cardFont(7 * shrink, QFont::DemiBold, 1.8 * shrink);
-        }
-        ShareText caption = text(words, font, 0.75);
+        ShareText caption = fittedText(
+            words, [](qreal scale) { return cardFont(7 * scale, QFont::DemiBold, 1.8 * scale); }, 0.75, room);
         if (caption.rect.width() > room) {
-            caption.text = QFontMetricsF(font).elidedText(words, Qt::ElideRight, room);
+            caption.text = QFontMetricsF(caption.font).elidedText(words, Qt::ElideRight, room);
             caption.rect.setWidth(room);
         }
         l.caption = caption;
@@ -168,11 +197,12 @@ ShareCanvasLayout layoutShareCanvas(const DaySummary& s, const ShareStyle& style
         y += l.total->rect.height();
         if (l.topText) {
             y += 2 + 4;
-            const qreal rowHeight = std::max<qreal>(12, l.topText->rect.height());
-            const qreal rowWidth = 12 + 5 + l.topText->rect.width();
+            const qreal rowHeight = std::max<qreal>(topIconSide, l.topText->rect.height());
+            const qreal rowWidth = topIconSide + topIconSpacing + l.topText->rect.width();
             const qreal left = (width - rowWidth) / 2;
-            l.topIcon = QRectF(left, y + (rowHeight - 12) / 2, 12, 12);
-            l.topText->rect.moveTopLeft(QPointF(left + 12 + 5, y + (rowHeight - l.topText->rect.height()) / 2));
+            l.topIcon = QRectF(left, y + (rowHeight - topIconSide) / 2, topIconSide, topIconSide);
+            l.topText->rect.moveTopLeft(
+                QPointF(left + topIconSide + topIconSpacing, y + (rowHeight - l.topText->rect.height()) / 2));
             y += rowHeight;
         }
     }
@@ -227,7 +257,7 @@ void paintShareCanvas(QPainter& painter, const DaySummary& s, const ShareStyle& 
     if (l.total)
         drawText(painter, *l.total, l.ink);
     if (l.topIcon && l.topLine)
-        ItemIcon(l.topLine->key, l.topLine->name, 12).paint(painter, l.topIcon->topLeft());
+        ItemIcon(l.topLine->key, l.topLine->name, topIconSide).paint(painter, l.topIcon->topLeft());
     if (l.topText)
         drawText(painter, *l.topText, l.ink);
 

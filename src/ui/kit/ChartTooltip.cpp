@@ -287,6 +287,17 @@ public:
 
     QSizeF size() const override { return layout_.size; }
     bool pointsAtAnchor() const override { return true; }
+    TipViewPtr aimed(qreal shift, bool caretUp) const override
+    {
+        ChartTooltip turned = tooltip_;
+        const qreal reach = std::max<qreal>(layout_.size.width() / 2 - M::caretInset, 0);
+        const qreal caretX = std::isfinite(tooltip_.caretX) ? tooltip_.caretX : 0;
+        turned.caretX = std::isfinite(shift) ? std::clamp(caretX + shift, -reach, reach) : caretX;
+        turned.caretUp = caretUp;
+        if (turned.caretX == tooltip_.caretX && turned.caretUp == tooltip_.caretUp)
+            return nullptr;
+        return std::make_shared<ChartTooltipView>(std::move(turned));
+    }
     QMarginsF reach() const override
     {
         const qreal margin = pictureMargin();

@@ -81,6 +81,9 @@ inline constexpr qreal paddingX = 12;
 inline constexpr qreal paddingY = 10;
 inline constexpr qreal cornerRadius = 10;
 inline constexpr qreal caretSide = 9;
+// The caret's centre keeps this far from the card's left and right edges,
+// clear of the rounded corners.
+inline constexpr qreal caretInset = 14;
 inline constexpr qreal rowIconSize = 14;
 inline constexpr qreal swatchSide = 7;
 } // namespace ChartTooltipMetrics

@@ -302,6 +302,13 @@ void DateFilterBar::mouseReleaseEvent(QMouseEvent* event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
+    // The keyboard goes where the click went: its ring never stays behind
+    // on the part the choice left.
+    if (layout.parts[*index].enabled) {
+        keyPart_ = *index;
+        if (hasFocus())
+            Accessible::announcePart(this, keyPart_);
+    }
     press(*index);
     event->accept();
 }

@@ -1,6 +1,5 @@
 #include "ui/kit/DayStrip.h"
 
-#include "core/theme/SpokenTexts.h"
 #include "ui/kit/Accessible.h"
 #include "ui/kit/FlowLayout.h"
 #include "ui/kit/Fonts.h"
@@ -11,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 
 #include <cmath>
 
@@ -43,9 +43,13 @@ void DayStrip::setSummary(const DaySummary& summary)
 {
     summary_ = summary;
     legend_ = stripLegend(summary_);
-    const QString spoken = spokenCategories(summary_.categories);
+    // Read as the legend shows it, the away time included.
+    QStringList spoken;
+    for (const StripLegendEntry& entry : legend_)
+        spoken.append(entry.name + QLatin1Char(' ') + entry.value);
     Accessible::describe(this, QAccessible::Chart,
-        QStringLiteral("Day strip: ") + (spoken.isEmpty() ? QStringLiteral("nothing recorded") : spoken));
+        QStringLiteral("Day strip: ")
+            + (spoken.isEmpty() ? QStringLiteral("nothing recorded") : spoken.join(QStringLiteral(", "))));
     // The hover stays as it was until the pointer moves again.
     changed();
 }

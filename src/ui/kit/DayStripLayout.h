@@ -22,7 +22,7 @@ inline constexpr double stripHourRowHeight = 12;
 // The widest a hover card gets; a narrower strip's card is the strip.
 inline constexpr double stripTipWidth = 230;
 // How close the card's caret comes to the card's ends.
-inline constexpr double stripCaretInset = 14;
+inline constexpr double stripCaretInset = ChartTooltipMetrics::caretInset;
 // Beyond this many labels a damaged punch span (weeks, years) gets a
 // wider step; a real day never needs it.
 inline constexpr int stripMaximumTicks = 12;

@@ -37,6 +37,32 @@ struct FloatingTipHost::Entry {
     TipViewPtr shown; // the view drawn: the published one, or the one fading out
     AnimatedValue presence { 0 }; // 0 hidden, 1 fully there
     bool rising = false; // appearing from nothing, so it also moves up
+    // The shown card turned to where the host placed it, kept while it
+    // stays there, so its picture is made once.
+    struct Aim {
+        TipViewPtr from;
+        qreal shift = 0;
+        bool caretUp = false;
+        TipViewPtr view;
+    };
+    Aim aim;
+
+    // The view to draw at `frame` for the resolved `point`: the shown one,
+    // or for a card that points at its anchor and was moved off the place
+    // its publisher gave it, the card with its caret back on the point.
+    TipViewPtr viewAt(const QPointF& point, const QRectF& frame)
+    {
+        if (!shown->pointsAtAnchor())
+            return shown;
+        // The publisher centred the card over the point.
+        const qreal shift = point.x() - frame.center().x();
+        const bool caretUp = frame.center().y() > point.y();
+        if (shift == 0 && caretUp == tip.below)
+            return shown;
+        if (aim.from != shown || aim.shift != shift || aim.caretUp != caretUp)
+            aim = { shown, shift, caretUp, shown->aimed(shift, caretUp) };
+        return aim.view ? aim.view : shown;
+    }
 };
 
 QRectF floatingTipFrame(const QPointF& point, const QSizeF& size, bool below, const QRectF& bounds)
@@ -182,13 +208,11 @@ QList<FloatingTipHost::Placed> FloatingTipHost::placedTips() const
         const QPointF point = QPointF(publisher->mapTo(root_, QPoint(0, 0))) + entry->tip.anchor + entry->tip.offset;
         Placed placed;
         placed.publisher = publisher;
-        placed.view = entry->shown;
         // A few points clear of the window's edge, where it reads as a tip
         // and not as part of the frame.
-        const QRectF bounds = entry->shown->pointsAtAnchor()
-            ? QRectF()
-            : QRectF(rect()).adjusted(tipEdgeRoom, tipEdgeRoom, -tipEdgeRoom, -tipEdgeRoom);
+        const QRectF bounds = QRectF(rect()).adjusted(tipEdgeRoom, tipEdgeRoom, -tipEdgeRoom, -tipEdgeRoom);
         placed.frame = floatingTipFrame(point, entry->shown->size(), entry->tip.below, bounds);
+        placed.view = entry->viewAt(point, placed.frame);
         placed.opacity = presence;
         placed.rise = entry->rising ? (1 - presence) * appearRise : 0;
         tips.append({ treePlace(publisher, root_), placed });

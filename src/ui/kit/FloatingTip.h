@@ -26,10 +26,16 @@ public:
     virtual ~TipView() = default;
     virtual QSizeF size() const = 0;
     virtual void paint(QPainter& painter, const QPointF& topLeft) const = 0;
-    // A card whose caret points at its anchor: its publisher keeps it in
-    // bounds (by its offset, width and caret), and the host leaves it where
-    // it was published, so the caret still meets the point.
+    // A card whose caret points at its anchor. Its publisher places it (by
+    // its offset, width and caret); where that would cut it at the window's
+    // edge, the host moves it like any tip and turns its caret back onto
+    // the point through aimed().
     virtual bool pointsAtAnchor() const { return false; }
+    // The same card with its caret `shift` points further right along its
+    // edge than published (as far as the card's corners let it go), on its
+    // top edge when `caretUp`: the host moved the frame the other way, or
+    // to the point's other side. Null when nothing would change.
+    virtual std::shared_ptr<const TipView> aimed(qreal /*shift*/, bool /*caretUp*/) const { return nullptr; }
     // How far the drawing reaches past the frame on each side.
     virtual QMarginsF reach() const { return {}; }
 };
@@ -59,9 +65,9 @@ QRectF floatingTipFrame(const QPointF& point, const QSizeF& size, bool below, co
 // The host: a layer over a window's root content (one per window, one for
 // the tray panel) that draws every published tip, in the order of their
 // publishers in the widget tree, the later on top, each kept whole inside
-// the host (but those that point at their anchor, which their publishers
-// place). It takes no part in hit
-// testing: the pointer passes through to the views below. A new tip fades
+// the host, a card that points at its anchor with its caret turned back
+// onto the point. It takes no part in hit testing: the pointer passes
+// through to the views below. A new tip fades
 // in while rising 4 points into place; a withdrawn one fades out.
 //
 // The host lies over the whole window, so it never asks to draw all of

@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPointer>
@@ -284,6 +285,12 @@ public:
         case QEvent::ToolTipChange:
             nameByTip(widget);
             break;
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint()))
+                KeyboardFocus::followClick(widget);
+            break;
+        }
         case QEvent::EnabledChange: {
             const Leaving left = std::exchange(leaving_, Leaving {});
             if (left.widget == widget) {
@@ -538,6 +545,22 @@ void bringIntoView(QWidget* control)
         along(area->verticalScrollBar(), box.top(), box.height(), seen.height());
         along(area->horizontalScrollBar(), box.left(), box.width(), seen.width());
     }
+}
+
+void followClick(QWidget* control)
+{
+    QWidget* holder = QApplication::focusWidget();
+    if (!holder || holder == control || !control->isEnabled() || !control->property(groupProperty).toBool()
+        || !holder->property(groupProperty).toBool() || holder->parentWidget() != control->parentWidget())
+        return;
+    if (control->property(rovingProperty).toBool()) {
+        control->setFocusPolicy(Qt::TabFocus);
+        holder->setFocusPolicy(Qt::NoFocus);
+    }
+    if (holder->property(keyboardProperty).toBool())
+        focusByKey(control);
+    else
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 void keyUsed(QWidget* control)

@@ -73,6 +73,13 @@ enum class GroupStops { each, one };
 // the order they were made, and stop at either end; Space presses.
 void joinGroup(QWidget* control, GroupStops stops = GroupStops::each);
 
+// A click chose `control`, one of a group: when another control of its
+// group holds the keyboard, the keyboard moves to `control` (with the ring
+// if it showed), so the ring never stays on the choice the click left. A
+// group's controls do this on their own; a view whose buttons let the
+// pointer through to it calls it for the button a click chose.
+void followClick(QWidget* control);
+
 // Scrolls every scroll area around `control` so that it shows, with a
 // little room around it; a control larger than the area shows from its
 // start. The focus is followed this way wherever it goes.

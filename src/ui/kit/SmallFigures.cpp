@@ -133,13 +133,23 @@ PunchChip::PunchChip(const QString& label, std::optional<double> time, QWidget* 
     , time_(time)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    describe();
 }
 
 void PunchChip::setTime(std::optional<double> time)
 {
     time_ = time;
+    describe();
     updateGeometry();
     update();
+}
+
+void PunchChip::describe()
+{
+    // The dashes read as punctuation: without a time the chip says so.
+    const bool timed = time_ && std::isfinite(*time_);
+    Accessible::describe(
+        this, QAccessible::StaticText, label_ + (timed ? QLatin1Char(' ') + timeText() : QStringLiteral(": none yet")));
 }
 
 QSize PunchChip::sizeHint() const

@@ -54,7 +54,8 @@ private:
 // "HH:mm" of an instant, "--:--" without one.
 QString punchChipTime(std::optional<double> time);
 
-// A label and a clock time in a capsule: "IN 08:12".
+// A label and a clock time in a capsule: "IN 08:12". A screen reader hears
+// "In 08:12", or "In: none yet" without a time.
 class PunchChip : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +70,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void describe();
     QString label_;
     std::optional<double> time_;
 };

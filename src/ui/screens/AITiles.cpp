@@ -918,6 +918,7 @@ void AITokensChart::mouseReleaseEvent(QMouseEvent* event)
 {
     for (AIMetric m : { AIMetric::tokens, AIMetric::time })
         if (event->button() == Qt::LeftButton && toggleRect(m).contains(event->position())) {
+            KeyboardFocus::followClick(m == AIMetric::tokens ? tokensButton_ : timeButton_);
             setMetric(m);
             event->accept();
             return;

@@ -393,6 +393,9 @@ void SnippetView::setSource(const QString& source)
 {
     source_ = source;
     tokens_ = highlightSnippet(source);
+    // The drawn text breaks long paths after each slash (a zero-width space
+    // there); a screen reader reads the snippet as it is copied.
+    setAccessibleName(source);
     render();
 }
 

@@ -96,9 +96,13 @@ void WeekChartView::setDays(const QList<WeekDay>& days, double average)
 {
     days_ = days;
     average_ = average;
-    QList<std::pair<QString, double>> columns;
+    // A day still to come shows a dash, not a time, and is read so.
+    const auto spokenTotal
+        = [](const WeekDay& day) { return day.isFuture ? spokenToCome() : formatDuration(day.summary.total); };
+    QList<std::pair<QString, std::optional<double>>> columns;
     for (const WeekDay& day : days_)
-        columns.append({ formatWeekday(day.calendarDate), day.summary.total });
+        columns.append({ formatWeekday(day.calendarDate),
+            day.isFuture ? std::nullopt : std::optional<double>(day.summary.total) });
     Accessible::describe(this, QAccessible::Chart, QStringLiteral("Week: ") + spokenColumns(columns));
     while (dayButtons_.size() < days_.size()) {
         auto* button = new PaintedButton(this);
@@ -117,7 +121,7 @@ void WeekChartView::setDays(const QList<WeekDay>& days, double average)
         dayButtons_[i]->setVisible(i < days_.size());
         if (i < days_.size())
             dayButtons_[i]->setAccessibleName(
-                formatLongDay(days_[i].calendarDate) + QStringLiteral(", ") + formatDuration(days_[i].summary.total));
+                formatLongDay(days_[i].calendarDate) + QStringLiteral(", ") + spokenTotal(days_[i]));
     }
     placeDayButtons();
     // Another week: the pointed index names another day; its card follows.

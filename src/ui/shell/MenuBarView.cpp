@@ -5,6 +5,7 @@
 #include "core/app/AppModel.h"
 #include "core/ask/AnswerParts.h"
 #include "core/base/Formatters.h"
+#include "core/daymodel/LogicalDay.h"
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Desktop.h"
@@ -81,10 +82,12 @@ class DayTotal : public QWidget {
 public:
     using QWidget::QWidget;
 
-    void set(const QString& date, const QString& total)
+    // `spokenDate`: the date as a screen reader reads it, in words.
+    void set(const QString& date, const QString& total, const QString& spokenDate)
     {
         date_ = date;
         total_ = total;
+        Accessible::describe(this, QAccessible::StaticText, spokenDate + QStringLiteral(", ") + total);
         updateGeometry();
         update();
     }
@@ -188,6 +191,7 @@ public:
         : QWidget(parent)
         , ring_(new ProgressRing(this))
     {
+        setObjectName(QStringLiteral("limitBadge"));
         ring_->setLineWidth(3);
         ring_->setGeometry(0, 0, 16, 16);
         new HoverTip(this, true, [this]() -> TipViewPtr {
@@ -208,6 +212,8 @@ public:
         ring_->setColor(ringColor());
         ring_->setProgress(row.ringProgress);
         setToolTip(row.tip.toHtmlEscaped());
+        // The ring and its percent are one figure; the tip says whose limit.
+        Accessible::describe(this, QAccessible::StaticText, row.percentText, row.tip);
         setFixedSize(sizeHint());
         update();
     }
@@ -571,7 +577,7 @@ void MenuBarView::refresh()
     figures_ = menuBarFigures(today, std::move(ai));
 
     static_cast<DayTotal*>(header_->findChild<QWidget*>(QStringLiteral("dayTotal")))
-        ->set(figures_.dateText, figures_.totalText);
+        ->set(figures_.dateText, figures_.totalText, formatLongDay(LogicalDay::dateOfStart(today.dayStart)));
     in_->setTime(figures_.punchIn);
     out_->setTime(figures_.punchOut);
     strip_->setVisible(figures_.showsStrip);

@@ -37,4 +37,9 @@ TEST(SpokenTexts, ColumnsNameTheBusiestOnlyWhenOneHasTime)
                   { QStringLiteral("Mon"), 3600 }, { QStringLiteral("Tue"), 7500 }, { QStringLiteral("Wed"), 7500 } }),
         QStringLiteral("Mon 1h 00m, Tue 2h 05m, Wed 2h 05m; busiest Tue"));
     EXPECT_EQ(spokenColumns(Columns { { QStringLiteral("Mon"), 3600 } }, false), QStringLiteral("Mon 1h 00m"));
+    // A column with no figure yet is read as still to come, never as the busiest.
+    using Figures = QList<std::pair<QString, std::optional<double>>>;
+    EXPECT_EQ(spokenColumns(Figures { { QStringLiteral("Mon"), 120 }, { QStringLiteral("Tue"), std::nullopt } }),
+        QStringLiteral("Mon 2m, Tue still to come; busiest Mon"));
+    EXPECT_EQ(spokenColumns(Figures { { QStringLiteral("Sun"), std::nullopt } }), QStringLiteral("Sun still to come"));
 }

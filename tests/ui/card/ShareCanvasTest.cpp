@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+
 namespace {
 
 ShareStyle styleOf(ShareSize size, bool headline, const QString& caption)
@@ -73,6 +75,54 @@ TEST_F(ShareCanvasLayoutTest, TheTopRowOnlyOnAStoryWithATopItem)
     DaySummary hiddenFirst = typicalCardDay();
     hiddenFirst.hiddenKeys.insert(hiddenFirst.lines.first().key);
     EXPECT_EQ(shareTopLine(hiddenFirst)->key, hiddenFirst.lines.at(1).key);
+}
+
+// The top item's row, in every format, with names of every length: the
+// icon and the row lie inside the image, a long name gives way and the
+// count is read whole.
+TEST_F(ShareCanvasLayoutTest, TheTopRowFitsTheImageAndKeepsItsCountWhole)
+{
+    const struct {
+        const char* name;
+        QString top;
+        qint64 switches;
+    } cases[] = {
+        { "a short name", QStringLiteral("Figma"), 214 },
+        { "a long web host", QStringLiteral("analytics.dashboards.eu-west.internal.example-corporation.co.uk"), 1234 },
+        { "a long name in words", QStringLiteral("Visual Studio Code \u2014 Insiders Edition for the Whole Team"),
+            98765 },
+        { "one unbroken word", QString(120, QLatin1Char('w')), 1 },
+    };
+    for (const auto& c : cases) {
+        DaySummary day = typicalCardDay();
+        day.lines.first().name = c.top;
+        day.switches = c.switches;
+        const QString count = QStringLiteral(" \u00b7 ") + QString::number(c.switches)
+            + (c.switches == 1 ? QStringLiteral(" app switch") : QStringLiteral(" app switches"));
+        for (const ShareSize size : ShareSizes::all()) {
+            for (const bool headline : { true, false }) {
+                SCOPED_TRACE(testing::Message()
+                    << c.name << ", " << ShareSizes::rawValue(size).toStdString() << (headline ? ", headline" : ""));
+                const ShareCanvasLayout l = layoutShareCanvas(day, styleOf(size, headline, QString()), { 360, 900 });
+                ASSERT_EQ(l.topText.has_value(), size == ShareSize::story && headline);
+                if (!l.topText)
+                    continue;
+                ASSERT_TRUE(l.topIcon);
+                const QRectF image(QPointF(0, 0), l.size);
+                EXPECT_TRUE(image.contains(*l.topIcon));
+                // The words as drawn, measured in their own font, within the image.
+                const qreal drawn = QFontMetricsF(l.topText->font).horizontalAdvance(l.topText->text);
+                const QRectF words(l.topText->rect.left() + (l.topText->rect.width() - drawn) / 2,
+                    l.topText->rect.top(), drawn, l.topText->rect.height());
+                EXPECT_TRUE(image.contains(words)) << words.left() << " to " << words.right();
+                EXPECT_LE(l.topIcon->right(), words.left());
+                EXPECT_TRUE(l.topText->text.startsWith(QStringLiteral("mostly ")));
+                EXPECT_TRUE(l.topText->text.endsWith(count)) << l.topText->text.toStdString();
+                if (c.top.size() < 10)
+                    EXPECT_EQ(l.topText->text, QStringLiteral("mostly ") + c.top + count) << "a short name stays whole";
+            }
+        }
+    }
 }
 
 TEST_F(ShareCanvasLayoutTest, TheColumnStacksInsideTheCanvas)

@@ -210,5 +210,53 @@ TEST_P(ChartTooltipPixels, SurfaceCaretAndAccentBar)
     }
 }
 
+// A card the host moved along or to the other side of its point turns its
+// caret back onto the point, as far as its corners let it go.
+TEST_P(ChartTooltipPixels, AnAimedCardTurnsItsCaretOntoItsPoint)
+{
+    ScopedAppearance scoped(GetParam());
+    const QColor surface = Theme::color(ThemeColor::tipFill);
+    ChartTooltip t;
+    t.title = QStringLiteral("Tue");
+    t.value = QStringLiteral("4h 12m");
+    t.accent = QColor(255, 0, 0);
+    t.width = 200;
+    const TipViewPtr view = makeTipView(t);
+    EXPECT_EQ(view->aimed(0, false), nullptr) << "nothing to turn";
+    const struct {
+        const char* name;
+        qreal shift;
+        bool caretUp;
+        qreal caretX;
+    } cases[] = {
+        { "flipped below its point", 0, true, 0 },
+        { "moved right of its point", -40, false, -40 },
+        { "moved left and flipped", 50, true, 50 },
+        { "past the corner", 500, false, 100 - M::caretInset },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TipViewPtr aimed = view->aimed(c.shift, c.caretUp);
+        ASSERT_TRUE(aimed);
+        EXPECT_TRUE(aimed->pointsAtAnchor());
+        EXPECT_EQ(aimed->size(), view->size());
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const QPointF origin(100, 100);
+        {
+            QPainter p(&image);
+            aimed->paint(p, origin);
+        }
+        const QRectF card(origin, aimed->size());
+        const qreal beyond = c.caretUp ? card.top() - 3 : card.bottom() + 3;
+        const QColor caret = pixelUnder(image, QPointF(card.center().x() + c.caretX, beyond));
+        EXPECT_EQ(caret.alpha(), 255);
+        EXPECT_EQ(caret.rgb(), surface.rgb());
+        // Nothing but shadow on the other edge.
+        const qreal other = c.caretUp ? card.bottom() + 3 : card.top() - 3;
+        EXPECT_LT(pixelUnder(image, QPointF(card.center().x() + c.caretX, other)).alpha(), 128);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, ChartTooltipPixels, ::testing::Values(Appearance::light, Appearance::dark),
     [](const auto& info) { return info.param == Appearance::dark ? "dark" : "light"; });

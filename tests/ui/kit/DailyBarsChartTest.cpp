@@ -498,8 +498,11 @@ TEST_F(DailyBarsTest, TheCardRidesOnTheRisingBar)
     FakeClock clock(0);
     AnimationDriver driver(clock);
     QWidget window;
-    window.resize(400, 300);
+    // Room above the chart for the card over the full-grown bar.
+    constexpr int top = 150;
+    window.resize(400, 300 + top);
     auto* chart = new DailyBarsChart(&window, &driver);
+    chart->move(0, top);
     chart->setDays(run(3, [](int) { return day({ { ItemCategory::make, 7200 } }); }));
     chart->setPlotHeight(plot);
     chart->resize(300, chart->sizeHint().height());
@@ -509,12 +512,12 @@ TEST_F(DailyBarsTest, TheCardRidesOnTheRisingBar)
     clock.advance(0.05); // the card fades in; the bars wait a moment longer
     driver.tick();
     ASSERT_EQ(host.placedTips().size(), 1);
-    EXPECT_NEAR(host.placedTips()[0].frame.bottom(), plot - 180 * 0.02 - floatingTipGap, 0.01);
+    EXPECT_NEAR(host.placedTips()[0].frame.bottom(), top + plot - 180 * 0.02 - floatingTipGap, 0.01);
     clock.advance(5);
     driver.tick();
     driver.tick();
     ASSERT_EQ(host.placedTips().size(), 1);
-    EXPECT_NEAR(host.placedTips()[0].frame.bottom(), plot - 180 - floatingTipGap, 0.01);
+    EXPECT_NEAR(host.placedTips()[0].frame.bottom(), top + plot - 180 - floatingTipGap, 0.01);
 }
 
 namespace {

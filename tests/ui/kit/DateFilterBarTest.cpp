@@ -43,6 +43,30 @@ protected:
     ~DateFilterBarTest() override { QLocale::setDefault(saved); }
 };
 
+// A bar under a button in a window, on the screen's choice, with nothing
+// later to go forward to; show() brings the window up.
+struct BarWindow {
+    BarWindow(double now, AnimationDriver& driver, DatePreset preset)
+        : before(new QPushButton(QStringLiteral("Before"), &window))
+        , bar(new DateFilterBar(quietSource(now), &window, &driver))
+    {
+        bar->move(0, 40);
+        bar->resize(bar->sizeHint());
+        window.resize(bar->width(), 120);
+        bar->setChoice({ preset, 0, std::nullopt });
+        bar->setCanGoForward(false);
+    }
+    void show()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    QWidget window;
+    QPushButton* before;
+    DateFilterBar* bar;
+};
+
 } // namespace
 
 TEST_F(DateFilterBarTest, ButtonsEditTheScreensChoice)
@@ -282,21 +306,14 @@ TEST_F(DateFilterBarTest, TheKeyboardStartsOnTheChosenPeriodAndTheBarIsReadAsItS
 {
     const double now = localTime(2025, 3, 12, 10);
     StillMotion motion(now);
-    QWidget window;
-    auto* before = new QPushButton(QStringLiteral("Before"), &window);
-    auto* bar = new DateFilterBar(quietSource(now), &window, &motion.driver);
-    bar->move(0, 40);
-    bar->resize(bar->sizeHint());
-    window.resize(bar->width(), 120);
     // The screen hands its choice in: the bar is read as what it shows.
-    bar->setChoice({ DatePreset::week, 0, std::nullopt });
-    bar->setCanGoForward(false);
+    BarWindow shown(now, motion.driver, DatePreset::week);
+    QPushButton* before = shown.before;
+    DateFilterBar* bar = shown.bar;
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(bar);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Period: 7 days"));
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    shown.show();
 
     before->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(before, Qt::Key_Tab);
@@ -331,6 +348,43 @@ TEST_F(DateFilterBarTest, TheKeyboardStartsOnTheChosenPeriodAndTheBarIsReadAsItS
     ASSERT_EQ(bar->keyPart(), 1);
     bar->setCanGoForward(false);
     EXPECT_EQ(bar->keyPart(), 2);
+}
+
+// A click on a part while the keyboard is in the bar takes the keyboard
+// along: the ring goes with the choice, never staying on the part it left.
+TEST_F(DateFilterBarTest, AClickTakesTheKeyboardRingToThePartItChose)
+{
+    const double now = localTime(2025, 3, 12, 10);
+    StillMotion motion(now);
+    BarWindow shown(now, motion.driver, DatePreset::today);
+    DateFilterBar* bar = shown.bar;
+    shown.show();
+    shown.before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(shown.before, Qt::Key_Tab);
+    ASSERT_TRUE(KeyboardFocus::shows(bar));
+    ASSERT_EQ(bar->keyPart(), 2) << "on Today";
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(bar);
+
+    const struct {
+        const char* name;
+        int part;
+        DatePreset chosen;
+    } clicks[] = {
+        { "7 days", 4, DatePreset::week },
+        { "Today", 2, DatePreset::today },
+        { "the back chevron", 0, DatePreset::today },
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.name);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->currentLayout().parts[click.part].frame.center().toPoint());
+        EXPECT_EQ(bar->choice().preset, click.chosen);
+        EXPECT_EQ(bar->keyPart(), click.part);
+        EXPECT_TRUE(KeyboardFocus::shows(bar));
+        EXPECT_EQ(read->focusChild(), read->child(click.part));
+    }
+    // The disabled forward chevron takes nothing, the keyboard included.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->currentLayout().parts[1].frame.center().toPoint());
+    EXPECT_EQ(bar->keyPart(), 0);
 }
 
 namespace {

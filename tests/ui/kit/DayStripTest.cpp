@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <cmath>
 #include <limits>
 
@@ -211,6 +213,23 @@ TEST_F(StripTest, LegendLeavesOutLessThanAMinute)
     // Without punch times the legend is still there.
     day.punchIn.reset();
     EXPECT_EQ(stripLegend(day).size(), 2);
+}
+
+// A screen reader hears the strip as its legend reads, the away time
+// included.
+TEST_F(StripTest, TheStripIsReadAsItsLegend)
+{
+    DayStrip strip;
+    const auto name = [&strip] { return QAccessible::queryAccessibleInterface(&strip)->text(QAccessible::Name); };
+    DaySummary day = tenHourDay();
+    strip.setSummary(day);
+    EXPECT_EQ(name(), "Day strip: Productivity 2h 30m, Social 1h 00m, Away 6h 29m");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&strip)->role(), QAccessible::Chart);
+    day.onClock = day.total + 59;
+    strip.setSummary(day);
+    EXPECT_EQ(name(), "Day strip: Productivity 2h 30m, Social 1h 00m");
+    strip.setSummary(DaySummary {});
+    EXPECT_EQ(name(), "Day strip: nothing recorded");
 }
 
 namespace {

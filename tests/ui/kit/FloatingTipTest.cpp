@@ -1,6 +1,7 @@
 #include "ui/kit/FloatingTip.h"
 #include "core/seams/Clock.h"
 #include "core/theme/Animation.h"
+#include "ui/kit/ChartTooltip.h"
 #include "ui/kit/HelpTip.h"
 #include "ui/kit/HoverTip.h"
 #include "ui/kit/QuorlaneStyle.h"
@@ -39,6 +40,33 @@ public:
 private:
     QSizeF size_;
     int mark_;
+};
+
+// A card that points at its anchor, as a chart's does, and says where the
+// host turned its caret: `shift` from the card's centre, on the top edge
+// when `caretUp`.
+class AimTip final : public TipView {
+public:
+    AimTip(QSizeF size, bool caretUp, qreal shift = 0)
+        : size_(size)
+        , caretUp_(caretUp)
+        , shift_(shift)
+    {
+    }
+    QSizeF size() const override { return size_; }
+    void paint(QPainter&, const QPointF&) const override { }
+    bool pointsAtAnchor() const override { return true; }
+    TipViewPtr aimed(qreal shift, bool caretUp) const override
+    {
+        return std::make_shared<AimTip>(size_, caretUp, shift_ + shift);
+    }
+    bool caretUp() const { return caretUp_; }
+    qreal shift() const { return shift_; }
+
+private:
+    QSizeF size_;
+    bool caretUp_;
+    qreal shift_;
 };
 
 TipViewPtr mark(int n, QSizeF size = { 100, 40 })
@@ -403,4 +431,102 @@ TEST(FloatingTipHost, AWindowWithoutAHostTakesNoTipsAndEachWindowHasItsOwn)
     auto* deep = new QWidget(new QWidget(&window));
     EXPECT_EQ(FloatingTipHost::hostFor(deep), windowHost);
     EXPECT_EQ(FloatingTipHost::hostFor(new QWidget(&panel)), panelHost);
+}
+
+// Every tip stays whole inside its window wherever its anchor lies, on the
+// windows people have: the main window at its least and its first size, a
+// small logical screen (960 x 540 points), the tray panel. A card that
+// points at its anchor flips or moves like any tip, and its caret is
+// turned back onto the point from the side it faces.
+TEST(FloatingTipHost, EveryTipStaysWholeInsideItsWindowWhereverItsAnchorLies)
+{
+    FakeClock clock { 1000 };
+    AnimationDriver driver(clock);
+    driver.setReduceMotion(true);
+    ChartTooltip card;
+    card.title = QStringLiteral("Wed 16 Dec");
+    card.value = QStringLiteral("6h 52m");
+    card.caption = QStringLiteral("Mostly AppStore \u00b7 click for the card");
+    card.accent = Qt::blue;
+    const TipViewPtr chartCard = makeTipView(card);
+    const struct {
+        const char* name;
+        TipViewPtr view;
+    } kinds[] = {
+        { "help (not pointing)", makeHelpTip(QStringLiteral("Agents working: every session's active stretches")) },
+        { "chart card (pointing)", chartCard },
+        { "caret card (pointing)", std::make_shared<AimTip>(chartCard->size(), false) },
+    };
+    const struct {
+        const char* name;
+        QSize size;
+    } windows[] = {
+        { "least main window", { 1100, 720 } },
+        { "first main window", { 1220, 800 } },
+        { "small logical screen", { 960, 540 } },
+        { "tray panel", { 340, 637 } },
+    };
+    // Anchors as fractions of the window, and the side they were published on.
+    const struct {
+        const char* name;
+        QPointF at;
+    } anchors[] = {
+        { "top edge", { 0.5, 0 } },
+        { "bottom edge", { 0.5, 1 } },
+        { "left edge", { 0, 0.5 } },
+        { "right edge", { 1, 0.5 } },
+        { "top left", { 0, 0 } },
+        { "top right", { 1, 0 } },
+        { "bottom left", { 0, 1 } },
+        { "bottom right", { 1, 1 } },
+        { "middle", { 0.5, 0.5 } },
+    };
+    for (const auto& window : windows) {
+        QWidget root;
+        root.resize(window.size);
+        auto* host = new FloatingTipHost(&root, &driver);
+        auto* publisher = new QWidget(&root);
+        publisher->setGeometry(root.rect());
+        publisher->lower();
+        root.show();
+        for (const auto& kind : kinds) {
+            for (const auto& anchor : anchors) {
+                for (const bool below : { false, true }) {
+                    SCOPED_TRACE(testing::Message()
+                        << window.name << ", " << kind.name << ", " << anchor.name << (below ? ", below" : ", above"));
+                    const QPointF point(anchor.at.x() * window.size.width(), anchor.at.y() * window.size.height());
+                    TipViewPtr view = kind.view;
+                    if (const auto* aim = dynamic_cast<const AimTip*>(view.get()))
+                        view = std::make_shared<AimTip>(aim->size(), below);
+                    host->publish(publisher, { point, {}, below, view });
+                    const QList<FloatingTipHost::Placed> tips = host->placedTips();
+                    ASSERT_EQ(tips.size(), 1);
+                    const QRectF frame = tips[0].frame;
+                    EXPECT_TRUE(QRectF(root.rect()).contains(frame))
+                        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+                    if (const auto* aimed = dynamic_cast<const AimTip*>(tips[0].view.get())) {
+                        EXPECT_DOUBLE_EQ(frame.center().x() + aimed->shift(), point.x()) << "the caret meets the point";
+                        if (aimed->caretUp())
+                            EXPECT_GE(frame.top(), point.y()) << "hangs below the point it points up at";
+                        else
+                            EXPECT_LE(frame.bottom(), point.y()) << "stands above the point it points down at";
+                    }
+                    host->publish(publisher, { point, {}, below, nullptr });
+                }
+            }
+        }
+    }
+}
+
+// Where its publisher's place has room, a pointing card is drawn as
+// published, caret and all.
+TEST_F(FloatingTipHostTest, APointingCardWithRoomStaysAsPublished)
+{
+    driver.setReduceMotion(true);
+    const TipViewPtr card = std::make_shared<AimTip>(QSizeF(140, 60), false);
+    publishFloatingTip(right, false, {}, card);
+    const auto tips = host->placedTips();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_EQ(tips[0].view, card);
+    EXPECT_EQ(tips[0].frame, QRectF(400 - 70, 200 - 12 - 60, 140, 60));
 }

@@ -375,6 +375,48 @@ TEST(KeyboardFocus, TabFollowsTheLayoutsNotTheOrderControlsWereMade)
     EXPECT_EQ(KeyboardFocus::firstStop(rowHost), left);
 }
 
+// A click on one of a group while another of it holds the keyboard takes
+// the keyboard along, so the ring never stays on the choice the click
+// left; a click from outside the group leaves the focus where it was.
+TEST(KeyboardFocus, AClickInAGroupTakesTheKeyboardFromTheControlItLeft)
+{
+    for (const auto stops : { KeyboardFocus::GroupStops::each, KeyboardFocus::GroupStops::one }) {
+        SCOPED_TRACE(stops == KeyboardFocus::GroupStops::one ? "one stop" : "a stop each");
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* field = new QLineEdit(&window);
+        layout->addWidget(field);
+        QList<PaintedButton*> segments;
+        for (int i = 0; i < 3; ++i) {
+            auto* segment = new PaintedButton(&window);
+            segment->setFixedSize(60, 28);
+            KeyboardFocus::joinGroup(segment, stops);
+            layout->addWidget(segment);
+            segments.append(segment);
+        }
+        auto* after = new AdaptiveButton(QStringLiteral("After"), false, &window);
+        layout->addWidget(after);
+        activate(window);
+
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::mouseClick(segments[1], Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), field) << "the arrows keep their use";
+
+        KeyboardFocus::focusByKey(segments[0]);
+        QSignalSpy clicked(segments[2], &QAbstractButton::clicked);
+        QTest::mouseClick(segments[2], Qt::LeftButton);
+        EXPECT_EQ(clicked.count(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), segments[2]);
+        EXPECT_TRUE(KeyboardFocus::shows(segments[2]));
+        EXPECT_FALSE(KeyboardFocus::shows(segments[0]));
+        // Tab leaves the group and comes back to where the click put it.
+        QTest::keyClick(segments[2], Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), after);
+        QTest::keyClick(after, Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), segments[2]);
+    }
+}
+
 TEST(KeyboardFocus, AGroupWithOneStopMovesItsStopWithTheArrows)
 {
     QWidget window;

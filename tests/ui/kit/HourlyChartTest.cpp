@@ -366,9 +366,10 @@ TEST_F(HourlyTest, TheCardStandsOverThePointedColumnOfAnHourWithTime)
     StillMotion motion(at(10, 30));
     AnimationDriver& driver = motion.driver;
     QWidget window;
-    window.resize(400, 300);
+    // Room above the chart for the card.
+    window.resize(400, 400);
     auto* chart = new HourlyChart(&window, &driver);
-    chart->move(20, 100);
+    chart->move(20, 200);
     HourProfile buckets;
     buckets[5] = { { ItemCategory::talk, 900 } };
     buckets[6] = { { ItemCategory::talk, 10 } };
@@ -387,7 +388,7 @@ TEST_F(HourlyTest, TheCardStandsOverThePointedColumnOfAnHourWithTime)
     const QList<FloatingTipHost::Placed> tips = host.placedTips();
     ASSERT_EQ(tips.size(), 1);
     EXPECT_NEAR(tips[0].frame.center().x(), 20 + column.center().x(), 0.01);
-    EXPECT_NEAR(tips[0].frame.bottom(), 100 - floatingTipGap, 0.01);
+    EXPECT_NEAR(tips[0].frame.bottom(), 200 - floatingTipGap, 0.01);
 
     // An hour under 20 s is shaded but has no card.
     movePointer(*chart, chart->currentLayout().columns[6].frame.center());

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Appearances, SparklinePixels, ::testing::Values(Appeara
 TEST(Sparkline, TheReadOutStandsOverThePointedPoint)
 {
     QWidget window;
-    window.resize(400, 200);
+    window.resize(500, 200);
     auto* chart = new Sparkline(&window);
     chart->setGeometry(50, 80, 300, 60);
     chart->setValues({ 0, 3600, 1800, 7200 });
@@ -155,6 +155,11 @@ TEST(Sparkline, TheReadOutStandsOverThePointedPoint)
     // Over the last point, past the chart's right end if need be.
     EXPECT_NEAR(tips[0].frame.center().x(), 50 + 300, 0.01);
     EXPECT_NEAR(tips[0].frame.bottom(), 80 - floatingTipGap, 0.01);
+    // Not past the window's: there it moves in, whole.
+    window.resize(400, 200);
+    ASSERT_EQ(host.placedTips().size(), 1);
+    EXPECT_TRUE(QRectF(window.rect()).contains(host.placedTips()[0].frame));
+    EXPECT_NEAR(host.placedTips()[0].frame.bottom(), 80 - floatingTipGap, 0.01);
 
     chart->setLabels(std::nullopt);
     EXPECT_FALSE(chart->tooltip());

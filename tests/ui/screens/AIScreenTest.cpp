@@ -12,11 +12,13 @@
 #include "ui/ask/AskPanel.h"
 #include "ui/kit/DateFilterBar.h"
 #include "ui/kit/FloatingTip.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Sparkline.h"
 #include "ui/screens/AITiles.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
@@ -294,6 +296,29 @@ TEST_F(AIScreenTest, TheChartDrawsItsToolsColumns)
     EXPECT_GT(today.segments.first().height(), 140);
     // Above the bars of a quiet day: nothing.
     EXPECT_EQ(image.pixelColor(chart->columns()[3].column.center().toPoint()).alpha(), 0);
+}
+
+// The toggle's options are the keyboard's, while the chart takes the
+// pointer: a click on the other option takes the keyboard and its ring
+// along from the option it left.
+TEST_F(AIScreenTest, AClickOnTheMetricToggleTakesTheKeyboardAlong)
+{
+    animation.setReduceMotion(true);
+    auto screen = open();
+    waitForRead();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    auto* chart = part<AITokensChart>(*screen);
+    ASSERT_TRUE(chart);
+    const AIMetric from = chart->metric();
+    const AIMetric to = from == AIMetric::tokens ? AIMetric::time : AIMetric::tokens;
+    KeyboardFocus::focusByKey(chart->toggleButton(from));
+    ASSERT_TRUE(KeyboardFocus::shows(chart->toggleButton(from)));
+    QTest::mouseClick(chart, Qt::LeftButton, {}, chart->toggleRect(to).center().toPoint());
+    EXPECT_EQ(chart->metric(), to);
+    EXPECT_EQ(QApplication::focusWidget(), chart->toggleButton(to));
+    EXPECT_TRUE(KeyboardFocus::shows(chart->toggleButton(to)));
+    EXPECT_FALSE(KeyboardFocus::shows(chart->toggleButton(from)));
 }
 
 } // namespace

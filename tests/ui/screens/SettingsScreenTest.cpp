@@ -23,6 +23,7 @@
 #include "ui/screens/SettingsFigures.h"
 #include "ui/screens/SettingsParts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
@@ -127,6 +128,21 @@ TEST_F(SettingsScreenTest, EachCardShowsTheSeededHome)
 
     EXPECT_TRUE(screen->agentsCard()->jsonSnippet()->source().contains(MCPServer::launcherPath()));
     EXPECT_EQ(screen->aboutBlock()->version(), "Quorlane 1.0");
+}
+
+// The snippets break long paths after each slash with a zero-width space;
+// a screen reader reads them as they are copied, without those marks.
+TEST_F(SettingsScreenTest, TheAgentsSnippetsAreReadAsTheyAreCopied)
+{
+    const auto screen = open();
+    const QChar zeroWidthSpace(0x200B);
+    for (SnippetView* snippet : { screen->agentsCard()->jsonSnippet(), screen->agentsCard()->tomlSnippet() }) {
+        ASSERT_TRUE(snippet->source().contains(QLatin1Char('/')));
+        const QString name = QAccessible::queryAccessibleInterface(snippet)->text(QAccessible::Name);
+        EXPECT_EQ(name, snippet->source());
+        EXPECT_FALSE(name.contains(zeroWidthSpace));
+        EXPECT_TRUE(snippet->text().contains(QStringLiteral("/") + zeroWidthSpace)) << "the drawn text still breaks";
+    }
 }
 
 TEST_F(SettingsScreenTest, ControlsWriteAtOnceAndFollowTheModel)

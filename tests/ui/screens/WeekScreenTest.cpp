@@ -17,6 +17,7 @@
 #include "ui/screens/WeekChartView.h"
 #include "ui/screens/WeekParts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -159,6 +160,34 @@ TEST_F(WeekScreenTest, ReturnOnADayOpensItAndTheWeekIsNoStopOfItsOwn)
     QTest::keyClick(days[2], Qt::Key_Return);
     EXPECT_EQ(model->focusDay(), localTime(2026, 12, 16));
     EXPECT_EQ(model->screen(), Screen::cards);
+}
+
+// Days still to come show a dash, not a time: a screen reader hears them
+// as still to come, in the chart's summary and on each day, while a past
+// day without time reads 0m.
+TEST_F(WeekScreenTest, DaysStillToComeAreReadAsTheyShow)
+{
+    auto screen = open();
+    const QString chart = QAccessible::queryAccessibleInterface(screen->chart())->text(QAccessible::Name);
+    EXPECT_EQ(chart,
+        "Week: Mon 2h 00m, Tue 0m, Wed 30m, Thu still to come, Fri still to come, Sat still to come, "
+        "Sun still to come; busiest Mon");
+    const QList<PaintedButton*> days = screen->chart()->dayButtons();
+    ASSERT_GE(days.size(), 7);
+    const struct {
+        int index;
+        QString total;
+    } cases[] = {
+        { 0, "2h 00m" },
+        { 1, "0m" },
+        { 2, "30m" },
+        { 3, "still to come" },
+        { 6, "still to come" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(days[c.index]->accessibleName(),
+            formatLongDay(QDate(2026, 12, 14 + c.index)) + QStringLiteral(", ") + c.total);
+    }
 }
 
 TEST_F(WeekScreenTest, HoverKeepsTheNewColumnAndShowsTipsOnlyForDaysWithTime)

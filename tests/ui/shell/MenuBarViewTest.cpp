@@ -8,6 +8,7 @@
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/DayStrip.h"
 #include "ui/kit/NoticeBox.h"
+#include "ui/kit/SmallFigures.h"
 #include "ui/kit/Theme.h"
 #include "ui/shell/AppActions.h"
 #include "ui/shell/MenuBarPanel.h"
@@ -290,6 +291,56 @@ TEST_F(MenuBarViewTest, EveryControlAndRowHasANameForAScreenReader)
     EXPECT_EQ(rows->text(QAccessible::Name), "Longest today");
     EXPECT_TRUE(rows->text(QAccessible::Description).startsWith("App 6, 7m\nApp 5, 6m"))
         << rows->text(QAccessible::Description).toStdString();
+}
+
+// The header's figures are read as they show: the day and its total, the
+// punch times, the limit's ring, and the strip with the away time its
+// legend shows.
+TEST_F(MenuBarViewTest, TheHeadersFiguresAreReadAsTheyShow)
+{
+    const auto read = [](const QWidget* widget) -> std::pair<QString, QAccessible::Role> {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
+        if (!face)
+            return {};
+        return { face->text(QAccessible::Name), face->role() };
+    };
+    const auto* total = panel.findChild<QWidget*>(QStringLiteral("dayTotal"));
+    ASSERT_TRUE(total);
+    const QList<PunchChip*> chips = panel.findChildren<PunchChip*>();
+    ASSERT_EQ(chips.size(), 2);
+
+    model->refresh();
+    panel.openAt(QRect());
+    const QString day = QStringLiteral("Tuesday 10 March, ");
+    const struct {
+        const QWidget* widget;
+        QString name;
+    } fresh[] = {
+        { total, day + "0m" },
+        { chips[0], "In: none yet" },
+        { chips[1], "Out: none yet" },
+    };
+    for (const auto& figure : fresh) {
+        EXPECT_EQ(read(figure.widget).first, figure.name);
+        EXPECT_EQ(read(figure.widget).second, QAccessible::StaticText) << figure.name.toStdString();
+    }
+
+    // Seven items from 08:00 to 11:07, 28 minutes on screen in all.
+    sevenItems();
+    findAI({ session(localTime(2026, 3, 10, 9), 600, 2.5) }, { limit(12.4, std::nullopt) });
+    loadAI();
+    model->refresh();
+    EXPECT_EQ(read(total).first, day + "28m");
+    EXPECT_EQ(read(chips[0]).first, "In 08:00");
+    EXPECT_EQ(read(chips[1]).first, "Out 11:07");
+    const auto* badge = panel.findChild<QWidget*>(QStringLiteral("limitBadge"));
+    ASSERT_TRUE(badge);
+    ASSERT_TRUE(badge->isVisibleTo(&panel));
+    EXPECT_EQ(read(badge).first, "12%");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(const_cast<QWidget*>(badge))->text(QAccessible::Description),
+        "Claude Code \u00B7 Current session");
+    const QString strip = read(panel.dayStrip()).first;
+    EXPECT_TRUE(strip.contains(QStringLiteral("Away 2h 39m"))) << strip.toStdString();
 }
 
 TEST_F(MenuBarViewTest, AIFiguresAreReadOnlyWhileThePanelIsOpen)
