@@ -69,6 +69,7 @@ class Screen:
             raise RuntimeError("no X display")
         self.root = self.x11.XDefaultRootWindow(self.display)
         self.size = (self.x11.XDisplayWidth(self.display, 0), self.x11.XDisplayHeight(self.display, 0))
+        self.workarea = workarea(self.size)
 
     def grab(self):
         """The whole screen as rows of (blue, green, red) pixels."""
@@ -83,6 +84,22 @@ class Screen:
             return pixels[:, :width * 4].reshape(height, width, 4)[:, :, :3].astype(numpy.int16)
         finally:
             self.x11.XDestroyImage(image)
+
+
+def workarea(size):
+    """The part of the screen windows may use, as the window manager
+    publishes it (_NET_WORKAREA, the first desktop's): x, y, width, height
+    in the screen's pixels. The whole screen where none is published."""
+    out = subprocess.run(["xprop", "-root", "-notype", "_NET_WORKAREA"], capture_output=True, text=True).stdout
+    numbers = [int(n) for n in re.findall(r"-?\d+", out.split("=", 1)[-1])] if "=" in out else []
+    return tuple(numbers[:4]) if len(numbers) >= 4 else (0, 0, size[0], size[1])
+
+
+def within(box, area, slack=0):
+    """Whether a box (x, y, width, height) lies in an area of the same kind."""
+    x, y, w, h = box
+    ax, ay, aw, ah = area
+    return x >= ax - slack and y >= ay - slack and x + w <= ax + aw + slack and y + h <= ay + ah + slack
 
 
 def accent_like(pixels):
@@ -110,6 +127,14 @@ def ring_pixels(before, after, box):
     changed = numpy.abs(a - b).sum(axis=2) > 90
     involved = accent_like(a) | accent_like(b)
     return int((changed & involved).sum())
+
+
+def save_screen(screen, name):
+    """With QUORLANE_WALK_PICTURES set, keeps the whole screen as it is now
+    as a PNG in that folder, to look at."""
+    if os.environ.get("QUORLANE_WALK_PICTURES"):
+        shot = screen.grab()
+        save(shot, (0, 0, shot.shape[1], shot.shape[0]), "screen-" + name)
 
 
 def save(shot, box, name):
@@ -264,10 +289,11 @@ def press(name):
     subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
 
 
-def check_stop(where, node, box, screen_size=None):
+def check_stop(where, node, box, area=None):
     fail = report
     """Fails on a stop that is unnamed, has no role, is not showing or lies
-    outside the visible part of its window."""
+    outside the visible part of its window, or (given the screen's work
+    area) outside the part of the screen the desktop's panels leave."""
     role = node.getRole()
     if role in NO_ROLE or not node.name.strip():
         fail("%s: a stop %s has no %s" % (where, describe(node), "role" if role in NO_ROLE else "name"))
@@ -280,10 +306,8 @@ def check_stop(where, node, box, screen_size=None):
         x, y, w, h = box
         if w <= 0 or h <= 0 or x < wx - 1 or y < wy - 1 or x + w > wx + ww + 1 or y + h > wy + wh + 1:
             fail("%s: the stop %s lies outside its window (%d,%d %dx%d)" % (where, describe(node), wx, wy, ww, wh))
-    if screen_size is not None:
-        x, y, w, h = box
-        if x < 0 or y < 0 or x + w > screen_size[0] or y + h > screen_size[1]:
-            fail("%s: the stop %s lies off the screen" % (where, describe(node)))
+    if area is not None and not within(box, area):
+        fail("%s: the stop %s lies outside the work area %r" % (where, describe(node), area))
 
 
 def tab_cycle(where, screen, most=120, ring=True):
@@ -322,7 +346,7 @@ def tab_cycle(where, screen, most=120, ring=True):
                 first = ident
             seen.add(ident)
             box = extents(node)
-            check_stop(where, node, box, screen.size if ring else None)
+            check_stop(where, node, box, screen.workarea if ring else None)
             names.append(node.name)
             if ring:
                 wanted = ring_wanted(box)

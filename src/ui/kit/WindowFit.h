@@ -20,4 +20,9 @@ struct WindowFit {
 // `wanted` where it fits in `available` with `frame` round it, smaller where
 // it does not; `minimum` gives way to the screen the same way, so a screen
 // smaller than the window's least size still holds the whole window.
-WindowFit fitWindow(const QRect& available, const QMargins& frame, const QSize& wanted, const QSize& minimum);
+// `scale` is the screen's device pixels per point: at any but 1 the toolkit
+// rounds the area, the frame and the size each to whole points and back, so
+// a window fitted to the last point may end a device pixel or two past the
+// screen; a little room on the far sides takes that up.
+WindowFit fitWindow(
+    const QRect& available, const QMargins& frame, const QSize& wanted, const QSize& minimum, double scale = 1);
