@@ -619,6 +619,17 @@ def tray_panel_walk(window, keyboard_too):
         fail("Escape did not close the tray panel")
 
 
+def window_box(wid):
+    """Where a window is on the screen, (x, y, width, height) in its pixels,
+    as the X server tells (xdotool's position is off for a framed window)."""
+    out = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+    f = dict((k.strip(), v.strip()) for k, v in (line.split(":", 1) for line in out.splitlines() if ":" in line))
+    try:
+        return (int(f["Absolute upper-left X"]), int(f["Absolute upper-left Y"]), int(f["Width"]), int(f["Height"]))
+    except (KeyError, ValueError):
+        return None
+
+
 def window_boxes(pid):
     """The app's mapped windows as (id, x, y, width, height) in the screen's
     pixels, the window manager's frame included; the tray's icon, a small
@@ -627,11 +638,10 @@ def window_boxes(pid):
                          capture_output=True, text=True).stdout.split()
     boxes = []
     for wid in ids:
-        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout
-        f = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        if "WIDTH" not in f:
+        box = window_box(wid)
+        if box is None:
             continue
-        x, y, w, h = int(f["X"]), int(f["Y"]), int(f["WIDTH"]), int(f["HEIGHT"])
+        x, y, w, h = box
         if w <= 64 * cycle.SCALE and h <= 64 * cycle.SCALE:
             continue
         left, right, top, bottom = frame_extents(wid)
@@ -655,10 +665,9 @@ def tray_icon(pid):
         role = subprocess.run(["xprop", "-id", wid, "WM_WINDOW_ROLE"], capture_output=True, text=True).stdout
         if '"' in role:
             continue
-        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout
-        f = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        if "WIDTH" in f and int(f["WIDTH"]) <= 64 * cycle.SCALE and int(f["HEIGHT"]) <= 64 * cycle.SCALE:
-            return int(f["X"]), int(f["Y"]), int(f["WIDTH"]), int(f["HEIGHT"])
+        box = window_box(wid)
+        if box is not None and box[2] <= 64 * cycle.SCALE and box[3] <= 64 * cycle.SCALE:
+            return box
     return None
 
 
@@ -1159,8 +1168,12 @@ def panels_cycle(window, screen):
             pass
         if not any(n.startswith("Ask anything") for n in names):
             fail("Tab in Ask never reaches the question (%r)" % names)
-        if "Send" not in names:
-            fail("Tab in Ask never reaches Send (%r)" % names)
+        # Send waits for a question; it must be on the screen all the same.
+        send = popover and find(popover, lambda n, s: n.name == "Send" and n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+        if not send:
+            fail("the Ask popover has no Send")
+        elif not cycle.within(cycle.extents(send), screen.workarea):
+            fail("the Ask popover's Send %s lies outside the work area %r" % (cycle.describe(send), screen.workarea))
         key("Escape")
         wait_for_or_none(lambda: not find_popup(window))
     else:

@@ -423,6 +423,10 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     const ScreenColumn body = makeScreenColumn(
         this, { menuBarPanelWidth, QMargins(), 0, ScreenColumnBackground::clear, Qt::ScrollBarAsNeeded });
     body_ = body.scroll;
+    // The page is exactly as wide as the panel's view of it, never wider
+    // for a row's least width (nothing scrolls sideways); its height is
+    // set where the panel is placed.
+    body_->widget()->layout()->setSizeConstraint(QLayout::SetNoConstraint);
     frame->addWidget(body_, 1);
     QVBoxLayout* column = body.stack;
     content_ = column;
@@ -606,15 +610,19 @@ void MenuBarView::place()
     // Exactly as wide as the panel, as tall as what it holds at that width
     // where the screen has the room.
     content_->activate();
-    const int contentHeight
-        = content_->hasHeightForWidth() ? content_->heightForWidth(menuBarPanelWidth) : content_->sizeHint().height();
-    const int height = contentHeight + footerDivider_->height() + footer_->sizeHint().height();
+    const auto contentHeight = [this](int width) {
+        return content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+    };
+    const int height = contentHeight(menuBarPanelWidth) + footerDivider_->height() + footer_->sizeHint().height();
     QScreen* screen = icon_.isValid() ? QGuiApplication::screenAt(icon_.center()) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect whole = screen ? screen->geometry() : QRect(0, 0, 1280, 800);
     const QRect area = screen ? screen->availableGeometry() : whole;
     const QRect at = menuBarPanelGeometry(icon_, whole, area, QSize(menuBarPanelWidth, height));
+    // Shorter than what it holds: the page scrolls beside its bar.
+    const int bar = at.height() < height ? body_->verticalScrollBar()->sizeHint().width() : 0;
+    body_->widget()->setMinimumHeight(contentHeight(menuBarPanelWidth - bar));
     setFixedHeight(at.height());
     move(at.topLeft());
 }
