@@ -21,9 +21,11 @@ from gi.repository import GLib
 # Roles that say nothing about what a control is.
 NO_ROLE = {pyatspi.ROLE_INVALID, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_FILLER}
 
-# The app's scale (QT_SCALE_FACTOR): the accessibility bus tells places in
-# the app's points, the screen's pixels are that many times as many.
-SCALE = float(os.environ.get("QT_SCALE_FACTOR") or 1)
+# The app's scale (QT_SCALE_FACTOR, and QT_FONT_DPI over the 96 of one
+# point a pixel, from which the toolkit takes its scale as well): the
+# accessibility bus tells places in the app's points, the screen's pixels
+# are that many times as many.
+SCALE = float(os.environ.get("QT_SCALE_FACTOR") or 1) * float(os.environ.get("QT_FONT_DPI") or 96) / 96
 
 
 def report(message):
@@ -157,6 +159,21 @@ def save(shot, box, name):
     os.remove(base + ".ppm")
 
 
+def carried_over(before, after, box):
+    """Whether the pictures around `box` are all but the same: a scroll
+    area that brought the stop into view moved it into the very place of
+    the stop before it (a list of like rows, a row at a time), ring and
+    all; a stop without the ring would differ where the ring was."""
+    x, y, w, h = box
+    height, width = after.shape[:2]
+    left, top = max(0, x - RING_REACH), max(0, y - RING_REACH)
+    right, bottom = min(width, x + w + RING_REACH), min(height, y + h + RING_REACH)
+    if right <= left or bottom <= top:
+        return False
+    changed = numpy.abs(after[top:bottom, left:right] - before[top:bottom, left:right]).sum(axis=2) > 90
+    return changed.mean() < 0.01
+
+
 def outlined(shot, box):
     """Whether an accent line runs round the inside of `box` while its inside
     is not the accent: the ring on a control that was already outlined in
@@ -277,10 +294,14 @@ def extents(node):
 
 
 def identity(node):
-    """A stop as it stays while the page scrolls under it."""
+    """A stop as it stays while the page scrolls under it, down or (in a
+    window narrower than its content) sideways: what it is, its size and
+    its place among its parent's children."""
     try:
         x, y, w, h = extents(node)
-        return (node.getRole(), node.name, x, w, h)
+        parent = node.parent
+        return (node.getRole(), node.name, w, h, node.getIndexInParent(),
+                parent.getRole() if parent is not None else None)
     except Exception:
         return None
 
@@ -321,6 +342,7 @@ def tab_cycle(where, screen, most=120, ring=True):
         before = screen.grab() if ring else None
         first = None
         seen = set()
+        last_box = None
         for _ in range(most):
             count = watch.count
             press("Tab")
@@ -347,6 +369,9 @@ def tab_cycle(where, screen, most=120, ring=True):
             seen.add(ident)
             box = extents(node)
             check_stop(where, node, box, screen.workarea if ring else None)
+            in_place_of_last = ring and box == last_box
+            asked = time.monotonic()
+            last_box = box
             names.append(node.name)
             if ring:
                 wanted = ring_wanted(box)
@@ -354,7 +379,11 @@ def tab_cycle(where, screen, most=120, ring=True):
 
                 def ring_drawn():
                     shown[0] = screen.grab()
-                    return ring_pixels(before, shown[0], box) >= wanted or outlined(shown[0], box)
+                    # The same picture is taken as carried over only once
+                    # the window has had the time to paint the new stop.
+                    return (ring_pixels(before, shown[0], box) >= wanted or outlined(shown[0], box)
+                            or (in_place_of_last and time.monotonic() - asked > 0.6
+                                and carried_over(before, shown[0], box)))
 
                 drawn = watch.wait(ring_drawn, 2)
                 if not drawn:

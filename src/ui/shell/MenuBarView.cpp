@@ -427,6 +427,7 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     // for a row's least width (nothing scrolls sideways); its height is
     // set where the panel is placed.
     body_->widget()->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    body_->widget()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     frame->addWidget(body_, 1);
     QVBoxLayout* column = body.stack;
     content_ = column;
