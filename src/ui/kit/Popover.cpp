@@ -6,6 +6,7 @@
 #include "ui/kit/ShapedWindow.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/WindowFit.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -90,7 +91,7 @@ void Popover::placeBelow(QWidget* anchor, const QRect& rect)
     adjustSize();
     const QRect global(anchor->mapToGlobal(rect.topLeft()), rect.size());
     const QScreen* screen = anchor->screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect area = screen ? pixelSafeArea(screen->availableGeometry(), screen->devicePixelRatio()) : QRect();
     // Within the anchor's window where the panel fits in it, so it does not
     // hang past the window's edge.
     QRect window = anchor->window()->frameGeometry();

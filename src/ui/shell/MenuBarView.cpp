@@ -25,6 +25,7 @@
 #include "ui/kit/NoticeBox.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/WindowFit.h"
 #include "ui/screens/ScreenColumn.h"
 #include "ui/shell/AppActions.h"
 
@@ -619,7 +620,7 @@ void MenuBarView::place()
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect whole = screen ? screen->geometry() : QRect(0, 0, 1280, 800);
-    const QRect area = screen ? screen->availableGeometry() : whole;
+    const QRect area = screen ? pixelSafeArea(screen->availableGeometry(), screen->devicePixelRatio()) : whole;
     const QRect at = menuBarPanelGeometry(icon_, whole, area, QSize(menuBarPanelWidth, height));
     // Shorter than what it holds: the page scrolls beside its bar.
     const int bar = at.height() < height ? body_->verticalScrollBar()->sizeHint().width() : 0;

@@ -95,4 +95,31 @@ TEST(WindowFit, TheFrameStaysOnTheScreenInDevicePixelsAtEveryScale)
     }
 }
 
+TEST(WindowFit, AWindowFlushWithThePixelSafeAreaStaysOnTheScreenInDevicePixels)
+{
+    // A popover or a panel put against an edge of the area, as the toolkit
+    // maps it to device pixels: each edge of a screen, at each scale.
+    const QRect screens[] = { QRect(0, 0, 1366, 768), QRect(0, 27, 1366, 741), QRect(0, 0, 1920, 1044) };
+    for (const double scale : { 1.0, 1.25, 1.5, 1.75, 2.0 }) {
+        for (const QRect& pixels : screens) {
+            SCOPED_TRACE(
+                testing::Message() << pixels.width() << "x" << pixels.height() << "+" << pixels.y() << " at " << scale);
+            const QRect points(toPoints(pixels.x(), scale), toPoints(pixels.y(), scale),
+                toPoints(pixels.width(), scale), toPoints(pixels.height(), scale));
+            const QRect safe = pixelSafeArea(points, scale);
+            EXPECT_TRUE(points.contains(safe));
+            for (const QSize size : { QSize(412, 601), QSize(340, 637) }) {
+                const QSize inPixels(toPixels(size.width(), scale), toPixels(size.height(), scale));
+                const QPoint corners[]
+                    = { safe.topLeft(), QPoint(safe.right() + 1 - size.width(), safe.bottom() + 1 - size.height()) };
+                for (const QPoint& corner : corners) {
+                    const QRect placed(QPoint(toPixels(corner.x(), scale), toPixels(corner.y(), scale)), inPixels);
+                    if (size.height() <= safe.height())
+                        EXPECT_TRUE(pixels.contains(placed)) << placed.x() << "," << placed.y();
+                }
+            }
+        }
+    }
+}
+
 } // namespace
