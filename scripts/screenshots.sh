@@ -65,7 +65,15 @@ export QT_QPA_PLATFORM=xcb
 # A private session bus (no desktop portal on it: the app goes by the palette).
 headless_bus
 headless_window_manager
-trayer --edge top --align right --widthtype request --height 22 --transparent false >"$work/trayer.log" 2>&1 &
+# QUORLANE_TRAY_EDGE=bottom (or left, right) puts the tray in a 36-pixel
+# panel along that edge that keeps its strip from windows, as the panels of
+# many desktops do.
+if [ "${QUORLANE_TRAY_EDGE:-top}" = top ]; then
+  trayer --edge top --align right --widthtype request --height 22 --transparent false >"$work/trayer.log" 2>&1 &
+else
+  trayer --edge "$QUORLANE_TRAY_EDGE" --align right --widthtype request --height 36 --transparent false \
+    --SetDockType true --SetPartialStrut true >"$work/trayer.log" 2>&1 &
+fi
 pids+=($!)
 sleep 1
 
@@ -186,9 +194,10 @@ show_screen() {
   xdotool key --window "$app_main" "$shortcut"
 }
 # A click on the app's tray item opens the panel at the item (role
-# "trayPanel"): photographed as $out/<name>.png, then closed.
+# "trayPanel"): photographed as $out/<name>.png (with a third argument
+# "screen", the whole screen), then closed.
 shoot_tray_panel() {
-  local name=$1 pid=$2 item="" panel="" id
+  local name=$1 pid=$2 whole=${3:-} item="" panel="" id
   # The item is the small window without a role (the tray's slot).
   for id in $(windows_of "$pid"); do
     xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"' && continue
@@ -206,7 +215,11 @@ shoot_tray_panel() {
   fi
   if [ -n "$panel" ]; then
     sleep 0.5
-    import -window "$panel" "$out/$name.png"
+    if [ "$whole" = screen ]; then
+      import -window root "$out/$name.png"
+    else
+      import -window "$panel" "$out/$name.png"
+    fi
     echo "wrote $out/$name.png (at $(xdotool getwindowgeometry "$panel" | awk '/Position/ { print $2 }'))"
     xdotool key --window "$panel" Escape 2>/dev/null || true
     sleep 0.3
@@ -842,10 +855,14 @@ fi
 #     printer:           today's card printed by Ctrl+P, fully out, with its
 #                        controls
 #     printer-keys:      the same after F6: the keyboard on its first control
+#     ask:               the Ask popover on Today (Ctrl+J)
+#     cards:             the printed cards (Ctrl+5)
+#     tray-panel:        the tray panel a click on the tray's icon opens
 # The window opens at the size the screen leaves it, as the app decides.
 shoot_fit() {
   local appearance=$1 tag
-  tag=fit-${screen%x*}${QT_SCALE_FACTOR:+-scale$QT_SCALE_FACTOR}
+  tag=fit-${screen%x*}${QT_SCALE_FACTOR:+-scale$QT_SCALE_FACTOR}${QT_FONT_DPI:+-dpi$QT_FONT_DPI}
+  [ "${QUORLANE_TRAY_EDGE:-top}" = top ] || tag=$tag-$QUORLANE_TRAY_EDGE-panel
   local fresh=$work/fit-first-$appearance
   mkdir -p "$fresh/.config/Quorlane"
   printf '{"onboardingStep": 0, "printSound": false}\n' >"$fresh/.config/Quorlane/settings.json"
@@ -901,6 +918,18 @@ PY
     echo "wrote $out/$tag-printer-keys-$appearance.png"
     xdotool key Escape
     sleep 1
+    xdotool windowactivate --sync "$app_main" 2>/dev/null || true
+    xdotool key ctrl+j
+    sleep 1.5
+    import -window root "$out/$tag-ask-$appearance.png"
+    echo "wrote $out/$tag-ask-$appearance.png"
+    xdotool key Escape
+    sleep 0.5
+    xdotool key ctrl+5
+    sleep 2
+    import -window root "$out/$tag-cards-$appearance.png"
+    echo "wrote $out/$tag-cards-$appearance.png"
+    shoot_tray_panel "$tag-tray-panel-$appearance" "$app_pid" screen
   fi
   stop_app
   cp "$work/settings-fit.json" "$settings"

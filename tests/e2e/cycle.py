@@ -21,9 +21,11 @@ from gi.repository import GLib
 # Roles that say nothing about what a control is.
 NO_ROLE = {pyatspi.ROLE_INVALID, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_FILLER}
 
-# The app's scale (QT_SCALE_FACTOR): the accessibility bus tells places in
-# the app's points, the screen's pixels are that many times as many.
-SCALE = float(os.environ.get("QT_SCALE_FACTOR") or 1)
+# The app's scale (QT_SCALE_FACTOR, and QT_FONT_DPI over the 96 of one
+# point a pixel, from which the toolkit takes its scale as well): the
+# accessibility bus tells places in the app's points, the screen's pixels
+# are that many times as many.
+SCALE = float(os.environ.get("QT_SCALE_FACTOR") or 1) * float(os.environ.get("QT_FONT_DPI") or 96) / 96
 
 
 def report(message):
@@ -69,6 +71,7 @@ class Screen:
             raise RuntimeError("no X display")
         self.root = self.x11.XDefaultRootWindow(self.display)
         self.size = (self.x11.XDisplayWidth(self.display, 0), self.x11.XDisplayHeight(self.display, 0))
+        self.workarea = workarea(self.size)
 
     def grab(self):
         """The whole screen as rows of (blue, green, red) pixels."""
@@ -83,6 +86,22 @@ class Screen:
             return pixels[:, :width * 4].reshape(height, width, 4)[:, :, :3].astype(numpy.int16)
         finally:
             self.x11.XDestroyImage(image)
+
+
+def workarea(size):
+    """The part of the screen windows may use, as the window manager
+    publishes it (_NET_WORKAREA, the first desktop's): x, y, width, height
+    in the screen's pixels. The whole screen where none is published."""
+    out = subprocess.run(["xprop", "-root", "-notype", "_NET_WORKAREA"], capture_output=True, text=True).stdout
+    numbers = [int(n) for n in re.findall(r"-?\d+", out.split("=", 1)[-1])] if "=" in out else []
+    return tuple(numbers[:4]) if len(numbers) >= 4 else (0, 0, size[0], size[1])
+
+
+def within(box, area, slack=0):
+    """Whether a box (x, y, width, height) lies in an area of the same kind."""
+    x, y, w, h = box
+    ax, ay, aw, ah = area
+    return x >= ax - slack and y >= ay - slack and x + w <= ax + aw + slack and y + h <= ay + ah + slack
 
 
 def accent_like(pixels):
@@ -112,6 +131,14 @@ def ring_pixels(before, after, box):
     return int((changed & involved).sum())
 
 
+def save_screen(screen, name):
+    """With QUORLANE_WALK_PICTURES set, keeps the whole screen as it is now
+    as a PNG in that folder, to look at."""
+    if os.environ.get("QUORLANE_WALK_PICTURES"):
+        shot = screen.grab()
+        save(shot, (0, 0, shot.shape[1], shot.shape[0]), "screen-" + name)
+
+
 def save(shot, box, name):
     """With QUORLANE_WALK_PICTURES set, keeps the part of a picture around a
     stop as a PNG in that folder, to look at."""
@@ -130,6 +157,21 @@ def save(shot, box, name):
         f.write(part.tobytes())
     subprocess.run(["/usr/bin/convert", base + ".ppm", base + ".png"], check=False)
     os.remove(base + ".ppm")
+
+
+def carried_over(before, after, box):
+    """Whether the pictures around `box` are all but the same: a scroll
+    area that brought the stop into view moved it into the very place of
+    the stop before it (a list of like rows, a row at a time), ring and
+    all; a stop without the ring would differ where the ring was."""
+    x, y, w, h = box
+    height, width = after.shape[:2]
+    left, top = max(0, x - RING_REACH), max(0, y - RING_REACH)
+    right, bottom = min(width, x + w + RING_REACH), min(height, y + h + RING_REACH)
+    if right <= left or bottom <= top:
+        return False
+    changed = numpy.abs(after[top:bottom, left:right] - before[top:bottom, left:right]).sum(axis=2) > 90
+    return changed.mean() < 0.01
 
 
 def outlined(shot, box):
@@ -252,10 +294,14 @@ def extents(node):
 
 
 def identity(node):
-    """A stop as it stays while the page scrolls under it."""
+    """A stop as it stays while the page scrolls under it, down or (in a
+    window narrower than its content) sideways: what it is, its size and
+    its place among its parent's children."""
     try:
         x, y, w, h = extents(node)
-        return (node.getRole(), node.name, x, w, h)
+        parent = node.parent
+        return (node.getRole(), node.name, w, h, node.getIndexInParent(),
+                parent.getRole() if parent is not None else None)
     except Exception:
         return None
 
@@ -264,10 +310,11 @@ def press(name):
     subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
 
 
-def check_stop(where, node, box, screen_size=None):
+def check_stop(where, node, box, area=None):
     fail = report
     """Fails on a stop that is unnamed, has no role, is not showing or lies
-    outside the visible part of its window."""
+    outside the visible part of its window, or (given the screen's work
+    area) outside the part of the screen the desktop's panels leave."""
     role = node.getRole()
     if role in NO_ROLE or not node.name.strip():
         fail("%s: a stop %s has no %s" % (where, describe(node), "role" if role in NO_ROLE else "name"))
@@ -280,10 +327,8 @@ def check_stop(where, node, box, screen_size=None):
         x, y, w, h = box
         if w <= 0 or h <= 0 or x < wx - 1 or y < wy - 1 or x + w > wx + ww + 1 or y + h > wy + wh + 1:
             fail("%s: the stop %s lies outside its window (%d,%d %dx%d)" % (where, describe(node), wx, wy, ww, wh))
-    if screen_size is not None:
-        x, y, w, h = box
-        if x < 0 or y < 0 or x + w > screen_size[0] or y + h > screen_size[1]:
-            fail("%s: the stop %s lies off the screen" % (where, describe(node)))
+    if area is not None and not within(box, area):
+        fail("%s: the stop %s lies outside the work area %r" % (where, describe(node), area))
 
 
 def tab_cycle(where, screen, most=120, ring=True):
@@ -297,6 +342,7 @@ def tab_cycle(where, screen, most=120, ring=True):
         before = screen.grab() if ring else None
         first = None
         seen = set()
+        last_box = None
         for _ in range(most):
             count = watch.count
             press("Tab")
@@ -322,7 +368,10 @@ def tab_cycle(where, screen, most=120, ring=True):
                 first = ident
             seen.add(ident)
             box = extents(node)
-            check_stop(where, node, box, screen.size if ring else None)
+            check_stop(where, node, box, screen.workarea if ring else None)
+            in_place_of_last = ring and box == last_box
+            asked = time.monotonic()
+            last_box = box
             names.append(node.name)
             if ring:
                 wanted = ring_wanted(box)
@@ -330,7 +379,11 @@ def tab_cycle(where, screen, most=120, ring=True):
 
                 def ring_drawn():
                     shown[0] = screen.grab()
-                    return ring_pixels(before, shown[0], box) >= wanted or outlined(shown[0], box)
+                    # The same picture is taken as carried over only once
+                    # the window has had the time to paint the new stop.
+                    return (ring_pixels(before, shown[0], box) >= wanted or outlined(shown[0], box)
+                            or (in_place_of_last and time.monotonic() - asked > 0.6
+                                and carried_over(before, shown[0], box)))
 
                 drawn = watch.wait(ring_drawn, 2)
                 if not drawn:

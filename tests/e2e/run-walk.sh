@@ -10,7 +10,9 @@
 # the cycle reached there. The screen is 1600 x 1200 unless
 # QUORLANE_WALK_SCREEN gives another (WxH, one that people have: the cycle
 # then walks the window at the size it opened at), and QT_SCALE_FACTOR
-# scales the app on it as a desktop does.
+# scales the app on it as a desktop does. QUORLANE_WALK_PANEL=top|bottom|
+# left|right puts a tray (trayer) in a 36-pixel panel along that edge which
+# keeps its strip from windows, as a desktop's own panel does.
 #
 # Everything it starts ends with it.
 set -euo pipefail
@@ -70,6 +72,18 @@ headless_display "${QUORLANE_WALK_SCREEN:-1600x1200}x24"
 headless_bus
 unset DBUS_SYSTEM_BUS_ADDRESS
 headless_window_manager
+if [ -n "${QUORLANE_WALK_PANEL:-}" ]; then
+  before=$(xprop -root -notype _NET_WORKAREA 2>/dev/null || true)
+  trayer --edge "$QUORLANE_WALK_PANEL" --align right --widthtype request --height 36 --transparent false \
+    --SetDockType true --SetPartialStrut true >"$work/trayer.log" 2>&1 &
+  pids+=($!)
+  # The window manager takes the strip off the work area once the panel maps.
+  for _ in $(seq 50); do
+    now=$(xprop -root -notype _NET_WORKAREA 2>/dev/null || true)
+    [ -n "$now" ] && [ "$now" != "$before" ] && break
+    sleep 0.1
+  done
+fi
 
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 "$app" --appearance "${QUORLANE_WALK_APPEARANCE:-light}" >"$work/app.log" 2>&1 &

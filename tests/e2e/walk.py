@@ -628,6 +628,141 @@ def tray_panel_walk(window, keyboard_too):
         fail("Escape did not close the tray panel")
 
 
+def window_box(wid):
+    """Where a window is on the screen, (x, y, width, height) in its pixels,
+    as the X server tells (xdotool's position is off for a framed window)."""
+    out = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+    f = dict((k.strip(), v.strip()) for k, v in (line.split(":", 1) for line in out.splitlines() if ":" in line))
+    try:
+        return (int(f["Absolute upper-left X"]), int(f["Absolute upper-left Y"]), int(f["Width"]), int(f["Height"]))
+    except (KeyError, ValueError):
+        return None
+
+
+def window_boxes(pid):
+    """The app's mapped windows as (id, x, y, width, height) in the screen's
+    pixels, the window manager's frame included; the tray's icon, a small
+    window inside the desktop's panel, left out."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                         capture_output=True, text=True).stdout.split()
+    boxes = []
+    for wid in ids:
+        box = window_box(wid)
+        if box is None:
+            continue
+        x, y, w, h = box
+        if w <= 64 * cycle.SCALE and h <= 64 * cycle.SCALE:
+            continue
+        left, right, top, bottom = frame_extents(wid)
+        boxes.append((wid, x - left, y - top, w + left + right, h + top + bottom))
+    return boxes
+
+
+def windows_in_workarea(pid, screen, where):
+    """Fails on any window of the app that reaches out of the work area."""
+    for wid, x, y, w, h in window_boxes(pid):
+        if not cycle.within((x, y, w, h), screen.workarea):
+            fail("%s: a window %dx%d at %d,%d runs out of the work area %r" % (where, w, h, x, y, screen.workarea))
+
+
+def tray_icon(pid):
+    """The tray's slot for the app's icon, where a tray host embeds it: its
+    (x, y, width, height) in the screen's pixels; None without one."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                         capture_output=True, text=True).stdout.split()
+    for wid in ids:
+        role = subprocess.run(["xprop", "-id", wid, "WM_WINDOW_ROLE"], capture_output=True, text=True).stdout
+        if '"' in role:
+            continue
+        box = window_box(wid)
+        if box is not None and box[2] <= 64 * cycle.SCALE and box[3] <= 64 * cycle.SCALE:
+            return box
+    return None
+
+
+def tray_panel_box(window):
+    return next(((x, y, w, h) for _, x, y, w, h in window_boxes(window.pid) if w == TRAY_PANEL_WIDTH), None)
+
+
+def panel_beside_icon(window, screen, icon, how):
+    """Fails unless the open tray panel lies in the work area, right by the
+    desktop's panel that holds the icon, and along it over the icon (or
+    held at the work area's edge)."""
+    box = tray_panel_box(window)
+    if box is None:
+        fail("%s: no tray panel" % how)
+        return
+    x, y, w, h = box
+    ax, ay, aw, ah = screen.workarea
+    print("%s: the tray panel at %d,%d %dx%d, the icon at %r, the work area %r"
+          % (how, x, y, w, h, icon, screen.workarea))
+    if not cycle.within(box, screen.workarea):
+        fail("%s: the tray panel %dx%d at %d,%d runs out of the work area %r" % (how, w, h, x, y, screen.workarea))
+    # The desktop's panel lies where the icon is out of the work area.
+    ix, iy, iw, ih = icon
+    cx, cy = ix + iw // 2, iy + ih // 2
+    near = 12 * cycle.SCALE
+    edge = 4 * cycle.SCALE + 2
+    if cy >= ay + ah:
+        ok = ay + ah - (y + h) <= near
+    elif cy < ay:
+        ok = y - ay <= near
+    elif cx >= ax + aw:
+        ok = ax + aw - (x + w) <= near
+    else:
+        ok = x - ax <= near
+    if not ok:
+        fail("%s: the tray panel at %d,%d %dx%d is not beside the desktop panel holding the icon at %d,%d"
+             % (how, x, y, w, h, cx, cy))
+    along_x = cy >= ay + ah or cy < ay
+    if along_x:
+        held = x <= ax + edge or x + w >= ax + aw - edge
+        if not (x <= cx <= x + w or held):
+            fail("%s: the tray panel (x %d to %d) is not over the icon at x %d" % (how, x, x + w, cx))
+    else:
+        held = y <= ay + edge or y + h >= ay + ah - edge
+        if not (y <= cy <= y + h or held):
+            fail("%s: the tray panel (y %d to %d) is not beside the icon at y %d" % (how, y, y + h, cy))
+
+
+def tray_panel_from_its_place(window, screen):
+    """The tray panel opened from the icon in the desktop's panel, both ways
+    a tray opens it: a click on the embedded icon (the toolkit's tray
+    icon's geometry) and a StatusNotifierItem host's Activate at the point
+    clicked; each time it must stand by the icon, inside the work area, and
+    Tab must reach every control in it."""
+    icon = wait_for_or_none(lambda: tray_icon(window.pid), 10)
+    if icon is None:
+        fail("no tray icon in the desktop's panel")
+        return
+    ix, iy, iw, ih = icon
+    service = "app.quorlane.Quorlane.StatusNotifierItem-%d" % window.pid
+    ways = {
+        "a click on the tray icon": lambda: subprocess.run(
+            ["xdotool", "mousemove", str(ix + iw // 2), str(iy + ih // 2), "click", "1"], check=False),
+        "Activate at the icon's point": lambda: subprocess.run(
+            ["dbus-send", "--session", "--type=method_call", "--dest=" + service, "/StatusNotifierItem",
+             "org.kde.StatusNotifierItem.Activate", "int32:%d" % (ix + iw // 2), "int32:%d" % (iy + ih // 2)],
+            check=True),
+    }
+    for how, open_it in ways.items():
+        open_it()
+        if not wait_for_or_none(lambda: tray_panel_open(window)):
+            fail("%s showed no tray panel" % how)
+            continue
+        time.sleep(0.3)
+        cycle.save_screen(screen, "tray-panel-from-" + how)
+        panel_beside_icon(window, screen, icon, how)
+        names = cycle.tab_cycle("the tray panel from " + how, screen, 40)
+        for wanted in ("Pause", "Open Quorlane", "More"):
+            if wanted not in names:
+                fail("%s: Tab in the tray panel never reaches %r (%r)" % (how, wanted, names))
+        key("Escape")
+        wait_for_or_none(lambda: not tray_panel_open(window))
+        # The popup closes on the click that opens the next.
+        time.sleep(0.5)
+
+
 def visible_windows(pid):
     """The app's mapped windows as (width, height); Qt leaves popups out of
     the accessible tree, so the window system is asked."""
@@ -726,15 +861,14 @@ def frame_extents(wid):
 
 
 def window_on_screen(pid, frame, screen, where):
-    """Fails unless the main window, its frame included, lies on the
-    screen; returns its size in points."""
+    """Fails unless the main window, its frame included, lies in the
+    screen's work area; returns its size in points."""
     x, y, w, h = cycle.extents(frame)
     wid = main_window_id(pid)
     left, right, top, bottom = frame_extents(wid) if wid else (0, 0, 0, 0)
-    width, height = screen.size
-    if x - left < 0 or y - top < 0 or x + w + right > width or y + h + bottom > height:
-        fail("%s: the window %dx%d at %d,%d (frame %r) runs off the %dx%d screen"
-             % (where, w, h, x, y, (left, right, top, bottom), width, height))
+    if not cycle.within((x - left, y - top, w + left + right, h + top + bottom), screen.workarea):
+        fail("%s: the window %dx%d at %d,%d (frame %r) runs out of the work area %r"
+             % (where, w, h, x, y, (left, right, top, bottom), screen.workarea))
     size = (round(w / cycle.SCALE), round(h / cycle.SCALE))
     print("%s: the window is %dx%d points, %dx%d pixels at %d,%d" % (where, size[0], size[1], w, h, x, y))
     return size
@@ -1021,6 +1155,7 @@ def screens_cycle(window, screen, size):
         # the focus has stayed put for a while; a brief that stays is a stop
         # like any other.
         wait_for_or_none(quiet(lambda: brief_gone_focus(window), 15), 6)
+        cycle.save_screen(screen, "%s-%s" % (where, title))
         names = cycle.tab_cycle("%s, %s" % (where, title), screen)
         print("%s, %s: %d stops: %s" % (where, title, len(names), ", ".join(names)))
 
@@ -1035,11 +1170,19 @@ def panels_cycle(window, screen):
                                                  and c.name == "Ask Quorlane"), None))
         if popover is None:
             fail("the Ask popover is missing from the app's windows")
+        windows_in_workarea(window.pid, screen, "the Ask popover")
+        cycle.save_screen(screen, "ask")
         names = cycle.tab_cycle("the Ask popover", screen, 20)
         for wanted in ("Send",):
             pass
         if not any(n.startswith("Ask anything") for n in names):
             fail("Tab in Ask never reaches the question (%r)" % names)
+        # Send waits for a question; it must be on the screen all the same.
+        send = popover and find(popover, lambda n, s: n.name == "Send" and n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+        if not send:
+            fail("the Ask popover has no Send")
+        elif not cycle.within(cycle.extents(send), screen.workarea):
+            fail("the Ask popover's Send %s lies outside the work area %r" % (cycle.describe(send), screen.workarea))
         key("Escape")
         wait_for_or_none(lambda: not find_popup(window))
     else:
@@ -1075,7 +1218,12 @@ def panels_cycle(window, screen):
         if composer is None:
             fail("Space on Share opened no composer")
         else:
-            cycle.tab_cycle("the share composer", screen)
+            windows_in_workarea(window.pid, screen, "the share composer")
+            cycle.save_screen(screen, "share-composer")
+            names = cycle.tab_cycle("the share composer", screen)
+            for wanted in ("Close", "Copy", "Save\u2026", "Share"):
+                if wanted not in names:
+                    fail("Tab in the share composer never reaches %r (%r)" % (wanted, names))
             key("Escape")
             wait_for_or_none(lambda: other_frame(window) is None)
 
@@ -1085,9 +1233,13 @@ def panels_cycle(window, screen):
                                                and c.getState().contains(pyatspi.STATE_SHOWING)), None))
         if panel is None:
             fail("the tray panel is missing from the app's windows")
+        windows_in_workarea(window.pid, screen, "the tray panel")
+        cycle.save_screen(screen, "tray-panel")
         cycle.tab_cycle("the tray panel", screen, 40)
         key("Escape")
         wait_for_or_none(lambda: not tray_panel_open(window))
+    if os.environ.get("QUORLANE_WALK_PANEL"):
+        tray_panel_from_its_place(window, screen)
 
 
 def full_day_printer(window, screen):

@@ -11,8 +11,11 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Switch.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/WindowFit.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -532,9 +535,19 @@ void ShareComposer::open(const DaySummary& summary)
     // Its own header carries the title and the close button: no title bar,
     // so no second title and nothing to minimise or maximise.
     window->setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        window->move(available.center() - window->rect().center());
+    // On the screen of the window it was asked from, whole within what the
+    // desktop's panels leave: a smaller screen gets a smaller composer, whose
+    // preview scales down and whose options scroll over the buttons.
+    const QWidget* from = QApplication::activeWindow();
+    const QScreen* screen = from ? from->screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const WindowFit fit = fitWindow(screen->availableGeometry(), QMargins(),
+            QSize(ShareComposerWindow::windowWidth, ShareComposerWindow::windowHeight), ShareComposerWindow::leastSize,
+            screen->devicePixelRatio());
+        window->setFixedSize(fit.size);
+        window->move(fit.position);
     }
     window_ = window;
     window->show();

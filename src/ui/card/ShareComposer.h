@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -57,6 +58,9 @@ public:
     static constexpr int windowWidth = 1000;
     static constexpr int windowHeight = 720;
     static constexpr int controlsWidth = 320;
+    // The least it is made on a small screen: the options and their
+    // buttons beside a preview still large enough to judge the card by.
+    static constexpr QSize leastSize { 640, 420 };
     static constexpr double copiedFor = 1.6;
 
     ShareComposerWindow(const DaySummary& summary, const ShareComposerServices& services, QWidget* parent = nullptr);
@@ -135,7 +139,8 @@ public:
     ~ShareComposer() override;
 
     // Closes the open composer, if any, and opens one for the day, centred
-    // on the screen, above other windows, with the keyboard's focus.
+    // on the screen of the active window and no larger than its available
+    // area, above other windows, with the keyboard's focus.
     void open(const DaySummary& summary);
     // The composer open now; none once it was closed.
     ShareComposerWindow* window() const { return window_; }

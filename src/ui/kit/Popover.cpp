@@ -6,6 +6,7 @@
 #include "ui/kit/ShapedWindow.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/WindowFit.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -14,7 +15,8 @@
 
 #include <algorithm>
 
-PopoverPlacement popoverPlacement(const QRect& anchor, const QSize& size, const QRect& screen, const QRect& window)
+PopoverPlacement popoverPlacement(
+    const QRect& anchor, const QSize& size, const QRect& screen, const QRect& window, int least)
 {
     const int margin = Popover::margin;
     const QPoint tip(anchor.center().x(), anchor.bottom() + 1);
@@ -27,9 +29,24 @@ PopoverPlacement popoverPlacement(const QRect& anchor, const QSize& size, const 
         keepWithin(window.left() - margin, window.left() + window.width() + margin - size.width());
     // On the screen the whole popover stays, shadow and all: a window past
     // the screen's edge is one the window manager may move or cut.
-    if (screen.isValid())
+    int height = size.height();
+    if (screen.isValid()) {
         keepWithin(screen.left(), screen.left() + screen.width() - size.width());
-    return { at, qreal(tip.x() - at.x()) };
+        // Up and down the same: shorter first, so the arrow still points at
+        // its control; up over the control where even the least height
+        // does not fit under it; never past the screen's top.
+        const int floor = screen.top() + screen.height();
+        if (at.y() + height > floor) {
+            height = std::max(std::clamp(least > 0 ? least : height, 1, height), floor - at.y());
+            if (at.y() + height > floor)
+                at.setY(floor - height);
+            if (at.y() < screen.top()) {
+                at.setY(screen.top());
+                height = std::min(height, screen.height());
+            }
+        }
+    }
+    return { at, qreal(tip.x() - at.x()), height };
 }
 
 Popover::Popover(QWidget* content, QWidget* parent)
@@ -65,16 +82,29 @@ void Popover::openBelow(QWidget* anchor, const QRect& rect)
 
 void Popover::placeBelow(QWidget* anchor, const QRect& rect)
 {
+    // The content's own height again, should a shorter screen have cut it.
+    if (cut_) {
+        content_->setMinimumHeight(cut_->first);
+        content_->setMaximumHeight(cut_->second);
+        cut_.reset();
+    }
     adjustSize();
     const QRect global(anchor->mapToGlobal(rect.topLeft()), rect.size());
     const QScreen* screen = anchor->screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect area = screen ? pixelSafeArea(screen->availableGeometry(), screen->devicePixelRatio()) : QRect();
     // Within the anchor's window where the panel fits in it, so it does not
     // hang past the window's edge.
     QRect window = anchor->window()->frameGeometry();
     if (anchor->window() == anchor || width() - 2 * margin > window.width())
         window = QRect();
-    const PopoverPlacement place = popoverPlacement(global, size(), area, window);
+    const int chrome = height() - content_->height();
+    const int least = std::min(height(), content_->minimumSizeHint().height() + chrome);
+    const PopoverPlacement place = popoverPlacement(global, size(), area, window, least);
+    if (place.height < height()) {
+        cut_ = std::make_pair(content_->minimumHeight(), content_->maximumHeight());
+        content_->setFixedHeight(std::max(0, place.height - chrome));
+        adjustSize();
+    }
     arrowX_ = place.arrowX;
     move(place.topLeft);
     shape_->reshape();

@@ -5,6 +5,9 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 class ShapedWindow;
 
 // Where a popover of a size goes under a control (`anchor`, in screen
@@ -13,14 +16,18 @@ class ShapedWindow;
 // in it; only the shadow's margin may reach past its edge), and the whole
 // popover, margin included, on the screen's available area (`screen`),
 // which wins where the two disagree; the arrow's tip still over the
-// control's middle as far as the panel's corners allow. An invalid rectangle
-// bounds nothing.
+// control's middle as far as the panel's corners allow. Where the screen
+// ends before the popover does, it is made shorter, down to `least` (its
+// least height, margin included; 0: its own height), and where even that
+// does not fit it moves up over the control; it is never taller than the
+// screen. An invalid rectangle bounds nothing.
 struct PopoverPlacement {
     QPoint topLeft; // of the window, shadow margin included
     qreal arrowX = 0; // the arrow's tip, across the window
+    int height = 0; // of the window, no more than it asked for
 };
 PopoverPlacement popoverPlacement(
-    const QRect& anchor, const QSize& size, const QRect& screen, const QRect& window = QRect());
+    const QRect& anchor, const QSize& size, const QRect& screen, const QRect& window = QRect(), int least = 0);
 
 // A popover: a panel in a window of its own that opens under a control,
 // with an arrow on its top edge pointing at the control. A click outside
@@ -44,7 +51,8 @@ public:
     // the anchor's screen.
     void openBelow(QWidget* anchor, const QRect& rect);
     // Places an open popover under `rect` of `anchor` again, by the same
-    // rule: it follows a control that has moved.
+    // rule: it follows a control that has moved. A screen too short for
+    // the content makes it shorter, down to its least height.
     void placeBelow(QWidget* anchor, const QRect& rect);
 
     // The arrow's height and the panel's corner radius, in points.
@@ -64,4 +72,6 @@ private:
     ShapedWindow* shape_;
     // Where the arrow's tip stands, across the popover.
     qreal arrowX_ = 0;
+    // The content's least and most heights before a short screen cut it.
+    std::optional<std::pair<int, int>> cut_;
 };

@@ -84,7 +84,8 @@ CardsLayout layoutCards(const CardsLayoutInput& in)
         }
     }
 
-    // Side column: 24 pt padding, calendar, divider, detail.
+    // Side column: 24 pt padding, calendar, divider, detail. Laid out from
+    // the column's top, then scrolled as a whole.
     const QRectF inner = l.side.adjusted(24, 24, -24, -24);
     l.monthTitle = QRectF(inner.left(), inner.top(), inner.width() - 64, 28);
     l.forwardButton = QRectF(inner.right() - 28, inner.top(), 28, 28);
@@ -104,7 +105,24 @@ CardsLayout layoutCards(const CardsLayoutInput& in)
     }
     l.legend = QRectF(inner.left(), bottom + 12, inner.width(), 14);
     l.divider = QRectF(inner.left(), l.legend.bottom() + 24, inner.width(), 1);
-    l.detail = QRectF(
-        inner.left(), l.divider.bottom() + 24, inner.width(), std::max(0.0, inner.bottom() - l.divider.bottom() - 24));
+    // The detail: its title (28) and subtitle (18, 4 under it), the
+    // figures 16 under those and the buttons 16 under the figures.
+    const double detailTop = l.divider.bottom() + 24;
+    l.figures = QRectF(inner.left(), detailTop + 28 + 4 + 18 + 16, inner.width(), std::max(0.0, in.figuresHeight));
+    l.actions = QRectF(inner.left(), l.figures.bottom() + 16, inner.width(), std::max(0.0, in.actionsHeight));
+    l.sideContentHeight = l.actions.bottom() + 24 - l.side.top();
+    l.detail = QRectF(inner.left(), detailTop, inner.width(),
+        std::max(l.actions.bottom() - detailTop, inner.bottom() - l.divider.bottom() - 24));
+
+    l.sideScroll = std::clamp(in.sideScroll, 0.0, std::max(0.0, l.sideContentHeight - l.side.height()));
+    if (l.sideScroll > 0) {
+        const QPointF up(0, -l.sideScroll);
+        for (QRectF* r : { &l.monthTitle, &l.forwardButton, &l.backButton, &l.legend, &l.divider, &l.detail, &l.figures,
+                 &l.actions })
+            r->translate(up);
+        for (QList<QRectF>* list : { &l.weekdayLabels, &l.dayCells })
+            for (QRectF& r : *list)
+                r.translate(up);
+    }
     return l;
 }

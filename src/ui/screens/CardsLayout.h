@@ -8,7 +8,8 @@
 // Where everything of the printed cards screen goes, in points from the
 // screen's top-left corner: the main column with its title, the card stack
 // and the pager row, and the 340 pt side column with the month calendar and
-// the day detail. Plain geometry; the screen paints it and hit-tests with it.
+// the day detail, which scrolls where the window is too short for it. Plain
+// geometry; the screen paints it and hit-tests with it.
 
 struct CardsLayoutInput {
     QSizeF size;
@@ -23,6 +24,12 @@ struct CardsLayoutInput {
     double stripScroll = 0;
     // How far the stack is scrolled up, for a card taller than its area.
     double stackScroll = 0;
+    // How far the side column is scrolled up, for a window too short for
+    // the calendar and the day's detail; kept within its content.
+    double sideScroll = 0;
+    // The heights of the detail's figures and of its buttons' row.
+    double figuresHeight = 44;
+    double actionsHeight = 28;
 };
 
 struct CardsLayout {
@@ -64,6 +71,13 @@ struct CardsLayout {
     QRectF legend;
     QRectF divider;
     QRectF detail;
+    // The day's figures and, under them, its buttons (Reprint, Share).
+    QRectF figures;
+    QRectF actions;
+    // The side column's whole height, its padding included, and the scroll
+    // it is shown at (every rectangle above is scrolled by it).
+    double sideContentHeight = 0;
+    double sideScroll = 0;
 };
 
 inline constexpr double cardsSideWidth = 340;

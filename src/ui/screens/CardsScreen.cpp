@@ -22,6 +22,7 @@
 #include "ui/kit/Theme.h"
 #include "ui/screens/CardsCalendarDays.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QLocale>
@@ -124,6 +125,25 @@ CardsScreen::CardsScreen(const ScreenServices& services, CardsArchive::Later lat
             archive_->reprintCard();
     });
     shareButton_ = new ShareButton(services.share, this);
+    // Tab onto a control of a side column scrolled out of view (a short
+    // window) brings it in.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || !isAncestorOf(now))
+            return;
+        const CardsLayout l = currentLayout();
+        const QRect at(now->mapTo(this, QPoint(0, 0)), now->size());
+        if (at.left() < l.side.left() || l.sideContentHeight <= l.side.height())
+            return;
+        constexpr int room = 24;
+        if (at.bottom() > height() - room)
+            sideScroll_ += at.bottom() - (height() - room);
+        else if (at.top() < room)
+            sideScroll_ -= room - at.top();
+        else
+            return;
+        placeParts();
+        update();
+    });
 
     connect(archive_.get(), &CardsArchive::changed, this, [this] {
         refreshParts();
@@ -234,6 +254,9 @@ CardsLayout CardsScreen::currentLayout() const
     in.days = month.days;
     in.stripScroll = stripScroll_.value();
     in.stackScroll = stackScroll_;
+    in.sideScroll = sideScroll_;
+    in.figuresHeight = screenTime_->sizeHint().height();
+    in.actionsHeight = std::max(printButton_->sizeHint().height(), shareButton_->sizeHint().height());
     return layoutCards(in);
 }
 
@@ -296,14 +319,14 @@ void CardsScreen::placeParts()
     days_->setCells(l.dayCells);
     placeKeyStops(l);
     empty_->setGeometry(l.emptyNote.toRect());
-    const double figuresTop = l.detail.top() + 28 + 4 + 18 + 16;
-    screenTime_->setGeometry(QRect(
-        int(l.detail.left()), int(figuresTop), screenTime_->sizeHint().width(), screenTime_->sizeHint().height()));
-    deepWork_->setGeometry(QRect(screenTime_->geometry().right() + 28, int(figuresTop), deepWork_->sizeHint().width(),
+    sideScroll_ = l.sideScroll;
+    const int figuresTop = qRound(l.figures.top());
+    screenTime_->setGeometry(
+        QRect(int(l.figures.left()), figuresTop, screenTime_->sizeHint().width(), screenTime_->sizeHint().height()));
+    deepWork_->setGeometry(QRect(screenTime_->geometry().right() + 28, figuresTop, deepWork_->sizeHint().width(),
         deepWork_->sizeHint().height()));
     const QSize button = printButton_->sizeHint();
-    printButton_->setGeometry(
-        QRect(int(l.detail.left()), screenTime_->geometry().bottom() + 16, button.width(), button.height()));
+    printButton_->setGeometry(QRect(int(l.actions.left()), qRound(l.actions.top()), button.width(), button.height()));
     const QSize share = shareButton_->sizeHint();
     const int shareLeft
         = printButton_->isVisibleTo(this) ? printButton_->geometry().right() + 1 + 8 : int(l.detail.left());
@@ -955,6 +978,11 @@ void CardsScreen::wheelEvent(QWheelEvent* event)
         // A card taller than the window scrolls within the stack's area.
         const double most = std::max(0.0, l.stackContentHeight - l.stackArea.height());
         stackScroll_ = std::clamp(stackScroll_ - delta.y(), 0.0, most);
+    } else if (l.side.contains(event->position()) && l.sideContentHeight > l.side.height()) {
+        // A window too short for the calendar and the day's detail scrolls
+        // the side column.
+        sideScroll_ = std::max(0.0, sideScroll_ - delta.y());
+        placeParts();
     } else {
         QWidget::wheelEvent(event);
         return;

@@ -56,6 +56,8 @@ public:
     double thumbnailLift(int i) const;
     // How far a card taller than the stack's area is scrolled.
     double stackScroll() const { return stackScroll_; }
+    // How far the side column is scrolled, in a window too short for it.
+    double sideScroll() const { return sideScroll_; }
 
     QSize sizeHint() const override { return { 1100, 860 }; }
 
@@ -119,6 +121,7 @@ private:
     int sinking_ = -1;
     AnimatedValue rise_ { 1 };
     double stackScroll_ = 0;
+    double sideScroll_ = 0;
 
     // Where the pointer rests over the screen, for its tip.
     std::optional<QPointF> pointer_;

@@ -2,10 +2,10 @@
 
 #include "core/app/AppModel.h"
 #include "ui/kit/Accessible.h"
+#include "ui/kit/WindowFit.h"
 #include "ui/screens/RootLayout.h"
 #include "ui/screens/RootView.h"
 #include "ui/shell/AppActions.h"
-#include "ui/shell/WindowFit.h"
 
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -73,7 +73,7 @@ void MainWindow::fitScreen(bool opening)
     const QSize wanted = opening
         ? QSize(int(RootLayout::defaultWidth), int(RootLayout::defaultHeight) + menuBar_->sizeHint().height())
         : size();
-    const WindowFit fit = fitWindow(available, frame, wanted, leastSize());
+    const WindowFit fit = fitWindow(available, frame, wanted, leastSize(), where->devicePixelRatio());
     setMinimumSize(fit.minimum);
     if (opening || (isVisible() && !available.contains(outer))) {
         resize(fit.size);

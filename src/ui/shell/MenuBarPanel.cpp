@@ -6,8 +6,11 @@
 #include "core/daymodel/LogicalDay.h"
 #include "core/daymodel/Period.h"
 
+#include <QSizeF>
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 std::optional<AILimit> currentLimit(const QList<AILimit>& limits, double now)
 {
@@ -81,18 +84,87 @@ PauseButtonFace pauseButtonFace(bool paused)
     return { QStringLiteral("Pause"), QStringLiteral("pause.fill") };
 }
 
-QPoint menuBarPanelPosition(const QRect& icon, const QRect& screen, const QSize& panel)
+namespace {
+
+enum class PanelEdge { top, bottom, left, right };
+
+// The side of the screen whose panel holds the icon.
+PanelEdge iconEdge(const QPoint& at, const QRect& screen, const QRect& available)
 {
-    // A few points off the screen's edges, as a tray's own menus sit.
+    struct Side {
+        PanelEdge edge;
+        int distance; // from the screen's edge
+        bool outside; // beyond the available area on that side
+    };
+    const Side sides[] = {
+        { PanelEdge::top, at.y() - screen.top(), at.y() < available.top() },
+        { PanelEdge::bottom, screen.bottom() - at.y(), at.y() > available.bottom() },
+        { PanelEdge::left, at.x() - screen.left(), at.x() < available.left() },
+        { PanelEdge::right, screen.right() - at.x(), at.x() > available.right() },
+    };
+    // The desktop's panel leaves its strip out of the available area; one
+    // that reserves nothing (it hides, or floats) still sits at an edge.
+    const bool anyOutside = std::any_of(std::begin(sides), std::end(sides), [](const Side& s) { return s.outside; });
+    const Side* best = nullptr;
+    for (const Side& side : sides) {
+        if (anyOutside && !side.outside)
+            continue;
+        if (!best || side.distance < best->distance)
+            best = &side;
+    }
+    return best->edge;
+}
+
+} // namespace
+
+QRect menuBarPanelGeometry(const QRect& icon, const QRect& screen, const QRect& available, const QSize& panel)
+{
+    // A few points off the area's edges and the icon, as a tray's own menus sit.
     constexpr int margin = 4;
-    const int left = screen.left() + margin;
-    const int right = screen.right() + 1 - margin - panel.width();
-    const int top = screen.top() + margin;
-    const int bottom = screen.bottom() + 1 - margin - panel.height();
-    if (!icon.isValid() || !screen.intersects(icon))
-        return { std::max(left, right), top };
-    const int x = icon.center().x() + 1 - panel.width() / 2;
-    const bool lowerHalf = icon.center().y() > screen.center().y();
-    const int y = lowerHalf ? icon.top() - margin - panel.height() : icon.bottom() + 1 + margin;
-    return { std::clamp(x, left, std::max(left, right)), std::clamp(y, top, std::max(top, bottom)) };
+    const QRect area = available.isValid() ? available : screen;
+    const QSize size(std::clamp(panel.width(), 1, std::max(1, area.width() - 2 * margin)),
+        std::clamp(panel.height(), 1, std::max(1, area.height() - 2 * margin)));
+    const int left = area.left() + margin;
+    const int right = std::max(left, area.right() + 1 - margin - size.width());
+    const int top = area.top() + margin;
+    const int bottom = std::max(top, area.bottom() + 1 - margin - size.height());
+    if (!icon.isValid() || !screen.isValid() || !screen.intersects(icon))
+        return { QPoint(right, top), size };
+    const QPoint centre = icon.center();
+    // Centred on the icon along its panel, beside the icon across it.
+    int x = centre.x() + 1 - size.width() / 2;
+    int y = centre.y() + 1 - size.height() / 2;
+    switch (iconEdge(centre, screen, area)) {
+    case PanelEdge::top:
+        y = std::max(icon.bottom() + 1, area.top()) + margin;
+        break;
+    case PanelEdge::bottom:
+        y = std::min(icon.top(), area.bottom() + 1) - margin - size.height();
+        break;
+    case PanelEdge::left:
+        x = std::max(icon.right() + 1, area.left()) + margin;
+        break;
+    case PanelEdge::right:
+        x = std::min(icon.left(), area.right() + 1) - margin - size.width();
+        break;
+    }
+    return { QPoint(std::clamp(x, left, right), std::clamp(y, top, bottom)), size };
+}
+
+QPoint pointInPoints(const QPoint& pixels, const QList<ScreenScale>& screens)
+{
+    if (screens.isEmpty())
+        return pixels;
+    const auto scaled = [&pixels](const ScreenScale& s) {
+        const double scale = s.scale > 0 ? s.scale : 1;
+        const QPoint origin = s.geometry.topLeft();
+        return origin + QPoint(qRound((pixels.x() - origin.x()) / scale), qRound((pixels.y() - origin.y()) / scale));
+    };
+    for (const ScreenScale& s : screens) {
+        const double scale = s.scale > 0 ? s.scale : 1;
+        const QRect inPixels(s.geometry.topLeft(), (QSizeF(s.geometry.size()) * scale).toSize());
+        if (inPixels.contains(pixels))
+            return scaled(s);
+    }
+    return scaled(screens.first());
 }

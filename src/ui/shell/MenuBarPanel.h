@@ -75,7 +75,24 @@ struct PauseButtonFace {
 };
 PauseButtonFace pauseButtonFace(bool paused);
 
-// Where the panel's top-left corner goes: under the tray icon (over it when
-// the icon sits in the lower half of the screen), centred on it and kept on
-// the screen; at the screen's top right when the tray gives no geometry.
-QPoint menuBarPanelPosition(const QRect& icon, const QRect& screen, const QSize& panel);
+// Where the panel stands, and how tall it may be: beside the tray icon, on
+// the side of the desktop's panel that holds it (the side where the icon
+// lies outside the available area, else the screen's edge nearest the
+// icon), centred on the icon along that panel and kept inside the available
+// area, a few points off its edges; no taller than that area, so a short
+// screen scrolls the panel's content. At the top right of the available
+// area when the tray gives no icon or one on no screen. `icon` is a
+// geometry (an XEmbed tray) or a one-point rectangle (a StatusNotifierItem
+// host's activation point).
+QRect menuBarPanelGeometry(const QRect& icon, const QRect& screen, const QRect& available, const QSize& panel);
+
+// A screen's place in points and its device pixels per point.
+struct ScreenScale {
+    QRect geometry;
+    double scale = 1;
+};
+
+// A point a StatusNotifierItem host gives in the window system's device
+// pixels, in the toolkit's points: each screen keeps its top-left corner
+// and scales from there. A point on no screen is scaled as the first.
+QPoint pointInPoints(const QPoint& pixels, const QList<ScreenScale>& screens);

@@ -26,6 +26,8 @@
 #include "ui/kit/NoticeBox.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/WindowFit.h"
+#include "ui/screens/ScreenColumn.h"
 #include "ui/shell/AppActions.h"
 
 #include <QAbstractButton>
@@ -38,6 +40,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
 
 #include <cmath>
@@ -418,9 +422,22 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     setFixedWidth(menuBarPanelWidth);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    // On a screen shorter than the panel everything above the footer
+    // scrolls, and the footer's buttons stay in reach.
+    const ScreenColumn body = makeScreenColumn(
+        this, { menuBarPanelWidth, QMargins(), 0, ScreenColumnBackground::clear, Qt::ScrollBarAsNeeded });
+    body_ = body.scroll;
+    // The page is exactly as wide as the panel's view of it, never wider
+    // for a row's least width (nothing scrolls sideways); its height is
+    // set where the panel is placed.
+    body_->widget()->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    body_->widget()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    frame->addWidget(body_, 1);
+    QVBoxLayout* column = body.stack;
+    content_ = column;
 
     // Header: the date and total, the two chips, the day strip.
     header_ = new QWidget(this);
@@ -477,7 +494,8 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     card_ = new CardPreview(this);
     connect(card_, &QAbstractButton::clicked, this, [this] { openScreen(Screen::today); });
     column->addWidget(card_);
-    column->addWidget(new Divider(0, this));
+    footerDivider_ = new Divider(0, this);
+    frame->addWidget(footerDivider_);
 
     // Footer.
     auto* footer = new QHBoxLayout();
@@ -498,7 +516,8 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     more_->setSymbol(QStringLiteral("ellipsis"));
     more_->setAccessibleName(QStringLiteral("More"));
     footer->addWidget(more_);
-    column->addLayout(footer);
+    footer_ = footer;
+    frame->addLayout(footer);
 
     menu_ = new QMenu(this);
     print_ = menu_->addAction(QStringLiteral("Print today\u2019s card"));
@@ -590,12 +609,30 @@ void MenuBarView::refresh()
         static_cast<AITodayRow*>(aiRow_)->set(*figures_.ai);
     static_cast<CardPreview*>(card_)->setCard(today, model_.paper());
     print_->setEnabled(figures_.canPrint);
-    // Exactly as wide as the panel, as tall as what it holds at that width.
-    layout()->activate();
-    const int height
-        = layout()->hasHeightForWidth() ? layout()->heightForWidth(menuBarPanelWidth) : layout()->sizeHint().height();
-    setFixedHeight(height);
+    place();
     update();
+}
+
+void MenuBarView::place()
+{
+    // Exactly as wide as the panel, as tall as what it holds at that width
+    // where the screen has the room.
+    content_->activate();
+    const auto contentHeight = [this](int width) {
+        return content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+    };
+    const int height = contentHeight(menuBarPanelWidth) + footerDivider_->height() + footer_->sizeHint().height();
+    QScreen* screen = icon_.isValid() ? QGuiApplication::screenAt(icon_.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect whole = screen ? screen->geometry() : QRect(0, 0, 1280, 800);
+    const QRect area = screen ? pixelSafeArea(screen->availableGeometry(), screen->devicePixelRatio()) : whole;
+    const QRect at = menuBarPanelGeometry(icon_, whole, area, QSize(menuBarPanelWidth, height));
+    // Shorter than what it holds: the page scrolls beside its bar.
+    const int bar = at.height() < height ? body_->verticalScrollBar()->sizeHint().width() : 0;
+    body_->widget()->setMinimumHeight(contentHeight(menuBarPanelWidth - bar));
+    setFixedHeight(at.height());
+    move(at.topLeft());
 }
 
 void MenuBarView::refreshPause()
@@ -614,12 +651,9 @@ void MenuBarView::openScreen(std::optional<Screen> screen)
 
 void MenuBarView::openAt(const QRect& icon)
 {
+    icon_ = icon;
+    body_->verticalScrollBar()->setValue(0);
     refresh();
-    QScreen* screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    move(menuBarPanelPosition(icon, area, size()));
     show();
     raise();
     activateWindow();

@@ -17,7 +17,9 @@ class FloatingTipHost;
 class NoticeBox;
 class PunchChip;
 class QAbstractButton;
+class QLayout;
 class QMenu;
+class QScrollArea;
 
 // The tray panel: today at a glance (date, total, punch-in and punch-out,
 // the day strip), the day's five longest items, today's AI coding, a live
@@ -35,8 +37,9 @@ public:
     MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& actions, QWidget* parent = nullptr);
     ~MenuBarView() override;
 
-    // Reads everything afresh and shows the panel at the tray icon's
-    // geometry (an invalid one: the top right of the primary screen).
+    // Reads everything afresh and shows the panel by the tray icon's
+    // geometry or activation point, in points (an invalid one: the top
+    // right of the primary screen).
     void openAt(const QRect& icon);
     // Opens it, or closes it when it is open or was closed by this very
     // click on the tray icon.
@@ -68,6 +71,8 @@ protected:
 
 private:
     void refresh();
+    // Sizes the panel to what it holds and places it by the tray icon.
+    void place();
     void refreshPause();
     void refreshNotice();
     // Sets a screen (only when it differs) and brings the main window up.
@@ -79,7 +84,13 @@ private:
     MenuBarFigures figures_;
     int aiComputations_ = 0;
     QElapsedTimer closed_;
+    // Where the tray's icon is, in points; none: the top right.
+    QRect icon_;
 
+    QScrollArea* body_;
+    QLayout* content_;
+    QWidget* footerDivider_;
+    QLayout* footer_;
     QWidget* header_;
     NoticeBox* notice_;
     PunchChip* in_;

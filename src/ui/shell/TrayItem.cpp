@@ -12,9 +12,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -30,6 +32,16 @@ QString plainLabel(QString text)
     text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     text.remove(QLatin1Char('&'));
     return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+}
+
+// The screens as the toolkit places them, each with its scale: a host
+// gives its activation point in the window system's pixels.
+QList<ScreenScale> screenScales()
+{
+    QList<ScreenScale> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append({ screen->geometry(), screen->devicePixelRatio() });
+    return screens;
 }
 
 } // namespace
@@ -65,8 +77,9 @@ TrayItem::TrayItem(AppModel& model, const AppActions& actions, Services services
 
     if (StatusItem* item = services_.statusItem) {
         connect(item, &StatusItem::shownChanged, this, &TrayItem::follow);
-        connect(item, &StatusItem::activated, this,
-            [this](const QPoint& at) { open(at.isNull() ? QRect() : QRect(at, QSize(1, 1))); });
+        connect(item, &StatusItem::activated, this, [this](const QPoint& at) {
+            open(at.isNull() ? QRect() : QRect(pointInPoints(at, screenScales()), QSize(1, 1)));
+        });
         connect(item, &StatusItem::menuTriggered, this, [this](int id) {
             const QList<QAction*> actions = menu_->actions();
             if (id >= 1 && id <= actions.size())

@@ -14,6 +14,7 @@
 #include "ui/kit/Switch.h"
 #include "ui/kit/Theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -79,7 +81,8 @@ TEST_F(ShareComposerTest, OpeningAnotherClosesTheFirst)
 {
     const QPointer<ShareComposerWindow> first = openOn(typicalCardDay());
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->size(), QSize(1000, 720));
+    // The design's size, no larger than the test's screen.
+    EXPECT_EQ(first->size(), QSize(1000, 720).boundedTo(first->screen()->availableGeometry().size()));
     EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
     ShareComposerWindow* second = openOn(busyCardDay());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -118,6 +121,26 @@ TEST_F(ShareComposerTest, ItHasNoTitleBarAndMovesByItsOwnHeader)
     EXPECT_EQ(window->pos(), start + QPoint(40, 25));
 }
 
+TEST_F(ShareComposerTest, OnAScreenSmallerThanTheWindowEveryControlStaysOnTheScreen)
+{
+    // The test's screen is narrower than the composer's design.
+    ShareComposerWindow* window = openOn(typicalCardDay());
+    const QRect area = window->screen()->availableGeometry();
+    ASSERT_LT(area.width(), ShareComposerWindow::windowWidth);
+    window->layout()->activate();
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    const QRect inside = window->rect();
+    QWidget* close = window->header()->findChild<QAbstractButton*>();
+    ASSERT_NE(close, nullptr);
+    for (QWidget* control : QList<QWidget*> {
+             window->copyButton(), window->saveButton(), window->shareButton(), close, window->preview() }) {
+        const QRect at(control->mapTo(window, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(inside.contains(at)) << control->metaObject()->className() << " "
+                                         << control->accessibleName().toStdString();
+        EXPECT_TRUE(control->isVisibleTo(window));
+    }
+}
+
 TEST_F(ShareComposerTest, TheWindowIsDarkInBothAppearances)
 {
     for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
@@ -127,7 +150,7 @@ TEST_F(ShareComposerTest, TheWindowIsDarkInBothAppearances)
         window->render(&image);
         // The options column behind the header, and the preview's ground at
         // its corner.
-        EXPECT_EQ(pixelAt(image, 1000 - 160, 12), QColor(20, 20, 22));
+        EXPECT_EQ(pixelAt(image, window->width() - 160, 12), QColor(20, 20, 22));
         EXPECT_LT(pixelAt(image, 4, 4).lightness(), 20);
         // The selected swatch's white border.
         ShareSwatch* midnight = window->swatch(ShareBackground::midnight);

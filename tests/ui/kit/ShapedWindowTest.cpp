@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -107,6 +109,72 @@ TEST(PopoverPlacementTest, ThePanelStaysOnTheScreenAndTheArrowOnItsControl)
     const QRect window(100, 0, 1100, 720);
     const PopoverPlacement inWindow = popoverPlacement(QRect(1100, 40, 76, 28), size, screen, window);
     EXPECT_EQ(inWindow.topLeft.x() + size.width() - Popover::margin, window.left() + window.width());
+}
+
+TEST(PopoverPlacementTest, OnAShortScreenThePopoverGetsShorterThenMovesUpNeverPastTheScreen)
+{
+    const QSize size(412, 601); // Ask's 380 x 560 panel, its arrow and shadow margin
+    const int least = 300;
+    const struct {
+        const char* name;
+        QRect screen;
+        QRect anchor;
+        bool arrowOnControl; // the popover still starts under its control
+    } cases[] = {
+        { "960 x 540: shorter, under its control", QRect(0, 0, 960, 540), QRect(860, 40, 76, 28), true },
+        { "1280 x 720 over a 36-point panel", QRect(0, 0, 1280, 684), QRect(1180, 60, 76, 28), true },
+        { "a tall screen: as it is", QRect(0, 0, 1920, 1080), QRect(1180, 60, 76, 28), true },
+        { "a control low on the screen: up over it", QRect(0, 0, 960, 540), QRect(400, 400, 76, 28), false },
+        { "a screen shorter than the least height", QRect(0, 100, 960, 250), QRect(400, 120, 76, 28), false },
+        { "a second screen below the first", QRect(0, 1080, 960, 540), QRect(860, 1120, 76, 28), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PopoverPlacement place = popoverPlacement(c.anchor, size, c.screen, QRect(), least);
+        const QRect popover(place.topLeft, QSize(size.width(), place.height));
+        EXPECT_TRUE(c.screen.contains(popover))
+            << popover.x() << "," << popover.y() << " " << popover.width() << "x" << popover.height();
+        EXPECT_LE(place.height, size.height());
+        EXPECT_GE(place.height, std::min(least, c.screen.height())) << "no shorter than its least height";
+        if (c.arrowOnControl)
+            EXPECT_EQ(place.topLeft.y() + Popover::margin - 2, c.anchor.bottom() + 1);
+        if (c.screen.height() >= size.height() + c.anchor.bottom())
+            EXPECT_EQ(place.height, size.height()) << "no shorter than the screen makes it";
+    }
+    // A popover that cannot be shorter keeps its height and moves up.
+    const PopoverPlacement fixed = popoverPlacement(QRect(860, 40, 76, 28), size, QRect(0, 0, 960, 540));
+    EXPECT_EQ(fixed.height, 540);
+    EXPECT_EQ(fixed.topLeft.y(), 0);
+    const PopoverPlacement fits = popoverPlacement(QRect(860, 40, 76, 28), QSize(412, 300), QRect(0, 0, 960, 540));
+    EXPECT_EQ(fits.height, 300);
+}
+
+TEST(PopoverTest, OnAShortScreenTheContentIsCutToFitAndNoShorterThanItsLeast)
+{
+    QWidget window;
+    window.setGeometry(0, 0, 900, 400);
+    auto* button = new QWidget(&window);
+    button->setGeometry(800, 10, 76, 28);
+    window.show();
+    // Content that may be as short as 120 points, asking for 2000: taller
+    // than any screen the test runs on.
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* part = new QWidget(content);
+    part->setMinimumHeight(120);
+    column->addWidget(part);
+    content->setFixedSize(380, 2000);
+    Popover popover(content);
+    popover.openBelow(button, button->rect());
+    const QRect area = button->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(popover.geometry()));
+    EXPECT_LT(content->height(), 2000);
+    EXPECT_GE(content->height(), 120);
+    // Placed again, it is cut from the height it asked for, not from the
+    // one it was cut to.
+    const int cut = content->height();
+    popover.placeBelow(button, button->rect());
+    EXPECT_EQ(content->height(), cut);
 }
 
 TEST(PopoverTest, ItStaysWithinItsWindowWhereItFitsThere)

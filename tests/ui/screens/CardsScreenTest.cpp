@@ -351,6 +351,86 @@ TEST_F(CardsScreenTest, TabReachesThePagerAndTheMonthButtons)
     EXPECT_EQ(screen->archive().current()->day, "2026-03-03");
 }
 
+TEST(CardsLayoutTest, TheSideColumnScrollsWhereTheWindowIsTooShortForTheDetailsButtons)
+{
+    const struct {
+        const char* name;
+        QSizeF size;
+    } sizes[] = {
+        { "the design's window", QSizeF(1100, 860) },
+        { "the least window", QSizeF(880, 680) },
+        { "960 x 540 points", QSizeF(760, 470) },
+        { "1280 x 720 over a 36-point panel", QSizeF(1080, 600) },
+    };
+    for (const auto& size : sizes) {
+        for (const double scroll : { 0.0, 120.0, 10000.0 }) {
+            for (const int blanks : { 0, 6 }) {
+                SCOPED_TRACE(testing::Message() << size.name << ", scrolled " << scroll << ", " << blanks << " blanks");
+                CardsLayoutInput in;
+                in.size = size.size;
+                in.leadingBlanks = blanks;
+                in.days = 31;
+                in.sideScroll = scroll;
+                in.figuresHeight = 44;
+                in.actionsHeight = 28;
+                const CardsLayout l = layoutCards(in);
+                const double most = std::max(0.0, l.sideContentHeight - l.side.height());
+                EXPECT_DOUBLE_EQ(l.sideScroll, std::min(scroll, most));
+                // In order down the column, whatever the scroll.
+                EXPECT_LT(l.monthTitle.bottom(), l.dayCells.first().top());
+                EXPECT_LT(l.dayCells.last().bottom(), l.divider.top());
+                EXPECT_LE(l.divider.bottom(), l.detail.top());
+                EXPECT_LE(l.detail.top(), l.figures.top());
+                EXPECT_LE(l.figures.bottom(), l.actions.top());
+                EXPECT_LE(l.actions.bottom(), l.detail.bottom());
+                // Scrolled to its end, the buttons are on screen; unscrolled, the
+                // month's title is.
+                if (l.sideScroll == most)
+                    EXPECT_LE(l.actions.bottom(), l.side.bottom()) << "the buttons in the window";
+                if (l.sideScroll == 0)
+                    EXPECT_GE(l.monthTitle.top(), l.side.top());
+                // A column that fits does not scroll at all.
+                if (l.sideContentHeight <= l.side.height()) {
+                    EXPECT_EQ(l.sideScroll, 0);
+                    EXPECT_LE(l.actions.bottom(), l.side.bottom());
+                }
+            }
+        }
+    }
+}
+
+TEST_F(CardsScreenTest, InAShortWindowTabAndTheWheelBringTheDetailsButtonsIntoView)
+{
+    card(2, 3600);
+    card(3, 1800);
+    auto screen = std::make_unique<CardsScreen>(services, [](double, std::function<void()> job) { job(); });
+    screen->resize(760, 470);
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    AdaptiveButton* reprint = screen->printButton();
+    ASSERT_TRUE(reprint->isVisible());
+    EXPECT_GT(reprint->geometry().bottom(), screen->height()) << "the test's window is short enough";
+
+    for (int i = 0; i < 12 && QApplication::focusWidget() != reprint; ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen.get(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), reprint);
+    EXPECT_TRUE(screen->rect().contains(reprint->geometry())) << "Tab scrolled the side column";
+    EXPECT_GT(screen->sideScroll(), 0);
+
+    // The wheel over the side column takes it back to the month.
+    const QPointF over(screen->width() - 100, 200);
+    QWheelEvent up(over, screen->mapToGlobal(over), QPoint(), QPoint(0, 1200), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(screen.get(), &up);
+    EXPECT_EQ(screen->sideScroll(), 0);
+    EXPECT_GE(screen->currentLayout().monthTitle.top(), 0);
+    QWheelEvent down(over, screen->mapToGlobal(over), QPoint(), QPoint(0, -1200), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(screen.get(), &down);
+    EXPECT_TRUE(screen->rect().contains(reprint->geometry())) << "the wheel scrolled to the end";
+}
+
 // A screen reader finds the month as a list of its days, each with its date,
 // its time and its card, the day in view selected, the days to come
 // unavailable, and the focused day followed.

@@ -131,7 +131,171 @@ TEST(MenuBarPanelTest, PanelSitsAtTheTrayIconInsideTheScreenOrAtTheTopRight)
         { "bottom panel: above the icon", QRect(629, 778, 22, 22), QPoint(640 - 170, 778 - 4 - 500) },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(menuBarPanelPosition(c.icon, screen, panel), c.expected) << c.name;
+        EXPECT_EQ(menuBarPanelGeometry(c.icon, screen, screen, panel), QRect(c.expected, panel)) << c.name;
+}
+
+// A desktop's panel along one edge of a screen, in points.
+enum class Edge { top, bottom, left, right };
+
+struct PanelScreen {
+    const char* name;
+    QSize screen;
+    int panel; // the desktop panel's thickness
+};
+
+// The desktop panel's strip, and the available area it leaves.
+QRect panelStrip(const QRect& screen, Edge edge, int thickness)
+{
+    switch (edge) {
+    case Edge::top:
+        return QRect(screen.left(), screen.top(), screen.width(), thickness);
+    case Edge::bottom:
+        return QRect(screen.left(), screen.bottom() + 1 - thickness, screen.width(), thickness);
+    case Edge::left:
+        return QRect(screen.left(), screen.top(), thickness, screen.height());
+    case Edge::right:
+        return QRect(screen.right() + 1 - thickness, screen.top(), thickness, screen.height());
+    }
+    return {};
+}
+
+QRect availableBeside(const QRect& screen, Edge edge, int thickness)
+{
+    return screen.adjusted(edge == Edge::left ? thickness : 0, edge == Edge::top ? thickness : 0,
+        edge == Edge::right ? -thickness : 0, edge == Edge::bottom ? -thickness : 0);
+}
+
+// How far apart two spans are along one axis (0 where they overlap).
+int spanGap(int lowA, int highA, int lowB, int highB)
+{
+    return std::max({ 0, lowB - highA, lowA - highB });
+}
+
+TEST(MenuBarPanelTest, PanelOpensBesideItsIconOnAPanelAlongAnyEdgeAndStaysInTheAvailableArea)
+{
+    const PanelScreen screens[] = {
+        { "1366 x 768", QSize(1366, 768), 28 },
+        { "960 x 540 (1920 x 1080 at a scale of 2)", QSize(960, 540), 24 },
+        { "1280 x 720 with a 36-point panel", QSize(1280, 720), 36 },
+        { "1920 x 1080", QSize(1920, 1080), 32 },
+    };
+    // The tray panel at a scale of 2 on 1920 x 1080 holds 340 x 637 points.
+    const QSize panel(340, 637);
+    const struct {
+        const char* name;
+        Edge edge;
+    } edges[] = { { "top", Edge::top }, { "bottom", Edge::bottom }, { "left", Edge::left }, { "right", Edge::right } };
+    // Where along the desktop panel the icon sits: its start, middle, end.
+    const double alongs[] = { 0.0, 0.5, 1.0 };
+    for (const QPoint origin : { QPoint(0, 0), QPoint(1920, 0) }) {
+        for (const PanelScreen& s : screens) {
+            const QRect screen(origin, s.screen);
+            for (const auto& e : edges) {
+                const QRect strip = panelStrip(screen, e.edge, s.panel);
+                const QRect available = availableBeside(screen, e.edge, s.panel);
+                for (const double along : alongs) {
+                    // A 22-point icon in the strip, 2 points in from its ends.
+                    const bool across = e.edge == Edge::top || e.edge == Edge::bottom;
+                    const int length = across ? strip.width() : strip.height();
+                    const int offset = 2 + int(along * (length - 4 - 22));
+                    const QPoint iconAt = across ? QPoint(strip.left() + offset, strip.center().y() - 10)
+                                                 : QPoint(strip.center().x() - 10, strip.top() + offset);
+                    const QRect geometry(iconAt, QSize(22, 22));
+                    // A StatusNotifierItem host gives only a point: where it was clicked.
+                    const QRect point(geometry.center(), QSize(1, 1));
+                    for (const QRect& icon : { geometry, point }) {
+                        SCOPED_TRACE(testing::Message()
+                            << s.name << " at " << origin.x() << ", panel along the " << e.name << ", icon at " << along
+                            << " of it, " << (icon == point ? "a point" : "a geometry"));
+                        const QRect at = menuBarPanelGeometry(icon, screen, available, panel);
+                        EXPECT_TRUE(available.contains(at))
+                            << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+                        EXPECT_EQ(at.width(), panel.width());
+                        EXPECT_EQ(at.height(), std::min(panel.height(), available.height() - 8))
+                            << "as tall as it is, or as the area less its margins";
+                        // Beside the desktop panel, a few points off it...
+                        const int off = e.edge == Edge::top ? at.top() - strip.bottom()
+                            : e.edge == Edge::bottom        ? strip.top() - at.bottom()
+                            : e.edge == Edge::left          ? at.left() - strip.right()
+                                                            : strip.left() - at.right();
+                        EXPECT_GE(off, 1) << "clear of the panel";
+                        EXPECT_LE(off, 8) << "right beside the panel";
+                        // ...and along it over the icon, unless the area's
+                        // edge holds it back.
+                        const int gap = across ? spanGap(at.left(), at.right(), icon.left(), icon.right())
+                                               : spanGap(at.top(), at.bottom(), icon.top(), icon.bottom());
+                        const bool heldBack = across
+                            ? at.left() == available.left() + 4 || at.right() == available.right() - 4
+                            : at.top() == available.top() + 4 || at.bottom() == available.bottom() - 4;
+                        EXPECT_TRUE(gap == 0 || heldBack) << "along the panel, " << gap << " points from the icon";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(MenuBarPanelTest, PanelNearestTheEdgeWhenTheDesktopPanelReservesNoRoom)
+{
+    // A panel that hides or floats leaves the whole screen available.
+    const QRect screen(0, 0, 1366, 768);
+    const QSize panel(340, 500);
+    const struct {
+        const char* name;
+        QRect icon;
+        QRect expected;
+    } cases[] = {
+        { "bottom right corner: above it, held inside", QRect(1340, 746, 22, 22),
+            QRect(1366 - 4 - 340, 746 - 4 - 500, 340, 500) },
+        { "left middle: to its right", QRect(4, 380, 22, 22), QRect(30, 391 - 250, 340, 500) },
+        { "right middle: to its left", QRect(1340, 380, 22, 22), QRect(1340 - 4 - 340, 391 - 250, 340, 500) },
+        { "top middle: under it", QRect(672, 2, 22, 22), QRect(683 - 170, 28, 340, 500) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(menuBarPanelGeometry(c.icon, screen, screen, panel), c.expected) << c.name;
+}
+
+TEST(MenuBarPanelTest, WithoutAnIconThePanelTakesTheTopRightOfTheAvailableArea)
+{
+    const QSize panel(340, 637);
+    const struct {
+        const char* name;
+        QRect icon;
+        QRect screen;
+        QRect available;
+        QRect expected;
+    } cases[] = {
+        { "no geometry, a top panel", QRect(), QRect(0, 0, 1366, 768), QRect(0, 28, 1366, 740),
+            QRect(1366 - 4 - 340, 32, 340, 637) },
+        { "no geometry, 960 x 540 with a bottom panel: shorter", QRect(), QRect(0, 0, 960, 540), QRect(0, 0, 960, 516),
+            QRect(960 - 4 - 340, 4, 340, 516 - 8) },
+        { "an icon on no screen", QRect(5000, 5000, 22, 22), QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 684),
+            QRect(1280 - 4 - 340, 4, 340, 637) },
+        { "a second screen", QRect(), QRect(1920, 0, 1366, 768), QRect(1920, 0, 1366, 768),
+            QRect(1920 + 1366 - 4 - 340, 4, 340, 637) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(menuBarPanelGeometry(c.icon, c.screen, c.available, panel), c.expected) << c.name;
+}
+
+TEST(MenuBarPanelTest, AHostsActivationPointIsTakenFromDevicePixelsToPoints)
+{
+    const QList<ScreenScale> one { { QRect(0, 0, 960, 540), 2 } };
+    const QList<ScreenScale> two { { QRect(0, 0, 1280, 720), 1.5 }, { QRect(1920, 0, 1366, 768), 1 } };
+    const struct {
+        const char* name;
+        QPoint pixels;
+        const QList<ScreenScale>& screens;
+        QPoint points;
+    } cases[] = {
+        { "scale 2: the bottom right tray", QPoint(1900, 1060), one, QPoint(950, 530) },
+        { "scale 1.5, first screen", QPoint(1500, 1050), two, QPoint(1000, 700) },
+        { "the second screen keeps its corner", QPoint(1920 + 1350, 750), two, QPoint(1920 + 1350, 750) },
+        { "on no screen: as the first", QPoint(-300, 30), two, QPoint(-200, 20) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pointInPoints(c.pixels, c.screens), c.points) << c.name;
+    EXPECT_EQ(pointInPoints(QPoint(10, 20), {}), QPoint(10, 20)) << "no screens: as given";
 }
 
 TEST(MenuBarPanelTest, AIRowNeedsALoadedStoreAndEitherTimeTodayOrACurrentLimit)
