@@ -1049,6 +1049,149 @@ BENCHMARK(ResidentMemorySwitchingScreens)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
+// "Delete all data" on a long record, as a person does it: Settings
+// (Ctrl+6), Tab to the button (the 14th stop from the page's first), Space,
+// and in the confirmation Tab to "Delete everything" and Space. The
+// window's thread is pinged every 25 ms for 25 s from 1 s before the
+// button; the time is the longest wait (the figures as in
+// WindowThreadLongestWait). "sessions_left" counts the rows older than the
+// run that are still in the store after the app ended: 0 when the erase
+// went through. Arg 0: the years (a card a day); arg 1: the build (0 this
+// one, 1 QUORLANE_BEFORE_BINARY).
+void WindowThreadWhileErasing(benchmark::State& state)
+{
+    const QString program = programOrSkip(state, int(state.range(1)));
+    if (program.isEmpty())
+        return;
+    Desktop::shared();
+    for (auto _ : state) {
+        const Home home(int(state.range(0)), std::nullopt, Home::KeptDays::made, 24 * 60 - 1);
+        const double began = double(QDateTime::currentSecsSinceEpoch());
+        QProcess app;
+        Window window = 0;
+        if (launch(app, home, &window, program) < 0) {
+            state.SkipWithError("no main window");
+            break;
+        }
+        PingProbe probe(window, app.processId());
+        pressKeys(window, { "ctrl+6" });
+        settle(10000);
+        pressKeys(window, QStringList(14, QStringLiteral("Tab")));
+        int step = 0;
+        const std::vector<PingWait> waits = probe.run(25000, 25, [&step](double ms) {
+            if (step == 0 && ms >= 1000) {
+                ++step;
+                startOnDesktop("xdotool", { "key", "space" });
+            } else if (step == 1 && ms >= 2500) {
+                ++step;
+                startOnDesktop("xdotool", { "key", "--delay", "150", "Tab", "space" });
+            }
+        });
+        end(app);
+        if (!reportWaits(state, waits))
+            break;
+        Database store(home.dir.path() + "/.local/share/Quorlane/quorlane.sqlite");
+        Statement left = store.prepare("SELECT COUNT(*) FROM session WHERE start < ?", { began - 60 });
+        state.counters["sessions_left"] = left.next() ? double(left.integer(0)) : -1;
+    }
+}
+BENCHMARK(WindowThreadWhileErasing)
+    ->ArgsProduct({ { 1, 3 }, { 0, 1 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A window of a made-up application of the desktop, named by its class.
+Window plainWindow(const char* name)
+{
+    Display* x = Desktop::shared().x;
+    const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 320, 240, 0, 0, 0x336699);
+    XClassHint hint { const_cast<char*>(name), const_cast<char*>(name) };
+    XSetClassHint(x, window, &hint);
+    XStoreName(x, window, name);
+    XMapWindow(x, window);
+    XFlush(x);
+    return window;
+}
+
+// The processor share of the app while it records a user who moves between
+// two applications, on three years with a card a day and the main window
+// closed (the app in the tray, as it runs most of the day): the processor
+// time the process takes over 3 minutes while the front application
+// changes every arg 0 seconds (3 or 30), after 15 s for the start. The user
+// never counts as away (QUORLANE_IDLE_THRESHOLD), as pointer moves would
+// otherwise be needed. Arg 1: the build (0 this one, 1
+// QUORLANE_BEFORE_BINARY).
+void ProcessorWhileRecording(benchmark::State& state)
+{
+    const QString program = programOrSkip(state, int(state.range(1)));
+    if (program.isEmpty())
+        return;
+    Desktop& desktop = Desktop::shared();
+    const Home home(3, std::nullopt, Home::KeptDays::made, 24 * 60 - 1);
+    static const Window apps[] = { plainWindow("editor"), plainWindow("browser") };
+    const auto activate = [](Window window) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromLatin1(Desktop::shared().display));
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start("xdotool", { "windowactivate", "--sync", QString::number(window) });
+        tool.waitForFinished(10000);
+    };
+    const int periodMs = int(state.range(0)) * 1000;
+    for (auto _ : state) {
+        QProcess app;
+        QProcessEnvironment env = home.environment();
+        env.insert("QUORLANE_IDLE_THRESHOLD", "1000000");
+        app.setProcessEnvironment(env);
+        app.setStandardOutputFile(QProcess::nullDevice());
+        app.setStandardErrorFile(QProcess::nullDevice());
+        app.start(program, {});
+        Window window = 0;
+        QElapsedTimer waiting;
+        waiting.start();
+        while (
+            app.waitForStarted(10000) && !(window = desktop.mainWindow(app.processId())) && waiting.elapsed() < 30000)
+            QThread::usleep(1000);
+        if (!window) {
+            state.SkipWithError("no main window");
+            end(app);
+            break;
+        }
+        desktop.close(window);
+        activate(apps[0]);
+        settle(15000); // the first refresh, the kept days, the delayed jobs
+        const qint64 pid = app.processId();
+        const double before = cpuSeconds(pid);
+        QElapsedTimer timer;
+        timer.start();
+        int switches = 0;
+        while (timer.elapsed() < 180000) {
+            const qint64 next = qint64(switches + 1) * periodMs;
+            if (next >= 180000) {
+                settle(int(180000 - timer.elapsed()));
+                break;
+            }
+            if (timer.elapsed() < next)
+                settle(int(next - timer.elapsed()));
+            ++switches;
+            activate(apps[switches % 2]);
+        }
+        const double used = cpuSeconds(pid) - before;
+        const double wall = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(wall);
+        state.counters["cpu_percent"] = 100.0 * used / wall;
+        state.counters["switches"] = switches;
+        state.counters["load"] = loadAverage();
+        end(app);
+    }
+}
+BENCHMARK(ProcessorWhileRecording)
+    ->ArgsProduct({ { 3, 30 }, { 0, 1 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)

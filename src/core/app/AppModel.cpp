@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -50,6 +51,17 @@ void writeSetting(AppModel* model, Settings& settings, const SettingKey<T>& key,
 
 } // namespace
 
+struct AppModel::Erase {
+    // The erase is alone with the file: a read of the worker's still under
+    // way would keep the erased pages in the log, and its upkeep would write
+    // days of sessions that are gone. Both run again after.
+    std::optional<StoreWorker::Hold> hold;
+    std::unique_ptr<Database> store;
+    EraseResult result;
+    std::thread thread;
+    quint64 serial = 0;
+};
+
 AppModel::AppModel(const Services& services, QObject* parent)
     : QObject(parent)
     , db_(*services.db)
@@ -70,7 +82,15 @@ AppModel::AppModel(const Services& services, QObject* parent)
     today_ = build(QString(), now, {}, 1, 0, now);
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    // An erase still running ends before its worker's hold and the store it
+    // reads go.
+    if (erase_ && erase_->thread.joinable())
+        erase_->thread.join();
+    erase_.reset();
+    db_.holdWrites(std::nullopt);
+}
 
 void AppModel::startStoreWorker()
 {
@@ -348,6 +368,9 @@ std::optional<CardRecord> AppModel::card(const CardEntry& entry) const
 
 void AppModel::refresh()
 {
+    // The screens come back once the erase has ended, on what it left.
+    if (erase_)
+        return;
     if (heldFilesWaiting_)
         bringBackHeldTime();
     db_.forgetFailure();
@@ -582,25 +605,76 @@ void AppModel::tellHeldTimeLost(double seconds)
 
 // --- Housekeeping ----------------------------------------------------------
 
-EraseResult AppModel::deleteAll()
+void AppModel::beginDeleteAll()
 {
-    // The erase is alone with the file: a read of the worker's still under
-    // way would keep the erased pages in the log, and its upkeep would write
-    // days of sessions that are gone. Both run again after.
-    std::optional<StoreWorker::Hold> hold;
+    if (erase_)
+        return;
+    erase_ = std::make_unique<Erase>();
+    erase_->serial = ++eraseSerial_;
     if (storeWorker_)
-        hold.emplace(*storeWorker_);
-    const EraseResult result = db_.eraseRecordedData();
-    hold.reset();
-    if (!result.rowsDeleted())
-        return result;
-    streakCache_.clear();
-    // The open session's row is gone with the rest; recording goes on from
-    // this moment.
+        erase_->hold.emplace(*storeWorker_);
+    // What was recorded up to now is written first: a refused erase then
+    // loses none of it.
+    tracker_->flush();
+    QString why;
+    erase_->store = Database::openSecond(db_, &why);
+    if (erase_->store) {
+        // The window's connection writes nothing until the erase has ended,
+        // so nothing recorded from now on lands before it.
+        db_.holdWrites(QStringLiteral("the store is being erased"));
+        erase_->thread
+            = std::thread([this, store = erase_->store.get(), result = &erase_->result, serial = erase_->serial] {
+                  *result = store->eraseRecordedData();
+                  // Finished already when the quit (or a caller) waited for it.
+                  QMetaObject::invokeMethod(
+                      this,
+                      [this, serial] {
+                          if (erase_ && erase_->serial == serial)
+                              finishErase();
+                      },
+                      Qt::QueuedConnection);
+              });
+    } else {
+        writeDiagnosticLine("Quorlane erases its store on the window's thread: a second connection to it could not "
+                            "be opened ("
+            + why.toUtf8() + ")");
+        erase_->result = db_.eraseRecordedData();
+    }
+    // The open session's row goes with the rest; recording goes on from this
+    // moment.
     tracker_->forgetSessions();
     tracker_->track(desktop_.workspace ? desktop_.workspace->frontmostApplication() : std::nullopt);
-    refresh();
-    return result;
+    Q_EMIT erasingChanged();
+    if (!erase_->thread.joinable())
+        finishErase();
+}
+
+void AppModel::finishErase()
+{
+    if (!erase_)
+        return;
+    if (erase_->thread.joinable())
+        erase_->thread.join();
+    const std::unique_ptr<Erase> erase = std::move(erase_);
+    erase->store.reset();
+    erase->hold.reset();
+    db_.holdWrites(std::nullopt);
+    lastErase_ = erase->result;
+    if (lastErase_.rowsDeleted())
+        streakCache_.clear();
+    // What the recorder took meanwhile lands now, after the erase.
+    tracker_->flush();
+    if (lastErase_.rowsDeleted())
+        refresh();
+    Q_EMIT erasingChanged();
+    Q_EMIT erased(lastErase_);
+}
+
+EraseResult AppModel::deleteAll()
+{
+    beginDeleteAll();
+    finishErase();
+    return lastErase_;
 }
 
 bool AppModel::relaunch(QString* error) const

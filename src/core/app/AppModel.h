@@ -66,6 +66,7 @@ class AppModel : public QObject {
     Q_PROPERTY(std::optional<QString> blindness READ blindness NOTIFY blindnessChanged)
     Q_PROPERTY(std::optional<QString> readProblem READ readProblem NOTIFY readProblemChanged)
     Q_PROPERTY(std::optional<QString> storeNotice READ storeNotice NOTIFY storeNoticeChanged)
+    Q_PROPERTY(bool erasing READ erasing NOTIFY erasingChanged)
 
 public:
     // What the model works with. Everything here outlives the model.
@@ -285,8 +286,20 @@ public:
     // store refuses now are tried again at every refresh.
     void bringBackHeldTime();
 
-    // Erases every recorded session, item, card and limit. When the rows are
-    // gone, recording starts afresh from now; on failure nothing changed.
+    // Erases every recorded session, item, card and limit, on a connection
+    // and a thread of its own (the window's thread would wait seconds on a
+    // long record), with the store's worker held meanwhile. Returns at once.
+    // Recording goes on from this moment: what the recorder takes while the
+    // erase runs is held and written after it, so it is never erased. When
+    // the erase ends (erased()), the model refreshes on an empty store; on
+    // failure nothing changed. Refreshes and print checks wait for the end.
+    void beginDeleteAll();
+    // An erase is under way.
+    bool erasing() const { return erase_ != nullptr; }
+    // Waits for the erase under way, if any, to end, and finishes it as its
+    // end would (the quit does, so the store is never left half erased).
+    void finishErase();
+    // The erase, begun and waited for.
     EraseResult deleteAll();
     // Restarts the app: false, with the reason, when the new process could
     // not be started (the app then keeps running).
@@ -319,6 +332,9 @@ Q_SIGNALS:
     void blindnessChanged();
     void readProblemChanged();
     void storeNoticeChanged();
+    void erasingChanged();
+    // An erase ended: how it went.
+    void erased(const EraseResult& result);
 
 private:
     // Notes whether the reads since the last forgetFailure() went through.
@@ -375,9 +391,9 @@ private:
     // What each stored summary text gave, by day: a read decodes only the
     // rows whose text moved.
     CardFiguresByDay cardFigures_;
-    // The card table's version when it was last read: this connection's card
-    // writes and SQLite's counter of other connections' commits. None when
-    // the writes cannot be watched; the rows are then read every time.
+    // The card table's version when it was last read (the app's own card
+    // writes and the table's figures). None when it cannot be told; the rows
+    // are then read every time.
     std::optional<Database::CardTableVersion> cardsVersion_;
     // The version a read under way was asked for.
     std::optional<Database::CardTableVersion> cardsAsked_;
@@ -388,6 +404,11 @@ private:
     // day-end hour they were worked out with.
     mutable QHash<QString, bool> streakCache_;
     mutable int streakCacheHour_ = -1;
+
+    struct Erase;
+    std::unique_ptr<Erase> erase_;
+    quint64 eraseSerial_ = 0;
+    EraseResult lastErase_;
 
     mutable std::optional<QString> userName_;
     mutable std::optional<QString> machineName_;

@@ -8,7 +8,8 @@
 
 void AppModel::checkPrint()
 {
-    if (!onboarded() || !printer_ || printer_->isPrinting())
+    // A card of days being erased is never printed.
+    if (!onboarded() || !printer_ || printer_->isPrinting() || erase_)
         return;
 
     double now = clock_.now();

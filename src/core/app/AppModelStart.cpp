@@ -49,6 +49,11 @@ void AppModel::start(const Launch& launch)
     // What the start found (a store set aside, time written back in).
     for (const Tell& tell : std::exchange(toTell_, {}))
         notifier_.post(tell.id, tell.title, tell.body);
+    // Connected before the recorder is started, so at a quit this comes
+    // first: an erase under way ends, and then the recorder's last write
+    // lands after it.
+    if (desktop_.events)
+        connect(desktop_.events, &SessionEvents::terminating, this, &AppModel::finishErase);
     tracker_->start(launch_.since);
     if (launch_.writeLauncher)
         launch_.writeLauncher();

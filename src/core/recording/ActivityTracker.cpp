@@ -354,8 +354,13 @@ void ActivityTracker::noteSaving()
     forgetStoredRows();
     std::optional<QString> problem;
     // A session held and then dropped (under a second) leaves nothing
-    // held, but the problem lasts until a write goes through.
-    if (!held_.empty() || currentHeld_ || refusing_ || fileProblem_) {
+    // held, but the problem lasts until a write goes through. While the
+    // owner keeps the store's writes back (an erase under way), what is held
+    // is written as soon as they are let through: nothing is said or cleared
+    // until then.
+    if (db_.writesHeld() && !fileProblem_) {
+        problem = saveProblem_;
+    } else if (!held_.empty() || currentHeld_ || refusing_ || fileProblem_) {
         // Keep the reason already shown while the refusals go on.
         const QString reason = refusing_ || !fileProblem_ ? db_.lastFailureReason() : *fileProblem_;
         problem = saveProblem_ ? saveProblem_ : QStringLiteral("Quorlane can't save: ") + reason;

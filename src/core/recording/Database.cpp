@@ -833,6 +833,12 @@ void Database::interrupt() const
 
 bool Database::refuseWrite() const
 {
+    if (writesHeld_) {
+        lastFailure_ = *writesHeld_;
+        if (!failure_)
+            failure_ = lastFailure_;
+        return true;
+    }
     // A store another program holds was found locked: a write waited once;
     // every later one fails at once until the owner tries again.
     if (busy_) {

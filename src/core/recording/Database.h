@@ -336,6 +336,12 @@ public:
     // fail at once, without waiting again, until this is called: the
     // recorder does at each tick, so the thread waits once per tick at most.
     void forgetBusy() const { busy_ = false; }
+    // While the owner has another connection rewrite the store (erasing it),
+    // every write of this one is refused at once, with `reason` as the
+    // failure, and nothing it would write lands before that rewrite ends.
+    // None lets writes through again.
+    void holdWrites(const std::optional<QString>& reason) { writesHeld_ = reason; }
+    bool writesHeld() const { return writesHeld_.has_value(); }
 
     // --- Session reads. A window is [from, to): a row belongs to it when
     // end > from and start < to, and comes back clipped to it.
@@ -448,17 +454,29 @@ public:
 
     // Cards are large and hardly ever change, so a reader that keeps them
     // asks for the card table's version and reads the rows again only when it
-    // moved: this connection's card writes, counted by temporary triggers,
-    // and SQLite's data version, which moves with other connections' commits.
+    // moved. This connection's card writes are counted by temporary triggers;
+    // another connection's are seen in what the table holds, in figures that
+    // any insert, delete or replace of a row moves, and any change of its
+    // number, print time or summary's length, whether that program's
+    // triggers ran or not. Only those figures are read, never the summaries'
+    // text: SQLite knows their lengths from the rows' headers.
     struct CardTableVersion {
         qint64 ownWrites = 0;
-        qint64 otherCommits = 0;
+        qint64 rows = 0;
+        qint64 lastRowid = 0;
+        double rowids = 0;
+        double numbers = 0;
+        double printedAt = 0;
+        double summaryBytes = 0;
         bool operator==(const CardTableVersion&) const = default;
     };
     // Installs the triggers; false when they could not be made. Temporary
     // objects live in this connection only and never reach the file.
     bool watchCardWrites();
-    // None until watchCardWrites() succeeded, or when a read fails.
+    // None until watchCardWrites() succeeded, or when a read fails. The
+    // table's figures are read again only when this connection wrote a card
+    // or another connection committed anything since the last call (the
+    // store's worker does after most refreshes while the recorder writes).
     std::optional<CardTableVersion> cardTableVersion() const;
 
     // Moves with every change to the file: this connection's own writes
@@ -587,6 +605,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> committedAt_;
     std::chrono::microseconds lastBookkeepingHold_ { 0 };
     mutable bool busy_ = false;
+    std::optional<QString> writesHeld_;
     QByteArray nativePath_;
     // The device and inode of the store once it opened and could be read.
     std::optional<std::pair<quint64, quint64>> identity_;
@@ -595,6 +614,10 @@ private:
     mutable std::optional<QString> failure_;
     mutable QString lastFailure_;
     bool cardWatch_ = false;
+    // The card table's version at the last ask, and SQLite's data version it
+    // was read at: no other connection committed while that still holds.
+    mutable std::optional<CardTableVersion> cardVersion_;
+    mutable qint64 cardDataVersion_ = 0;
     // The kept days' tables were found; they are never dropped.
     mutable bool dayTotalsSeen_ = false;
     // Why the file was not opened at all; every statement fails with it.

@@ -625,15 +625,45 @@ std::optional<Database::CardTableVersion> Database::cardTableVersion() const
 {
     if (!cardWatch_)
         return std::nullopt;
-    CardTableVersion version;
     Statement writes = prepare("SELECT n FROM temp.card_writes");
     if (!writes.next())
         return std::nullopt;
-    version.ownWrites = writes.integer(0);
-    Statement st = prepare("PRAGMA data_version");
-    if (!st.next())
+    const qint64 ownWrites = writes.integer(0);
+    // Read before the table: a commit that lands after it moves the data
+    // version, and the next ask reads the table again.
+    Statement data = prepare("PRAGMA data_version");
+    if (!data.next())
         return std::nullopt;
-    version.otherCommits = st.integer(0);
+    const qint64 dataVersion = data.integer(0);
+    if (cardVersion_ && cardVersion_->ownWrites == ownWrites && cardDataVersion_ == dataVersion)
+        return cardVersion_;
+
+    CardTableVersion version;
+    version.ownWrites = ownWrites;
+    Statement rows = prepare("SELECT rowid, number, printed_at FROM card");
+    // A blob handle on the summary parses the row's header, where its length
+    // is, and reads none of the text spread over the row's overflow pages.
+    sqlite3_blob* summary = nullptr;
+    int rc = rows ? SQLITE_OK : SQLITE_ERROR;
+    while (rc == SQLITE_OK && (rc = rows.step()) == SQLITE_ROW) {
+        const qint64 rowid = rows.integer(0);
+        ++version.rows;
+        version.lastRowid = std::max(version.lastRowid, rowid);
+        version.rowids += double(rowid);
+        version.numbers += rows.real(1);
+        version.printedAt += rows.real(2);
+        rc = summary ? sqlite3_blob_reopen(summary, rowid)
+                     : sqlite3_blob_open(db_, "main", "card", "summary", rowid, 0, &summary);
+        if (rc == SQLITE_OK)
+            version.summaryBytes += sqlite3_blob_bytes(summary);
+    }
+    sqlite3_blob_close(summary);
+    // A failed read, or a table another program made anew without row ids:
+    // the rows are read every time.
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    cardVersion_ = version;
+    cardDataVersion_ = dataVersion;
     return version;
 }
 

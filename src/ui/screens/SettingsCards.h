@@ -283,6 +283,8 @@ public:
     AdaptiveButton* showFolderButton() const { return showFolder_; }
     TextButton* deleteButton() const { return delete_; }
     QString outcome() const;
+    // "Deleting all data…" while the erase runs (the button waits for it).
+    ThemedText* erasingNote() const { return erasing_; }
 
 Q_SIGNALS:
     void deleteAsked();
@@ -295,6 +297,7 @@ private:
     AdaptiveButton* showFolder_;
     TextButton* delete_;
     ThemedText* outcome_;
+    ThemedText* erasing_;
 };
 
 // The logo, name and version, the web address and the update check.

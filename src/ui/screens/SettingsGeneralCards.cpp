@@ -227,6 +227,10 @@ PrivacyCard::PrivacyCard(const ScreenServices& services, QWidget* parent)
     outcome_->setWrapping(true);
     outcome_->hide();
     column()->addWidget(outcome_);
+    erasing_ = new ThemedText(QStringLiteral("Deleting all data…"), systemFont(11.5), ThemeColor::muted, this);
+    erasing_->hide();
+    column()->addWidget(erasing_);
+    connect(&services.model, &AppModel::erasingChanged, this, &PrivacyCard::refresh);
     refresh();
 }
 
@@ -236,6 +240,8 @@ void PrivacyCard::refresh()
     onDisk_->setValue(SettingsFigures::byteCountText(SettingsFigures::folderBytes(Database::folder())));
     keptSince_->setValue(SettingsFigures::keptSinceText(model.db().firstStart()));
     cards_->setValue(QString::number(model.cards().size()));
+    erasing_->setVisible(model.erasing());
+    delete_->setEnabled(!model.erasing());
 }
 
 void PrivacyCard::setOutcome(const QString& text)

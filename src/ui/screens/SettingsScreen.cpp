@@ -90,6 +90,10 @@ SettingsScreen::SettingsScreen(const ScreenServices& services, QWidget* parent)
     connect(&model, &AppModel::paperChanged, paper_, &PaperCard::refresh);
     // The cards come from the store's worker after the refresh that asked.
     connect(&model, &AppModel::cardsChanged, privacy_, &PrivacyCard::refresh);
+    connect(&model, &AppModel::erased, this, [this](const EraseResult& result) {
+        privacy_->setOutcome(outcomeText(result));
+        refresh();
+    });
 }
 
 void SettingsScreen::refresh()
@@ -123,9 +127,10 @@ void SettingsScreen::deleteEverything()
 {
     if (!confirm_ || !confirm_())
         return;
-    const EraseResult result = services_.model.deleteAll();
-    privacy_->setOutcome(outcomeText(result));
-    refresh();
+    // The dialog is gone at once; the card says the erase is under way, and
+    // its end (erased) says how it went.
+    privacy_->setOutcome(QString());
+    services_.model.beginDeleteAll();
 }
 
 QString SettingsScreen::outcomeText(const EraseResult& result)

@@ -32,7 +32,8 @@ public:
     // What asks the user before everything is deleted; true: go ahead. A
     // dialog unless replaced.
     void setConfirmation(std::function<bool()> confirm) { confirm_ = std::move(confirm); }
-    // "Delete all data": asks, then erases and says how it went.
+    // "Delete all data": asks, then begins the erase; its end says how it
+    // went.
     void deleteEverything();
 
     PrinterCard* printerCard() const { return printer_; }

@@ -202,15 +202,21 @@ TEST_F(StoreWorkerTest, EveryRefreshHasTheWorkerKeepTheDayTotals)
     StoreWorker* worker = model->storeWorker();
     ASSERT_NE(worker, nullptr);
     // The first refresh reads the card table there too. The kept days'
-    // first commit is another connection's write, which the card table's
-    // version cannot tell from a card's, so the second reads it again; the
-    // third finds it as it was.
+    // commits are another connection's writes, but no card moved with
+    // them, so the next refreshes leave the cards as they were read; a card
+    // that another connection writes is read again.
     model->refresh();
     ASSERT_TRUE(settle(*worker, 2));
     model->refresh();
-    ASSERT_TRUE(settle(*worker, 4));
+    ASSERT_TRUE(settle(*worker, 3));
     model->refresh();
-    ASSERT_TRUE(settle(*worker, 5));
+    ASSERT_TRUE(settle(*worker, 4));
+    const std::unique_ptr<Database> other = Database::openSecond(*db);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->saveCard(model->summary(model->dayStart(now()), now()), now()));
+    model->refresh();
+    ASSERT_TRUE(settle(*worker, 6));
+    EXPECT_EQ(model->cards().size(), 1);
 }
 
 } // namespace

@@ -545,6 +545,15 @@ TEST_F(SettingsScreenTest, DeletingEverythingAsksFirst)
 
     screen->setConfirmation([] { return true; });
     screen->privacyCard()->deleteButton()->click();
+    // The dialog is gone and the erase runs on: the card says so until its
+    // end comes back to the window's thread.
+    EXPECT_TRUE(model->erasing());
+    EXPECT_FALSE(screen->privacyCard()->erasingNote()->isHidden());
+    EXPECT_EQ(screen->privacyCard()->erasingNote()->text(), "Deleting all data…");
+    EXPECT_FALSE(screen->privacyCard()->deleteButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->erasing(); }, 30000));
+    EXPECT_TRUE(screen->privacyCard()->erasingNote()->isHidden());
+    EXPECT_TRUE(screen->privacyCard()->deleteButton()->isEnabled());
     EXPECT_TRUE(model->cards().isEmpty());
     EXPECT_TRUE(screen->hiddenCard()->chipKeys().isEmpty());
     EXPECT_EQ(screen->privacyCard()->cardCount()->value(), "0");
@@ -566,12 +575,12 @@ TEST_F(SettingsScreenTest, TheCardCountFollowsTheCardsFromTheStoresWorker)
 
 TEST_F(SettingsScreenTest, AFailedDeleteSaysNothingWasDeleted)
 {
-    ASSERT_EQ(db->exec("CREATE TEMP TRIGGER refuse BEFORE DELETE ON main.card BEGIN SELECT RAISE(ABORT, 'disk "
-                       "full'); END"),
-        0);
+    // In the file, as the erase has a connection of its own.
+    ASSERT_EQ(db->exec("CREATE TRIGGER refuse BEFORE DELETE ON card BEGIN SELECT RAISE(ABORT, 'disk full'); END"), 0);
     const auto screen = open();
     screen->setConfirmation([] { return true; });
     screen->privacyCard()->deleteButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->erasing(); }, 30000));
     EXPECT_EQ(model->cards().size(), 1);
     EXPECT_EQ(screen->hiddenCard()->chipKeys().size(), 2);
     EXPECT_TRUE(screen->privacyCard()->outcome().startsWith("Nothing was deleted"))

@@ -1,0 +1,203 @@
+#include "AppModelTestSupport.h"
+
+#include "core/recording/ActivityTracker.h"
+#include "core/recording/OtherProgram.h"
+#include "core/seams/Timers.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+#include <tuple>
+
+namespace {
+
+const RunningApplication editor { QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 42 };
+const RunningApplication browser { QStringLiteral("org.example.Browser"), QStringLiteral("Browser"), 43 };
+
+class EraseTest : public AppModelFixture {
+protected:
+    // A week of work with its cards and a limit, and the editor in front,
+    // recorded for a minute.
+    void fill()
+    {
+        for (int day = 3; day <= 9; ++day) {
+            work(localTime(2026, 3, day, 9), 3600);
+            ASSERT_TRUE(db->saveCard(model->summary(localTime(2026, 3, day), now()), now()));
+        }
+        db->setBudget("org.example.Editor", 30);
+        desk.workspace.setFront(editor);
+        if (!model->started())
+            model->tracker().start();
+        pass(60);
+        model->refresh();
+    }
+
+    // Time passes with the user at work.
+    void pass(double seconds)
+    {
+        desk.clock.advance(seconds);
+        desk.idle.input();
+        model->tracker().tick();
+    }
+
+    // Another program reads the store as it is now and goes on reading: an
+    // erase begun meanwhile deletes and compacts, and then waits on its own
+    // thread, up to its connection's timeout, to empty the log that this
+    // reader still reads from, until the reader goes.
+    std::unique_ptr<OtherProgram> readStore()
+    {
+        auto other = std::make_unique<OtherProgram>(dir.filePath("quorlane.sqlite"));
+        EXPECT_EQ(other->exec("BEGIN; SELECT COUNT(*) FROM session"), SQLITE_OK);
+        return other;
+    }
+
+    qint64 count(const QByteArray& sql) const
+    {
+        Statement st = db->prepare(sql);
+        return st.next() ? st.integer(0) : -1;
+    }
+
+    // The rows of the store as (item key, start, end), by start.
+    QList<std::tuple<QString, double, double>> sessionRows() const
+    {
+        QList<std::tuple<QString, double, double>> rows;
+        Statement st = db->prepare("SELECT bundle_id, start, end FROM session ORDER BY start");
+        while (st.next())
+            rows.append({ st.text(0), st.real(1), st.real(2) });
+        return rows;
+    }
+
+    bool waitForTheEnd() const
+    {
+        return QTest::qWaitFor([this] { return !model->erasing(); }, 30000);
+    }
+
+    // How each erase ended, as the model said.
+    QList<EraseResult> ends;
+    const QMetaObject::Connection noteEnds
+        = QObject::connect(model.get(), &AppModel::erased, [this](const EraseResult& result) { ends.append(result); });
+};
+
+// The erase waits on another program's lock, on a thread of its own: the
+// window's thread meanwhile turns its event loop, the recorder holds its time
+// without calling it a problem, and refreshes wait for the erase's end, which
+// brings the screens back empty.
+TEST_F(EraseTest, TheWindowsThreadRunsOnWhileTheEraseRuns)
+{
+    fill();
+    ASSERT_EQ(model->cards().size(), 7);
+    QSignalSpy erasing(model.get(), &AppModel::erasingChanged);
+    std::unique_ptr<OtherProgram> other = readStore();
+
+    model->beginDeleteAll();
+    EXPECT_TRUE(model->erasing());
+    EXPECT_EQ(erasing.count(), 1);
+    bool turned = false;
+    QTimer::singleShot(0, model.get(), [&turned] { turned = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(model->erasing()) << "the erase still waits for the other program";
+    const qint64 revision = model->revision();
+    model->refresh();
+    EXPECT_EQ(model->revision(), revision) << "nothing is read of a store half way through its erase";
+    pass(10);
+    EXPECT_EQ(model->tracker().saveProblem(), std::nullopt);
+    EXPECT_TRUE(ends.isEmpty());
+
+    other.reset();
+    ASSERT_TRUE(waitForTheEnd());
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_EQ(ends[0].status, EraseResult::Status::Erased) << ends[0].error.toStdString();
+    EXPECT_EQ(erasing.count(), 2);
+    EXPECT_GT(model->revision(), revision);
+    EXPECT_TRUE(model->cards().isEmpty());
+    EXPECT_TRUE(model->budgets().isEmpty());
+    EXPECT_EQ(model->streak(localTime(2026, 3, 9)), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card"), 0);
+    EXPECT_EQ(model->tracker().saveProblem(), std::nullopt);
+}
+
+// What the recorder takes while the erase runs is recorded after it: the
+// sessions of the erase's moments are all in the store, and nothing older.
+TEST_F(EraseTest, SessionsRecordedDuringTheEraseAreKept)
+{
+    fill();
+    std::unique_ptr<OtherProgram> other = readStore();
+    const double erasedAt = now();
+    model->beginDeleteAll();
+    pass(20);
+    desk.workspace.activate(browser);
+    pass(30);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM session WHERE start >= " + QByteArray::number(erasedAt, 'f', 0)), 0)
+        << "nothing lands before the erase";
+
+    other.reset();
+    ASSERT_TRUE(waitForTheEnd());
+    const QList<std::tuple<QString, double, double>> expected {
+        { editor.bundleID, erasedAt, erasedAt + 20 },
+        { browser.bundleID, erasedAt + 20, erasedAt + 50 },
+    };
+    EXPECT_EQ(sessionRows(), expected);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM item"), 2) << "both applications' items are written again";
+    EXPECT_DOUBLE_EQ(model->today().total, 50);
+}
+
+// A quit while the erase runs waits for it: the store is left erased, with
+// what the recorder took since written after it, never half erased. The
+// other program lets go as the quit begins, so the erase is still waiting
+// when the quit comes.
+enum class Quit { sessionEnds, modelGoes };
+
+class QuitDuringErase : public EraseTest, public ::testing::WithParamInterface<Quit> { };
+
+TEST_P(QuitDuringErase, LeavesAWholeStore)
+{
+    FakeTimers timers { desk.clock };
+    AppModel::Launch launch;
+    launch.timers = &timers;
+    launch.storeWorker = true;
+    std::unique_ptr<OtherProgram> other;
+    QObject::connect(&desk.events, &SessionEvents::terminating, [&other] { other.reset(); });
+    desk.workspace.setFront(editor);
+    model->start(launch);
+    fill();
+    other = readStore();
+    const double erasedAt = now();
+    model->beginDeleteAll();
+    pass(20);
+    desk.workspace.activate(browser);
+    pass(10);
+
+    if (GetParam() == Quit::sessionEnds) {
+        desk.events.terminate();
+        EXPECT_FALSE(model->erasing());
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_EQ(ends[0].status, EraseResult::Status::Erased) << ends[0].error.toStdString();
+    } else {
+        other.reset();
+        model.reset();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM budget"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM session WHERE start < " + QByteArray::number(erasedAt, 'f', 0)), 0);
+    Statement check = db->prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.next());
+    EXPECT_EQ(check.text(0), "ok");
+    if (GetParam() == Quit::sessionEnds) {
+        const QList<std::tuple<QString, double, double>> expected {
+            { editor.bundleID, erasedAt, erasedAt + 20 },
+            { browser.bundleID, erasedAt + 20, erasedAt + 30 },
+        };
+        EXPECT_EQ(sessionRows(), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, QuitDuringErase, ::testing::Values(Quit::sessionEnds, Quit::modelGoes),
+    [](const ::testing::TestParamInfo<Quit>& info) {
+        return info.param == Quit::sessionEnds ? std::string("TheSessionEnds") : std::string("TheModelGoes");
+    });
+
+} // namespace
