@@ -498,6 +498,10 @@ public:
     // before everything (so every reader reads afresh) and notes the
     // version. False when the store refused it; true when nothing was to do.
     bool keepChangeLogWhole();
+    // Logs a change that reaches back to `start`, as the triggers log a
+    // row's, for a change found some other way; inside the caller's write
+    // transaction. False when the store refused it.
+    bool noteSessionChange(double start);
 
     // --- Per-day totals kept with the store. DayTotals::keep makes them;
     // totals() and totalsWithCounts() (with indexedReads) read the whole
@@ -516,6 +520,11 @@ public:
         double end = 0;
     };
     std::optional<KeptDays> keptDaysWithin(double from, double to) const;
+    // The store's data version (PRAGMA data_version, which moves with every
+    // other connection's commit) at which DayTotals::keep last found the
+    // kept days to agree with the sessions on this connection.
+    std::optional<qint64> keptDaysCheckedAt() const { return keptDaysCheckedAt_; }
+    void noteKeptDaysChecked(std::optional<qint64> version) { keptDaysCheckedAt_ = version; }
     // Calls f with the id, item key (UTF-8, valid until f returns), start
     // and end of each session row that overlaps the window or starts in it
     // (whatever its end), unclipped and in no particular order. False when
@@ -597,6 +606,7 @@ private:
     bool cardWatch_ = false;
     // The kept days' tables were found; they are never dropped.
     mutable bool dayTotalsSeen_ = false;
+    std::optional<qint64> keptDaysCheckedAt_;
     // Why the file was not opened at all; every statement fails with it.
     std::optional<QString> unusable_;
 };
