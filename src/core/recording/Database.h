@@ -511,6 +511,22 @@ public:
     // older store that was opened where its schema could not be brought up
     // to date has not.
     bool hasDayTotals() const;
+    // A read of several statements that sees one state of the file while
+    // it lives; inside a caller's transaction, that one's.
+    class ReadSnapshot {
+    public:
+        explicit ReadSnapshot(const Database& db);
+        ~ReadSnapshot();
+        ReadSnapshot(const ReadSnapshot&) = delete;
+        ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+        // False when none could be begun.
+        bool held() const { return held_; }
+
+    private:
+        const Database& db_;
+        bool own_;
+        bool held_;
+    };
     // The run of kept days that lies inside [from, to) and still stands for
     // the sessions: every kept day that ends at or before the earliest
     // start changed since they were made. None when no such day lies in the

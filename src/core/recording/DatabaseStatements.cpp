@@ -219,32 +219,24 @@ void eachRow(Statement st, ReadKeys& keys, const std::function<void(const Sessio
 const char* const keptDayRows = "SELECT key, seconds, rows, carried, day_start > ?1 FROM day_total\n"
                                 "WHERE day_start >= ?1 AND day_start < ?2";
 
-// A read of several statements sees one state of the file: the kept days,
-// the change log and the sessions around them come from the same commit.
-// Inside a caller's transaction that one already holds.
-class ReadSnapshot {
-public:
-    ReadSnapshot(const Database& db, sqlite3* handle)
-        : db_(db)
-        , own_(sqlite3_get_autocommit(handle) && db.prepare("BEGIN").step() == SQLITE_DONE)
-    {
-    }
-    ~ReadSnapshot()
-    {
-        if (own_)
-            db_.prepare("COMMIT").step();
-    }
-    ReadSnapshot(const ReadSnapshot&) = delete;
-    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-
-private:
-    const Database& db_;
-    bool own_;
-};
-
 } // namespace
 
 #undef QL_LOWER_BOUND
+
+// The kept days, the change log and the sessions around them come from the
+// same commit when read under one.
+Database::ReadSnapshot::ReadSnapshot(const Database& db)
+    : db_(db)
+    , own_(sqlite3_get_autocommit(db.db_) && db.prepare("BEGIN").step() == SQLITE_DONE)
+    , held_(own_ || !sqlite3_get_autocommit(db.db_))
+{
+}
+
+Database::ReadSnapshot::~ReadSnapshot()
+{
+    if (own_)
+        db_.prepare("COMMIT").step();
+}
 
 bool Database::hasDayTotals() const
 {
@@ -342,7 +334,7 @@ QHash<QByteArray, TotalAndCount> Database::keyTotals(
 
 void Database::forEachSession(double from, double to, const std::function<void(const SessionRow&)>& f) const
 {
-    ReadSnapshot snapshot(*this, db_);
+    ReadSnapshot snapshot(*this);
     ReadKeys keys;
     const std::optional<KeptDays> kept = keptDaysWithin(from, to);
     if (!kept) {
@@ -393,7 +385,7 @@ QHash<QString, double> Database::totals(double from, double to, const WindowRead
 {
     QHash<QString, double> out;
     if (&reads == &indexedReads) {
-        ReadSnapshot snapshot(*this, db_);
+        ReadSnapshot snapshot(*this);
         if (const std::optional<KeptDays> kept = keptDaysWithin(from, to)) {
             const QHash<QByteArray, TotalAndCount> byKey = keyTotals(from, to, kept, reads);
             out.reserve(byKey.size());
@@ -412,7 +404,7 @@ QHash<QString, TotalAndCount> Database::totalsWithCounts(double from, double to,
 {
     QHash<QByteArray, TotalAndCount> byKey;
     if (&reads == &indexedReads) {
-        ReadSnapshot snapshot(*this, db_);
+        ReadSnapshot snapshot(*this);
         byKey = keyTotals(from, to, keptDaysWithin(from, to), reads);
     } else {
         byKey = keyTotals(from, to, std::nullopt, reads);

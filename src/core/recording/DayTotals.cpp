@@ -320,29 +320,6 @@ namespace {
         }
     }
 
-    // A read of several statements that sees one state of the file; it
-    // writes nothing, so it is rolled back at the end.
-    class ReadTransaction {
-    public:
-        explicit ReadTransaction(Database& db)
-            : db_(db)
-            , open_(db.beginTransaction())
-        {
-        }
-        ~ReadTransaction()
-        {
-            if (open_)
-                db_.rollbackTransaction();
-        }
-        ReadTransaction(const ReadTransaction&) = delete;
-        ReadTransaction& operator=(const ReadTransaction&) = delete;
-        bool open() const { return open_; }
-
-    private:
-        Database& db_;
-        bool open_;
-    };
-
     // A kept day with the prints it was kept with.
     struct Printed {
         double start = 0;
@@ -454,8 +431,8 @@ namespace {
         std::optional<qint64> version;
         std::optional<double> reach;
         {
-            ReadTransaction read(db);
-            if (!read.open())
+            const Database::ReadSnapshot read(db);
+            if (!read.held())
                 return false;
             // The first read takes the state the transaction sees; the
             // version is read after it.
