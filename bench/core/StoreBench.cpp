@@ -10,8 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -179,6 +184,75 @@ void Keep(benchmark::State& state)
     state.SetLabel(state.range(0) == 0 ? "from nothing" : state.range(0) == 1 ? "one finished day" : "nothing new");
 }
 BENCHMARK(Keep)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The default history of one or three years up to today with its days
+// kept, the app's two connections to it (the window's and the store
+// worker's, which keeps the days) and another program's.
+struct KeptYears {
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Database> worker;
+    sqlite3* other = nullptr;
+    double now = 0;
+
+    static KeptYears& shared(int years)
+    {
+        static std::map<int, KeptYears*> made; // they live as long as the process
+        KeptYears*& kept = made[years];
+        if (!kept)
+            kept = new KeptYears(years);
+        return *kept;
+    }
+
+private:
+    explicit KeptYears(int years)
+    {
+        const QString path = dir.path() + "/kept.sqlite";
+        QFile::copy(cachedYearsFile(years, QDate::currentDate()), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        db = std::make_unique<Database>(path);
+        worker = Database::openSecond(*db);
+        now = double(QDateTime::currentSecsSinceEpoch());
+        DayTotals::keep(*worker, 0, now);
+        sqlite3_open(QFile::encodeName(path).constData(), &other);
+    }
+};
+
+// keep() on the store worker's connection after another connection
+// committed, so the kept days are checked against the sessions and against
+// their own prints: range(0) the years; range(1) 0 after a commit that
+// leaves the sessions as they were (a daily limit set), 1 after a row's end
+// moved 100 days back with the triggers off, which the check finds and the
+// days from there are made again, 2 with no commit since the last call
+// (nothing is checked).
+void KeepCheck(benchmark::State& state)
+{
+    KeptYears& kept = KeptYears::shared(int(state.range(0)));
+    const int what = int(state.range(1));
+    if (what == 1)
+        sqlite3_db_config(kept.other, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    const QByteArray back = QByteArray::number(kept.now - 100 * 86400, 'f', 0);
+    const QByteArray unheard = "UPDATE session SET end = end + 1 WHERE id = (SELECT id FROM session WHERE start >= "
+        + back + " ORDER BY start LIMIT 1)";
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (what == 0)
+            sqlite3_exec(kept.other,
+                "INSERT INTO budget (target, minutes) VALUES ('bench.example', 1) "
+                "ON CONFLICT(target) DO UPDATE SET minutes = minutes + 1",
+                nullptr, nullptr, nullptr);
+        else if (what == 1)
+            sqlite3_exec(kept.other, unheard.constData(), nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        if (!DayTotals::keep(*kept.worker, 0, kept.now))
+            state.SkipWithError("the store refused the kept days");
+    }
+    state.SetLabel(std::to_string(state.range(0)) + (state.range(0) == 1 ? " year, " : " years, ")
+        + (what == 0        ? "another program's commit"
+                : what == 1 ? "a change the log never heard of"
+                            : "no commit since"));
+}
+BENCHMARK(KeepCheck)->ArgsProduct({ { 1, 3 }, { 0, 1, 2 } })->Unit(benchmark::kMillisecond);
 
 // Generating the year itself (a fresh file each time).
 void GenerateYear(benchmark::State& state)

@@ -388,11 +388,17 @@ void AppModel::refresh()
         // lets the screens' reads (and every other writer) in between them.
         const int hour = dayEndsAt();
         const double now = clock_.now();
-        worker->postUpkeep([worker, hour, now](Database& db) {
+        // The store's version as the window's connection sees it: it moves
+        // with another program's commit (or the worker's), never with the
+        // recorder's, so the kept days are checked against the sessions only
+        // after a write that may have passed the change log by.
+        const std::optional<Database::StoreVersion> version = db_.storeVersion();
+        const std::optional<qint64> seen = version ? std::optional<qint64>(version->otherCommits) : std::nullopt;
+        worker->postUpkeep([worker, hour, now, seen](Database& db) {
             DayTotals::Pacing pacing;
             pacing.pause
                 = [worker](std::chrono::microseconds held) { return worker->pauseFor(DayTotals::pauseAfter(held)); };
-            DayTotals::keep(db, hour, now, pacing);
+            DayTotals::keep(db, hour, now, pacing, seen);
         });
     }
     ++revision_;

@@ -1,5 +1,6 @@
 #include "core/recording/Database.h"
 
+#include "core/recording/KeptDayCheck.h"
 #include "core/seams/DataFolder.h"
 #include "core/seams/Diagnostics.h"
 
@@ -471,7 +472,13 @@ const char* const Database::schemaScript
       // pages, which SQLite would read whole for each comparison.
       "CREATE TABLE IF NOT EXISTS day_sessions (day_start REAL PRIMARY KEY, sessions BLOB NOT NULL);"
       "CREATE TRIGGER IF NOT EXISTS day_span_dropped AFTER DELETE ON day_span BEGIN "
-      "DELETE FROM day_sessions WHERE day_start = OLD.day_start; END;";
+      "DELETE FROM day_sessions WHERE day_start = OLD.day_start; END;"
+      // Each kept day's prints (KeptDayCheck): of the session rows that
+      // start in it, and of its own rows. What the change log never hears
+      // of (a write with the triggers off, a row a REPLACE deleted, a hand
+      // edit of the kept tables) shows as a day whose print differs.
+      "CREATE TABLE IF NOT EXISTS day_check (day_start REAL PRIMARY KEY, sessions INTEGER NOT NULL, "
+      "kept INTEGER NOT NULL) WITHOUT ROWID;";
 
 const char* const Database::changeLogTriggers = QL_CHANGE_TRIGGERS;
 
@@ -629,6 +636,7 @@ void Database::open(const QString& path, Missing missing)
         std::exit(EXIT_FAILURE);
     }
     sqlite3_busy_handler(db_, &Database::onBusy, this);
+    KeptDayCheck::addFunctions(db_);
     watchCommits();
     // Switching the journal and creating tables are writes: a file that
     // cannot even be read is someone's data or a damaged record, and stays
@@ -695,6 +703,7 @@ std::unique_ptr<Database> Database::openSecond(const Database& first, QString* e
         return fail(
             second->db_ ? QString::fromUtf8(sqlite3_errmsg(second->db_)) : QString::fromUtf8(sqlite3_errstr(rc)));
     sqlite3_busy_handler(second->db_, &Database::onBusy, second.get());
+    KeptDayCheck::addFunctions(second->db_);
     second->watchCommits();
     if (const std::optional<QString> unreadable = second->checkReadable())
         return fail(*unreadable);

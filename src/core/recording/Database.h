@@ -516,6 +516,10 @@ public:
     // before everything (so every reader reads afresh) and notes the
     // version. False when the store refused it; true when nothing was to do.
     bool keepChangeLogWhole();
+    // Logs a change that reaches back to `start`, as the triggers log a
+    // row's, for a change found some other way; inside the caller's write
+    // transaction. False when the store refused it.
+    bool noteSessionChange(double start);
 
     // --- Per-day totals kept with the store. DayTotals::keep makes them;
     // totals() and totalsWithCounts() (with indexedReads) read the whole
@@ -525,6 +529,22 @@ public:
     // older store that was opened where its schema could not be brought up
     // to date has not.
     bool hasDayTotals() const;
+    // A read of several statements that sees one state of the file while
+    // it lives; inside a caller's transaction, that one's.
+    class ReadSnapshot {
+    public:
+        explicit ReadSnapshot(const Database& db);
+        ~ReadSnapshot();
+        ReadSnapshot(const ReadSnapshot&) = delete;
+        ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+        // False when none could be begun.
+        bool held() const { return held_; }
+
+    private:
+        const Database& db_;
+        bool own_;
+        bool held_;
+    };
     // The run of kept days that lies inside [from, to) and still stands for
     // the sessions: every kept day that ends at or before the earliest
     // start changed since they were made. None when no such day lies in the
@@ -534,6 +554,11 @@ public:
         double end = 0;
     };
     std::optional<KeptDays> keptDaysWithin(double from, double to) const;
+    // The store's data version (PRAGMA data_version, which moves with every
+    // other connection's commit) at which DayTotals::keep last found the
+    // kept days to agree with the sessions on this connection.
+    std::optional<qint64> keptDaysCheckedAt() const { return keptDaysCheckedAt_; }
+    void noteKeptDaysChecked(std::optional<qint64> version) { keptDaysCheckedAt_ = version; }
     // Calls f with the id, item key (UTF-8, valid until f returns), start
     // and end of each session row that overlaps the window or starts in it
     // (whatever its end), unclipped and in no particular order. False when
@@ -620,6 +645,7 @@ private:
     mutable qint64 cardDataVersion_ = 0;
     // The kept days' tables were found; they are never dropped.
     mutable bool dayTotalsSeen_ = false;
+    std::optional<qint64> keptDaysCheckedAt_;
     // Why the file was not opened at all; every statement fails with it.
     std::optional<QString> unusable_;
 };

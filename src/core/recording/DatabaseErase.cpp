@@ -32,6 +32,7 @@ EraseResult Database::eraseRecordedData()
         // The per-day totals are recorded time too.
         "DELETE FROM day_total",
         "DELETE FROM day_sessions",
+        "DELETE FROM day_check",
         "DELETE FROM day_span",
         "DELETE FROM day_mark",
         "DELETE FROM item",

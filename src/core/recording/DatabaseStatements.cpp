@@ -51,26 +51,30 @@ std::optional<double> readOptionalDouble(Statement st)
 // length is NULL and, like the plain read, nothing comes back.
 #define QL_LOWER_BOUND(from) " AND start > " from " - (SELECT MAX(end - start) FROM session) - 1"
 
+// A row that ends before it starts (another program can write one) is no
+// part of any window on any read, as it adds nothing to a day's summary:
+// neither seconds nor a visit.
 const Database::WindowReads Database::plainReads {
     "SELECT id, bundle_id, domain, MAX(start, ?1), MIN(end, ?2) FROM session\n"
-    "WHERE end > ?1 AND start < ?2 AND device = 'mac' ORDER BY start, id",
+    "WHERE end > ?1 AND start < ?2 AND end >= start AND device = 'mac' ORDER BY start, id",
     "SELECT id, bundle_id, domain, MAX(start, ?2), MIN(end, ?3) FROM session\n"
-    "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3 ORDER BY start",
+    "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3 AND end >= start ORDER BY start",
     "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)) FROM session\n"
-    "WHERE end > ?1 AND start < ?2 AND device = 'mac' GROUP BY 1",
+    "WHERE end > ?1 AND start < ?2 AND end >= start AND device = 'mac' GROUP BY 1",
     "SELECT COALESCE(domain, bundle_id), MIN(end, ?2) - MAX(start, ?1) FROM session\n"
-    "WHERE end > ?1 AND start < ?2 AND device = 'mac'",
+    "WHERE end > ?1 AND start < ?2 AND end >= start AND device = 'mac'",
 };
 
 const Database::WindowReads Database::indexedReads {
     "SELECT id, bundle_id, domain, MAX(start, ?1), MIN(end, ?2) FROM session\n"
-    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start, id",
+    "WHERE end > ?1 AND start < ?2 AND end >= start AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start, id",
     "SELECT id, bundle_id, domain, MAX(start, ?2), MIN(end, ?3) FROM session\n"
-    "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3" QL_LOWER_BOUND("?2") " ORDER BY start",
+    "WHERE COALESCE(domain, bundle_id) = ?1 AND end > ?2 AND start < ?3 AND end >= start" QL_LOWER_BOUND(
+        "?2") " ORDER BY start",
     "SELECT COALESCE(domain, bundle_id), SUM(MIN(end, ?2) - MAX(start, ?1)) FROM session\n"
-    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " GROUP BY 1",
+    "WHERE end > ?1 AND start < ?2 AND end >= start AND device = 'mac'" QL_LOWER_BOUND("?1") " GROUP BY 1",
     "SELECT COALESCE(domain, bundle_id), MIN(end, ?2) - MAX(start, ?1) FROM session\n"
-    "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1"),
+    "WHERE end > ?1 AND start < ?2 AND end >= start AND device = 'mac'" QL_LOWER_BOUND("?1"),
 };
 
 QList<Session> Database::sessions(double from, double to) const
@@ -92,8 +96,9 @@ void Database::forEachSessionSpan(double from, double to, const std::function<vo
 {
     // The rows and order of the session read, with only the two columns
     // taken: over a year the ids and texts cost more than the walk itself.
-    Statement st = prepare("SELECT MAX(start, ?1), MIN(end, ?2) FROM session\n"
-                           "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start",
+    Statement st = prepare(
+        "SELECT MAX(start, ?1), MIN(end, ?2) FROM session\n"
+        "WHERE end > ?1 AND start < ?2 AND end >= start AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start",
         { from, to });
     while (st.next())
         f(st.real(0), st.real(1));
@@ -122,16 +127,17 @@ namespace {
 // before the window's part.
 const char* const sessionTileRows
     = "SELECT COALESCE(domain, bundle_id), MIN(end, ?2) - MAX(start, ?1), start >= ?3 FROM session\n"
-      "WHERE end > ?1 AND start < ?2 AND device = 'mac'" QL_LOWER_BOUND("?1");
+      "WHERE end > ?1 AND start < ?2 AND end >= start AND device = 'mac'" QL_LOWER_BOUND("?1");
 
 // The sessions of [?1, ?2) that start before ?3, clipped: those before the
 // kept days, or the whole window's when none serve.
 const char* const sessionsBefore
     = "SELECT id, COALESCE(domain, bundle_id), MAX(start, ?1), MIN(end, ?2) FROM session\n"
-      "WHERE end > ?1 AND start < ?3 AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start, id";
+      "WHERE end > ?1 AND start < ?3 AND end >= start AND device = 'mac'" QL_LOWER_BOUND("?1") " ORDER BY start, id";
 // Those that start at or after ?3: the sessions after the kept days.
-const char* const sessionsFrom = "SELECT id, COALESCE(domain, bundle_id), start, MIN(end, ?2) FROM session\n"
-                                 "WHERE end > ?1 AND start >= ?3 AND start < ?2 AND device = 'mac' ORDER BY start, id";
+const char* const sessionsFrom
+    = "SELECT id, COALESCE(domain, bundle_id), start, MIN(end, ?2) FROM session\n"
+      "WHERE end > ?1 AND start >= ?3 AND start < ?2 AND end >= start AND device = 'mac' ORDER BY start, id";
 // The kept days of [?1, ?2) in order, each with its sessions (NULL when the
 // day has none kept).
 const char* const keptDaySessions = "SELECT s.day_start, s.day_end, d.rowid FROM day_span s LEFT JOIN day_sessions "
@@ -213,40 +219,32 @@ void eachRow(Statement st, ReadKeys& keys, const std::function<void(const Sessio
 const char* const keptDayRows = "SELECT key, seconds, rows, carried, day_start > ?1 FROM day_total\n"
                                 "WHERE day_start >= ?1 AND day_start < ?2";
 
-// A read of several statements sees one state of the file: the kept days,
-// the change log and the sessions around them come from the same commit.
-// Inside a caller's transaction that one already holds.
-class ReadSnapshot {
-public:
-    ReadSnapshot(const Database& db, sqlite3* handle)
-        : db_(db)
-        , own_(sqlite3_get_autocommit(handle) && db.prepare("BEGIN").step() == SQLITE_DONE)
-    {
-    }
-    ~ReadSnapshot()
-    {
-        if (own_)
-            db_.prepare("COMMIT").step();
-    }
-    ReadSnapshot(const ReadSnapshot&) = delete;
-    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-
-private:
-    const Database& db_;
-    bool own_;
-};
-
 } // namespace
 
 #undef QL_LOWER_BOUND
+
+// The kept days, the change log and the sessions around them come from the
+// same commit when read under one.
+Database::ReadSnapshot::ReadSnapshot(const Database& db)
+    : db_(db)
+    , own_(sqlite3_get_autocommit(db.db_) && db.prepare("BEGIN").step() == SQLITE_DONE)
+    , held_(own_ || !sqlite3_get_autocommit(db.db_))
+{
+}
+
+Database::ReadSnapshot::~ReadSnapshot()
+{
+    if (own_)
+        db_.prepare("COMMIT").step();
+}
 
 bool Database::hasDayTotals() const
 {
     if (dayTotalsSeen_)
         return true;
     Statement st = prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                           "AND name IN ('day_total', 'day_span', 'day_mark', 'day_sessions')");
-    dayTotalsSeen_ = st.next() && st.integer(0) == 4;
+                           "AND name IN ('day_total', 'day_span', 'day_mark', 'day_sessions', 'day_check')");
+    dayTotalsSeen_ = st.next() && st.integer(0) == 5;
     return dayTotalsSeen_;
 }
 
@@ -255,15 +253,18 @@ std::optional<Database::KeptDays> Database::keptDaysWithin(double from, double t
     if (!(from < to) || !hasDayTotals())
         return std::nullopt;
     const auto run = [this](double a, double b) -> std::optional<KeptDays> {
-        Statement st = prepare("SELECT MIN(day_start), MAX(day_end), SUM(day_end - day_start) FROM day_span\n"
-                               "WHERE day_start >= ?1 AND day_end <= ?2",
+        Statement st = prepare("SELECT MIN(s.day_start), MAX(s.day_end), SUM(s.day_end - s.day_start), "
+                               "COUNT(*) = COUNT(c.day_start) FROM day_span s\n"
+                               "LEFT JOIN day_check c ON c.day_start = s.day_start "
+                               "WHERE s.day_start >= ?1 AND s.day_end <= ?2",
             { a, b });
         if (!st.next() || st.isNull(0))
             return std::nullopt;
         const KeptDays days { st.real(0), st.real(1) };
         // The days are kept as one run without gaps; a run with holes was
-        // not made here and is not trusted.
-        if (st.real(2) != days.end - days.start)
+        // not made here and is not trusted, nor days kept without the
+        // prints that tell whether they still agree with the sessions.
+        if (st.real(2) != days.end - days.start || st.integer(3) == 0)
             return std::nullopt;
         return days;
     };
@@ -333,7 +334,7 @@ QHash<QByteArray, TotalAndCount> Database::keyTotals(
 
 void Database::forEachSession(double from, double to, const std::function<void(const SessionRow&)>& f) const
 {
-    ReadSnapshot snapshot(*this, db_);
+    ReadSnapshot snapshot(*this);
     ReadKeys keys;
     const std::optional<KeptDays> kept = keptDaysWithin(from, to);
     if (!kept) {
@@ -362,9 +363,10 @@ void Database::forEachSession(double from, double to, const std::function<void(c
             numbers.push_back(keys.number(key));
         for (qsizetype i = 0; i < day->rowCount(); ++i) {
             const DaySessions::Row row = day->row(i);
-            // As the window's read gives it: a session that ends before it
-            // begins is no part of it, and a session ends with the window.
-            if (!(row.end > from))
+            // As the window's read gives it: a session that ends before the
+            // window begins, or before it starts itself, is no part of it,
+            // and a session ends with the window.
+            if (!(row.end > from) || row.end < row.start)
                 continue;
             const int n = numbers[row.key];
             f(SessionRow { row.id, n, keys.text(n), row.start, std::min(row.end, to) });
@@ -383,7 +385,7 @@ QHash<QString, double> Database::totals(double from, double to, const WindowRead
 {
     QHash<QString, double> out;
     if (&reads == &indexedReads) {
-        ReadSnapshot snapshot(*this, db_);
+        ReadSnapshot snapshot(*this);
         if (const std::optional<KeptDays> kept = keptDaysWithin(from, to)) {
             const QHash<QByteArray, TotalAndCount> byKey = keyTotals(from, to, kept, reads);
             out.reserve(byKey.size());
@@ -402,7 +404,7 @@ QHash<QString, TotalAndCount> Database::totalsWithCounts(double from, double to,
 {
     QHash<QByteArray, TotalAndCount> byKey;
     if (&reads == &indexedReads) {
-        ReadSnapshot snapshot(*this, db_);
+        ReadSnapshot snapshot(*this);
         byKey = keyTotals(from, to, keptDaysWithin(from, to), reads);
     } else {
         byKey = keyTotals(from, to, std::nullopt, reads);
@@ -789,9 +791,7 @@ bool Database::keepChangeLogWhole()
     // Triggers a rebuilt table lost come back (making them moves the
     // version, which is read again after), and one change reaching back
     // before every row tells every reader that kept figures to read afresh.
-    bool ok = exec(changeLogTriggers) == SQLITE_OK
-        && finished(prepare("INSERT INTO session_change (start) VALUES (-1e308)"))
-        && finished(prepare("DELETE FROM session_change WHERE seq <= last_insert_rowid() - 4096"));
+    bool ok = exec(changeLogTriggers) == SQLITE_OK && noteSessionChange(-1e308);
     const std::optional<qint64> now = ok ? schemaVersion(*this) : std::nullopt;
     ok = now
         && finished(
@@ -801,4 +801,11 @@ bool Database::keepChangeLogWhole()
         return false;
     }
     return commitBookkeeping();
+}
+
+bool Database::noteSessionChange(double start)
+{
+    // The log keeps its latest 4,096 changes, as the triggers trim it.
+    return finished(prepare("INSERT INTO session_change (start) VALUES (?)", { start }))
+        && finished(prepare("DELETE FROM session_change WHERE seq <= last_insert_rowid() - 4096"));
 }

@@ -3,6 +3,7 @@
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/Database.h"
 #include "core/recording/DaySessions.h"
+#include "core/recording/KeptDayCheck.h"
 
 #include <sqlite3.h>
 
@@ -33,13 +34,15 @@ namespace {
         qint64 carried = 0;
     };
 
-    // One finished logical day: its figures by item key, and the sessions
-    // that start in it (DaySessions).
+    // One finished logical day: its figures by item key, the sessions
+    // that start in it (DaySessions), and its prints (KeptDayCheck).
     struct Day {
         double start = 0;
         double end = 0;
         std::vector<KeyFigures> keys;
         QByteArray sessions;
+        quint64 sessionsPrint = 0;
+        quint64 keptPrint = 0;
     };
 
     // A session that starts in a day, its key by its place among all keys read.
@@ -103,10 +106,12 @@ namespace {
             return false;
         if (span.isNull(0))
             return true;
-        // Days kept without their sessions (by a program that keeps only
-        // the totals) are not kept days here: they are all made again.
+        // Days kept without their sessions or their prints (by a program
+        // that keeps only the totals, or one from before the prints) are
+        // not kept days here: they are all made again.
         Statement bare = db.prepare("SELECT EXISTS (SELECT 1 FROM day_span s WHERE NOT EXISTS "
-                                    "(SELECT 1 FROM day_sessions d WHERE d.day_start = s.day_start))");
+                                    "(SELECT 1 FROM day_sessions d WHERE d.day_start = s.day_start) "
+                                    "OR NOT EXISTS (SELECT 1 FROM day_check c WHERE c.day_start = s.day_start))");
         if (bare.step() != SQLITE_ROW)
             return false;
         if (bare.integer(0) == 0)
@@ -146,6 +151,7 @@ namespace {
         std::vector<QByteArray> keys;
         std::vector<QHash<int, Figures>> figures(count);
         std::vector<std::vector<Started>> started(count);
+        std::vector<quint64> prints(count, 0);
         const bool read = db.forEachKeyedSession(
             bounds.front(), bounds.back(), [&](qint64 id, QByteArrayView key, double start, double end) {
                 const QByteArray probe = QByteArray::fromRawData(key.data(), key.size());
@@ -160,8 +166,14 @@ namespace {
                 d = d == 0 ? 0 : d - 1;
                 // Whatever its end: the session read of a window that holds
                 // the day's start gives it when it ends after the window's.
-                if (start >= bounds.front())
+                if (start >= bounds.front()) {
                     started[d].push_back(Started { id, *found, start, end });
+                    prints[d] += KeptDayCheck::sessionPrint(id, key, start, end);
+                }
+                // A row that ends before it starts counts nowhere, as in
+                // the windowed reads and a day's summary.
+                if (end < start)
+                    return;
                 for (; d < count && bounds[d] < end; ++d) {
                     Figures& f = figures[d][*found];
                     f.seconds += std::min(end, bounds[d + 1]) - std::max(start, bounds[d]);
@@ -175,10 +187,14 @@ namespace {
 
         days.reserve(count);
         for (std::size_t d = 0; d < count; ++d) {
-            Day day { bounds[d], bounds[d + 1], {}, daySessions(started[d], keys) };
+            Day day { bounds[d], bounds[d + 1], {}, daySessions(started[d], keys), prints[d], 0 };
+            day.keptPrint = KeptDayCheck::valuePrint(day.end, day.sessions);
             day.keys.reserve(figures[d].size());
-            for (auto it = figures[d].cbegin(); it != figures[d].cend(); ++it)
+            for (auto it = figures[d].cbegin(); it != figures[d].cend(); ++it) {
                 day.keys.push_back({ keys[std::size_t(it.key())], it->seconds, it->rows, it->carried });
+                const KeyFigures& f = day.keys.back();
+                day.keptPrint += KeptDayCheck::figuresPrint(f.key, f.seconds, f.rows, f.carried);
+            }
             days.push_back(std::move(day));
             // Written into the value: the day's sessions need not wait for the write.
             started[d] = {};
@@ -233,11 +249,13 @@ namespace {
             while (dropped < drop.size() && more()) {
                 const double start = drop[dropped++];
                 ok = run(db, "DELETE FROM day_total WHERE day_start = ?", { start })
+                    && run(db, "DELETE FROM day_check WHERE day_start = ?", { start })
                     && run(db, "DELETE FROM day_span WHERE day_start = ?", { start });
             }
             if (dropped == drop.size() && !marked && more()) {
                 ok = run(db, "DELETE FROM day_total WHERE day_start >= ?", { cut })
                     && run(db, "DELETE FROM day_sessions WHERE day_start >= ?", { cut })
+                    && run(db, "DELETE FROM day_check WHERE day_start >= ?", { cut })
                     && run(db, "DELETE FROM day_span WHERE day_start >= ?", { cut })
                     && run(db,
                         "INSERT OR REPLACE INTO day_mark (id, change_mark, day_ends_at, time_zone) VALUES (1, ?, ?, ?)",
@@ -249,7 +267,10 @@ namespace {
                 Statement total = db.prepare(
                     "INSERT INTO day_total (day_start, key, seconds, rows, carried) VALUES (?, ?, ?, ?, ?)");
                 Statement sessions = db.prepare("INSERT INTO day_sessions (day_start, sessions) VALUES (?, ?)");
-                ok = ok && span && total && sessions;
+                // A check row left by a hand edit of day_span is replaced.
+                Statement check
+                    = db.prepare("INSERT OR REPLACE INTO day_check (day_start, sessions, kept) VALUES (?, ?, ?)");
+                ok = ok && span && total && sessions && check;
                 while (day < days.size() && more()) {
                     const Day& d = days[day];
                     if (key < d.keys.size()) {
@@ -270,6 +291,11 @@ namespace {
                         sqlite3_bind_blob(st, 2, d.sessions.constData(), int(d.sessions.size()), SQLITE_STATIC);
                         ok = sessions.step() == SQLITE_DONE;
                         sqlite3_reset(st);
+                        sqlite3_bind_double(check.get(), 1, d.start);
+                        sqlite3_bind_int64(check.get(), 2, sqlite3_int64(d.sessionsPrint));
+                        sqlite3_bind_int64(check.get(), 3, sqlite3_int64(d.keptPrint));
+                        ok = ok && check.step() == SQLITE_DONE;
+                        sqlite3_reset(check.get());
                         ++key;
                     } else {
                         sqlite3_bind_double(span.get(), 1, d.start);
@@ -294,6 +320,168 @@ namespace {
         }
     }
 
+    // A kept day with the prints it was kept with.
+    struct Printed {
+        double start = 0;
+        double end = 0;
+        quint64 sessions = 0;
+        quint64 kept = 0;
+    };
+
+    // Where the kept days first disagree with the session rows or with
+    // their own prints: the start of that day, or -1e308 when session rows
+    // lie before the first kept day (every day is made again); none when
+    // they agree. Reads the tables whole only when the prints of all the
+    // days together differ. False when a read failed.
+    bool firstDisagreement(const Database& db, const std::vector<Printed>& days, std::optional<double>& reach)
+    {
+        const double first = days.front().start;
+        const double end = days.back().end;
+        quint64 sessions = 0;
+        quint64 kept = 0;
+        for (const Printed& day : days) {
+            sessions += day.sessions;
+            kept += day.kept;
+        }
+        const auto print = [](Statement st, std::optional<quint64>& out) {
+            if (st.step() == SQLITE_ROW)
+                out = quint64(st.integer(0));
+        };
+        // Every row before the kept days' end: one that starts before the
+        // first day belongs to none, and the sum shows it.
+        std::optional<quint64> rows;
+        // Read in the table's own order ("+start" keeps the index out): the
+        // range holds nearly every row, and a walk of the index would look
+        // each one up in the table as well.
+        print(db.prepare("SELECT ql_session_print(id, COALESCE(domain, bundle_id), start, end) FROM session "
+                         "WHERE +start < ? AND device = 'mac'",
+                  { end }),
+            rows);
+        // The figures the windowed reads take: every row in the days' range.
+        std::optional<quint64> figures;
+        print(db.prepare("SELECT ql_figures_print(key, seconds, rows, carried) FROM day_total "
+                         "WHERE day_start >= ? AND day_start < ?",
+                  { first, end }),
+            figures);
+        std::vector<quint64> keptByDay(days.size(), 0);
+        {
+            Statement values = db.prepare("SELECT ql_value_print(s.day_end, d.sessions) FROM day_span s "
+                                          "LEFT JOIN day_sessions d ON d.day_start = s.day_start ORDER BY s.day_start");
+            std::size_t i = 0;
+            int rc = values.step();
+            for (; rc == SQLITE_ROW && i < days.size(); rc = values.step())
+                keptByDay[i++] = quint64(values.integer(0));
+            if (!rows || !figures || i != days.size() || (rc != SQLITE_ROW && rc != SQLITE_DONE))
+                return false;
+        }
+        quint64 keptNow = *figures;
+        for (const quint64 value : keptByDay)
+            keptNow += value;
+        if (*rows == sessions && keptNow == kept)
+            return true;
+
+        // Day by day, to find the first that differs.
+        const auto dayOf = [&](double t) {
+            const auto after = std::upper_bound(
+                days.cbegin(), days.cend(), t, [](double at, const Printed& day) { return at < day.start; });
+            return std::size_t(std::max<std::ptrdiff_t>(0, after - days.cbegin() - 1));
+        };
+        std::vector<quint64> sessionsByDay(days.size(), 0);
+        quint64 inDays = 0;
+        const bool read
+            = db.forEachKeyedSession(first, end, [&](qint64 id, QByteArrayView key, double rowStart, double rowEnd) {
+                  if (rowStart < first)
+                      return;
+                  const quint64 print = KeptDayCheck::sessionPrint(id, key, rowStart, rowEnd);
+                  sessionsByDay[dayOf(rowStart)] += print;
+                  inDays += print;
+              });
+        if (!read)
+            return false;
+        Statement figuresByDay
+            = db.prepare("SELECT day_start, ql_figures_print(key, seconds, rows, carried) FROM day_total "
+                         "WHERE day_start >= ? AND day_start < ? GROUP BY day_start",
+                { first, end });
+        int rc = figuresByDay.step();
+        for (; rc == SQLITE_ROW; rc = figuresByDay.step())
+            keptByDay[dayOf(figuresByDay.real(0))] += quint64(figuresByDay.integer(1));
+        if (rc != SQLITE_DONE)
+            return false;
+        reach = -1e308;
+        if (inDays != *rows)
+            return true;
+        for (std::size_t i = 0; i < days.size(); ++i) {
+            if (sessionsByDay[i] != days[i].sessions || keptByDay[i] != days[i].kept) {
+                reach = days[i].start;
+                break;
+            }
+        }
+        return true;
+    }
+
+    // What the change log never heard of (a write with the triggers off, a
+    // row a REPLACE deleted, a hand edit of the kept tables) is found by the
+    // kept days' prints and logged as a change from the first day it
+    // reaches, so every reader stops using that day and those after it and
+    // keep() makes them again. Looked for only when the store's version
+    // moved since the last look (see keep()). False when the store could not
+    // be read or refused the log's row.
+    bool logUnheardChanges(Database& db, std::optional<qint64> seenVersion)
+    {
+        std::optional<qint64> version;
+        std::optional<double> reach;
+        {
+            const Database::ReadSnapshot read(db);
+            if (!read.held())
+                return false;
+            // The first read takes the state the transaction sees; the
+            // version is read after it.
+            Statement any = db.prepare("SELECT EXISTS (SELECT 1 FROM day_span)");
+            if (!any.next())
+                return false;
+            if (any.integer(0) == 0)
+                return true;
+            if (seenVersion) {
+                version = seenVersion;
+            } else {
+                Statement data = db.prepare("PRAGMA data_version");
+                if (!data.next())
+                    return false;
+                version = data.integer(0);
+            }
+            if (version == db.keptDaysCheckedAt())
+                return true;
+            std::vector<Printed> days;
+            Statement st = db.prepare("SELECT s.day_start, s.day_end, c.sessions, c.kept FROM day_span s "
+                                      "LEFT JOIN day_check c ON c.day_start = s.day_start ORDER BY s.day_start");
+            int rc = st.step();
+            bool printed = true;
+            for (; rc == SQLITE_ROW; rc = st.step()) {
+                printed = printed && !st.isNull(2) && !st.isNull(3);
+                days.push_back(Printed { st.real(0), st.real(1), quint64(st.integer(2)), quint64(st.integer(3)) });
+            }
+            if (rc != SQLITE_DONE)
+                return false;
+            // Days kept without prints are all made again anyway.
+            if (days.empty() || !printed)
+                return true;
+            if (!firstDisagreement(db, days, reach))
+                return false;
+        }
+        if (reach) {
+            if (db.fileProblem() || !db.beginBookkeeping())
+                return false;
+            if (!db.noteSessionChange(*reach)) {
+                db.rollbackBookkeeping();
+                return false;
+            }
+            if (!db.commitBookkeeping())
+                return false;
+        }
+        db.noteKeptDaysChecked(version);
+        return true;
+    }
+
 } // namespace
 
 Pacing Pacing::sleeping()
@@ -313,7 +501,7 @@ std::chrono::milliseconds pauseAfter(std::chrono::microseconds held)
     return base + std::chrono::milliseconds(QRandomGenerator::global()->bounded(10));
 }
 
-bool keep(Database& db, int dayEndsAt, double now, const Pacing& pacing)
+bool keep(Database& db, int dayEndsAt, double now, const Pacing& pacing, std::optional<qint64> seenVersion)
 {
     if (!db.hasDayTotals())
         return false;
@@ -321,6 +509,9 @@ bool keep(Database& db, int dayEndsAt, double now, const Pacing& pacing)
     // dropped, has changes the log never saw: the log says so once sealed
     // again, and every day is made afresh.
     if (!db.keepChangeLogWhole())
+        return false;
+    // Before the mark: what is logged here is a change since the days' mark.
+    if (!logUnheardChanges(db, seenVersion))
         return false;
     // The mark comes before the sessions are read: a write that lands
     // during the read is a change the next call sees.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class Database;
 
@@ -43,6 +46,16 @@ std::chrono::milliseconds pauseAfter(std::chrono::microseconds held);
 // day-end hour or the time zone they were made for differ. Returns whether
 // the store took them all (a busy or read-only store, or a pause that said
 // stop, leaves them as they were; the reads then fall back to the sessions).
-bool keep(Database& db, int dayEndsAt, double now, const Pacing& pacing = {});
+//
+// Changes the change log never heard of are found by checking the kept days
+// against the session table and against their own prints (KeptDayCheck),
+// which reads every session, so only when the store's version moved since
+// the last check: `seenVersion` is the store's data version as another
+// connection of this process sees it (the recorder's, which moves with
+// every commit but its own, and so not with the recorder's writes, which
+// the log hears of); none: this connection's own (which moves with the
+// recorder's writes too).
+bool keep(Database& db, int dayEndsAt, double now, const Pacing& pacing = {},
+    std::optional<qint64> seenVersion = std::nullopt);
 
 } // namespace DayTotals

@@ -219,6 +219,60 @@ TEST_F(StoreWorkerTest, EveryRefreshHasTheWorkerKeepTheDayTotals)
     EXPECT_EQ(model->cards().size(), 1);
 }
 
+// A write another program makes with the triggers off never reaches the
+// change log; the refresh after it has the worker check the kept days
+// against the sessions (the recorder's own writes do not), and within two
+// refreshes every figure read through them is the sessions' own again.
+TEST_F(StoreWorkerTest, AWriteTheLogNeverHeardOfIsFoundWithinTwoRefreshes)
+{
+    for (int day = 8; day <= 13; ++day) {
+        record("org.example.Editor", localTime(2026, 12, day, 9), 7200);
+        record("org.example.Browser", localTime(2026, 12, day, 23), 3 * 3600);
+    }
+    model->startStoreWorker();
+    StoreWorker* worker = model->storeWorker();
+    ASSERT_NE(worker, nullptr);
+    const auto refresh = [&] {
+        model->refresh();
+        // Jobs run in the order they were posted: this one after the upkeep.
+        std::atomic<bool> ran { false };
+        worker->post([&](Database&) { ran = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran.load(); }, 10000));
+        QCoreApplication::processEvents();
+    };
+    refresh();
+    refresh();
+    const double end = localTime(2026, 12, 14);
+    ASSERT_TRUE(db->keptDaysWithin(0, end));
+    const auto expectSessionsFigures = [&] {
+        for (const auto& [from, to] : { std::make_pair(0.0, now()), std::make_pair(localTime(2026, 12, 10), end),
+                 std::make_pair(localTime(2026, 12, 11), localTime(2026, 12, 12)) }) {
+            const QHash<QString, TotalAndCount> kept = db->totalsWithCounts(from, to);
+            const QHash<QString, TotalAndCount> plain = db->totalsWithCounts(from, to, Database::plainReads);
+            ASSERT_EQ(kept.size(), plain.size());
+            for (auto it = plain.cbegin(); it != plain.cend(); ++it) {
+                EXPECT_NEAR(kept.value(it.key()).seconds, it->seconds, 1e-3) << it.key().toStdString();
+                EXPECT_EQ(kept.value(it.key()).count, it->count) << it.key().toStdString();
+            }
+        }
+    };
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_db_config(other, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr), SQLITE_OK);
+        const QByteArray sql = "UPDATE session SET end = end + 5 * 3600 WHERE start = "
+            + QByteArray::number(localTime(2026, 12, 11, 9), 'f', 3);
+        EXPECT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_changes(other), 1);
+        sqlite3_close(other);
+    }
+    // The recorder writes on.
+    record("org.example.Editor", localTime(2026, 12, 14, 9), 600);
+    refresh();
+    refresh();
+    expectSessionsFigures();
+}
+
 } // namespace
 
 namespace {

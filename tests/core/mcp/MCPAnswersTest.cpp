@@ -1,7 +1,9 @@
 #include "core/mcp/MCPAnswers.h"
 
 #include "core/ask/AnswerFixture.h"
+#include "core/daymodel/DaySummary.h"
 #include "core/daymodel/LogicalDay.h"
+#include "core/recording/DayTotals.h"
 #include "core/recording/OtherProgram.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Settings.h"
@@ -9,6 +11,7 @@
 #include <QDate>
 #include <QFileInfo>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -197,6 +200,138 @@ TEST_F(MCPAnswersTest, ScreenTimeFollowsEveryWayAnotherProgramWrites)
             ASSERT_EQ(other.exec(edit.sql.constData()), SQLITE_OK) << edit.what << ": " << sqlite3_errmsg(other.db);
         }
         same(edit.what);
+    }
+}
+
+// Rows another program wrote that end before they start count nothing on
+// any path: each path over a store with them answers as over the same store
+// without them, before the days are kept and after. Among them one inside a
+// day, one that runs back over a day's start, one that runs back over many
+// days and one today.
+TEST_F(MCPAnswersTest, ARowThatEndsBeforeItStartsCountsOnNoPath)
+{
+    Database clean { home.path() + "/clean.sqlite" };
+    const auto both = [&](const QString& key, const QString& name, double from, double to) {
+        use(key, name, from, to);
+        ASSERT_TRUE(clean.insertSession(key, std::nullopt, from, to));
+        clean.ensureItem(key, name);
+        clean.setCategory(ItemCategory::make, key);
+    };
+    for (int day = 5; day <= 12; ++day) {
+        both("org.kde.kate", "Kate", at(9, 0, 0, day), at(11, 13, 0, day));
+        both("com.slack.Slack", "Slack", at(22, 30, 0, day - 1), at(0, 40, 0, day));
+    }
+    const struct {
+        const char* what;
+        double start;
+        double end;
+    } backwards[] = {
+        { "inside a day", at(15, 0, 0, 6), at(14, 0, 0, 6) },
+        { "back over a day's start", at(1, 0, 0, 8), at(23, 0, 0, 7) },
+        { "back over many days", at(10, 0, 0, 10), at(10, 0, 0, 2) },
+        { "today", at(12, 0), at(11, 0) },
+    };
+    {
+        OtherProgram other(Database::path());
+        for (const auto& row : backwards) {
+            const QByteArray sql = "INSERT INTO session (bundle_id, start, end) VALUES ('org.kde.kate', "
+                + QByteArray::number(row.start, 'f', 0) + ", " + QByteArray::number(row.end, 'f', 0) + ")";
+            ASSERT_EQ(other.exec(sql.constData()), SQLITE_OK) << row.what;
+        }
+    }
+
+    const auto totalsText = [](const QHash<QString, TotalAndCount>& totals) {
+        QStringList lines;
+        for (auto it = totals.cbegin(); it != totals.cend(); ++it)
+            lines << QString("%1 %2 s over %3").arg(it.key()).arg(it->seconds, 0, 'f', 3).arg(it->count);
+        lines.sort();
+        return lines.join("; ");
+    };
+    const auto summaryText = [](const Database& store, int day) {
+        const double start = LogicalDay::startOfDate(QDate(2025, 5, day), 0);
+        const DaySummary summary = DaySummary::build(QString::number(day), start,
+            store.sessions(start, LogicalDay::startOfDate(QDate(2025, 5, day + 1), 0)), store.items(), 1, 0, at(18, 0),
+            {}, {});
+        QStringList lines;
+        for (const Line& line : summary.lines)
+            lines << QString("%1 %2 s over %3").arg(line.key).arg(line.seconds, 0, 'f', 3).arg(line.qty);
+        return QString("%1 s: ").arg(summary.total, 0, 'f', 3) + lines.join("; ");
+    };
+    const auto windowOf = [](int fromDay, int toDay) {
+        return std::make_pair(
+            LogicalDay::startOfDate(QDate(2025, 5, fromDay), 0), LogicalDay::startOfDate(QDate(2025, 5, toDay), 0));
+    };
+    const struct {
+        const char* path;
+        std::function<QString(Database&)> answer;
+    } paths[] = {
+        { "a day's summary",
+            [&](Database& store) {
+                QStringList days;
+                for (int day = 1; day <= 12; ++day)
+                    days << summaryText(store, day);
+                return days.join("\n");
+            } },
+        { "screen_time",
+            [&](Database& store) {
+                MCPScreenAnswers fresh { store, clock, settings, [] { return AIUsageReader::HistoryScan(); },
+                    [](double) { return AIUsageReader::PlansAndLimits {}; } };
+                QStringList texts;
+                for (int day = 1; day <= 12; ++day)
+                    texts << fresh.screenTime({ LogicalDay::startOfDate(QDate(2025, 5, day), 0), 1 }, "that day");
+                texts << fresh.screenTime(lastDays(7), "7 days") << fresh.screenTime(lastDays(30), "30 days");
+                return texts.join("\n");
+            } },
+        { "app_time",
+            [&](Database& store) {
+                MCPScreenAnswers fresh { store, clock, settings, [] { return AIUsageReader::HistoryScan(); },
+                    [](double) { return AIUsageReader::PlansAndLimits {}; } };
+                QStringList texts;
+                for (int day = 1; day <= 12; ++day)
+                    texts << fresh.appTime("Kate", { LogicalDay::startOfDate(QDate(2025, 5, day), 0), 1 }, "that day");
+                texts << fresh.appTime("Kate", lastDays(30), "30 days");
+                return texts.join("\n");
+            } },
+        { "windowed totals and counts (Apps & Sites)",
+            [&](Database& store) {
+                QStringList texts;
+                for (const auto& [from, to] :
+                    { std::make_pair(0.0, at(18, 0)), windowOf(1, 13), windowOf(7, 9), windowOf(8, 9) }) {
+                    texts << totalsText(store.totalsWithCounts(from, to));
+                    QStringList totals;
+                    const QHash<QString, double> plain = store.totals(from, to);
+                    for (auto it = plain.cbegin(); it != plain.cend(); ++it)
+                        totals << QString("%1 %2").arg(it.key()).arg(it.value(), 0, 'f', 3);
+                    totals.sort();
+                    texts << totals.join("; ");
+                }
+                return texts.join("\n");
+            } },
+        { "the session reads",
+            [&](Database& store) {
+                QStringList texts;
+                const auto [from, to] = windowOf(1, 13);
+                store.forEachSession(from, to, [&](const SessionRow& row) {
+                    texts << QString("%1 %2 %3").arg(*row.key).arg(row.start, 0, 'f', 0).arg(row.end, 0, 'f', 0);
+                });
+                for (const Session& s : store.keySessions("org.kde.kate", from, to))
+                    texts << QString("%1 %2").arg(s.start, 0, 'f', 0).arg(s.end, 0, 'f', 0);
+                return texts.join("\n");
+            } },
+    };
+    for (const bool kept : { false, true }) {
+        SCOPED_TRACE(kept ? "days kept" : "no day kept");
+        if (kept) {
+            ASSERT_TRUE(DayTotals::keep(db, 0, at(18, 0)));
+            ASSERT_TRUE(DayTotals::keep(clean, 0, at(18, 0)));
+            ASSERT_TRUE(db.keptDaysWithin(0, at(18, 0)));
+        }
+        for (const auto& path : paths) {
+            SCOPED_TRACE(path.path);
+            const QString answer = path.answer(db);
+            EXPECT_EQ(answer, path.answer(clean));
+            EXPECT_FALSE(answer.isEmpty());
+        }
     }
 }
 

@@ -54,11 +54,11 @@ TEST(Database, FreshFolderGetsWalFileWithSchema)
     EXPECT_EQ(mode.text(0), "wal");
 
     EXPECT_EQ(schemaObjects(db),
-        (QStringList { "table:budget", "table:card", "index:card_number", "table:day_mark", "table:day_sessions",
-            "table:day_span", "trigger:day_span_dropped", "table:day_total", "table:held_journal", "table:item",
-            "table:session", "table:session_change", "table:session_change_schema", "trigger:session_deleted",
-            "index:session_imported", "trigger:session_inserted", "index:session_length", "trigger:session_replaced",
-            "index:session_start", "trigger:session_updated" }));
+        (QStringList { "table:budget", "table:card", "index:card_number", "table:day_check", "table:day_mark",
+            "table:day_sessions", "table:day_span", "trigger:day_span_dropped", "table:day_total", "table:held_journal",
+            "table:item", "table:session", "table:session_change", "table:session_change_schema",
+            "trigger:session_deleted", "index:session_imported", "trigger:session_inserted", "index:session_length",
+            "trigger:session_replaced", "index:session_start", "trigger:session_updated" }));
 }
 
 TEST(Database, ReopeningKeepsRows)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QProcess>
 #include <QSet>
 #include <QTimeZone>
 
@@ -422,6 +423,186 @@ TEST_F(DayTotalsTest, EveryWayAnotherProgramWritesIsFollowed)
         check();
     }
     EXPECT_EQ(db->failure(), std::nullopt);
+}
+
+// The kept tables as they stand: each day's span and sessions value, and
+// its figures by key.
+struct KeptTables {
+    std::vector<std::tuple<double, double, QByteArray>> days;
+    std::vector<std::tuple<double, QString, double, qint64, qint64>> figures;
+
+    explicit KeptTables(const Database& db)
+    {
+        Statement d = db.prepare("SELECT s.day_start, s.day_end, d.sessions FROM day_span s "
+                                 "LEFT JOIN day_sessions d ON d.day_start = s.day_start ORDER BY s.day_start");
+        while (d.next()) {
+            const char* value = static_cast<const char*>(sqlite3_column_blob(d.get(), 2));
+            days.emplace_back(d.real(0), d.real(1), QByteArray(value, sqlite3_column_bytes(d.get(), 2)));
+        }
+        Statement f
+            = db.prepare("SELECT day_start, key, seconds, rows, carried FROM day_total ORDER BY day_start, key");
+        while (f.next())
+            figures.emplace_back(f.real(0), f.text(1), f.real(2), f.integer(3), f.integer(4));
+    }
+};
+
+// Another program that writes the store: the sqlite3 shell reading a
+// script on its standard input, or Python's sqlite3 module.
+enum class Writer { shell, python };
+
+void runWriter(Writer writer, const QString& path, const QByteArray& script)
+{
+    QProcess program;
+    if (writer == Writer::shell) {
+        program.start("sqlite3", { "-bail", path });
+        program.write(script + "\n");
+        program.closeWriteChannel();
+    } else {
+        program.start("python3",
+            { "-c",
+                "import sqlite3, sys\n"
+                "c = sqlite3.connect(sys.argv[1])\n"
+                "c.executescript(sys.argv[2])\n"
+                "c.commit()\n"
+                "c.close()\n",
+                path, QString::fromUtf8(script) });
+    }
+    ASSERT_TRUE(program.waitForFinished(60000)) << program.errorString().toStdString();
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+}
+
+// What the change log never hears of: a REPLACE that deletes another row
+// (an UPDATE OR REPLACE onto its id fires no delete trigger), writes with
+// the triggers turned off, hand edits of the kept tables, by the sqlite3
+// shell and by Python. Within two refreshes every kept figure is the one
+// made from nothing: the kept tables row for row, and the reads through
+// them (all time, the last 30 days, each day, seconds and visits alike).
+TEST_F(DayTotalsTest, ChangesTheLogNeverHearsOfAreFoundWithinTwoRefreshes)
+{
+    YearDataOptions options;
+    options.days = 40;
+    options.sessions = 8000;
+    options.lastDay = QDate(2026, 6, 10);
+    options.importedDays = 0;
+    options.cards = false;
+    const YearData year = generateYear(*db, 11, options);
+    const QDate today = year.lastDay.addDays(1);
+    const double now = dayStart(today, 0) + 10 * 3600;
+    // The app keeps the days on a connection of its own, as its store
+    // worker does; its reads go through the first.
+    const std::unique_ptr<Database> worker = Database::openSecond(*db);
+    ASSERT_TRUE(worker);
+    const auto refresh = [&] { return DayTotals::keep(*worker, 0, now); };
+    ASSERT_TRUE(refresh());
+    ASSERT_TRUE(refresh());
+
+    const auto at = [&](int daysBack, double hours) {
+        return QByteArray::number(dayStart(today.addDays(-daysBack), 0) + hours * 3600, 'f', 3);
+    };
+    // The longest row that starts in a stretch of days, and the first.
+    const auto longest = [&](int fromBack, int toBack) {
+        return "(SELECT id FROM session WHERE start >= " + at(fromBack, 0) + " AND start < " + at(toBack, 0)
+            + " ORDER BY end - start DESC LIMIT 1)";
+    };
+    const auto firstOf = [&](int back) {
+        return "(SELECT id FROM session WHERE start >= " + at(back, 0) + " AND start < " + at(back - 1, 0)
+            + " ORDER BY start LIMIT 1)";
+    };
+    const QByteArray off = ".dbconfig enable_trigger off\n";
+    const struct {
+        const char* what;
+        Writer writer;
+        QByteArray script;
+    } cases[] = {
+        { "the first row of a day moved onto the id of a month's longest", Writer::shell,
+            "UPDATE OR REPLACE session SET id = " + longest(35, 20) + " WHERE id = " + firstOf(5) + ";" },
+        { "the same from Python", Writer::python,
+            "UPDATE OR REPLACE session SET id = " + longest(19, 11) + " WHERE id = " + firstOf(3) + ";" },
+        { "a row replaced by one a day later", Writer::python,
+            "INSERT OR REPLACE INTO session (id, bundle_id, domain, start, end, source, device) "
+            "SELECT id, bundle_id, domain, start + 86400, end + 86400, source, device FROM session WHERE id = "
+                + longest(10, 8) + ";" },
+        { "ends moved with the triggers off", Writer::shell,
+            off + "UPDATE session SET end = end + 36000 WHERE id = " + longest(25, 24)
+                + "; UPDATE session SET end = " + "start + 1 WHERE id = " + longest(9, 8) + ";" },
+        { "rows deleted with the triggers off", Writer::shell,
+            off + "DELETE FROM session WHERE id IN (" + longest(33, 32) + ", " + firstOf(2) + ");" },
+        { "rows inserted with the triggers off, one before the first day", Writer::shell,
+            off + "INSERT INTO session (bundle_id, start, end) VALUES ('org.kde.kate', " + at(12, 9) + ", " + at(12, 17)
+                + "), ('org.kde.kate', " + at(45, 9) + ", " + at(45, 10) + ");" },
+        { "a row moved onto another's id with the triggers off", Writer::shell,
+            off + "UPDATE OR REPLACE session SET id = " + longest(30, 28) + " WHERE id = " + firstOf(7) + ";" },
+        { "a row replaced with the triggers off", Writer::shell,
+            off + "INSERT OR REPLACE INTO session (id, bundle_id, start, end) VALUES (" + longest(22, 21)
+                + ", 'org.kde.kate', " + at(15, 20) + ", " + at(14, 2) + ");" },
+        { "a host and a device changed with the triggers off", Writer::shell,
+            off + "UPDATE session SET domain = 'zz.example' WHERE id = " + longest(18, 17)
+                + "; UPDATE session SET device = 'phone' WHERE id = " + longest(6, 5) + ";" },
+        { "a day's figure raised by hand", Writer::python,
+            "UPDATE day_total SET seconds = seconds + 480, rows = rows + 1 WHERE day_start = " + at(8, 0)
+                + " AND key = (SELECT key FROM day_total WHERE day_start = " + at(8, 0)
+                + " ORDER BY seconds DESC LIMIT 1);" },
+        { "a day's figure deleted and one added between days by hand", Writer::shell,
+            off + "DELETE FROM day_total WHERE day_start = " + at(4, 0)
+                + " AND key = (SELECT MIN(key) FROM day_total WHERE day_start = " + at(4, 0)
+                + "); INSERT INTO day_total VALUES (" + at(6, 1) + ", 'org.kde.kate', 36000, 3, 0);" },
+        { "a day's sessions swapped for another day's by hand", Writer::shell,
+            "UPDATE day_sessions SET sessions = (SELECT sessions FROM day_sessions WHERE day_start = " + at(17, 0)
+                + ") WHERE day_start = " + at(16, 0) + ";" },
+        { "the last day's end moved by hand", Writer::shell,
+            "UPDATE day_span SET day_end = day_end + 3600 WHERE day_start = " + at(1, 0) + ";" },
+        { "a day's print changed by hand", Writer::python,
+            "UPDATE day_check SET sessions = sessions + 1 WHERE day_start = " + at(20, 0) + ";" },
+    };
+    const QString rebuilt = home.path() + "/rebuilt.sqlite";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 before = number(*db, "SELECT total_changes()");
+        runWriter(c.writer, path, c.script);
+        ASSERT_TRUE(refresh());
+        ASSERT_TRUE(refresh());
+        EXPECT_EQ(number(*db, "SELECT total_changes()"), before) << "the reads wrote";
+
+        // Every figure read through the kept days is the sessions' own.
+        expectSameAsPlain(*db, 0, now + 60);
+        expectSameAsPlain(*db, dayStart(today.addDays(-29), 0), now + 60);
+        const Sessions sessions(*db);
+        for (int back = 45; back >= 0; --back)
+            sessions.expectSameIn(*db, dayStart(today.addDays(-back), 0), dayStart(today.addDays(1 - back), 0));
+        const auto run = keptRun(now);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->second, dayStart(today, 0));
+
+        // And the kept tables are those made from nothing.
+        QFile::remove(rebuilt);
+        ASSERT_EQ(db->prepare("VACUUM INTO ?", { rebuilt }).step(), SQLITE_DONE);
+        {
+            Database fresh(rebuilt);
+            ASSERT_EQ(fresh.exec("DELETE FROM day_total; DELETE FROM day_span; DELETE FROM day_mark; "
+                                 "DELETE FROM day_check"),
+                SQLITE_OK);
+            ASSERT_TRUE(DayTotals::keep(fresh, 0, now));
+            const KeptTables made(fresh);
+            const KeptTables kept(*db);
+            ASSERT_EQ(kept.days.size(), made.days.size());
+            for (std::size_t i = 0; i < kept.days.size(); ++i) {
+                const auto& [start, end, value] = kept.days[i];
+                const auto& [madeStart, madeEnd, madeValue] = made.days[i];
+                ASSERT_EQ(std::tie(start, end), std::tie(madeStart, madeEnd)) << "day " << i;
+                EXPECT_TRUE(value == madeValue) << "the sessions of day " << i;
+            }
+            ASSERT_EQ(kept.figures.size(), made.figures.size());
+            for (std::size_t i = 0; i < kept.figures.size(); ++i) {
+                const auto& [day, key, seconds, rows, carried] = kept.figures[i];
+                const auto& [madeDay, madeKey, madeSeconds, madeRows, madeCarried] = made.figures[i];
+                ASSERT_EQ(std::tie(day, key, rows, carried), std::tie(madeDay, madeKey, madeRows, madeCarried));
+                EXPECT_NEAR(seconds, madeSeconds, 1e-6) << key.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(db->failure(), std::nullopt);
+    EXPECT_EQ(worker->failure(), std::nullopt);
 }
 
 // The kept sessions stand for the session table wherever a read meets
