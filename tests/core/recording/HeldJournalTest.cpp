@@ -423,6 +423,47 @@ TEST(HeldJournalReplay, RowsOutsideTheTimeTheAppCouldHaveRecordedDoNotGoIn)
     EXPECT_DOUBLE_EQ(second.seconds, 200);
 }
 
+// One journal found three times (as itself, a link to it and a copy in the
+// other folder): its rows go in once, and the rows it left out are said
+// once, with its own name.
+TEST(HeldJournalReplay, AJournalFoundTwiceSaysWhatItLeftOutOnce)
+{
+    const TemporaryHome home;
+    const QString data = home.path() + QStringLiteral("/data");
+    const QString state = home.path() + QStringLiteral("/state");
+    Database store(home.path() + QStringLiteral("/quorlane.sqlite"));
+    const double installed = 1'700'000'000;
+    const double quit = installed + 3600;
+    const auto row = [](double from, double to) {
+        return HeldTime::Change { std::nullopt,
+            Session { 0, QStringLiteral("com.example.alpha"), std::nullopt, from, to } };
+    };
+    HeldTime held;
+    held.changes = { row(installed - 200, installed - 100), row(quit - 60, quit), row(quit - 30, quit + 30) };
+    const QByteArray text = HeldJournal::toJson(held, "twice", quit);
+    ASSERT_TRUE(writeTextFile(data + QStringLiteral("/held-time-a.json"), text));
+    ASSERT_TRUE(QFile::link(data + QStringLiteral("/held-time-a.json"), data + QStringLiteral("/held-time-b.json")));
+    ASSERT_TRUE(writeTextFile(state + QStringLiteral("/held-time-a.json"), text));
+
+    const HeldJournal::Replay replay = HeldJournal::replay(store, { data, state }, {}, installed);
+    EXPECT_EQ(replay.written, 3);
+    EXPECT_DOUBLE_EQ(replay.seconds, 60);
+    EXPECT_EQ(replay.outsideRows, 2);
+    EXPECT_DOUBLE_EQ(replay.outsideSeconds, 160);
+    EXPECT_EQ(replay.outsideFiles, QStringList { QStringLiteral("held-time-a.json") });
+    EXPECT_EQ(rowsOf(store).size(), 1);
+    EXPECT_TRUE(QDir(data).entryList(QDir::Files | QDir::System).isEmpty());
+    EXPECT_TRUE(journalsIn(state).isEmpty());
+
+    // A copy found at a later start, its journal long written, says nothing.
+    ASSERT_TRUE(writeTextFile(state + QStringLiteral("/held-time-c.json"), text));
+    const HeldJournal::Replay later = HeldJournal::replay(store, { data, state }, {}, installed);
+    EXPECT_EQ(later.written, 1);
+    EXPECT_EQ(later.outsideRows, 0);
+    EXPECT_TRUE(later.outsideFiles.isEmpty());
+    EXPECT_EQ(rowsOf(store).size(), 1);
+}
+
 // A file that cannot be read where the folder refuses the rename is not
 // called kept: it stays as it is, and says so.
 TEST(HeldJournalReplay, AnUnreadableFileThatCannotBeRenamedIsNotCalledKept)
