@@ -28,6 +28,13 @@ QList<StoredRow> rowsOf(const Database& store)
     return result;
 }
 
+// A journal's row that adds a session of its own.
+HeldTime::Change alphaRow(double from, double to)
+{
+    return HeldTime::Change { std::nullopt,
+        Session { 0, QStringLiteral("com.example.alpha"), std::nullopt, from, to } };
+}
+
 QStringList journalsIn(const QString& folder)
 {
     return QDir(folder).entryList({ QStringLiteral("held-time-*.json") }, QDir::Files);
@@ -395,13 +402,9 @@ TEST(HeldJournalReplay, RowsOutsideTheTimeTheAppCouldHaveRecordedDoNotGoIn)
     Database store(home.path() + QStringLiteral("/quorlane.sqlite"));
     const double installed = 1'700'000'000;
     const double quit = installed + 86400;
-    const auto row = [](double from, double to) {
-        return HeldTime::Change { std::nullopt,
-            Session { 0, QStringLiteral("com.example.alpha"), std::nullopt, from, to } };
-    };
     HeldTime held;
-    held.changes = { row(quit - 600, quit - 300), row(0, 4'102'444'800), row(installed - 7200, installed - 3600),
-        row(quit - 200, quit + 3600), row(quit - 100, quit) };
+    held.changes = { alphaRow(quit - 600, quit - 300), alphaRow(0, 4'102'444'800),
+        alphaRow(installed - 7200, installed - 3600), alphaRow(quit - 200, quit + 3600), alphaRow(quit - 100, quit) };
     ASSERT_TRUE(writeTextFile(folder + QStringLiteral("/held-time-o.json"), HeldJournal::toJson(held, "o", quit)));
     const HeldJournal::Replay replay = HeldJournal::replay(store, { folder }, {}, installed);
     EXPECT_EQ(replay.written, 1);
@@ -417,7 +420,7 @@ TEST(HeldJournalReplay, RowsOutsideTheTimeTheAppCouldHaveRecordedDoNotGoIn)
     const QString later = home.path() + QStringLiteral("/later");
     ASSERT_TRUE(writeTextFile(later + QStringLiteral("/held-time-p.json"),
         HeldJournal::toJson(
-            HeldTime { { row(quit - 590, quit - 390), row(installed, installed + 5) }, {} }, "p", quit)));
+            HeldTime { { alphaRow(quit - 590, quit - 390), alphaRow(installed, installed + 5) }, {} }, "p", quit)));
     const HeldJournal::Replay second = HeldJournal::replay(store, { later });
     EXPECT_EQ(second.outsideRows, 1);
     EXPECT_DOUBLE_EQ(second.seconds, 200);
@@ -434,12 +437,9 @@ TEST(HeldJournalReplay, AJournalFoundTwiceSaysWhatItLeftOutOnce)
     Database store(home.path() + QStringLiteral("/quorlane.sqlite"));
     const double installed = 1'700'000'000;
     const double quit = installed + 3600;
-    const auto row = [](double from, double to) {
-        return HeldTime::Change { std::nullopt,
-            Session { 0, QStringLiteral("com.example.alpha"), std::nullopt, from, to } };
-    };
     HeldTime held;
-    held.changes = { row(installed - 200, installed - 100), row(quit - 60, quit), row(quit - 30, quit + 30) };
+    held.changes
+        = { alphaRow(installed - 200, installed - 100), alphaRow(quit - 60, quit), alphaRow(quit - 30, quit + 30) };
     const QByteArray text = HeldJournal::toJson(held, "twice", quit);
     ASSERT_TRUE(writeTextFile(data + QStringLiteral("/held-time-a.json"), text));
     ASSERT_TRUE(QFile::link(data + QStringLiteral("/held-time-a.json"), data + QStringLiteral("/held-time-b.json")));
