@@ -39,8 +39,9 @@ void BuildDay(benchmark::State& state)
     const double to = LogicalDay::startOfDate(date.addDays(1), s.data.dayEndsAt);
     const QList<Session> sessions = s.db->sessions(from, to);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            DaySummary::build(LogicalDay::dayKey(from), from, sessions, s.items, 7, 3, to, "ADA", "BOX").total);
+        benchmark::DoNotOptimize(DaySummary::build(
+            LogicalDay::dayKey(from, s.data.dayEndsAt), from, sessions, s.items, 7, 3, to, "ADA", "BOX")
+                                     .total);
     }
     state.counters["sessions"] = static_cast<double>(sessions.size());
 }

@@ -143,9 +143,9 @@ YearData generateYear(Database& db, std::uint64_t seed, const YearDataOptions& o
             const QDate date = data.firstDay.addDays(d);
             const double dayStart = LogicalDay::startOfDate(date, options.dayEndsAt);
             const double dayEnd = LogicalDay::startOfDate(date.addDays(1), options.dayEndsAt);
-            const DaySummary card
-                = DaySummary::build(LogicalDay::dayKey(dayStart), dayStart, db.sessions(dayStart, dayEnd), items, d + 1,
-                    0, dayEnd, QStringLiteral("ADA"), QStringLiteral("THINKPAD X1 CARBON"));
+            const DaySummary card = DaySummary::build(LogicalDay::dayKey(dayStart, options.dayEndsAt), dayStart,
+                db.sessions(dayStart, dayEnd), items, d + 1, 0, dayEnd, QStringLiteral("ADA"),
+                QStringLiteral("THINKPAD X1 CARBON"));
             db.saveCard(card, dayEnd);
         }
     }

@@ -90,8 +90,8 @@ void Recompute(benchmark::State& state)
             = computeAIReport({ year.sessions, year.plans, period, 0, now, year.model.settings(), year.model.db() });
         auto chips = aiSourceChips(report.stats, { AITool::claude, AITool::codex });
         auto tiles = aiHeadlineTiles(report);
-        auto tokens = aiChart(report.stats.daily, period.days, true, AIMetric::tokens, now);
-        auto time = aiChart(report.stats.daily, period.days, true, AIMetric::time, now);
+        auto tokens = aiChart(report.stats.daily, period.days, true, AIMetric::tokens, now, 0);
+        auto time = aiChart(report.stats.daily, period.days, true, AIMetric::time, now, 0);
         auto projects = aiProjects(report.stats);
         auto models = aiModels(report.stats);
         benchmark::DoNotOptimize(chips);
@@ -194,8 +194,8 @@ void ChartHover(benchmark::State& state)
     const double now = year.clock.now();
     const AIReport report
         = computeAIReport({ year.sessions, year.plans, period, 0, now, year.model.settings(), year.model.db() });
-    AITokensChart chart(aiChart(report.stats.daily, days, true, AIMetric::tokens, now),
-        aiChart(report.stats.daily, days, true, AIMetric::time, now), year.model.settings(), year.animation);
+    AITokensChart chart(aiChart(report.stats.daily, days, true, AIMetric::tokens, now, 0),
+        aiChart(report.stats.daily, days, true, AIMetric::time, now, 0), year.model.settings(), year.animation);
     chart.resize(1000, chart.sizeHint().height());
     int column = 0;
     for (auto _ : state) {
@@ -219,7 +219,7 @@ void PairsHover(benchmark::State& state)
         state.SkipWithError("no agents' card");
         return;
     }
-    AIDayPairs pairs(report.agents->days);
+    AIDayPairs pairs(report.agents->days, report.agents->dayEndsAt);
     pairs.resize(940, pairs.sizeHint().height());
     int day = 0;
     for (auto _ : state) {

@@ -42,8 +42,8 @@ struct BusyDay {
             const double to = year.dayEnd(180);
             const QList<Session> sessions = year.db->sessions(from, to);
             busy.sessions = sessions.size();
-            busy.summary
-                = DaySummary::build(LogicalDay::dayKey(from), from, sessions, year.items, 1, 0, to, "ADA", "BOX");
+            busy.summary = DaySummary::build(
+                LogicalDay::dayKey(from, year.data.dayEndsAt), from, sessions, year.items, 1, 0, to, "ADA", "BOX");
             return busy;
         }();
         return day;

@@ -109,7 +109,7 @@ const QList<DailyBarsDay>& longRange()
 void BarsLayout(benchmark::State& state)
 {
     DailyBarsChart chart;
-    chart.setDays(longRange());
+    chart.setDays(longRange(), 0);
     chart.setAverage(3 * 3600);
     chart.resize(static_cast<int>(state.range(0)), chart.sizeHint().height());
     for (auto _ : state)
@@ -122,7 +122,7 @@ BENCHMARK(BarsLayout)->Arg(360)->Arg(1200)->Unit(benchmark::kMicrosecond);
 void BarsPaint(benchmark::State& state)
 {
     DailyBarsChart chart;
-    chart.setDays(longRange());
+    chart.setDays(longRange(), 0);
     chart.setAverage(dailyBarsAverage(longRange()));
     chart.resize(static_cast<int>(state.range(0)), chart.sizeHint().height());
     chart.show();
@@ -136,7 +136,7 @@ BENCHMARK(BarsPaint)->Arg(360)->Arg(1200)->Unit(benchmark::kMillisecond);
 void BarsHoverRepaint(benchmark::State& state)
 {
     DailyBarsChart chart;
-    chart.setDays(longRange());
+    chart.setDays(longRange(), 0);
     chart.setAverage(dailyBarsAverage(longRange()));
     chart.resize(1200, chart.sizeHint().height());
     chart.show();

@@ -64,7 +64,7 @@ void fill(Made& made, const QList<std::pair<QString, int>>& weighted, double fro
 
 DaySummary build(const Made& made, qint64 number, qint64 streak, double now)
 {
-    return DaySummary::build(LogicalDay::dayKey(at(0)), at(0), made.sessions, made.items, number, streak, now,
+    return DaySummary::build(LogicalDay::dayKey(at(0), 0), at(0), made.sessions, made.items, number, streak, now,
         QStringLiteral("ADA"), QStringLiteral("THINKPAD X1 CARBON"));
 }
 

@@ -358,7 +358,7 @@ const AIHistory::ChartDay* AIHistory::chartDay(int64_t julianDay) const
 AIStats AIHistory::stats(const Period& period, double now) const
 {
     const int days = std::max(period.days, 1);
-    const QDate firstDate = period.firstDate();
+    const QDate firstDate = period.firstDate(dayEndsAt_);
     const int64_t first = firstDate.toJulianDay();
     AIStats stats;
 

@@ -232,6 +232,7 @@ std::optional<AgentQuorlane> AgentQuorlane::compute(
         return std::nullopt;
 
     AgentQuorlane card;
+    card.dayEndsAt = dayEndsAt;
     // The agents' merge reads only the sessions handed in, which the caller
     // holds still until this returns; so it runs on a thread of its own
     // while this one reads the database, and a year costs the longer of the

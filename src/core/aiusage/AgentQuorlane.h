@@ -27,6 +27,7 @@ struct AgentQuorlane {
     double agentClock = 0; // the union of the agent spans
     double away = 0; // agentClock less its overlap with the user's time
     QList<Day> days; // one per logical day of the period
+    int dayEndsAt = 0; // the day-end hour the days start at
     QList<AISpan> youSpans; // merged: sorted, disjoint
     QList<AISpan> agentSpans; // merged: sorted, disjoint
 

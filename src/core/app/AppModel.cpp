@@ -277,7 +277,7 @@ double AppModel::dayStart(double t) const
 
 QString AppModel::dayKey(double dayStart) const
 {
-    return LogicalDay::dayKey(dayStart);
+    return LogicalDay::dayKey(dayStart, dayEndsAt());
 }
 
 double AppModel::addDays(double dayStart, int days) const

@@ -23,9 +23,10 @@ constexpr qsizetype maxPending = 64;
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& folder, QObject* parent)
+SingleInstance::SingleInstance(const QString& folder, QObject* parent, MakePipe makePipe)
     : QObject(parent)
     , folder_(folder)
+    , makePipe_(makePipe)
 {
 }
 
@@ -100,8 +101,12 @@ bool SingleInstance::acquire(int waitMs)
     // left by an earlier process.
     const QByteArray path = QFile::encodeName(pipePath());
     ::unlink(path.constData());
-    if (::mkfifo(path.constData(), 0600) != 0) {
-        writeDiagnosticLine("Cannot create " + path + ": " + std::strerror(errno));
+    if (makePipe_(path.constData(), 0600) != 0) {
+        const int error = errno;
+        // A file system without pipes (exFAT through FUSE) can fail the call
+        // and still leave an empty file at the path: nothing stays there.
+        ::unlink(path.constData());
+        writeDiagnosticLine("Cannot create " + path + ": " + std::strerror(error));
         return true;
     }
     // Opened for reading and writing, so the pipe never reports end-of-file

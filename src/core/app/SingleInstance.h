@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+
 class QLockFile;
 class QSocketNotifier;
 
@@ -17,7 +19,10 @@ class QSocketNotifier;
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(const QString& folder, QObject* parent = nullptr);
+    // How the pipe is made: mkfifo(2), or a stand-in that fails the way a
+    // file system without pipes does.
+    using MakePipe = int (*)(const char* path, mode_t mode);
+    explicit SingleInstance(const QString& folder, QObject* parent = nullptr, MakePipe makePipe = ::mkfifo);
     ~SingleInstance() override;
 
     // Takes the lock and starts listening. Waits up to `waitMs` for a process
@@ -45,6 +50,7 @@ private:
     void readRequests();
 
     QString folder_;
+    MakePipe makePipe_;
     std::unique_ptr<QLockFile> lock_;
     int pipe_ = -1;
     QSocketNotifier* notifier_ = nullptr;

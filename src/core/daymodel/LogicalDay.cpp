@@ -41,14 +41,9 @@ double atMinutes(const QDate& date, int minutes)
     return seconds(date.addDays(days).startOfDay(Qt::LocalTime)) + rest * 60.0;
 }
 
-QDate dateOfStart(double dayStart)
+QString dayKey(double dayStart, int dayEndsAt)
 {
-    return localDateTime(dayStart).date();
-}
-
-QString dayKey(double dayStart)
-{
-    return formatDayKey(dateOfStart(dayStart));
+    return formatDayKey(dateOf(dayStart, dayEndsAt));
 }
 
 } // namespace LogicalDay

@@ -23,15 +23,15 @@ double startOfDate(const QDate& date, int dayEndsAt);
 // time the clocks skip reads as the moment they jump to.
 double atMinutes(const QDate& date, int minutes);
 
-// The calendar date a logical day belongs to (the date of t − H hours).
+// The calendar date a logical day belongs to (the date of t − H hours): for
+// a day's start, the date it started from before the day-end hour was
+// added. Never the local date of the start itself: with a late day-end hour
+// on the night the clocks go forward, a day starts at midnight of the next
+// date (with H 23, Berlin's 29 March starts at 30 March 00:00).
 QDate dateOf(double t, int dayEndsAt);
 
-// The calendar date of a logical day start (its local date; the day-end
-// hour is never late enough to reach the next date).
-QDate dateOfStart(double dayStart);
-
-// The day key: a logical day start written "yyyy-MM-dd" (POSIX digits, local
-// time zone).
-QString dayKey(double dayStart);
+// The day key: the logical day that starts at dayStart, by its date,
+// written "yyyy-MM-dd" (POSIX digits, local time zone).
+QString dayKey(double dayStart, int dayEndsAt);
 
 } // namespace LogicalDay

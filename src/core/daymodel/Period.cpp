@@ -96,22 +96,22 @@ Period Period::fromPreset(DatePreset preset, int offset, const std::optional<Per
         break;
     }
     const Period base = custom ? *custom : day(today, 1);
-    return day(base.firstDate().addDays(static_cast<qint64>(offset) * base.days), base.days);
+    return day(base.firstDate(dayEndsAt).addDays(static_cast<qint64>(offset) * base.days), base.days);
 }
 
-QDate Period::firstDate() const
+QDate Period::firstDate(int dayEndsAt) const
 {
-    return LogicalDay::dateOfStart(start);
+    return LogicalDay::dateOf(start, dayEndsAt);
 }
 
-QDate Period::lastDate() const
+QDate Period::lastDate(int dayEndsAt) const
 {
-    return firstDate().addDays(days - 1);
+    return firstDate(dayEndsAt).addDays(days - 1);
 }
 
 double Period::dayStart(int i, int dayEndsAt) const
 {
-    return LogicalDay::startOfDate(firstDate().addDays(i), dayEndsAt);
+    return LogicalDay::startOfDate(firstDate(dayEndsAt).addDays(i), dayEndsAt);
 }
 
 double Period::end(int dayEndsAt) const
@@ -119,12 +119,12 @@ double Period::end(int dayEndsAt) const
     return dayStart(days, dayEndsAt);
 }
 
-QString Period::label() const
+QString Period::label(int dayEndsAt) const
 {
-    const QString first = formatShortDay(firstDate());
+    const QString first = formatShortDay(firstDate(dayEndsAt));
     if (days <= 1)
         return first;
-    return first + QStringLiteral(" \u2013 ") + formatShortDay(lastDate());
+    return first + QStringLiteral(" \u2013 ") + formatShortDay(lastDate(dayEndsAt));
 }
 
 Period Period::runningFrom(const QDate& first, double today, int dayEndsAt)

@@ -56,9 +56,10 @@ struct Period {
     static Period fromPreset(
         DatePreset preset, int offset, const std::optional<Period>& custom, double now, int dayEndsAt);
 
-    // The calendar date of the first day and of the last.
-    QDate firstDate() const;
-    QDate lastDate() const;
+    // The calendar date of the first day and of the last, each named by the
+    // date it starts from at the day-end hour.
+    QDate firstDate(int dayEndsAt) const;
+    QDate lastDate(int dayEndsAt) const;
     // The start of day i of the period (i may run past either end), derived
     // from its calendar date.
     double dayStart(int i, int dayEndsAt) const;
@@ -66,5 +67,5 @@ struct Period {
     double end(int dayEndsAt) const;
 
     // "Fri 7 Mar" for one day, "Fri 7 Mar – Thu 13 Mar" for several.
-    QString label() const;
+    QString label(int dayEndsAt) const;
 };

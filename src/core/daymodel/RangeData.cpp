@@ -18,7 +18,7 @@ constexpr double activeDayMinimum = 60;
 QList<double> dayBounds(const Period& period, int dayEndsAt)
 {
     const int dayCount = std::max(period.days, 1);
-    const QDate first = period.firstDate();
+    const QDate first = period.firstDate(dayEndsAt);
     QList<double> bounds;
     bounds.reserve(dayCount + 1);
     for (int i = 0; i <= dayCount; ++i)
@@ -190,7 +190,8 @@ RangeData RangeData::load(const Period& period, const SessionSource& db, const Q
     for (int i = 0; i < dayCount; ++i) {
         const double dayStart = bounds[i];
         range.days.append({ dayStart,
-            dayFolds[std::size_t(i)].summary(LogicalDay::dayKey(dayStart), dayStart, 0, 0, now, employee, machine) });
+            dayFolds[std::size_t(i)].summary(
+                LogicalDay::dayKey(dayStart, dayEndsAt), dayStart, 0, 0, now, employee, machine) });
     }
 
     for (const auto& day : std::as_const(range.days)) {
@@ -206,7 +207,7 @@ RangeData RangeData::load(const Period& period, const SessionSource& db, const Q
             seconds /= divisor;
     }
 
-    const double previousStart = LogicalDay::startOfDate(period.firstDate().addDays(-dayCount), dayEndsAt);
+    const double previousStart = LogicalDay::startOfDate(period.firstDate(dayEndsAt).addDays(-dayCount), dayEndsAt);
     const QHash<QString, double> previous = db.totals(previousStart, start);
     for (double seconds : previous)
         range.previousTotal += seconds;

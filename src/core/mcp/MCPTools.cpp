@@ -141,14 +141,16 @@ When parsePeriod(const QString& raw, const Moment& moment)
             const double hi = std::max(*first, *second);
             const Period range = Period::between(lo, hi);
             if (range.days <= maximumRangeDays)
-                return When::good(range, dayLabel(lo) + QStringLiteral("..") + dayLabel(hi));
+                return When::good(range,
+                    LogicalDay::dayKey(lo, moment.dayEndsAt) + QStringLiteral("..")
+                        + LogicalDay::dayKey(hi, moment.dayEndsAt));
             return When::bad(QStringLiteral("That range is longer than a year. Reason: ask for a shorter one. ")
                 + periodListText + QLatin1Char('.'));
         }
     }
 
     if (const std::optional<double> day = parseDay(text, moment.dayEndsAt))
-        return When::good({ *day, 1 }, dayLabel(*day));
+        return When::good({ *day, 1 }, LogicalDay::dayKey(*day, moment.dayEndsAt));
     return When::bad(QLatin1Char('"') + echoed(raw) + QStringLiteral("\" isn't a period Quorlane knows. Reason: ")
         + periodListText + QLatin1Char('.'));
 }
@@ -188,16 +190,7 @@ std::optional<double> parseDay(const QString& text, int dayEndsAt)
     const QDate date = dateOfDayKey(trimmed);
     if (!date.isValid())
         return std::nullopt;
-    // Noon exists on every calendar day in practice; where a zone skips it,
-    // Qt moves forward to the next existing time.
-    const QDateTime noon(date, QTime(12, 0), Qt::LocalTime);
-    const double noonSeconds = static_cast<double>(noon.toMSecsSinceEpoch()) / 1000.0;
-    return LogicalDay::startOf(noonSeconds, dayEndsAt);
-}
-
-QString dayLabel(double dayStart)
-{
-    return LogicalDay::dayKey(dayStart);
+    return LogicalDay::startOfDate(date, dayEndsAt);
 }
 
 } // namespace MCPServer

@@ -64,9 +64,8 @@ When parsePeriod(const QString& raw, const Moment& moment);
 // One of the six period words; anything else is today. The week starts on the
 // first day of the given locale's week.
 Period namedPeriod(const QString& word, const Moment& moment, const QLocale& locale);
-// The logical day named by a "yyyy-MM-dd" text: the one that holds the
-// date's noon.
+// The logical day named by a "yyyy-MM-dd" text: the one that starts from
+// that date (at the day-end hour, however late).
 std::optional<double> parseDay(const QString& text, int dayEndsAt);
-QString dayLabel(double dayStart);
 
 } // namespace MCPServer

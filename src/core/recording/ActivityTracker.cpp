@@ -79,15 +79,20 @@ void ActivityTracker::track(const std::optional<RunningApplication>& app)
     if (terminated_)
         return;
     const double now = readClock();
+    const std::optional<double> lostAt = frontLostAt_;
+    const bool wasOpen = current_.has_value();
     close(now);
     if (paused_ || !app || asleep_ || app->bundleID.isEmpty()) {
+        if (wasOpen && !paused_ && !asleep_)
+            frontLostAt_ = now;
         setFrontName(std::nullopt);
         return;
     }
     setFrontName(app->localizedName);
     const bool hasName = app->localizedName && !app->localizedName->isEmpty();
     ensureItem(app->bundleID, hasName ? *app->localizedName : app->bundleID);
-    open(app->bundleID, std::nullopt, now);
+    const bool partOfSwitch = lostAt && now >= *lostAt && now - *lostAt < minimumRow;
+    open(app->bundleID, std::nullopt, partOfSwitch ? *lostAt : now);
     probeIfWanted();
 }
 
@@ -552,6 +557,8 @@ bool ActivityTracker::mediaKeepsAwake() const
 
 void ActivityTracker::close(double at)
 {
+    // Whatever closes now (a pause, sleep, the user away) ends the switch.
+    frontLostAt_.reset();
     if (!current_)
         return;
     Open session = *current_;

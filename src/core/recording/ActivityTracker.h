@@ -242,6 +242,12 @@ private:
     // The end of the last row closed and kept; a back-dated start never
     // reaches before it, so rows never overlap.
     std::optional<double> lastKeptEnd_;
+    // When the front application went and none that is recorded took its
+    // place. A window manager passes the focus through no window for a
+    // moment at a switch (longer on a busy machine): an application in
+    // front within minimumRow of it starts at that instant, so the two
+    // rows meet.
+    std::optional<double> frontLostAt_;
     bool asleep_ = false;
     double lastFlush_ = 0;
     // The last reading of both clocks.

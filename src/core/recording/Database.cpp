@@ -645,6 +645,7 @@ void Database::open(const QString& path, Missing missing)
         return;
     if (exec("PRAGMA journal_mode = WAL") != SQLITE_OK || exec(schemaScript) != SQLITE_OK) {
         noteFailure();
+        notMade_ = lastFailure_;
         return;
     }
     // From here on the file is known to be this store; whatever later takes
@@ -673,6 +674,7 @@ bool Database::reopenIfRecorded()
     db_ = nullptr;
     waitingForStore_ = false;
     unusable_.reset();
+    notMade_.reset();
     failure_.reset();
     lastFailure_.clear();
     busy_ = false;
@@ -875,10 +877,17 @@ Database::~Database()
 
 void Database::noteFailure() const
 {
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    const int extended = sqlite3_extended_errcode(db_);
+    // SQLite's "disk I/O error" names no cause; the system's error does.
+    if (const int system = sqlite3_system_errno(db_); (extended & 0xff) == SQLITE_IOERR && system != 0)
+        message += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(system)) + QLatin1Char(')');
+    // A table missing because the opening could not make it: the cause is
+    // what stopped the opening, not the table.
+    if (notMade_ && (extended & 0xff) == SQLITE_ERROR)
+        message = *notMade_;
     // A full disk (or a file at its size limit) is the one failure a user
     // can mend, so it is said plainly.
-    const int extended = sqlite3_extended_errcode(db_);
     lastFailure_ = (extended & 0xff) == SQLITE_FULL ? QStringLiteral("the disk is full") : message;
     // Only a lock another program holds: a stale snapshot of this
     // connection's own (SQLITE_BUSY_SNAPSHOT) clears with the next statement.

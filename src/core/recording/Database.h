@@ -648,4 +648,8 @@ private:
     std::optional<qint64> keptDaysCheckedAt_;
     // Why the file was not opened at all; every statement fails with it.
     std::optional<QString> unusable_;
+    // Why the opening could not make the tables (a file system that refuses
+    // SQLite's writes): what every statement that then finds a table
+    // missing is said to have failed of.
+    std::optional<QString> notMade_;
 };

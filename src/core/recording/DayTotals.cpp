@@ -535,7 +535,7 @@ bool keep(Database& db, int dayEndsAt, double now, const Pacing& pacing, std::op
         if (const std::optional<Database::SessionChanges> changes = db.sessionChangesSince(kept->mark)) {
             const double earliest = changes->earliestStart.value_or(kept->days->end);
             if (earliest >= kept->days->end) {
-                from = LogicalDay::dateOfStart(kept->days->end);
+                from = LogicalDay::dateOf(kept->days->end, dayEndsAt);
                 dropFrom = kept->days->end;
             } else if (earliest >= kept->days->start) {
                 from = LogicalDay::dateOf(earliest, dayEndsAt);

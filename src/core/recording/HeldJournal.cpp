@@ -122,9 +122,12 @@ namespace {
     }
 
     // Writes one journal's rows and its identity in one transaction; the
-    // seconds the store lacked, or none when the store refused.
-    std::optional<double> writeIn(Database& db, const Parsed& journal, const Steps& steps)
+    // seconds the store lacked, or none when the store refused. `before`
+    // says the store had its rows already (a copy or a link of a journal
+    // written now or at an earlier start).
+    std::optional<double> writeIn(Database& db, const Parsed& journal, const Steps& steps, bool& before)
     {
+        before = false;
         db.forgetFailure();
         if (!db.beginTransaction()) {
             db.rollbackTransaction();
@@ -139,6 +142,7 @@ namespace {
             return fail();
         if (*done) {
             db.rollbackTransaction();
+            before = true;
             return 0.0;
         }
         for (auto it = journal.held.items.cbegin(); it != journal.held.items.cend(); ++it) {
@@ -349,14 +353,17 @@ Replay replay(Database& db, const QStringList& where, const Steps& steps, std::o
     db.forgetFailure();
     for (auto& [path, journal] : journals) {
         const Outside outside = keepWithin(journal.held, since, journal.writtenAt);
-        const std::optional<double> seconds = writeIn(db, journal, steps);
+        bool before = false;
+        const std::optional<double> seconds = writeIn(db, journal, steps, before);
         if (!seconds) {
             result.waiting << path;
             continue;
         }
         if (steps.afterCommit)
             steps.afterCommit();
-        if (outside.rows > 0) {
+        // Rows left out are said for the journal whose rows went in now; a
+        // copy of it, or one written in before, left nothing out this time.
+        if (!before && outside.rows > 0) {
             result.outsideRows += outside.rows;
             result.outsideSeconds += outside.seconds;
             result.outsideFiles << QFileInfo(path).fileName();

@@ -1,7 +1,6 @@
 #include "ui/kit/ChartsGallery.h"
 
 #include "core/base/Formatters.h"
-#include "core/daymodel/LogicalDay.h"
 #include "ui/kit/AppRow.h"
 #include "ui/kit/DayDial.h"
 #include "ui/kit/DayStrip.h"
@@ -52,7 +51,8 @@ ChartsGallery::ChartsGallery(const RangeData& week, double now, QWidget* parent)
     day_ = week.days.isEmpty() ? DaySummary() : week.days[index].second;
     const DaySummary& day = day_;
     const bool isToday = !week.days.isEmpty() && week.days[index].first <= now && now < week.days[index].first + 90000;
-    const QString dayName = formatLongDay(LogicalDay::dateOfStart(day.dayStart));
+    // The week's days carry their names (keys) from the record's day-end hour.
+    const QString dayName = formatLongDay(dateOfDayKey(day.day));
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(28, 24, 28, 28);
@@ -94,9 +94,9 @@ ChartsGallery::ChartsGallery(const RangeData& week, double now, QWidget* parent)
 
     QList<double> totals;
     QStringList labels;
-    for (const auto& [start, summary] : week.days) {
-        totals.append(summary.total);
-        labels.append(formatShortDay(LogicalDay::dateOfStart(start)));
+    for (const auto& day : week.days) {
+        totals.append(day.second.total);
+        labels.append(formatShortDay(dateOfDayKey(day.second.day)));
     }
     auto* spark = new Sparkline;
     spark->setValues(totals);

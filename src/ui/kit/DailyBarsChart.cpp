@@ -72,7 +72,7 @@ void DailyBarsChart::describe()
     QList<std::pair<QString, double>> columns;
     const bool byWeekday = days_.size() <= 7;
     for (const DailyBarsDay& day : days_) {
-        const QDate date = QDateTime::fromSecsSinceEpoch(qint64(day.first)).date();
+        const QDate date = LogicalDay::dateOf(day.first, dayEndsAt_);
         columns.append({ byWeekday ? formatWeekday(date) : formatShortDay(date), day.second.total });
     }
     QString spoken;
@@ -89,7 +89,7 @@ void DailyBarsChart::describe()
     Accessible::describe(this, QAccessible::Chart, QStringLiteral("Daily time on screen: ") + spoken);
 }
 
-void DailyBarsChart::setDays(const QList<DailyBarsDay>& days)
+void DailyBarsChart::setDays(const QList<DailyBarsDay>& days, int dayEndsAt)
 {
     const auto dates = [](const QList<DailyBarsDay>& list) {
         QList<double> out;
@@ -105,6 +105,7 @@ void DailyBarsChart::setDays(const QList<DailyBarsDay>& days)
         keyDay_ = days.isEmpty() ? -1 : 0;
     }
     days_ = days;
+    dayEndsAt_ = dayEndsAt;
     describe();
     publishTip();
     update();
@@ -125,7 +126,7 @@ QList<PaintedPart> DailyBarsChart::accessibleParts() const
         if (column.index >= days_.size())
             continue;
         const DaySummary& summary = days_[column.index].second;
-        parts.append({ dailyBarsDayName(LogicalDay::dateOfStart(column.dayStart), summary), QAccessible::Button,
+        parts.append({ dailyBarsDayName(LogicalDay::dateOf(column.dayStart, dayEndsAt_), summary), QAccessible::Button,
             column.frame.toAlignedRect(), true, std::nullopt });
     }
     return parts;
@@ -206,7 +207,7 @@ DailyBarsLayout DailyBarsChart::currentLayout() const
     measured.badgeTextHeight = metrics.height();
     const QFontMetricsF labelMetrics(labelFont());
     measured.labelWidth = [labelMetrics](const QString& text) { return labelMetrics.horizontalAdvance(text) + 1; };
-    return layoutDailyBars(days_, average_, width(), height_, grown_.value(), measured);
+    return layoutDailyBars(days_, dayEndsAt_, average_, width(), height_, grown_.value(), measured);
 }
 
 void DailyBarsChart::showEvent(QShowEvent* event)
@@ -224,7 +225,7 @@ std::optional<ChartTooltip> DailyBarsChart::tooltip() const
     if (!hover_ || *hover_ < 0 || *hover_ >= days_.size())
         return std::nullopt;
     const DailyBarsDay& day = days_[*hover_];
-    return dailyBarsTooltip(LogicalDay::dateOfStart(day.first), day.second);
+    return dailyBarsTooltip(LogicalDay::dateOf(day.first, dayEndsAt_), day.second);
 }
 
 void DailyBarsChart::setHover(int index, bool inside)

@@ -24,7 +24,8 @@ public:
     explicit DailyBarsChart(QWidget* parent = nullptr, AnimationDriver* driver = nullptr);
 
     // One entry per day, drawn left to right in this order.
-    void setDays(const QList<DailyBarsDay>& days);
+    // The days, each named from its start by the day-end hour.
+    void setDays(const QList<DailyBarsDay>& days, int dayEndsAt);
     const QList<DailyBarsDay>& days() const { return days_; }
     // The average day in seconds: the dashed line, from a minute on.
     void setAverage(double average);
@@ -78,6 +79,7 @@ private:
 
     AnimationDriver& driver_;
     QList<DailyBarsDay> days_;
+    int dayEndsAt_ = 0;
     double average_ = 0;
     double height_ = 190;
 

@@ -116,8 +116,8 @@ QString dailyBarsAverageText(double average)
     return QStringLiteral("avg ") + formatDuration(average);
 }
 
-DailyBarsLayout layoutDailyBars(const QList<DailyBarsDay>& days, double average, double width, double height,
-    double growth, const DailyBarsMetrics& metrics)
+DailyBarsLayout layoutDailyBars(const QList<DailyBarsDay>& days, int dayEndsAt, double average, double width,
+    double height, double growth, const DailyBarsMetrics& metrics)
 {
     DailyBarsLayout layout;
     const qsizetype n = days.size();
@@ -181,7 +181,7 @@ DailyBarsLayout layoutDailyBars(const QList<DailyBarsDay>& days, double average,
     QList<double> widths(n, -1);
     const auto text = [&](qsizetype i) -> const QString& {
         if (texts[i].isEmpty())
-            texts[i] = dailyBarsLabel(LogicalDay::dateOfStart(days[i].first), n);
+            texts[i] = dailyBarsLabel(LogicalDay::dateOf(days[i].first, dayEndsAt), n);
         return texts[i];
     };
     const auto labelWidth = [&](qsizetype i) {

@@ -124,8 +124,8 @@ struct DailyBarsMetrics {
 
 // width: the chart's; height: the plot's (the labels come below it);
 // growth: 0 to 1, how far the bars have risen (they start at 2 %).
-DailyBarsLayout layoutDailyBars(const QList<DailyBarsDay>& days, double average, double width, double height,
-    double growth, const DailyBarsMetrics& metrics = {});
+DailyBarsLayout layoutDailyBars(const QList<DailyBarsDay>& days, int dayEndsAt, double average, double width,
+    double height, double growth, const DailyBarsMetrics& metrics = {});
 
 // The average day a screen draws: the days' total over the days with at
 // least a minute, 0 with none.

@@ -68,7 +68,7 @@ DateFilterBarLayout DateFilterBar::currentLayout() const
 DateFilterBarLayout DateFilterBar::layoutFor(double width) const
 {
     return layoutDateFilterBar(
-        choice_, canGoForward_, measure, symbolBoxSide(DateFilterBarMetrics::calendarSize), width);
+        choice_, source_.dayEndsAt(), canGoForward_, measure, symbolBoxSide(DateFilterBarMetrics::calendarSize), width);
 }
 
 QSize DateFilterBar::sizeHint() const

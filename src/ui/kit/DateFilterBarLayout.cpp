@@ -51,7 +51,7 @@ constexpr DatePreset::Value segmentPresets[]
 
 } // namespace
 
-DateFilterBarLayout layoutDateFilterBar(const PeriodChoice& choice, bool canGoForward,
+DateFilterBarLayout layoutDateFilterBar(const PeriodChoice& choice, int dayEndsAt, bool canGoForward,
     const FilterBarTextWidth& textWidth, double calendarWidth, double width)
 {
     using namespace DateFilterBarMetrics;
@@ -93,7 +93,7 @@ DateFilterBarLayout layoutDateFilterBar(const PeriodChoice& choice, bool canGoFo
     range.preset = DatePreset::custom;
     range.selected = choice.preset == DatePreset::custom;
     if (range.selected && choice.custom)
-        range.text = choice.custom->label();
+        range.text = choice.custom->label(dayEndsAt);
     const double symbol = std::max(calendarWidth, 0.0);
     const double text = range.text.isEmpty() ? 0 : std::max(textWidth(range.text, true), 0.0);
     const double content = symbol + (range.text.isEmpty() ? 0 : rangeSpacing + text);

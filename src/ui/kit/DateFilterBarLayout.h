@@ -84,8 +84,8 @@ struct DateFilterBarLayout {
 using FilterBarTextWidth = std::function<double(const QString& text, bool selected)>;
 
 // `width`: the room the bar has; it wraps into two rows when one does not
-// fit.
-DateFilterBarLayout layoutDateFilterBar(const PeriodChoice& choice, bool canGoForward,
+// fit. A picked range is named by its days at the day-end hour.
+DateFilterBarLayout layoutDateFilterBar(const PeriodChoice& choice, int dayEndsAt, bool canGoForward,
     const FilterBarTextWidth& textWidth, double calendarWidth, double width = std::numeric_limits<double>::infinity());
 
 // The part under a point (its index in `parts`), if any.

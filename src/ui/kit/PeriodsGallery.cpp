@@ -62,7 +62,7 @@ QList<DailyBarsDay> sampleDays(const QDate& lastDay, int count, int dayEndsAt)
         const QDate date = lastDay.addDays(i - count + 1);
         DaySummary day;
         day.dayStart = LogicalDay::startOfDate(date, dayEndsAt);
-        day.day = LogicalDay::dayKey(day.dayStart);
+        day.day = LogicalDay::dayKey(day.dayStart, dayEndsAt);
         const bool weekend = date.dayOfWeek() >= 6;
         const bool holiday = date.month() == 8 && date.day() >= 4 && date.day() < 18;
         const double luck = next();
@@ -131,7 +131,7 @@ PeriodsGallery::PeriodsGallery(
                        QStringLiteral("Open on the last seven days, with this month's heat"), popover),
         0, Qt::AlignTop);
     auto* weekChart = weekChart_ = new DailyBarsChart;
-    weekChart->setDays(week.days);
+    weekChart->setDays(week.days, dayEndsAt);
     weekChart->setAverage(dailyBarsAverage(week.days));
     weekChart->setPlotHeight(190);
     auto* right = new QVBoxLayout;
@@ -144,7 +144,7 @@ PeriodsGallery::PeriodsGallery(
     page->addLayout(top);
 
     auto* yearChart = new DailyBarsChart;
-    yearChart->setDays(year);
+    yearChart->setDays(year, dayEndsAt);
     yearChart->setAverage(dailyBarsAverage(year));
     yearChart->setPlotHeight(190);
     page->addWidget(galleryCard(QStringLiteral("chart.bar.xaxis"), QStringLiteral("Daily bars, a year"),

@@ -108,7 +108,7 @@ double RangePicker::dayAt(int n) const
 void RangePicker::seedFromInitial()
 {
     selection_.seed(initial_, source_.dayEndsAt());
-    month_ = LogicalDay::dateOfStart(initial_.start);
+    month_ = LogicalDay::dateOf(initial_.start, source_.dayEndsAt());
     loadTotals();
     changed();
 }
@@ -116,7 +116,8 @@ void RangePicker::seedFromInitial()
 void RangePicker::loadTotals()
 {
     const RangeMonth month = shownMonth();
-    totals_ = foldDayTotals(source_.dayTotals(rangeDayStart(month, 1, source_.dayEndsAt()), month.days));
+    totals_ = foldDayTotals(
+        source_.dayTotals(rangeDayStart(month, 1, source_.dayEndsAt()), month.days), source_.dayEndsAt());
 }
 
 void RangePicker::click(double day)
@@ -358,7 +359,7 @@ void RangePicker::paintEvent(QPaintEvent*)
     // The footer.
     p.setFont(f.firstLine);
     p.setPen(ink);
-    p.drawText(g.firstLine, Qt::AlignLeft | Qt::AlignVCenter, selection_.firstLine());
+    p.drawText(g.firstLine, Qt::AlignLeft | Qt::AlignVCenter, selection_.firstLine(source_.dayEndsAt()));
     p.setFont(f.secondLine);
     p.setPen(Theme::color(ThemeColor::muted));
     p.drawText(g.secondLine, Qt::AlignLeft | Qt::AlignVCenter, selection_.secondLine());

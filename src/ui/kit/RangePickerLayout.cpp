@@ -25,7 +25,7 @@ QList<QuickPick> rangeQuickPicks(
     double now, int dayEndsAt, std::optional<double> firstStart, Qt::DayOfWeek firstWeekday)
 {
     const double today = LogicalDay::startOf(now, dayEndsAt);
-    const QDate date = LogicalDay::dateOfStart(today);
+    const QDate date = LogicalDay::dateOf(today, dayEndsAt);
     const QDate weekStart = date.addDays(-((date.dayOfWeek() - firstWeekday + 7) % 7));
     const QDate monthStart(date.year(), date.month(), 1);
     const QDate previousMonth = monthStart.addMonths(-1);
@@ -61,12 +61,12 @@ double rangeDayStart(const RangeMonth& month, int n, int dayEndsAt)
     return LogicalDay::startOfDate(month.first.addDays(n - 1), dayEndsAt);
 }
 
-RangeTotals foldDayTotals(const QList<QPair<double, double>>& totals)
+RangeTotals foldDayTotals(const QList<QPair<double, double>>& totals, int dayEndsAt)
 {
     RangeTotals map;
     for (const auto& [start, seconds] : totals) {
         if (std::isfinite(seconds) && seconds > 0)
-            map[LogicalDay::dateOfStart(start)] += seconds;
+            map[LogicalDay::dateOf(start, dayEndsAt)] += seconds;
     }
     return map;
 }
@@ -147,15 +147,15 @@ int RangeSelection::count() const
     return daysBetween(*low, *high) + 1;
 }
 
-QString RangeSelection::firstLine() const
+QString RangeSelection::firstLine(int dayEndsAt) const
 {
     const auto [low, high] = chosenBand();
     if (!low || !high)
         return QStringLiteral("Pick a start day");
-    const QString first = formatShortDay(LogicalDay::dateOfStart(*low));
+    const QString first = formatShortDay(LogicalDay::dateOf(*low, dayEndsAt));
     if (*low == *high)
         return first;
-    return first + QStringLiteral(" – ") + formatShortDay(LogicalDay::dateOfStart(*high));
+    return first + QStringLiteral(" – ") + formatShortDay(LogicalDay::dateOf(*high, dayEndsAt));
 }
 
 QString RangeSelection::secondLine() const

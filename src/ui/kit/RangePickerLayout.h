@@ -59,7 +59,7 @@ double rangeDayStart(const RangeMonth& month, int n, int dayEndsAt);
 // Seconds on screen by calendar date, from the app's day totals (repeated
 // days add up).
 using RangeTotals = QHash<QDate, double>;
-RangeTotals foldDayTotals(const QList<QPair<double, double>>& totals);
+RangeTotals foldDayTotals(const QList<QPair<double, double>>& totals, int dayEndsAt);
 // The month's busiest day, at least an hour.
 double rangeHeatScale(const RangeTotals& totals);
 // A day's dot: none (0) under a minute, else 0.15 to 0.75 of the scale.
@@ -89,7 +89,7 @@ struct RangeSelection {
     // Days in the chosen band: 0 with no start.
     int count() const;
     // "Pick a start day", or the chosen day or days.
-    QString firstLine() const;
+    QString firstLine(int dayEndsAt) const;
     // "Now pick an end day" while the end is open, else "7 days".
     QString secondLine() const;
     // What Apply applies: from the earlier day, at least one day; none

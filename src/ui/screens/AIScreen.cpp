@@ -252,7 +252,7 @@ AIBody AIScreen::body() const
 QString AIScreen::subtitle() const
 {
     const int installed = services_.aiUsage ? static_cast<int>(services_.aiUsage->installed().size()) : 0;
-    return aiSubtitle(period(), installed);
+    return aiSubtitle(period(), installed, services_.model.dayEndsAt());
 }
 
 bool AIScreen::showsSpinner() const
@@ -445,9 +445,10 @@ QWidget* AIScreen::buildReport()
 
     const bool endsToday = !r.canGoForward;
     const double now = services_.clock.now();
-    auto* chart = new AITokensChart(aiChart(r.stats.daily, r.period.days, endsToday, AIMetric::tokens, now),
-        aiChart(r.stats.daily, r.period.days, endsToday, AIMetric::time, now), services_.model.settings(),
-        services_.animation);
+    auto* chart = new AITokensChart(
+        aiChart(r.stats.daily, r.period.days, endsToday, AIMetric::tokens, now, services_.model.dayEndsAt()),
+        aiChart(r.stats.daily, r.period.days, endsToday, AIMetric::time, now, services_.model.dayEndsAt()),
+        services_.model.settings(), services_.animation);
     column->addWidget(inPanel(chart, host));
     parts_.chart = chart;
 
@@ -494,8 +495,9 @@ void AIScreen::updateReport()
     placeAgentsCard();
     const bool endsToday = !r.canGoForward;
     const double now = services_.clock.now();
-    parts_.chart->setCharts(aiChart(r.stats.daily, r.period.days, endsToday, AIMetric::tokens, now),
-        aiChart(r.stats.daily, r.period.days, endsToday, AIMetric::time, now));
+    parts_.chart->setCharts(
+        aiChart(r.stats.daily, r.period.days, endsToday, AIMetric::tokens, now, services_.model.dayEndsAt()),
+        aiChart(r.stats.daily, r.period.days, endsToday, AIMetric::time, now, services_.model.dayEndsAt()));
     parts_.projects->setProjects(aiProjects(r.stats));
     parts_.models->setRows(aiModels(r.stats));
     parts_.sessions->setSessions(r.stats.recent);

@@ -142,9 +142,9 @@ AIBody aiBody(bool loadedOnce, bool noSessions, bool noLimits)
     return AIBody::report;
 }
 
-QString aiSubtitle(const Period& period, int installedCount)
+QString aiSubtitle(const Period& period, int installedCount, int dayEndsAt)
 {
-    const QString when = period.days == 1 ? formatLongDay(period.firstDate()) : period.label();
+    const QString when = period.days == 1 ? formatLongDay(period.firstDate(dayEndsAt)) : period.label(dayEndsAt);
     if (installedCount >= 1)
         return when + separator
             + linuxWording(formatCount(installedCount, QStringLiteral("tool")) + QStringLiteral(" found on this Mac"));
@@ -313,10 +313,11 @@ int aiLimitColumns(double width)
 
 // --- Tokens chart -----------------------------------------------------------
 
-AIChart aiChart(const QList<AIDay>& days, int periodDays, bool endsToday, AIMetric metric, double now)
+AIChart aiChart(const QList<AIDay>& days, int periodDays, bool endsToday, AIMetric metric, double now, int dayEndsAt)
 {
     AIChart chart;
     chart.metric = metric;
+    chart.dayEndsAt = dayEndsAt;
     chart.title = metric == AIMetric::tokens ? QStringLiteral("Tokens by day") : QStringLiteral("Time with AI by day");
     for (AITool tool : AITool::allCases) {
         const bool any
@@ -340,9 +341,9 @@ AIChart aiChart(const QList<AIDay>& days, int periodDays, bool endsToday, AIMetr
         chart.columns.append(column);
     }
     const QDate today = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(finiteOr(now, 0))).date();
-    chart.leftAxis = formatDayMonth(n ? LogicalDay::dateOfStart(days.first().date) : today);
-    chart.rightAxis
-        = endsToday ? QStringLiteral("Today") : formatDayMonth(n ? LogicalDay::dateOfStart(days.last().date) : today);
+    chart.leftAxis = formatDayMonth(n ? LogicalDay::dateOf(days.first().date, dayEndsAt) : today);
+    chart.rightAxis = endsToday ? QStringLiteral("Today")
+                                : formatDayMonth(n ? LogicalDay::dateOf(days.last().date, dayEndsAt) : today);
     return chart;
 }
 
@@ -391,8 +392,8 @@ QString aiChartSpoken(const AIChart& chart)
     if (!tools.isEmpty())
         text += QStringLiteral("; ") + tools.join(QStringLiteral(", "));
     if (busiest)
-        text += QStringLiteral("; busiest ") + formatShortDay(LogicalDay::dateOfStart(busiest->date)) + QLatin1Char(' ')
-            + aiChartValueText(busiest->total, chart.metric);
+        text += QStringLiteral("; busiest ") + formatShortDay(LogicalDay::dateOf(busiest->date, chart.dayEndsAt))
+            + QLatin1Char(' ') + aiChartValueText(busiest->total, chart.metric);
     return text;
 }
 
@@ -581,9 +582,9 @@ QList<AIDayPairGeometry> layoutAIDayPairs(const QList<AgentQuorlane::Day>& days,
     return out;
 }
 
-QString aiDayPairHelp(const AgentQuorlane::Day& day)
+QString aiDayPairHelp(const AgentQuorlane::Day& day, int dayEndsAt)
 {
-    return formatLongDay(LogicalDay::dateOfStart(day.date)) + QStringLiteral(": you ") + formatDuration(day.you)
+    return formatLongDay(LogicalDay::dateOf(day.date, dayEndsAt)) + QStringLiteral(": you ") + formatDuration(day.you)
         + QStringLiteral(", agents ") + formatDuration(day.agents) + QStringLiteral(", ") + formatDuration(day.away)
         + QStringLiteral(" while you were away");
 }

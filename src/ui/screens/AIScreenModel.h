@@ -70,7 +70,7 @@ enum class AIBody { loading, empty, report };
 AIBody aiBody(bool loadedOnce, bool noSessions, bool noLimits);
 
 // The period's text, " · " and how many tools were found.
-QString aiSubtitle(const Period& period, int installedCount);
+QString aiSubtitle(const Period& period, int installedCount, int dayEndsAt);
 
 // Whether the agents' card shows: a card with a minute or more of agent time.
 bool aiShowsAgentsCard(const std::optional<AgentQuorlane>& agents);
@@ -149,8 +149,10 @@ struct AIChart {
     double top = 1;
     QString leftAxis;
     QString rightAxis;
+    // The day-end hour the columns' days start at.
+    int dayEndsAt = 0;
 };
-AIChart aiChart(const QList<AIDay>& days, int periodDays, bool endsToday, AIMetric metric, double now);
+AIChart aiChart(const QList<AIDay>& days, int periodDays, bool endsToday, AIMetric metric, double now, int dayEndsAt);
 double aiChartSpacing(int columns);
 QString aiChartValueText(double value, AIMetric metric);
 // What a screen reader says for the chart: the period's total, each tool's
@@ -237,4 +239,4 @@ struct AIDayPairGeometry {
 inline constexpr double aiPairsPlotHeight = 80;
 QList<AIDayPairGeometry> layoutAIDayPairs(
     const QList<AgentQuorlane::Day>& days, double width, std::optional<int> hover);
-QString aiDayPairHelp(const AgentQuorlane::Day& day);
+QString aiDayPairHelp(const AgentQuorlane::Day& day, int dayEndsAt);

@@ -864,7 +864,7 @@ std::optional<ChartTooltip> AITokensChart::tooltip() const
         return std::nullopt;
     const AIChartColumn& column = c.columns[*hover_];
     ChartTooltip tip;
-    tip.title = formatLongDay(LogicalDay::dateOfStart(column.date));
+    tip.title = formatLongDay(LogicalDay::dateOf(column.date, c.dayEndsAt));
     tip.value = aiChartValueText(column.total, c.metric);
     for (const AIChartSegment& segment : column.segments) {
         TipRow row;
@@ -1319,7 +1319,7 @@ AIAgentsCard::AIAgentsCard(AgentQuorlane card, Period period, QWidget* parent)
     if (period_.days == 1)
         chart_ = new AIDayLanes(card_.youSpans, card_.agentSpans, period_.start, this);
     else
-        chart_ = new AIDayPairs(card_.days, this);
+        chart_ = new AIDayPairs(card_.days, card_.dayEndsAt, this);
     // The card explains itself everywhere but over the chart, whose days
     // carry their own help.
     tip_ = new AreaHoverTip(this, [this](const QPointF& point) -> std::optional<AreaHoverTip::Area> {
@@ -1348,13 +1348,13 @@ void AIAgentsCard::setCard(AgentQuorlane card, Period period)
         if (lanes)
             chart_ = new AIDayLanes(card.youSpans, card.agentSpans, period.start, this);
         else
-            chart_ = new AIDayPairs(card.days, this);
+            chart_ = new AIDayPairs(card.days, card.dayEndsAt, this);
         chart_->installEventFilter(this);
         chart_->show();
     } else if (auto* dayLanes = qobject_cast<AIDayLanes*>(chart_)) {
         dayLanes->setSpans(card.youSpans, card.agentSpans, period.start);
     } else if (auto* pairs = qobject_cast<AIDayPairs*>(chart_)) {
-        pairs->setDays(card.days);
+        pairs->setDays(card.days, card.dayEndsAt);
     }
     card_ = std::move(card);
     period_ = period;
@@ -1535,22 +1535,24 @@ void AIDayLanes::paintEvent(QPaintEvent*)
 
 // --- Day pairs ----------------------------------------------------------------
 
-AIDayPairs::AIDayPairs(QList<AgentQuorlane::Day> days, QWidget* parent)
+AIDayPairs::AIDayPairs(QList<AgentQuorlane::Day> days, int dayEndsAt, QWidget* parent)
     : QWidget(parent)
     , days_(std::move(days))
+    , dayEndsAt_(dayEndsAt)
 {
     setMouseTracking(true);
     tip_ = new AreaHoverTip(this, [this](const QPointF& point) -> std::optional<AreaHoverTip::Area> {
         const std::optional<int> at = pairAt(point);
         if (!at)
             return std::nullopt;
-        return AreaHoverTip::Area { pairs()[*at].hit, aiDayPairHelp(days_[*at]) };
+        return AreaHoverTip::Area { pairs()[*at].hit, aiDayPairHelp(days_[*at], dayEndsAt_) };
     });
 }
 
-void AIDayPairs::setDays(QList<AgentQuorlane::Day> days)
+void AIDayPairs::setDays(QList<AgentQuorlane::Day> days, int dayEndsAt)
 {
     days_ = std::move(days);
+    dayEndsAt_ = dayEndsAt;
     if (hover_ && *hover_ >= days_.size())
         hover_.reset();
     tip_->recheck();
@@ -1642,8 +1644,8 @@ void AIDayPairs::paintEvent(QPaintEvent*)
     }
     p.setOpacity(1);
     const QDate today = QDate::currentDate();
-    const QString first = formatShortDay(days_.isEmpty() ? today : LogicalDay::dateOfStart(days_.first().date));
-    const QString last = formatShortDay(days_.isEmpty() ? today : LogicalDay::dateOfStart(days_.last().date));
+    const QString first = formatShortDay(days_.isEmpty() ? today : LogicalDay::dateOf(days_.first().date, dayEndsAt_));
+    const QString last = formatShortDay(days_.isEmpty() ? today : LogicalDay::dateOf(days_.last().date, dayEndsAt_));
     const QRectF axis(0, aiPairsPlotHeight + 6, width(), lineHeight(axisFont()));
     const QColor muted = Theme::color(ThemeColor::muted);
     drawLine(p, axis, axisFont(), muted, first, Qt::AlignLeft | Qt::AlignVCenter);

@@ -329,8 +329,9 @@ private:
 class AIDayPairs : public QWidget {
     Q_OBJECT
 public:
-    explicit AIDayPairs(QList<AgentQuorlane::Day> days, QWidget* parent = nullptr);
-    void setDays(QList<AgentQuorlane::Day> days);
+    // The days, each named from its start by the day-end hour.
+    AIDayPairs(QList<AgentQuorlane::Day> days, int dayEndsAt, QWidget* parent = nullptr);
+    void setDays(QList<AgentQuorlane::Day> days, int dayEndsAt);
 
     std::optional<int> hover() const { return hover_; }
     void setHover(int index, bool inside);
@@ -346,6 +347,7 @@ protected:
 private:
     std::optional<int> pairAt(const QPointF& point) const;
     QList<AgentQuorlane::Day> days_;
+    int dayEndsAt_ = 0;
     AreaHoverTip* tip_;
     std::optional<int> hover_;
 };

@@ -175,7 +175,7 @@ void CardsArchive::selectThumbnail(int i)
 void CardsArchive::show(double day)
 {
     const QString key = formatDayKey(day);
-    month_ = LogicalDay::dateOfStart(day);
+    month_ = LogicalDay::dateOf(day, model_.dayEndsAt());
     const CardList& cards = model_.cards();
     for (int i = 0; i < cards.size(); ++i) {
         if (cards[i].day == key) {
@@ -219,7 +219,7 @@ void CardsArchive::loadMonthTotals()
         [this](QList<QPair<double, double>> totals) {
             // Keyed by calendar date: a day of 23 or 25 hours still finds its
             // cell.
-            totals_ = foldDayTotals(totals);
+            totals_ = foldDayTotals(totals, model_.dayEndsAt());
             Q_EMIT changed();
         });
     const qsizetype count = model_.cards().size();
@@ -273,11 +273,11 @@ QString cardCaption(const CardEntry& card)
     return number + QStringLiteral(" \u00b7 printed");
 }
 
-QString detailTitle(const DaySummary& summary)
+QString detailTitle(const DaySummary& summary, int dayEndsAt)
 {
     if (summary.number == 0)
         return QStringLiteral("Opening Day");
-    return formatLongDay(LogicalDay::dateOfStart(summary.dayStart));
+    return formatLongDay(LogicalDay::dateOf(summary.dayStart, dayEndsAt));
 }
 
 QString detailSubtitle(const std::optional<DaySummary>& preview, const std::optional<CardEntry>& card)
@@ -300,18 +300,18 @@ QString printTime(int minutes)
     return formatPattern("%02d:%02d", minutes / 60, minutes % 60);
 }
 
-QString neighbourLabel(const CardEntry& card)
+QString neighbourLabel(const CardEntry& card, int dayEndsAt)
 {
     if (card.day == openingDay)
         return QStringLiteral("FIRST CARD");
-    return formatShortDay(LogicalDay::dateOfStart(card.dayStart)).toUpper();
+    return formatShortDay(LogicalDay::dateOf(card.dayStart, dayEndsAt)).toUpper();
 }
 
-QString thumbnailHelp(const CardEntry& card)
+QString thumbnailHelp(const CardEntry& card, int dayEndsAt)
 {
     if (card.day == openingDay)
         return QStringLiteral("Your first card");
-    return formatLongDay(LogicalDay::dateOfStart(card.dayStart));
+    return formatLongDay(LogicalDay::dateOf(card.dayStart, dayEndsAt));
 }
 
 } // namespace CardsTexts

@@ -137,15 +137,15 @@ QString printedCount(const CardList& cards);
 // "Card #0042 · printed", or just "Card #0042" for a card never printed.
 QString cardCaption(const CardEntry& card);
 // The day detail's title: "Opening Day" or the long date.
-QString detailTitle(const DaySummary& summary);
+QString detailTitle(const DaySummary& summary, int dayEndsAt);
 // The day detail's subtitle for a preview or a card.
 QString detailSubtitle(const std::optional<DaySummary>& preview, const std::optional<CardEntry>& card);
 // "18:00" from minutes after midnight.
 QString printTime(int minutes);
 // A thumbnail's or neighbour's day label.
-QString neighbourLabel(const CardEntry& card);
+QString neighbourLabel(const CardEntry& card, int dayEndsAt);
 // A thumbnail's hover help: "Your first card" or the long date.
-QString thumbnailHelp(const CardEntry& card);
+QString thumbnailHelp(const CardEntry& card, int dayEndsAt);
 } // namespace CardsTexts
 
 // One day tile of the month calendar.

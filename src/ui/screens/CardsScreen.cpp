@@ -372,7 +372,8 @@ void CardsScreen::placeStripStop(const CardsLayout& l)
     const bool selected = !archive_->preview() && i >= 0 && i < l.thumbnails.size() && i < cards.size();
     const QRectF face = selected ? l.thumbnails[i].translated(0, -thumbnailLift(i)) : l.strip;
     stripStop_->setShape(continuousRoundedRect(face.translated(-QPointF(box.topLeft())), 9));
-    const QString name = selected ? CardsTexts::thumbnailHelp(cards[i]) : QStringLiteral("Cards");
+    const QString name
+        = selected ? CardsTexts::thumbnailHelp(cards[i], archive_->model().dayEndsAt()) : QStringLiteral("Cards");
     if (stripStop_->accessibleName() != name)
         stripStop_->setAccessibleName(name);
 }
@@ -437,7 +438,7 @@ void CardsScreen::paintEvent(QPaintEvent*)
     p.setFont(Theme::headingFont());
     p.setPen(Theme::color(ThemeColor::ink));
     p.drawText(QRectF(l.detail.left(), l.detail.top(), l.detail.width(), 28), Qt::AlignLeft | Qt::AlignVCenter,
-        CardsTexts::detailTitle(*shown));
+        CardsTexts::detailTitle(*shown, archive_->model().dayEndsAt()));
     p.setFont(Theme::bodyFont());
     p.setPen(Theme::color(ThemeColor::muted));
     p.drawText(QRectF(l.detail.left(), l.detail.top() + 32, l.detail.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
@@ -526,7 +527,7 @@ void CardsScreen::paintPeek(QPainter& p, const CardsLayout& l, int i, int side) 
     p.setFont(monoFont(10.5, QFont::DemiBold, 1.2));
     p.setPen(Theme::color(ThemeColor::muted));
     p.drawText(QRectF(topLeft.x(), card.size().height() + 14, cardsFaceWidth, 16), Qt::AlignCenter,
-        CardsTexts::neighbourLabel(cards[i]));
+        CardsTexts::neighbourLabel(cards[i], archive_->model().dayEndsAt()));
     p.restore();
 }
 
@@ -656,7 +657,7 @@ void CardsScreen::paintThumbnail(QPainter& p, const QRectF& rect, int i, double 
     p.drawEllipse(QRectF(cx - 4.25 - 1.75, y, 3.5, 3.5));
     p.drawEllipse(QRectF(cx + 4.25 - 1.75, y, 3.5, 3.5));
     y += 3.5 + 5;
-    const QDate date = LogicalDay::dateOfStart(card.dayStart);
+    const QDate date = LogicalDay::dateOf(card.dayStart, archive_->model().dayEndsAt());
     p.setPen(fg);
     p.setFont(monoFont(8.5, QFont::DemiBold, 0.8));
     p.drawText(QRectF(r.left(), y, r.width(), 11), Qt::AlignCenter,
@@ -896,8 +897,8 @@ std::optional<QPair<QRectF, QString>> CardsScreen::helpAreaAt(const QPointF& poi
         if (l.strip.contains(point)) {
             for (int i = 0; i < l.thumbnails.size() && i < cards.size(); ++i)
                 if (l.thumbnails[i].contains(point))
-                    return QPair<QRectF, QString>(
-                        l.thumbnails[i].translated(0, -thumbnailLift(i)), CardsTexts::thumbnailHelp(cards[i]));
+                    return QPair<QRectF, QString>(l.thumbnails[i].translated(0, -thumbnailLift(i)),
+                        CardsTexts::thumbnailHelp(cards[i], archive_->model().dayEndsAt()));
             return std::nullopt;
         }
     }

@@ -62,14 +62,14 @@ QString todayTitle(const TodayPlace& place, int dayEndsAt)
     if (place.isToday)
         return QStringLiteral("Today");
     if (period.days == 1) {
-        const double yesterday = startOfDate(dateOfStart(place.todayStart).addDays(-1), dayEndsAt);
+        const double yesterday = startOfDate(dateOf(place.todayStart, dayEndsAt).addDays(-1), dayEndsAt);
         if (period.start == yesterday)
             return QStringLiteral("Yesterday");
-        return formatLongDay(period.firstDate());
+        return formatLongDay(period.firstDate(dayEndsAt));
     }
     const DatePreset preset = place.choice.preset;
     if (preset == DatePreset::thisMonth)
-        return formatMonthYear(period.firstDate());
+        return formatMonthYear(period.firstDate(dayEndsAt));
     if (preset == DatePreset::month30 && place.choice.offset == 0)
         return QStringLiteral("Last 30 days");
     if (preset == DatePreset::week && place.choice.offset == 0)
@@ -80,11 +80,11 @@ QString todayTitle(const TodayPlace& place, int dayEndsAt)
 QString todaySubtitle(const TodayPlace& place, double now, int dayEndsAt)
 {
     if (place.isRange)
-        return place.period.label();
-    QString text = formatLongDay(place.period.firstDate());
+        return place.period.label(dayEndsAt);
+    QString text = formatLongDay(place.period.firstDate(dayEndsAt));
     // After midnight, today still runs until the day-end hour: say so, or
     // the date above reads like yesterday's.
-    if (place.isToday && dayEndsAt > 0 && localDateTime(now).date() != dateOfStart(place.period.start))
+    if (place.isToday && dayEndsAt > 0 && localDateTime(now).date() != dateOf(place.period.start, dayEndsAt))
         text += formatPattern(" \u00b7 runs until %02d:00", dayEndsAt);
     return text;
 }
@@ -136,7 +136,7 @@ PeriodChoice openDayChoice(double dayStart)
 WeekAgo weekAgoSpan(const DaySummary& day, bool isToday, double now, int dayEndsAt)
 {
     WeekAgo span;
-    span.date = dateOfStart(day.dayStart).addDays(-7);
+    span.date = dateOf(day.dayStart, dayEndsAt).addDays(-7);
     span.from = startOfDate(span.date, dayEndsAt);
     span.to = span.from + (isToday ? now - day.dayStart : 86400);
     return span;
@@ -269,7 +269,7 @@ RangeFigures rangeFigures(const RangeData& range)
     return figures;
 }
 
-RangeTiles rangeTiles(const RangeData& range)
+RangeTiles rangeTiles(const RangeData& range, int dayEndsAt)
 {
     const RangeFigures f = rangeFigures(range);
     RangeTiles tiles;
@@ -279,14 +279,14 @@ RangeTiles rangeTiles(const RangeData& range)
         formatPattern("%d day%s with an hour or more", f.deepDays, f.deepDays == 1 ? "" : "s") };
     if (f.busiest)
         tiles.busiest = { QStringLiteral("Busiest day"), formatDuration(f.busiest->second),
-            formatLongDay(dateOfStart(f.busiest->first)) };
+            formatLongDay(dateOf(f.busiest->first, dayEndsAt)) };
     else
         tiles.busiest = { QStringLiteral("Busiest day"), QStringLiteral("\u2013"), QString() };
     tiles.switches = { QStringLiteral("App switches"), grouped(f.switches),
         QStringLiteral("About ") + grouped(f.switches / std::max(f.activeDays, 1)) + QStringLiteral(" a day") };
     for (const auto& [start, summary] : range.days) {
         tiles.sparkValues.append(summary.total);
-        tiles.sparkLabels.append(formatLongDay(dateOfStart(start)));
+        tiles.sparkLabels.append(formatLongDay(dateOf(start, dayEndsAt)));
     }
     tiles.deepProgress = double(f.deepDays) / std::max(f.dayCount, 1);
     return tiles;

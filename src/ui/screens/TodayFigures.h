@@ -134,7 +134,7 @@ struct RangeTiles {
     QStringList sparkLabels;
     double deepProgress = 0;
 };
-RangeTiles rangeTiles(const RangeData& range);
+RangeTiles rangeTiles(const RangeData& range, int dayEndsAt);
 // "Average per hour across 3 active days".
 QString typicalDayNote(int activeDays);
 

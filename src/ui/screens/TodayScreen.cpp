@@ -1040,14 +1040,14 @@ QWidget* TodayScreen::buildRange(const RangeData& range)
     total->contentLayout()->addLayout(headline);
     auto* bars = new DailyBarsChart(total, &services_.animation);
     parts_->bars = bars;
-    bars->setDays(range.days);
+    bars->setDays(range.days, model_.dayEndsAt());
     bars->setAverage(figures.average);
     bars->setPlotHeight(190);
     connect(bars, &DailyBarsChart::open, this, &TodayScreen::openDay);
     total->contentLayout()->addWidget(bars);
     column->addWidget(total);
 
-    const RangeTiles t = rangeTiles(range);
+    const RangeTiles t = rangeTiles(range, model_.dayEndsAt());
     AnimationDriver* driver = &services_.animation;
     parts_->spark = sparkline(t.sparkValues, t.sparkLabels);
     parts_->ring = new RingFigure(t.deepProgress, QString::number(figures.deepDays), 10);
@@ -1183,10 +1183,10 @@ void TodayScreen::updateRange(const RangeData& range)
     p.total->setText(formatDuration(summary.total));
     if (const auto chip = rangeComparison(range); chip && p.chip)
         p.chip->setComparison(chip->text, chip->up);
-    p.bars->setDays(range.days);
+    p.bars->setDays(range.days, model_.dayEndsAt());
     p.bars->setAverage(figures.average);
 
-    const RangeTiles t = rangeTiles(range);
+    const RangeTiles t = rangeTiles(range, model_.dayEndsAt());
     p.spark->setValues(t.sparkValues);
     p.spark->setLabels(t.sparkLabels);
     p.ring->set(t.deepProgress, QString::number(figures.deepDays));

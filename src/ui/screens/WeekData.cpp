@@ -177,7 +177,7 @@ Awards awardsPick(const QList<WeekDay>& days)
     return awards;
 }
 
-BriefSource briefSource(const WeekData& data, int offset, double weekStart)
+BriefSource briefSource(const WeekData& data, int offset, double weekStart, int dayEndsAt)
 {
     int begun = 0;
     for (const WeekDay& day : data.days)
@@ -185,7 +185,7 @@ BriefSource briefSource(const WeekData& data, int offset, double weekStart)
     BriefSource source;
     source.period = Period { weekStart, std::max(begun, 1) };
     source.label = offset == 0 ? QStringLiteral("this week")
-                               : QStringLiteral("in the week of ") + formatShortDay(source.period.firstDate());
+                               : QStringLiteral("in the week of ") + formatShortDay(source.period.firstDate(dayEndsAt));
     return source;
 }
 
@@ -194,7 +194,7 @@ std::optional<QString> briefFacts(
 {
     if (!(data.total >= activeMinimum))
         return std::nullopt;
-    const BriefSource source = briefSource(data, offset, weekStart);
+    const BriefSource source = briefSource(data, offset, weekStart, dayEndsAt);
     return ScreenFacts::brief(source.period, source.label, db, dayEndsAt, now);
 }
 

@@ -116,7 +116,7 @@ struct BriefSource {
     Period period;
     QString label;
 };
-BriefSource briefSource(const WeekData& data, int offset, double weekStart);
+BriefSource briefSource(const WeekData& data, int offset, double weekStart, int dayEndsAt);
 // The brief's facts; none when the week holds under a minute.
 std::optional<QString> briefFacts(
     const WeekData& data, int offset, double weekStart, const Database& db, int dayEndsAt, double now);

@@ -63,10 +63,10 @@ std::optional<MenuBarAIRow> aiTodayRow(const MenuBarAIInput& ai, double dayStart
     return row;
 }
 
-MenuBarFigures menuBarFigures(const DaySummary& today, std::optional<MenuBarAIRow> ai)
+MenuBarFigures menuBarFigures(const DaySummary& today, int dayEndsAt, std::optional<MenuBarAIRow> ai)
 {
     MenuBarFigures figures;
-    figures.dateText = formatShortDay(LogicalDay::dateOfStart(today.dayStart)).toUpper();
+    figures.dateText = formatShortDay(LogicalDay::dateOf(today.dayStart, dayEndsAt)).toUpper();
     figures.totalText = formatDuration(today.total);
     figures.punchIn = today.punchIn;
     figures.punchOut = today.punchOut;

@@ -65,7 +65,7 @@ struct MenuBarFigures {
     std::optional<MenuBarAIRow> ai;
 };
 
-MenuBarFigures menuBarFigures(const DaySummary& today, std::optional<MenuBarAIRow> ai);
+MenuBarFigures menuBarFigures(const DaySummary& today, int dayEndsAt, std::optional<MenuBarAIRow> ai);
 
 // "Pause" with "pause.fill" while recording, "Resume" with "play.fill"
 // while paused.

@@ -593,7 +593,7 @@ void MenuBarView::refresh()
         ++aiComputations_;
         ai = aiTodayRow({ ai_->sessions(), ai_->limits(), true }, model_.dayStart(now), model_.dayEndsAt(), now);
     }
-    figures_ = menuBarFigures(today, std::move(ai));
+    figures_ = menuBarFigures(today, model_.dayEndsAt(), std::move(ai));
 
     static_cast<DayTotal*>(header_->findChild<QWidget*>(QStringLiteral("dayTotal")))
         ->set(figures_.dateText, figures_.totalText, formatLongDay(LogicalDay::dateOfStart(today.dayStart)));

@@ -121,7 +121,7 @@ AIStats walkEveryBucket(const QList<AISession>& sessions, const Period& period, 
         stats.longestStreak = std::max(stats.longestStreak, run);
     }
     const int dailyDays = std::max(days, AIStats::minimumDailyDays);
-    const QDate last = period.firstDate().addDays(days - 1);
+    const QDate last = period.firstDate(dayEndsAt).addDays(days - 1);
     for (int i = dailyDays - 1; i >= 0; --i) {
         const QDate date = last.addDays(-i);
         const auto it = byDay.find(date.toJulianDay());

@@ -142,7 +142,7 @@ TEST(AIStats, DailyDatesAcrossTheSpringChangeWithALateDayEnd)
     const AIStats stats = AIStats::compute({}, { start, 28 }, 4, start);
     ASSERT_EQ(stats.daily.size(), 28);
     for (int i = 0; i < 28; ++i)
-        EXPECT_EQ(LogicalDay::dayKey(stats.daily[i].date), QDate(2025, 3, 17).addDays(i).toString("yyyy-MM-dd"));
+        EXPECT_EQ(LogicalDay::dayKey(stats.daily[i].date, 4), QDate(2025, 3, 17).addDays(i).toString("yyyy-MM-dd"));
     EXPECT_EQ(stats.daily[14].date - stats.daily[13].date, 23 * 3600);
 }
 
@@ -159,7 +159,7 @@ TEST(AIStats, ABucketCountsTowardTheLogicalDayOfItsHour)
         const int expectedDay = h == 0 ? 11 : 10;
         for (const AIDay& day : stats.daily) {
             const bool holds = day.date == dayStart(2025, 3, expectedDay, h);
-            EXPECT_EQ(day.hasActivity(), holds) << "H=" << h << " " << LogicalDay::dayKey(day.date).toStdString();
+            EXPECT_EQ(day.hasActivity(), holds) << "H=" << h << " " << LogicalDay::dayKey(day.date, h).toStdString();
         }
         // With H = 4 the one-day period of 11 March starts at 04:00, after the bucket.
         const AIStats second = AIStats::compute({ s }, { dayStart(2025, 3, 11, h), 1 }, h, periodStart);

@@ -160,7 +160,7 @@ TEST_F(AgentQuorlaneTest, DaysFollowTheCalendarAcrossTheAutumnChange)
     ASSERT_EQ(card->days.size(), 3);
     EXPECT_EQ(card->days[1].date - card->days[0].date, 24 * hour);
     EXPECT_EQ(card->days[2].date - card->days[1].date, 25 * hour);
-    EXPECT_EQ(LogicalDay::dayKey(card->days[2].date), "2025-10-27");
+    EXPECT_EQ(LogicalDay::dayKey(card->days[2].date, 4), "2025-10-27");
 }
 
 TEST_F(AgentQuorlaneTest, AgentSpansOfIrregularSessionsMergeAsOneSortedList)

@@ -15,8 +15,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,4 +213,48 @@ TEST(SingleInstance, UnwritableDataFolderIsSaidAndNotTakenForAnotherInstance)
     EXPECT_FALSE(app.readAllStandardOutput().contains("already running"));
     app.kill();
     app.waitForFinished(30000);
+}
+
+namespace {
+
+// mkfifo(2) as exFAT through FUSE answers it: an input/output error, with
+// an empty file left at the path.
+int pipeRefusedLeavingAFile(const char* path, mode_t mode)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0)
+        ::close(fd);
+    errno = EIO;
+    return -1;
+}
+
+int pipeRefused(const char*, mode_t)
+{
+    errno = EIO;
+    return -1;
+}
+
+} // namespace
+
+// A data folder that takes no pipe still holds the lock: the instance runs
+// without requests from later starts and leaves nothing at the pipe's path,
+// where a later start would take a plain file for the pipe.
+TEST(SingleInstance, APipeTheFolderRefusesLeavesNoFileBehind)
+{
+    for (const SingleInstance::MakePipe makePipe : { &pipeRefusedLeavingAFile, &pipeRefused }) {
+        TemporaryHome home;
+        const QString folder = home.path() + "/data";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            SingleInstance first(folder, nullptr, makePipe);
+            ASSERT_TRUE(first.acquire());
+            EXPECT_TRUE(first.isPrimary());
+            EXPECT_EQ(first.failure(), std::nullopt);
+            EXPECT_FALSE(QFileInfo::exists(first.pipePath()));
+            SingleInstance later(folder);
+            EXPECT_FALSE(later.askRunningToShow());
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
+    }
 }

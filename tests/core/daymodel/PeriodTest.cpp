@@ -79,8 +79,8 @@ TEST(Period, PresetsAndOffsets)
     for (const Case& c : cases) {
         const Period p = Period::fromPreset(c.preset, c.offset, c.custom, c.now, c.h);
         EXPECT_EQ(p.days, c.expected.days) << c.what;
-        EXPECT_EQ(LogicalDay::dayKey(p.start), LogicalDay::dayKey(c.expected.start)) << c.what;
-        EXPECT_EQ(p.start, LogicalDay::startOfDate(p.firstDate(), c.h)) << c.what;
+        EXPECT_EQ(LogicalDay::dayKey(p.start, c.h), LogicalDay::dayKey(c.expected.start, c.h)) << c.what;
+        EXPECT_EQ(p.start, LogicalDay::startOfDate(p.firstDate(c.h), c.h)) << c.what;
         if (c.h == 0) {
             EXPECT_EQ(p, c.expected) << c.what;
         }
@@ -99,7 +99,7 @@ TEST(Period, EveryDayOfAYearAcrossClockChanges)
         QDate expected(2026, 1, 1);
         for (int i = 0; i < year.days; ++i, expected = expected.addDays(1)) {
             const double start = year.dayStart(i, h);
-            ASSERT_EQ(LogicalDay::dayKey(start), formatDayKey(expected)) << "H=" << h;
+            ASSERT_EQ(LogicalDay::dayKey(start, h), formatDayKey(expected)) << "H=" << h;
             ASSERT_EQ(LogicalDay::startOf(start, h), start) << expected.toString().toStdString();
             ASSERT_EQ(LogicalDay::startOf(start + 12 * 3600.0, h), start);
             ASSERT_LT(start, year.dayStart(i + 1, h));
@@ -126,9 +126,13 @@ TEST(Period, LabelsAndEquality)
     FixedTimeZone zone("Europe/Berlin");
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    EXPECT_EQ(days(2025, 3, 7, 4, 1).label(), "Fri 7 Mar");
-    EXPECT_EQ(days(2025, 3, 7, 0, 7).label(), QString::fromUtf8("Fri 7 Mar \u2013 Thu 13 Mar"));
-    EXPECT_EQ(days(2025, 3, 28, 4, 3).label(), QString::fromUtf8("Fri 28 Mar \u2013 Sun 30 Mar"));
+    EXPECT_EQ(days(2025, 3, 7, 4, 1).label(4), "Fri 7 Mar");
+    EXPECT_EQ(days(2025, 3, 7, 0, 7).label(0), QString::fromUtf8("Fri 7 Mar \u2013 Thu 13 Mar"));
+    EXPECT_EQ(days(2025, 3, 28, 4, 3).label(4), QString::fromUtf8("Fri 28 Mar \u2013 Sun 30 Mar"));
+    // The day the clocks go forward, with the day ending at 23:00: it starts
+    // at midnight of the next date, and is still named by its own.
+    EXPECT_EQ((Period { LogicalDay::startOfDate(QDate(2026, 3, 29), 23), 2 }).label(23),
+        QString::fromUtf8("Sun 29 Mar \u2013 Mon 30 Mar"));
     QLocale::setDefault(saved);
     EXPECT_NE(days(2025, 3, 7, 0, 1), days(2025, 3, 7, 0, 2));
     EXPECT_EQ(days(2025, 3, 7, 0, 2), days(2025, 3, 7, 0, 2));

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "core/aiusage/AIUsageReader.h"
+#include "core/daymodel/LogicalDay.h"
 #include "core/recording/Database.h"
 
 #include <QFileInfo>
@@ -207,6 +208,18 @@ TEST(MCPTools, DayEndHourMovesEveryDay)
     // the clock shows as 05:00.
     EXPECT_EQ(at("2025-03-30").period.start, localTime(2025, 3, 30) + 4 * 3600);
     EXPECT_EQ(at("2025-03-31").period.start, localTime(2025, 3, 31, 4));
+
+    // With the day ending at 23:00 every date is asked for by its own name,
+    // also the spring change's, whose day starts at midnight of the next date.
+    const Moment late { localTime(2025, 4, 2, 12), 23 };
+    for (const QDate date : { QDate(2025, 3, 29), QDate(2025, 3, 30), QDate(2025, 3, 31) }) {
+        const QString key = date.toString(QStringLiteral("yyyy-MM-dd"));
+        const MCPServer::When when = MCPServer::parsePeriod(key, late);
+        ASSERT_TRUE(when.ok) << key.toStdString();
+        EXPECT_EQ(when.period.start, LogicalDay::startOfDate(date, 23)) << key.toStdString();
+        EXPECT_EQ(when.label, key);
+    }
+    EXPECT_EQ(MCPServer::parsePeriod(QStringLiteral("2025-03-30"), late).period.start, localTime(2025, 3, 31));
 }
 
 TEST(MCPTools, WeekAndMonthRunUpToToday)

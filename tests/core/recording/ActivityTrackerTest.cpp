@@ -157,6 +157,55 @@ TEST_F(Tracker, NothingIdentifiableInFrontClosesTheRowAndRecordsNothing)
     }
 }
 
+// At a switch the window manager may pass the focus through no window, or
+// through a window that names its application a moment later (longer on a
+// busy machine): the two rows still meet exactly. A second or more with
+// nothing in front stays nobody's, and so does a moment paused or asleep.
+TEST_F(Tracker, RowsMeetAcrossAMomentWithNothingInFront)
+{
+    enum class Interlude { none, pause, sleep };
+    const struct {
+        const char* name;
+        std::optional<RunningApplication> between;
+        double seconds;
+        Interlude interlude;
+        bool meet;
+    } cases[] = {
+        { "no front window for a moment", std::nullopt, 0.25, Interlude::none, true },
+        { "a window named a moment late", RunningApplication { QString(), QStringLiteral("Unnamed"), 50 }, 0.75,
+            Interlude::none, true },
+        { "no front window for a second", std::nullopt, 1, Interlude::none, false },
+        { "the desktop for a minute", std::nullopt, 60, Interlude::none, false },
+        { "paused for a moment", std::nullopt, 0.25, Interlude::pause, false },
+        { "asleep for a moment", std::nullopt, 0.25, Interlude::sleep, false },
+    };
+    tracker->start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.workspace.activate(alpha);
+        run(10, true);
+        ASSERT_TRUE(tracker->current());
+        const qint64 alphaID = tracker->current()->id;
+        const double left = now();
+        desk.workspace.activate(c.between);
+        if (c.interlude == Interlude::pause)
+            tracker->setPaused(true);
+        else if (c.interlude == Interlude::sleep)
+            desk.events.sleep();
+        advance(c.seconds);
+        if (c.interlude == Interlude::pause)
+            tracker->setPaused(false);
+        else if (c.interlude == Interlude::sleep)
+            desk.events.wake();
+        desk.workspace.activate(beta);
+        ASSERT_TRUE(tracker->current());
+        EXPECT_EQ(row(alphaID)->end, left);
+        EXPECT_EQ(tracker->current()->start, c.meet ? left : now());
+        EXPECT_EQ(row(tracker->current()->id)->start, tracker->current()->start);
+        run(10, true);
+    }
+}
+
 TEST_F(Tracker, NoFrontApplicationIsRetriedAtTheNextTick)
 {
     tracker->start();

@@ -3,11 +3,16 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 std::atomic<bool> diskFull { false };
+std::atomic<bool> diskBroken { false };
+// The error of the last write refused as broken, for SQLite to ask.
+thread_local int lastError = 0;
 sqlite3_vfs* systemVfs = nullptr;
 sqlite3_vfs fullDiskVfs;
 
@@ -34,6 +39,10 @@ int xWrite(sqlite3_file* f, const void* in, int n, sqlite3_int64 at)
 {
     if (diskFull)
         return SQLITE_FULL;
+    if (diskBroken) {
+        lastError = EIO;
+        return SQLITE_IOERR_WRITE;
+    }
     return real(f)->pMethods->xWrite(real(f), in, n, at);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 size)
@@ -111,6 +120,13 @@ int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFl
     return rc;
 }
 
+int xGetLastError(sqlite3_vfs*, int n, char* text)
+{
+    if (lastError != 0)
+        return std::exchange(lastError, 0);
+    return systemVfs->xGetLastError(systemVfs, n, text);
+}
+
 } // namespace
 
 FullDisk::FullDisk()
@@ -120,8 +136,10 @@ FullDisk::FullDisk()
     fullDiskVfs.zName = "quorlane-full-disk";
     fullDiskVfs.szOsFile = static_cast<int>(sizeof(File)) + systemVfs->szOsFile;
     fullDiskVfs.xOpen = xOpen;
+    fullDiskVfs.xGetLastError = xGetLastError;
     fullDiskVfs.pNext = nullptr;
     diskFull = false;
+    diskBroken = false;
     sqlite3_vfs_register(&fullDiskVfs, 1);
 }
 
@@ -130,6 +148,7 @@ FullDisk::~FullDisk()
     sqlite3_vfs_unregister(&fullDiskVfs);
     sqlite3_vfs_register(systemVfs, 1);
     diskFull = false;
+    diskBroken = false;
 }
 
 void FullDisk::setFull(bool full)
@@ -140,4 +159,9 @@ void FullDisk::setFull(bool full)
 bool FullDisk::full() const
 {
     return diskFull;
+}
+
+void FullDisk::setBroken(bool broken)
+{
+    diskBroken = broken;
 }

@@ -1,4 +1,5 @@
 #include "FullDisk.h"
+#include "TestSupport.h"
 #include "TrackerTestSupport.h"
 
 #include <QSignalSpy>
@@ -163,5 +164,52 @@ TEST_P(HeldWhileStill, RowsLandAtTheNextTick)
 
 INSTANTIATE_TEST_SUITE_P(Tracker, HeldWhileStill, ::testing::Bool(),
     [](const auto& info) { return std::string(info.param ? "Paused" : "Away"); });
+
+// A store made on a file system that refuses SQLite's writes (a FAT folder
+// through FUSE fails them with an input/output error) never gets its
+// tables: every read and write after says what refused them, never the
+// table that is missing because of it; once writes go through, a store is
+// made and says nothing.
+TEST(StoreNotMade, EveryFailureSaysWhatKeptTheTablesFromBeingMade)
+{
+    struct Case {
+        const char* name;
+        bool broken; // else full
+        const char* said;
+    };
+    const Case cases[] = {
+        { "input/output error", true, "disk I/O error (Input/output error)" },
+        { "full disk", false, "the disk is full" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TemporaryHome home;
+        const QString path = home.path() + QStringLiteral("/quorlane.sqlite");
+        FullDisk disk;
+        if (c.broken)
+            disk.setBroken(true);
+        else
+            disk.setFull(true);
+        {
+            Database store(path);
+            ASSERT_TRUE(store.failure().has_value());
+            EXPECT_FALSE(store.failure()->contains(QStringLiteral("no such table"))) << store.failure()->toStdString();
+            store.forgetFailure();
+            EXPECT_TRUE(store.items().isEmpty());
+            EXPECT_EQ(store.failure(), QString::fromUtf8(c.said));
+            EXPECT_EQ(store.lastFailureReason(), QString::fromUtf8(c.said));
+            store.forgetFailure();
+            EXPECT_FALSE(store.insertSession(QStringLiteral("com.example.alpha"), std::nullopt, 10, 20));
+            EXPECT_EQ(store.lastFailureReason(), QString::fromUtf8(c.said));
+            EXPECT_EQ(store.failure(), QString::fromUtf8(c.said));
+        }
+        disk.setBroken(false);
+        disk.setFull(false);
+        Database store(home.path() + QStringLiteral("/made.sqlite"));
+        EXPECT_EQ(store.failure(), std::nullopt);
+        EXPECT_TRUE(store.insertSession(QStringLiteral("com.example.alpha"), std::nullopt, 10, 20));
+        EXPECT_EQ(store.sessions(0, 100).size(), 1);
+    }
+}
 
 } // namespace

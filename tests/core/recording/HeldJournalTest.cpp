@@ -28,6 +28,13 @@ QList<StoredRow> rowsOf(const Database& store)
     return result;
 }
 
+// A journal's row that adds a session of its own.
+HeldTime::Change alphaRow(double from, double to)
+{
+    return HeldTime::Change { std::nullopt,
+        Session { 0, QStringLiteral("com.example.alpha"), std::nullopt, from, to } };
+}
+
 QStringList journalsIn(const QString& folder)
 {
     return QDir(folder).entryList({ QStringLiteral("held-time-*.json") }, QDir::Files);
@@ -395,13 +402,9 @@ TEST(HeldJournalReplay, RowsOutsideTheTimeTheAppCouldHaveRecordedDoNotGoIn)
     Database store(home.path() + QStringLiteral("/quorlane.sqlite"));
     const double installed = 1'700'000'000;
     const double quit = installed + 86400;
-    const auto row = [](double from, double to) {
-        return HeldTime::Change { std::nullopt,
-            Session { 0, QStringLiteral("com.example.alpha"), std::nullopt, from, to } };
-    };
     HeldTime held;
-    held.changes = { row(quit - 600, quit - 300), row(0, 4'102'444'800), row(installed - 7200, installed - 3600),
-        row(quit - 200, quit + 3600), row(quit - 100, quit) };
+    held.changes = { alphaRow(quit - 600, quit - 300), alphaRow(0, 4'102'444'800),
+        alphaRow(installed - 7200, installed - 3600), alphaRow(quit - 200, quit + 3600), alphaRow(quit - 100, quit) };
     ASSERT_TRUE(writeTextFile(folder + QStringLiteral("/held-time-o.json"), HeldJournal::toJson(held, "o", quit)));
     const HeldJournal::Replay replay = HeldJournal::replay(store, { folder }, {}, installed);
     EXPECT_EQ(replay.written, 1);
@@ -417,10 +420,48 @@ TEST(HeldJournalReplay, RowsOutsideTheTimeTheAppCouldHaveRecordedDoNotGoIn)
     const QString later = home.path() + QStringLiteral("/later");
     ASSERT_TRUE(writeTextFile(later + QStringLiteral("/held-time-p.json"),
         HeldJournal::toJson(
-            HeldTime { { row(quit - 590, quit - 390), row(installed, installed + 5) }, {} }, "p", quit)));
+            HeldTime { { alphaRow(quit - 590, quit - 390), alphaRow(installed, installed + 5) }, {} }, "p", quit)));
     const HeldJournal::Replay second = HeldJournal::replay(store, { later });
     EXPECT_EQ(second.outsideRows, 1);
     EXPECT_DOUBLE_EQ(second.seconds, 200);
+}
+
+// One journal found three times (as itself, a link to it and a copy in the
+// other folder): its rows go in once, and the rows it left out are said
+// once, with its own name.
+TEST(HeldJournalReplay, AJournalFoundTwiceSaysWhatItLeftOutOnce)
+{
+    const TemporaryHome home;
+    const QString data = home.path() + QStringLiteral("/data");
+    const QString state = home.path() + QStringLiteral("/state");
+    Database store(home.path() + QStringLiteral("/quorlane.sqlite"));
+    const double installed = 1'700'000'000;
+    const double quit = installed + 3600;
+    HeldTime held;
+    held.changes
+        = { alphaRow(installed - 200, installed - 100), alphaRow(quit - 60, quit), alphaRow(quit - 30, quit + 30) };
+    const QByteArray text = HeldJournal::toJson(held, "twice", quit);
+    ASSERT_TRUE(writeTextFile(data + QStringLiteral("/held-time-a.json"), text));
+    ASSERT_TRUE(QFile::link(data + QStringLiteral("/held-time-a.json"), data + QStringLiteral("/held-time-b.json")));
+    ASSERT_TRUE(writeTextFile(state + QStringLiteral("/held-time-a.json"), text));
+
+    const HeldJournal::Replay replay = HeldJournal::replay(store, { data, state }, {}, installed);
+    EXPECT_EQ(replay.written, 3);
+    EXPECT_DOUBLE_EQ(replay.seconds, 60);
+    EXPECT_EQ(replay.outsideRows, 2);
+    EXPECT_DOUBLE_EQ(replay.outsideSeconds, 160);
+    EXPECT_EQ(replay.outsideFiles, QStringList { QStringLiteral("held-time-a.json") });
+    EXPECT_EQ(rowsOf(store).size(), 1);
+    EXPECT_TRUE(QDir(data).entryList(QDir::Files | QDir::System).isEmpty());
+    EXPECT_TRUE(journalsIn(state).isEmpty());
+
+    // A copy found at a later start, its journal long written, says nothing.
+    ASSERT_TRUE(writeTextFile(state + QStringLiteral("/held-time-c.json"), text));
+    const HeldJournal::Replay later = HeldJournal::replay(store, { data, state }, {}, installed);
+    EXPECT_EQ(later.written, 1);
+    EXPECT_EQ(later.outsideRows, 0);
+    EXPECT_TRUE(later.outsideFiles.isEmpty());
+    EXPECT_EQ(rowsOf(store).size(), 1);
 }
 
 // A file that cannot be read where the folder refuses the rename is not

@@ -254,12 +254,11 @@ protected:
             EXPECT_EQ(rows[i].bundleID, QLatin1String(apps[i % 2]));
             EXPECT_GE(rows[i].start, switches[i].asked - 0.5);
             EXPECT_LE(rows[i].start, switches[i].done + 1);
-            if (i + 1 < rows.size()) {
-                // The window manager may report no front window for a moment
-                // between the two (a few milliseconds on a loaded machine):
-                // that moment is rightly nobody's.
-                EXPECT_NEAR(rows[i].end, rows[i + 1].start, 0.1) << "a gap or an overlap between two rows";
-            }
+            // The window manager may report no front window for a moment
+            // between the two (longer on a loaded machine): the moment is
+            // part of the switch, and the rows meet.
+            if (i + 1 < rows.size())
+                EXPECT_EQ(rows[i].end, rows[i + 1].start) << "a gap or an overlap between two rows";
         }
         // From the first switch to the last, within what the switches' own
         // timing allows.

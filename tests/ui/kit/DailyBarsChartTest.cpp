@@ -91,7 +91,7 @@ TEST_F(DailyBarsTest, ColumnsShareTheWidthForAnyNumberOfDays)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.days << " days in " << c.width << " pt");
         const QList<DailyBarsDay> days = busy(c.days);
-        const DailyBarsLayout layout = layoutDailyBars(days, 0, c.width, plot, 1);
+        const DailyBarsLayout layout = layoutDailyBars(days, 0, 0, c.width, plot, 1);
         EXPECT_DOUBLE_EQ(layout.gap, c.gap);
         EXPECT_NEAR(layout.columnWidth, c.column, 1e-9);
         EXPECT_NEAR(layout.sidePadding, c.side, 1e-9);
@@ -122,7 +122,7 @@ TEST_F(DailyBarsTest, GapsAndPaddingStepWithTheNumberOfDays)
         double side;
     } cases[] = { { 14, 8, 2 }, { 15, 3, 2 }, { 45, 3, 2 }, { 46, 1, 0 } };
     for (const auto& c : cases) {
-        const DailyBarsLayout layout = layoutDailyBars(busy(c.days), 0, 2000, plot, 1);
+        const DailyBarsLayout layout = layoutDailyBars(busy(c.days), 0, 0, 2000, plot, 1);
         EXPECT_EQ(layout.gap, c.gap) << c.days;
         EXPECT_EQ(layout.sidePadding, c.side) << c.days;
     }
@@ -130,7 +130,7 @@ TEST_F(DailyBarsTest, GapsAndPaddingStepWithTheNumberOfDays)
     EXPECT_EQ(dailyBarsGap(51, 100), 0);
     EXPECT_EQ(dailyBarsGap(50, 100), 1);
     for (const double bad : { -5.0, std::nan(""), 0.0 }) {
-        const DailyBarsLayout layout = layoutDailyBars(busy(20), 0, bad, plot, 1);
+        const DailyBarsLayout layout = layoutDailyBars(busy(20), 0, 0, bad, plot, 1);
         for (const DailyBarsColumn& column : layout.columns)
             EXPECT_TRUE(column.frame.width() >= 0 && std::isfinite(column.frame.left()));
     }
@@ -148,7 +148,7 @@ TEST_F(DailyBarsTest, BarsStackTheirCategoriesOnOneScale)
             return day({ { ItemCategory::scroll, 30 } });
         }
     });
-    const DailyBarsLayout layout = layoutDailyBars(days, 0, 300, plot, 1);
+    const DailyBarsLayout layout = layoutDailyBars(days, 0, 0, 300, plot, 1);
     EXPECT_EQ(layout.scale, 7199);
 
     const DailyBarsColumn& full = layout.columns[0];
@@ -171,9 +171,9 @@ TEST_F(DailyBarsTest, BarsStackTheirCategoriesOnOneScale)
     // A biggest day of half an hour is drawn against an hour; before the
     // grow-in a bar is 2 % of its height, but never under 1.5 pt.
     const QList<DailyBarsDay> small = run(1, [](int) { return day({ { ItemCategory::talk, 1800 } }); });
-    EXPECT_DOUBLE_EQ(layoutDailyBars(small, 0, 300, plot, 1).columns[0].pieces[0].rect.height(), 90 - 1.5);
-    EXPECT_DOUBLE_EQ(layoutDailyBars(small, 0, 300, plot, 0).columns[0].pieces[0].rect.height(), 1.5);
-    EXPECT_DOUBLE_EQ(layoutDailyBars(small, 0, 300, plot, 0).columns[0].tipPoint.y(), plot - 90 * 0.02);
+    EXPECT_DOUBLE_EQ(layoutDailyBars(small, 0, 0, 300, plot, 1).columns[0].pieces[0].rect.height(), 90 - 1.5);
+    EXPECT_DOUBLE_EQ(layoutDailyBars(small, 0, 0, 300, plot, 0).columns[0].pieces[0].rect.height(), 1.5);
+    EXPECT_DOUBLE_EQ(layoutDailyBars(small, 0, 0, 300, plot, 0).columns[0].tipPoint.y(), plot - 90 * 0.02);
 }
 
 TEST_F(DailyBarsTest, TheAverageLineStandsStillFromAMinuteOn)
@@ -196,7 +196,7 @@ TEST_F(DailyBarsTest, TheAverageLineStandsStillFromAMinuteOn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const DailyBarsLayout layout = layoutDailyBars(c.days, c.average, 400, plot, c.growth, metrics);
+        const DailyBarsLayout layout = layoutDailyBars(c.days, 0, c.average, 400, plot, c.growth, metrics);
         EXPECT_EQ(layout.baseline, QRectF(0, plot - 1, 400, 1));
         ASSERT_EQ(layout.average.has_value(), c.bottom.has_value());
         if (!c.bottom)
@@ -225,16 +225,16 @@ TEST_F(DailyBarsTest, LabelsNameWeekdaysInAWeekAndDatesBeyond)
             out << label.text;
         return out;
     };
-    EXPECT_EQ(texts(layoutDailyBars(busy(7), 0, 600, plot, 1)),
+    EXPECT_EQ(texts(layoutDailyBars(busy(7), 0, 0, 600, plot, 1)),
         QStringList({ "MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN" }));
-    EXPECT_EQ(texts(layoutDailyBars(busy(8), 0, 600, plot, 1)).first(2), QStringList({ "3 Mar", "4 Mar" }));
+    EXPECT_EQ(texts(layoutDailyBars(busy(8), 0, 0, 600, plot, 1)).first(2), QStringList({ "3 Mar", "4 Mar" }));
     // 30 days in 600 pt: every third day.
-    const DailyBarsLayout month = layoutDailyBars(busy(30), 0, 600, plot, 1);
+    const DailyBarsLayout month = layoutDailyBars(busy(30), 0, 0, 600, plot, 1);
     ASSERT_EQ(month.labels.size(), 10);
     EXPECT_EQ(month.labels[1].index, 3);
     EXPECT_EQ(month.labels[1].text, "6 Mar");
     EXPECT_DOUBLE_EQ(month.labels[1].centre.x(), 3.5 * 20);
-    EXPECT_TRUE(layoutDailyBars({}, 0, 600, plot, 1).labels.isEmpty());
+    EXPECT_TRUE(layoutDailyBars({}, 0, 0, 600, plot, 1).labels.isEmpty());
 }
 
 // The chart labels every k-th day from the first, the same k all the way,
@@ -268,7 +268,7 @@ TEST_F(DailyBarsTest, LabelsKeepOneStepAndFitTheStrip)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.days << " days in " << c.width << " pt");
         DailyBarsChart chart(nullptr, &motion.driver);
-        chart.setDays(busy(c.days));
+        chart.setDays(busy(c.days), 0);
         chart.setPlotHeight(plot);
         chart.resize(c.width, chart.sizeHint().height());
         const DailyBarsLayout layout = chart.currentLayout();
@@ -292,7 +292,7 @@ TEST_F(DailyBarsTest, LabelsKeepOneStepAndFitTheStrip)
     }
     // A strip narrower than one label shows none rather than a cut one.
     DailyBarsChart narrow(nullptr, &motion.driver);
-    narrow.setDays(busy(30));
+    narrow.setDays(busy(30), 0);
     narrow.resize(20, narrow.sizeHint().height());
     EXPECT_TRUE(narrow.currentLayout().labels.isEmpty());
 }
@@ -368,7 +368,7 @@ TEST_F(DailyBarsTest, HoverStaysWithTheColumnEnteredLast)
     for (const auto& c : cases)
         EXPECT_EQ(dailyBarsHover(c.current, c.index, c.inside), c.next);
 
-    const DailyBarsLayout layout = layoutDailyBars(busy(10), 0, 400, plot, 1);
+    const DailyBarsLayout layout = layoutDailyBars(busy(10), 0, 0, 400, plot, 1);
     EXPECT_EQ(dailyBarsColumnAt(layout, layout.columns[6].frame.center()), 6);
     EXPECT_EQ(dailyBarsColumnAt(layout, QPointF(layout.columns[6].frame.right() + 4, 50)), std::nullopt); // a gap
     EXPECT_EQ(dailyBarsColumnAt(layout, QPointF(50, plot + 5)), std::nullopt); // the labels
@@ -386,7 +386,7 @@ TEST_F(DailyBarsTest, PointingPublishesTheDaysCardAndClickingOpensIt)
     const QList<DailyBarsDay> days = run(7, [](int i) {
         return i == 2 ? day({ { ItemCategory::scroll, 20 } }) : day({ { ItemCategory::make, 3600.0 * (i + 1) } });
     });
-    chart->setDays(days);
+    chart->setDays(days, 0);
     chart->setPlotHeight(plot);
     chart->resize(420, chart->sizeHint().height());
     FloatingTipHost host(&window, &motion.driver);
@@ -436,7 +436,7 @@ TEST_F(DailyBarsTest, TheKeyboardReachesTheChartOnceAndOpensADay)
         return i == 1 ? day({ { ItemCategory::make, 5400 }, { ItemCategory::talk, 1800 }, { ItemCategory::other, 59 } })
                       : day({ { ItemCategory::scroll, 600.0 * i } });
     });
-    chart->setDays(days);
+    chart->setDays(days, 0);
     chart->setPlotHeight(plot);
     window.resize(500, 400);
     window.show();
@@ -479,7 +479,7 @@ TEST_F(DailyBarsTest, TheKeyboardReachesTheChartOnceAndOpensADay)
     EXPECT_EQ(chart->keyDay(), 4) << "back on the day the arrows left";
 
     // A new range starts again at its first day.
-    chart->setDays(run(3, [](int) { return day({}); }));
+    chart->setDays(run(3, [](int) { return day({}); }), 0);
     EXPECT_EQ(chart->keyDay(), 0);
     QTest::mouseClick(chart, Qt::LeftButton, {}, chart->currentLayout().columns[2].frame.center().toPoint());
     EXPECT_EQ(opened.size(), 3) << "the pointer opens days as before";
@@ -503,7 +503,7 @@ TEST_F(DailyBarsTest, TheCardRidesOnTheRisingBar)
     window.resize(400, 300 + top);
     auto* chart = new DailyBarsChart(&window, &driver);
     chart->move(0, top);
-    chart->setDays(run(3, [](int) { return day({ { ItemCategory::make, 7200 } }); }));
+    chart->setDays(run(3, [](int) { return day({ { ItemCategory::make, 7200 } }); }), 0);
     chart->setPlotHeight(plot);
     chart->resize(300, chart->sizeHint().height());
     FloatingTipHost host(&window, &driver);
@@ -536,9 +536,11 @@ TEST_P(DailyBarsPixels, HoverShadesItsColumnAndDimsTheOthers)
     DailyBarsChart chart(nullptr, &motion.driver);
     // The first bar stays under the average line, so the rule crosses the
     // ground there.
-    chart.setDays(run(4, [](int i) {
-        return day({ { i % 2 ? ItemCategory::talk : ItemCategory::make, i == 0 ? 1800.0 : 7200.0 } });
-    }));
+    chart.setDays(run(4,
+                      [](int i) {
+                          return day({ { i % 2 ? ItemCategory::talk : ItemCategory::make, i == 0 ? 1800.0 : 7200.0 } });
+                      }),
+        0);
     chart.setAverage(3600);
     chart.setPlotHeight(plot);
     chart.resize(400, chart.sizeHint().height());
@@ -574,7 +576,7 @@ TEST_P(DailyBarsPixels, TheKeyboardsDayIsRinged)
     StillMotion motion;
     QWidget window;
     auto* chart = new DailyBarsChart(&window, &motion.driver);
-    chart->setDays(run(4, [](int) { return day({ { ItemCategory::make, 3600 } }); }));
+    chart->setDays(run(4, [](int) { return day({ { ItemCategory::make, 3600 } }); }), 0);
     chart->setPlotHeight(plot);
     chart->resize(400, chart->sizeHint().height());
     window.resize(400, 300);

@@ -167,7 +167,7 @@ TEST_F(DateFilterBarTest, LayoutShowsFivePresetsAndTheRangeButton)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const DateFilterBarLayout layout = layoutDateFilterBar(c.choice, c.forward, fakeWidth, 12);
+        const DateFilterBarLayout layout = layoutDateFilterBar(c.choice, 0, c.forward, fakeWidth, 12);
         ASSERT_EQ(layout.parts.size(), 8);
         EXPECT_EQ(layout.parts[0].kind, FilterBarPart::Kind::back);
         EXPECT_TRUE(layout.parts[0].enabled);
@@ -198,7 +198,7 @@ TEST_F(DateFilterBarTest, LayoutShowsFivePresetsAndTheRangeButton)
         EXPECT_DOUBLE_EQ(layout.presetGroup.right(), rangeButton.frame.right() + 3);
         EXPECT_EQ(layout.size, QSizeF(layout.presetGroup.right(), 34));
     }
-    const DateFilterBarLayout layout = layoutDateFilterBar({}, true, fakeWidth, 12);
+    const DateFilterBarLayout layout = layoutDateFilterBar({}, 0, true, fakeWidth, 12);
     // Chevrons hit as circles, segments as capsules.
     EXPECT_EQ(dateFilterBarPartAt(layout, layout.parts[1].frame.center()), 1);
     EXPECT_EQ(dateFilterBarPartAt(layout, layout.parts[1].frame.topLeft() + QPointF(1, 1)), std::nullopt);
@@ -213,11 +213,11 @@ TEST_F(DateFilterBarTest, ANarrowColumnTakesTheBarInTwoRows)
     const Period range { dayOf({ 2025, 3, 3 }), 7 };
     for (const PeriodChoice& choice : { PeriodChoice {}, PeriodChoice { DatePreset::custom, 0, range } }) {
         SCOPED_TRACE(choice.custom ? "a picked range" : "today");
-        const DateFilterBarLayout wide = layoutDateFilterBar(choice, true, fakeWidth, 12);
-        EXPECT_EQ(layoutDateFilterBar(choice, true, fakeWidth, 12, wide.size.width()).size, wide.size);
+        const DateFilterBarLayout wide = layoutDateFilterBar(choice, 0, true, fakeWidth, 12);
+        EXPECT_EQ(layoutDateFilterBar(choice, 0, true, fakeWidth, 12, wide.size.width()).size, wide.size);
 
         const double width = wide.size.width() - 1;
-        const DateFilterBarLayout narrow = layoutDateFilterBar(choice, true, fakeWidth, 12, width);
+        const DateFilterBarLayout narrow = layoutDateFilterBar(choice, 0, true, fakeWidth, 12, width);
         ASSERT_EQ(narrow.parts.size(), 8);
         EXPECT_TRUE(wide.rangeGroup.isEmpty());
         EXPECT_EQ(narrow.chevronGroup, wide.chevronGroup);

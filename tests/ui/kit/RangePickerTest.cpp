@@ -224,7 +224,7 @@ TEST_F(RangePickerTest, TwoClicksMakeARangeInEitherOrder)
         }
         EXPECT_EQ(selection.drawnBand().first, c.drawnLow);
         EXPECT_EQ(selection.drawnBand().second, c.drawnHigh);
-        EXPECT_EQ(selection.firstLine(), QString::fromUtf8(c.first));
+        EXPECT_EQ(selection.firstLine(0), QString::fromUtf8(c.first));
         EXPECT_EQ(selection.secondLine(), c.second);
         EXPECT_EQ(selection.applied(), c.applied);
         // The band as the cells draw it: both ends are edges, the days
@@ -238,7 +238,7 @@ TEST_F(RangePickerTest, TwoClicksMakeARangeInEitherOrder)
         EXPECT_FALSE(rangeDayCell(selection, *c.drawnHigh + 86400, d16).inRange);
     }
     RangeSelection empty;
-    EXPECT_EQ(empty.firstLine(), "Pick a start day");
+    EXPECT_EQ(empty.firstLine(0), "Pick a start day");
     EXPECT_EQ(empty.secondLine(), "0 days");
     EXPECT_EQ(empty.applied(), std::nullopt);
 }

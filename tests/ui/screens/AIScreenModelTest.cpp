@@ -162,10 +162,10 @@ TEST(AIScreenTexts, ApiValueNotesAndHelp)
 TEST_F(AIScreenModelTest, SubtitleAndBody)
 {
     const Period day = PeriodChoice { DatePreset::today, 0, std::nullopt }.resolve(now(), 0);
-    EXPECT_EQ(aiSubtitle(day, 3), formatLongDay(QDate(2026, 12, 14)) + " \u00B7 3 tools found on this computer");
+    EXPECT_EQ(aiSubtitle(day, 3, 0), formatLongDay(QDate(2026, 12, 14)) + " \u00B7 3 tools found on this computer");
     const Period week = PeriodChoice { DatePreset::week, 0, std::nullopt }.resolve(now(), 0);
-    EXPECT_EQ(aiSubtitle(week, 1), week.label() + " \u00B7 1 tool found on this computer");
-    EXPECT_EQ(aiSubtitle(week, 0), week.label() + " \u00B7 your AI coding tools, from this computer");
+    EXPECT_EQ(aiSubtitle(week, 1, 0), week.label(0) + " \u00B7 1 tool found on this computer");
+    EXPECT_EQ(aiSubtitle(week, 0, 0), week.label(0) + " \u00B7 your AI coding tools, from this computer");
     EXPECT_EQ(aiBody(false, true, true), AIBody::loading);
     EXPECT_EQ(aiBody(true, true, true), AIBody::empty);
     EXPECT_EQ(aiBody(true, true, false), AIBody::report); // limits alone still report
@@ -248,7 +248,7 @@ TEST_F(AIScreenModelTest, SourcesSayWhatHistoryCouldNotBeRead)
 TEST_F(AIScreenModelTest, ChartColumnsInBothMeasures)
 {
     const AIReport r = report(DatePreset::week);
-    const AIChart tokens = aiChart(r.stats.daily, 7, true, AIMetric::tokens, now());
+    const AIChart tokens = aiChart(r.stats.daily, 7, true, AIMetric::tokens, now(), 0);
     EXPECT_EQ(tokens.title, "Tokens by day");
     // Cursor records no tokens: not in the tokens legend.
     EXPECT_EQ(tokens.shownTools, (QList<AITool> { AITool::claude, AITool::codex, AITool::opencode, AITool::gemini }));
@@ -261,7 +261,7 @@ TEST_F(AIScreenModelTest, ChartColumnsInBothMeasures)
     EXPECT_EQ(tokens.rightAxis, "Today");
     EXPECT_EQ(tokens.leftAxis, formatDayMonth(QDate(2026, 12, 1)));
 
-    const AIChart time = aiChart(r.stats.daily, 7, false, AIMetric::time, now());
+    const AIChart time = aiChart(r.stats.daily, 7, false, AIMetric::time, now(), 0);
     EXPECT_EQ(time.title, "Time with AI by day");
     EXPECT_EQ(time.shownTools.size(), 5);
     EXPECT_EQ(time.top, 3300);
@@ -294,7 +294,7 @@ TEST(AIScreenTexts, ChartSpacingSwitchesAtItsEdges)
     const std::pair<int, double> cases[] = { { 20, 6 }, { 21, 3 }, { 45, 3 }, { 46, 1 }, { 90, 1 }, { 91, 0.5 } };
     for (const auto& [n, spacing] : cases)
         EXPECT_EQ(aiChartSpacing(n), spacing) << n;
-    const AIChart empty = aiChart({}, 7, true, AIMetric::tokens, localTime(2026, 12, 14, 10));
+    const AIChart empty = aiChart({}, 7, true, AIMetric::tokens, localTime(2026, 12, 14, 10), 0);
     EXPECT_EQ(empty.top, 1);
     EXPECT_TRUE(empty.shownTools.isEmpty());
     EXPECT_EQ(empty.rightAxis, "Today");
@@ -456,8 +456,8 @@ TEST_F(AIScreenModelTest, AgentsCardOfTheWeekAndOfToday)
     EXPECT_EQ(today.away, 2700);
     // Codex on 13 December, 14:00-15:00, with the user there from 14:30.
     EXPECT_EQ(week.agents->days[5].away, 1800);
-    EXPECT_EQ(
-        aiDayPairHelp(today), formatLongDay(QDate(2026, 12, 14)) + ": you 45m, agents 1h 30m, 45m while you were away");
+    EXPECT_EQ(aiDayPairHelp(today, 0),
+        formatLongDay(QDate(2026, 12, 14)) + ": you 45m, agents 1h 30m, 45m while you were away");
 
     const QList<AIDayPairGeometry> pairs = layoutAIDayPairs(week.agents->days, 7 * 20 + 6 * 8, std::nullopt);
     ASSERT_EQ(pairs.size(), 7);

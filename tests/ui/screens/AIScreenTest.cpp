@@ -105,7 +105,7 @@ TEST_F(AIScreenTest, ReadsOnAppearingAndComputesOncePerPublish)
     EXPECT_EQ(screen->computations(), 1);
     ASSERT_TRUE(screen->report());
     EXPECT_EQ(screen->report()->stats.tokens, 500'000);
-    EXPECT_EQ(screen->subtitle(), screen->period().label() + " \u00B7 2 tools found on this computer");
+    EXPECT_EQ(screen->subtitle(), screen->period().label(0) + " \u00B7 2 tools found on this computer");
     EXPECT_FALSE(screen->filterBar()->canGoForward());
 
     // Pointing, the limits' clock and the metric toggle only repaint.
@@ -424,7 +424,7 @@ TEST(AIChartSpoken, CountsOnlyThePeriodsDaysAndSaysWhenThereIsNothing)
 {
     AIDay before { 0, { { AITool::codex, 9000 } }, {} };
     AIDay quiet { 86400, {}, {} };
-    const AIChart chart = aiChart({ before, quiet }, 1, true, AIMetric::tokens, 86400);
+    const AIChart chart = aiChart({ before, quiet }, 1, true, AIMetric::tokens, 86400, 0);
     EXPECT_EQ(aiChartSpoken(chart), "Tokens by day: 0 over 1 day");
 }
 

@@ -24,7 +24,7 @@ protected:
     {
         for (int day : days) {
             record("org.example.Editor", localTime(2026, 3, day, 9), 3600);
-            db->saveCard(model->summary(localTime(2026, 3, day), now()),
+            db->saveCard(model->summary(model->dayStart(localTime(2026, 3, day, 12)), now()),
                 printed ? std::optional<double>(localTime(2026, 3, day, 18)) : std::nullopt);
         }
         model->refresh();
@@ -406,17 +406,17 @@ TEST(CardsTexts, CaptionsAndSubtitles)
 
     DaySummary opening;
     opening.number = 0;
-    EXPECT_EQ(CardsTexts::detailTitle(opening), "Opening Day");
+    EXPECT_EQ(CardsTexts::detailTitle(opening, 0), "Opening Day");
     DaySummary day;
     day.number = 3;
     day.dayStart = localTime(2026, 3, 3);
-    EXPECT_EQ(CardsTexts::detailTitle(day), "Tuesday 3 March");
+    EXPECT_EQ(CardsTexts::detailTitle(day, 0), "Tuesday 3 March");
 
     CardEntry first;
     first.day = "opening";
-    EXPECT_EQ(CardsTexts::neighbourLabel(first), "FIRST CARD");
+    EXPECT_EQ(CardsTexts::neighbourLabel(first, 0), "FIRST CARD");
     card.dayStart = localTime(2026, 3, 3);
-    EXPECT_EQ(CardsTexts::neighbourLabel(card), "TUE 3 MAR");
+    EXPECT_EQ(CardsTexts::neighbourLabel(card, 0), "TUE 3 MAR");
 
     for (const auto& [minutes, text] : { std::pair { 1080, "18:00" }, { 7, "00:07" }, { 1439, "23:59" } })
         EXPECT_EQ(CardsTexts::printTime(minutes), text) << minutes;

@@ -112,7 +112,7 @@ TEST_F(TodayFiguresTest, SubtitleNotesTheDayEndOnlyAfterMidnight)
     EXPECT_EQ(todaySubtitle(resolve(pick(DatePreset::today, -1)), now(), 4), formatLongDay(QDate(2026, 12, 14)));
 
     const TodayPlace week = resolve(pick(DatePreset::week));
-    EXPECT_EQ(todaySubtitle(week, now(), 4), week.period.label());
+    EXPECT_EQ(todaySubtitle(week, now(), 4), week.period.label(4));
 }
 
 TEST_F(TodayFiguresTest, TodayComparesWithLastWeekUpToTheSameTime)
@@ -194,7 +194,7 @@ TEST(TodayRangeFigures, BusiestDayIsTheEarliestOfEqualDays)
     EXPECT_EQ(f.busiest->first, 86400);
     EXPECT_EQ(f.deepDays, 1);
     EXPECT_EQ(f.activeDays, 3);
-    const RangeTiles tiles = rangeTiles(range);
+    const RangeTiles tiles = rangeTiles(range, 0);
     EXPECT_EQ(tiles.deepWork.note, "1 day with an hour or more");
     EXPECT_EQ(tiles.busiest.value, "2h 00m");
     EXPECT_EQ(tiles.switches.note, "About 411 a day");
@@ -204,13 +204,13 @@ TEST(TodayRangeFigures, BusiestDayIsTheEarliestOfEqualDays)
 TEST(TodayRangeFigures, QuietDaysCountAsNoActiveDay)
 {
     RangeData range = rangeOf({ { 0, 50 }, { 86400, 50 } });
-    const RangeTiles tiles = rangeTiles(range);
+    const RangeTiles tiles = rangeTiles(range, 0);
     EXPECT_EQ(tiles.average.note, "0 of 2 days on the clock");
     EXPECT_EQ(tiles.average.value, "0m");
     EXPECT_EQ(tiles.deepWork.note, "0 days with an hour or more");
     EXPECT_EQ(typicalDayNote(0), "Average per hour across 0 active days");
     EXPECT_EQ(typicalDayNote(1), "Average per hour across 1 active day");
-    EXPECT_EQ(rangeTiles(RangeData {}).busiest, (TileText { "Busiest day", "\u2013", "" }));
+    EXPECT_EQ(rangeTiles(RangeData {}, 0).busiest, (TileText { "Busiest day", "\u2013", "" }));
 }
 
 TEST(TodayDayFigures, BreakdownKeepsCategoriesOfAMinuteInOrder)

@@ -286,7 +286,7 @@ TEST_F(WeekDataTest, TheBriefIsWrittenFromTheDaysThatHaveBegun)
 
     const WeekData current = load(0);
     const double start = Week::weekStart(0, now(), 0, Qt::Monday);
-    const Week::BriefSource source = Week::briefSource(current, 0, start);
+    const Week::BriefSource source = Week::briefSource(current, 0, start, 0);
     EXPECT_EQ(source.period, (Period { localTime(2026, 12, 14), 3 }));
     EXPECT_EQ(source.label, "this week");
     const auto facts = Week::briefFacts(current, 0, start, *db, 0, now());
@@ -296,8 +296,8 @@ TEST_F(WeekDataTest, TheBriefIsWrittenFromTheDaysThatHaveBegun)
 
     const WeekData earlier = load(-1);
     const double earlierStart = Week::weekStart(-1, now(), 0, Qt::Monday);
-    EXPECT_EQ(Week::briefSource(earlier, -1, earlierStart).period, (Period { localTime(2026, 12, 7), 7 }));
-    EXPECT_EQ(Week::briefSource(earlier, -1, earlierStart).label, "in the week of Mon 7 Dec");
+    EXPECT_EQ(Week::briefSource(earlier, -1, earlierStart, 0).period, (Period { localTime(2026, 12, 7), 7 }));
+    EXPECT_EQ(Week::briefSource(earlier, -1, earlierStart, 0).label, "in the week of Mon 7 Dec");
     EXPECT_EQ(Week::briefBase(-1), "week--1");
     const auto earlierFacts = Week::briefFacts(earlier, -1, earlierStart, *db, 0, now());
     ASSERT_TRUE(earlierFacts);
