@@ -596,7 +596,8 @@ void MenuBarView::refresh()
     figures_ = menuBarFigures(today, model_.dayEndsAt(), std::move(ai));
 
     static_cast<DayTotal*>(header_->findChild<QWidget*>(QStringLiteral("dayTotal")))
-        ->set(figures_.dateText, figures_.totalText, formatLongDay(LogicalDay::dateOfStart(today.dayStart)));
+        ->set(figures_.dateText, figures_.totalText,
+            formatLongDay(LogicalDay::dateOf(today.dayStart, model_.dayEndsAt())));
     in_->setTime(figures_.punchIn);
     out_->setTime(figures_.punchOut);
     strip_->setVisible(figures_.showsStrip);
