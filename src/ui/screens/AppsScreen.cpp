@@ -634,14 +634,23 @@ void AppsScreen::addListRows(int count)
     auto* panel = qobject_cast<PaperPanel*>(list_.data());
     if (!panel)
         return;
+    // Each row shown on a list on screen would lay out the whole list (Qt
+    // lays out a visible parent's layout as a child shows): the list's
+    // layout waits until the slice is in, then lays out once. A row added
+    // before the list shows comes with it.
+    QVBoxLayout* list = panel->contentLayout();
+    const bool shown = panel->isVisible();
+    list->setEnabled(!shown);
     for (const int end = std::min(count, int(filtered_.visible.size())); listBuilt_ < end; ++listBuilt_) {
         auto* line = new AppsListRow(listRowInput(listBuilt_), data_.sparkLabels, panel);
         connect(line, &AppsListRow::clicked, this, &AppsScreen::toggleSelection);
-        panel->contentLayout()->addWidget(line);
-        // A row added to a list on screen shows at once; one added before
-        // the list shows comes with it.
-        if (panel->isVisible())
+        list->addWidget(line);
+        if (shown)
             line->show();
+    }
+    if (shown) {
+        list->setEnabled(true);
+        list->activate();
     }
     if (listBuilt_ < filtered_.visible.size() && !listPending_) {
         listPending_ = true;
