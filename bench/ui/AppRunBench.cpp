@@ -211,6 +211,18 @@ struct Home {
         settings.sync();
     }
 
+    // The last 20 minutes in one app, so that today has a card to print
+    // whatever the hour.
+    void addTimeToday() const
+    {
+        Database db(dir.path() + "/.local/share/Quorlane/quorlane.sqlite");
+        const double now = double(QDateTime::currentSecsSinceEpoch());
+        const double from = now - 20 * 60;
+        db.prepare("DELETE FROM session WHERE start >= ?", { from }).step();
+        db.prepare("UPDATE session SET end = ? WHERE end > ?", { from, from }).step();
+        db.insertSession("org.gnome.TextEditor", std::nullopt, from, now, "live");
+    }
+
     // A month of every AI tool's histories up to now, and two plan limits
     // as Claude Code saves them, so the AI screen shows its whole report
     // with the limits row.
@@ -887,7 +899,11 @@ BENCHMARK(WindowThreadLongestWait)
 //   8  Ctrl+1 … Ctrl+6 in turn, one every 2 s, for 5 minutes;
 //   9  the tray panel opened (its item activated as a tray host does);
 //  10  the item inspector opened on the biggest item (Apps & Sites, "All
-//      time", its first tile, Return).
+//      time", its first tile, Return);
+//  11  today's card printed (Ctrl+P): the print's start and the printer's
+//      frames while the card feeds out, pinged for 8 s;
+//  12  "All time" chosen on Apps & Sites (its list of every item ever
+//      seen), pinged for 6 s.
 // Arg 1: the years. Arg 2: the build (0 this one, 1 QUORLANE_BEFORE_BINARY).
 // The evening print is moved to 23:59 so that no card feeds out while the
 // pings run (the printer's frames are not what is measured here).
@@ -900,6 +916,8 @@ void WindowThreadWhileActing(benchmark::State& state)
     const int action = int(state.range(0));
     const Home home(
         int(state.range(1)), std::nullopt, action == 1 ? Home::KeptDays::none : Home::KeptDays::made, 24 * 60 - 1);
+    if (action == 11)
+        home.addTimeToday();
     const auto once = [](double atMs, std::function<void()> f) {
         return [atMs, f = std::move(f), done = false](double ms) mutable {
             if (!done && ms >= atMs) {
@@ -956,6 +974,15 @@ void WindowThreadWhileActing(benchmark::State& state)
         } else if (action == 9) {
             settle(10000);
             waits = probe.run(6000, 25, once(1000, [pid] { activateTrayItem(pid); }));
+        } else if (action == 11) {
+            settle(10000);
+            waits = probe.run(8000, 25, once(1000, [window] { pressKeysDetached(window, { "ctrl+p" }); }));
+        } else if (action == 12) {
+            pressKeys(window, { "ctrl+3" });
+            settle(10000);
+            waits = probe.run(6000, 25, once(1000, [window] {
+                pressKeysDetached(window, { "Tab", "Right", "Right", "space" });
+            }));
         } else {
             // Apps & Sites opens on its search field: Tab reaches the range
             // segments, the arrows "All time", Space chooses it, and Tab the
@@ -972,7 +999,7 @@ void WindowThreadWhileActing(benchmark::State& state)
     }
 }
 BENCHMARK(WindowThreadWhileActing)
-    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }, { 1, 3 }, { 0, 1 } })
+    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }, { 1, 3 }, { 0, 1 } })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

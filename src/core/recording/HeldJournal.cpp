@@ -346,9 +346,11 @@ Replay replay(Database& db, const QStringList& where, const Steps& steps, std::o
     std::stable_sort(journals.begin(), journals.end(),
         [](const auto& a, const auto& b) { return a.second.writtenAt < b.second.writtenAt; });
 
-    // The earliest the app can have recorded anything.
+    // The earliest the app can have recorded anything. Only a journal is
+    // held against it: with none, the store is not asked.
     std::optional<double> since = recordingSince;
-    if (const std::optional<double> first = db.firstLiveStart(); first && (!since || *first < *since))
+    if (const std::optional<double> first = journals.isEmpty() ? std::nullopt : db.firstLiveStart();
+        first && (!since || *first < *since))
         since = first;
     db.forgetFailure();
     for (auto& [path, journal] : journals) {

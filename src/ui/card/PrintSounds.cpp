@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -135,24 +136,70 @@ const QByteArray& PrintSounds::thump()
     return bytes;
 }
 
+namespace {
+
+// The output the voices play on, asked of the system once and again only
+// when its outputs change: each ask walks the sound server's devices, and a
+// print made a voice for each tick of its pool, the rip and the thump.
+class ChosenOutput : public QObject {
+public:
+    static ChosenOutput& shared()
+    {
+        // Kept to the process's end: the voices of a last print may still
+        // ask while the application winds down.
+        static auto* output = new ChosenOutput;
+        return *output;
+    }
+
+    static QAudioFormat format()
+    {
+        QAudioFormat format;
+        format.setSampleRate(PrintSounds::sampleRate);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        return format;
+    }
+
+    // The default output when it plays the format; a null device when no
+    // output does.
+    QAudioDevice device()
+    {
+        if (!devices_) {
+            devices_ = new QMediaDevices(this);
+            connect(devices_, &QMediaDevices::audioOutputsChanged, this, [this] { device_.reset(); });
+        }
+        if (!device_)
+            device_ = choose();
+        return *device_;
+    }
+
+private:
+    static QAudioDevice choose()
+    {
+        const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+        if (outputs.isEmpty())
+            return {};
+        QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            device = outputs.first();
+        return device.isFormatSupported(format()) ? device : QAudioDevice();
+    }
+
+    QMediaDevices* devices_ = nullptr;
+    std::optional<QAudioDevice> device_;
+};
+
+} // namespace
+
 SoundVoiceMaker PrintSounds::audioOutput()
 {
     return [](const QByteArray& wav) -> std::unique_ptr<SoundVoice> {
         if (wav.size() < 44 || !wav.startsWith("RIFF"))
             return nullptr;
-        const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
-        if (outputs.isEmpty())
-            return nullptr;
-        QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        const QAudioDevice device = ChosenOutput::shared().device();
         if (device.isNull())
-            device = outputs.first();
-        QAudioFormat format;
-        format.setSampleRate(sampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format))
             return nullptr;
-        return std::make_unique<AudioSinkVoice>(device, format, wav.mid(44));
+        return std::make_unique<AudioSinkVoice>(device, ChosenOutput::format(), wav.mid(44));
     };
 }
 

@@ -129,6 +129,8 @@ CardTitle::CardTitle(
 void CardTitle::setSubtitle(const std::optional<QString>& subtitle)
 {
     subtitle_ = subtitle;
+    subtitleSize_.reset();
+    wrapped_.clear();
     updateGeometry();
     update();
 }
@@ -138,18 +140,40 @@ CardTitleGeometry CardTitle::geometryNow() const
     return geometryFor(width());
 }
 
+QSizeF CardTitle::titleSize() const
+{
+    if (!titleSize_)
+        titleSize_ = textSize(cardTitleFont(), title_);
+    return *titleSize_;
+}
+
+QSizeF CardTitle::subtitleSize() const
+{
+    if (!subtitleSize_)
+        subtitleSize_ = subtitle_ ? textSize(cardSubtitleFont(), *subtitle_) : QSizeF();
+    return *subtitleSize_;
+}
+
 CardTitleGeometry CardTitle::geometryFor(qreal width) const
 {
-    const QSizeF title = textSize(cardTitleFont(), title_);
+    const QSizeF title = titleSize();
     if (!subtitle_)
         return cardTitleLayout(title, std::nullopt);
-    QSizeF subtitle = textSize(cardSubtitleFont(), *subtitle_);
+    QSizeF subtitle = subtitleSize();
     const qreal room = std::max(title.width(), width - tileSide - stackSpacing);
     if (subtitle.width() > room) {
-        const QRectF wrapped
-            = QFontMetricsF(cardSubtitleFont())
-                  .boundingRect(QRectF(0, 0, room, 10000), Qt::AlignLeft | Qt::TextWordWrap, *subtitle_);
-        subtitle = QSizeF(std::ceil(wrapped.width()), std::ceil(wrapped.height()));
+        auto found = wrapped_.constFind(room);
+        if (found == wrapped_.cend()) {
+            // A window resized by hand asks at every width it passes.
+            constexpr qsizetype widthsKept = 64;
+            if (wrapped_.size() >= widthsKept)
+                wrapped_.clear();
+            const QRectF wrapped
+                = QFontMetricsF(cardSubtitleFont())
+                      .boundingRect(QRectF(0, 0, room, 10000), Qt::AlignLeft | Qt::TextWordWrap, *subtitle_);
+            found = wrapped_.insert(room, QSizeF(std::ceil(wrapped.width()), std::ceil(wrapped.height())));
+        }
+        subtitle = *found;
     }
     return cardTitleLayout(title, subtitle);
 }
@@ -164,8 +188,8 @@ QSize CardTitle::minimumSizeHint() const
 {
     // The title stays on one line; the subtitle may wrap down to this.
     constexpr qreal narrowestSubtitle = 160;
-    const qreal text = std::max(textSize(cardTitleFont(), title_).width(),
-        subtitle_ ? std::min(narrowestSubtitle, textSize(cardSubtitleFont(), *subtitle_).width()) : 0);
+    const qreal text
+        = std::max(titleSize().width(), subtitle_ ? std::min(narrowestSubtitle, subtitleSize().width()) : 0);
     const int width = static_cast<int>(std::ceil(tileSide + stackSpacing + text));
     return QSize(width, heightForWidth(width));
 }
@@ -216,6 +240,7 @@ SettingRow::SettingRow(
 void SettingRow::setSubtitle(const QString& subtitle)
 {
     subtitle_ = subtitle;
+    subtitleSize_.reset();
     updateGeometry();
     update();
     showWholeTextWhenCut();
@@ -236,8 +261,11 @@ SettingRowGeometry SettingRow::geometryFor(std::optional<qreal> width) const
 {
     const qreal symbolHeight = std::ceil(symbolBoxSide(rowSymbolSize));
     const QSizeF trailing = trailing_ && !trailing_->isHidden() ? QSizeF(trailing_->sizeHint()) : QSizeF();
-    return settingRowLayout(width, QSizeF(rowSymbolColumn, symbolHeight), textSize(rowTitleFont(), title_),
-        textSize(rowSubtitleFont(), subtitle_), trailing);
+    if (!titleSize_)
+        titleSize_ = textSize(rowTitleFont(), title_);
+    if (!subtitleSize_)
+        subtitleSize_ = textSize(rowSubtitleFont(), subtitle_);
+    return settingRowLayout(width, QSizeF(rowSymbolColumn, symbolHeight), *titleSize_, *subtitleSize_, trailing);
 }
 
 QSize SettingRow::sizeHint() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -59,9 +60,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QSizeF titleSize() const;
+    QSizeF subtitleSize() const;
+
     QString symbol_;
     QString title_;
     std::optional<QString> subtitle_;
+    // The texts measured once, and the subtitle wrapped at each width asked:
+    // a layout pass asks a card's title for its height at several widths,
+    // and every measure shaped the text anew (most of a screen's build).
+    mutable std::optional<QSizeF> titleSize_;
+    mutable std::optional<QSizeF> subtitleSize_;
+    mutable QHash<qreal, QSizeF> wrapped_;
 };
 
 class SettingRow : public QWidget {
@@ -90,6 +100,9 @@ private:
     QString title_;
     QString subtitle_;
     QWidget* trailing_;
+    // The texts measured once (each layout pass asks for them again).
+    mutable std::optional<QSizeF> titleSize_;
+    mutable std::optional<QSizeF> subtitleSize_;
 };
 
 // Chips on as many lines as they need, 6 points apart both ways.

@@ -9,7 +9,10 @@
 #include <QPainterPath>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -106,13 +109,78 @@ QRegion ShapedWindow::regionOf(const QPainterPath& path, const QSize& size)
 {
     if (size.isEmpty() || path.isEmpty())
         return {};
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillPath(path, Qt::black);
-    painter.end();
-    return QRegion(QBitmap::fromImage(image.createAlphaMask()));
+    // Scanned from the path's edges row by row: a printer frame reshapes
+    // its window on every step, and a window-sized picture filled and read
+    // back each time cost more than the frame's drawing.
+    struct Edge {
+        double top, bottom, x, slope;
+        int winding;
+    };
+    std::vector<Edge> edges;
+    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            const QPointF a = polygon[i];
+            const QPointF b = polygon[(i + 1) % polygon.size()];
+            if (a.y() == b.y())
+                continue;
+            const bool down = b.y() > a.y();
+            const QPointF top = down ? a : b;
+            const QPointF bottom = down ? b : a;
+            edges.push_back(
+                { top.y(), bottom.y(), top.x(), (bottom.x() - top.x()) / (bottom.y() - top.y()), down ? 1 : -1 });
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+    const bool winding = path.fillRule() == Qt::WindingFill;
+    const QRect bounds = path.controlPointRect().toAlignedRect() & QRect(QPoint(0, 0), size);
+    QList<QRect> rects;
+    QList<std::pair<int, int>> spans, previous;
+    std::vector<const Edge*> active;
+    std::vector<std::pair<double, int>> crossings;
+    size_t next = 0;
+    // Adds the previous row's spans, grown down over the rows that had the
+    // same ones, as rectangles ending above `y`.
+    int spansTop = bounds.top();
+    const auto flush = [&](int y) {
+        for (const auto& [left, right] : std::as_const(previous))
+            rects.append(QRect(left, spansTop, right - left, y - spansTop));
+    };
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
+        // A pixel is in when its centre is: the edges crossing the row's
+        // centre line, half-open at the bottom so a corner counts once.
+        const double centre = y + 0.5;
+        while (next < edges.size() && edges[next].top <= centre)
+            active.push_back(&edges[next++]);
+        std::erase_if(active, [centre](const Edge* e) { return e->bottom <= centre; });
+        crossings.clear();
+        for (const Edge* e : active)
+            crossings.emplace_back(e->x + (centre - e->top) * e->slope, e->winding);
+        std::sort(crossings.begin(), crossings.end());
+        spans.clear();
+        int count = 0;
+        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+            count += crossings[i].second;
+            if (winding ? count == 0 : (i % 2) == 1)
+                continue;
+            const int left = std::max(int(std::ceil(crossings[i].first - 0.5)), 0);
+            const int right = std::min(int(std::ceil(crossings[i + 1].first - 0.5)), size.width());
+            if (right <= left)
+                continue;
+            if (!spans.isEmpty() && spans.last().second >= left)
+                spans.last().second = std::max(spans.last().second, right);
+            else
+                spans.append({ left, right });
+        }
+        if (spans != previous) {
+            flush(y);
+            previous = spans;
+            spansTop = y;
+        }
+    }
+    flush(bounds.bottom() + 1);
+    QRegion region;
+    region.setRects(rects.constData(), int(rects.size()));
+    return region;
 }
 
 QRegion ShapedWindow::opaqueRegionOf(const QImage& picture, int minAlpha)

@@ -44,6 +44,12 @@ constexpr int columnMaximum = 1100;
 // kept there for the count line ("128 items · 1,204h 10m").
 constexpr int headerGap = 16;
 constexpr int countLineRoom = 150;
+// The list's rows are built this many at a time, the first ones at once
+// and the rest on later turns of the event loop: "All time" lists every
+// item ever seen, hundreds after a year, and built in one go they held the
+// window's thread for a tenth of a second. A slice more than fills the
+// tallest window, so what shows is whole from the first frame.
+constexpr int listSlice = 40;
 
 // A capsule of glass holding a row of controls: the range segments, the
 // sorting bar's pill.
@@ -485,6 +491,13 @@ void AppsScreen::rebuildBody()
         // At once, not on the layout's later turn: the focus can only move
         // to a row that shows.
         list_->show();
+        if (focusedIndex >= 0) {
+            // The row the keyboard goes back to is built now, however far
+            // down it stands.
+            const auto same = std::find_if(filtered_.visible.begin(), filtered_.visible.end(),
+                [&](const AppsRow& r) { return r.key == focusedKey; });
+            addListRows(same != filtered_.visible.end() ? int(same - filtered_.visible.begin()) + 1 : focusedIndex + 1);
+        }
         const QList<AppsListRow*> fresh = listRows();
         if (focusedIndex >= 0 && !fresh.isEmpty()) {
             const auto same = std::find_if(
@@ -595,6 +608,8 @@ void AppsScreen::updateChips()
 
 QWidget* AppsScreen::buildList(QWidget* parent)
 {
+    listBuilt_ = 0;
+    listPending_ = false;
     auto* panel = new PaperPanel(20, 10, parent);
     QVBoxLayout* list = panel->contentLayout();
     list->setSpacing(2);
@@ -609,12 +624,44 @@ QWidget* AppsScreen::buildList(QWidget* parent)
         return panel;
     }
     listRange_ = filter_.range;
-    for (int i = 0; i < filtered_.visible.size(); ++i) {
-        auto* line = new AppsListRow(listRowInput(i), data_.sparkLabels, panel);
+    list_ = panel;
+    addListRows(listSlice);
+    return panel;
+}
+
+void AppsScreen::addListRows(int count)
+{
+    auto* panel = qobject_cast<PaperPanel*>(list_.data());
+    if (!panel)
+        return;
+    // Each row shown on a list on screen would lay out the whole list (Qt
+    // lays out a visible parent's layout as a child shows): the list's
+    // layout waits until the slice is in, then lays out once. A row added
+    // before the list shows comes with it.
+    QVBoxLayout* list = panel->contentLayout();
+    const bool shown = panel->isVisible();
+    list->setEnabled(!shown);
+    for (const int end = std::min(count, int(filtered_.visible.size())); listBuilt_ < end; ++listBuilt_) {
+        auto* line = new AppsListRow(listRowInput(listBuilt_), data_.sparkLabels, panel);
         connect(line, &AppsListRow::clicked, this, &AppsScreen::toggleSelection);
         list->addWidget(line);
+        if (shown)
+            line->show();
     }
-    return panel;
+    if (shown) {
+        list->setEnabled(true);
+        list->activate();
+    }
+    if (listBuilt_ < filtered_.visible.size() && !listPending_) {
+        listPending_ = true;
+        // The list is the context: a list replaced meanwhile builds no more.
+        QTimer::singleShot(0, panel, [this, panel] {
+            if (list_ != panel)
+                return;
+            listPending_ = false;
+            addListRows(listBuilt_ + listSlice);
+        });
+    }
 }
 
 AppsListRowInput AppsScreen::listRowInput(int index) const
@@ -636,8 +683,11 @@ bool AppsScreen::updateListInPlace()
 {
     if (!list_ || filtered_.visible.isEmpty() || listRange_ != filter_.range)
         return false;
+    // A list still being built is compared by the rows it has so far; the
+    // rest come with the new figures.
     const QList<AppsListRow*> rows = listRows();
-    if (rows.size() != filtered_.visible.size())
+    const bool whole = rows.size() == filtered_.visible.size();
+    if (!whole && !(listPending_ && !rows.isEmpty() && rows.size() < filtered_.visible.size()))
         return false;
     for (int i = 0; i < rows.size(); ++i) {
         if (rows[i]->input().row.key != filtered_.visible[i].key)

@@ -80,6 +80,9 @@ private:
     // chips show, else builds the buttons anew.
     void updateChips();
     QWidget* buildList(QWidget* parent);
+    // Builds the list's rows up to `count` (of the visible ones) and leaves
+    // the rest for the event loop's next turn.
+    void addListRows(int count);
     // The figures of the list's row at an index of the visible rows.
     AppsListRowInput listRowInput(int index) const;
     // Puts new figures into the rows on screen when they stand for the same
@@ -112,6 +115,9 @@ private:
     QList<AppsButton*> chipButtons_;
     AppsSortBarView* sortBar_;
     QPointer<QWidget> list_;
+    // The rows of the list built so far, and whether more are coming.
+    int listBuilt_ = 0;
+    bool listPending_ = false;
     // The range the list on screen was built for (its column title).
     AppsRange listRange_ = AppsRange::today;
     QWidget* slot_;

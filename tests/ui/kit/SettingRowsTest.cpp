@@ -149,3 +149,27 @@ TEST(FlowChips, WrapsItsChipsInTheWidthItGets)
     EXPECT_TRUE(old.isNull());
     EXPECT_EQ(flow.layout()->count(), 1);
 }
+
+// The texts are measured once; a new subtitle is measured again, at every
+// width asked before it too.
+TEST(CardTitle, ANewSubtitleIsMeasuredAgain)
+{
+    CardTitle title(QStringLiteral("printer.fill"), QStringLiteral("The printer"), QStringLiteral("Short"));
+    SettingRow row(QStringLiteral("speaker.wave.2"), QStringLiteral("Printer sound"), QStringLiteral("Short"));
+    const int narrow = 220;
+    const int oneLine = title.heightForWidth(narrow);
+    const int rowWidth = row.sizeHint().width();
+    const QString longer
+        = QStringLiteral("Your day prints out of the top centre of the screen, every evening, at the time set below");
+    title.setSubtitle(longer);
+    row.setSubtitle(longer);
+    const int wrapped = title.heightForWidth(narrow);
+    EXPECT_GT(wrapped, oneLine) << "wrapped onto more lines";
+    EXPECT_GT(row.sizeHint().width(), rowWidth);
+    title.setSubtitle(longer + QLatin1Char(' ') + longer);
+    EXPECT_GT(title.heightForWidth(narrow), wrapped) << "a longer one wraps onto more again";
+    title.setSubtitle(QStringLiteral("Short"));
+    row.setSubtitle(QStringLiteral("Short"));
+    EXPECT_EQ(title.heightForWidth(narrow), oneLine);
+    EXPECT_EQ(row.sizeHint().width(), rowWidth);
+}

@@ -6,10 +6,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -30,6 +33,74 @@ TEST(ShapedWindowTest, APathsRegionHasItsHolesAndCornersCutOut)
     EXPECT_FALSE(region.contains(QPoint(45, 35))) << "the hole";
     EXPECT_FALSE(region.contains(QPoint(11, 11))) << "a rounded corner";
     EXPECT_FALSE(region.contains(QPoint(95, 75))) << "outside";
+}
+
+// The pixels an aliased fill of the path paints: the mask must cut the
+// window to what the paint covers, give or take a pixel on the outline
+// (the fill flattens its curves a little differently).
+QImage painted(const QPainterPath& path, const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillPath(path, Qt::black);
+    return image;
+}
+
+TEST(ShapedWindowTest, APathsRegionHoldsThePixelsItsFillPaints)
+{
+    QPainterPath turned;
+    turned.addRect(QRectF(20.3, 10.7, 60.2, 90.4));
+    turned = QTransform().translate(60, 10).rotate(7.5).translate(-50, 0).map(turned);
+    // The printer's solid parts: a capsule over a slot, overlapping, filled
+    // as one (winding).
+    QPainterPath joined;
+    joined.setFillRule(Qt::WindingFill);
+    joined.addRoundedRect(QRectF(12.5, 60, 90, 24), 12, 12);
+    joined.addRoundedRect(QRectF(30, 4.25, 50.5, 70), 6, 6);
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    ring.addEllipse(QPointF(55, 55), 45.2, 45.2);
+    ring.addEllipse(QPointF(55, 55), 20, 20);
+    QPainterPath past; // partly outside the window
+    past.addEllipse(QPointF(100, -5), 40, 40);
+    const struct {
+        const char* name;
+        QPainterPath path;
+    } cases[] = {
+        { "a punched card", punchedCard() },
+        { "a turned card", turned },
+        { "overlapping parts", joined },
+        { "a ring", ring },
+        { "past the edges", past },
+    };
+    const QSize size(120, 110);
+    for (const auto& c : cases) {
+        const QRegion region = ShapedWindow::regionOf(c.path, size);
+        const QImage fill = painted(c.path, size);
+        const auto filled = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < size.width() && y < size.height() && qAlpha(fill.pixel(x, y)) > 0;
+        };
+        // A pixel where the two differ lies on the painted outline: among
+        // its neighbours some are painted and some are not.
+        std::optional<QPoint> inner;
+        for (int y = 0; y < size.height() && !inner; ++y) {
+            for (int x = 0; x < size.width() && !inner; ++x) {
+                if (region.contains(QPoint(x, y)) == filled(x, y))
+                    continue;
+                bool in = false, out = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        (filled(x + dx, y + dy) ? in : out) = true;
+                if (!in || !out)
+                    inner = QPoint(x, y);
+            }
+        }
+        EXPECT_FALSE(inner) << c.name << ": differs off the outline at " << inner->x() << "," << inner->y();
+        EXPECT_FALSE(region.isEmpty()) << c.name;
+        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(region.boundingRect())) << c.name;
+    }
 }
 
 TEST(ShapedWindowTest, APicturesRegionKeepsThePaperAndLeavesTheSoftShadowOut)

@@ -287,6 +287,75 @@ TEST_F(AppsScreenTest, TheInspectorFollowsTheSelectionAndItsEditsReload)
     EXPECT_FALSE(screen->inspectorOpen());
 }
 
+// A long list (every item ever seen) shows its first rows at once and the
+// rest on the next turns of the event loop; the whole list then reads, walks
+// and selects as one built in a go, and a rebuild under the keyboard keeps it
+// on its item however far down.
+TEST_F(AppsScreenTest, ALongListComesInTurnsAndKeepsKeyboardAndSelection)
+{
+    constexpr int extra = 150;
+    for (int i = 0; i < extra; ++i)
+        record(QStringLiteral("site%1.example").arg(i, 3, 10, QLatin1Char('0')), localTime(2026, 12, 8, 8) + i * 60,
+            30 + i * 0.1);
+    model->refresh();
+    auto screen = open();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    screen->setRange(AppsRange::all);
+    const int total = int(screen->visible().size());
+    ASSERT_EQ(total, extra + 3);
+    const QList<AppsListRow*> first = screen->listRows();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_LT(first.size(), total) << "not all in one go";
+    EXPECT_TRUE(first.last()->isVisible());
+
+    // A selection made while rows are still coming marks its row when it
+    // comes.
+    const QString far = screen->visible()[total - 5].key;
+    screen->toggleSelection(far);
+    const auto settle = [&] {
+        for (int turn = 0; turn < total && screen->listRows().size() < total; ++turn)
+            QApplication::processEvents();
+    };
+    settle();
+    const QList<AppsListRow*> rows = screen->listRows();
+    ASSERT_EQ(rows.size(), total);
+    for (int i = 0; i < total; ++i) {
+        EXPECT_EQ(rows[i]->input().rank, i + 1);
+        EXPECT_EQ(rows[i]->input().row.key, screen->visible()[i].key);
+        EXPECT_TRUE(rows[i]->isVisible()) << i;
+        EXPECT_EQ(rows[i]->input().selected, rows[i]->input().row.key == far) << i;
+    }
+    EXPECT_TRUE(rows[total - 1]->accessibleName().startsWith(QString::number(total) + QStringLiteral(". ")))
+        << rows[total - 1]->accessibleName().toStdString();
+    screen->clearSelection();
+
+    // The arrows walk across the rows that came later, one Tab stop still.
+    KeyboardFocus::focusByKey(rows[first.size() - 2]);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(rows[first.size() + 2]->hasFocus());
+    int stops = 0;
+    for (AppsListRow* row : screen->listRows())
+        stops += row->focusPolicy() & Qt::TabFocus ? 1 : 0;
+    EXPECT_EQ(stops, 1);
+
+    // A new order rebuilds the list: the keyboard stays on its item's row,
+    // built at once, far down as it is.
+    const QString focusedKey = rows[total - 2]->input().row.key;
+    KeyboardFocus::focusByKey(rows[total - 2]);
+    record("org.example.Tool", localTime(2026, 12, 13, 12), 9000);
+    model->refresh();
+    QApplication::processEvents();
+    auto* focused = qobject_cast<AppsListRow*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->input().row.key, focusedKey);
+    EXPECT_TRUE(KeyboardFocus::shows(focused));
+    settle();
+    ASSERT_EQ(screen->listRows().size(), total);
+    EXPECT_EQ(screen->listRows()[0]->input().row.key, "org.example.Tool");
+}
+
 // The keyboard alone opens an item: Tab reaches the treemap's tiles and
 // the list's rows (one stop), the arrows go from row to row and scroll the
 // list after the focus, and Return or Space opens the inspector.
