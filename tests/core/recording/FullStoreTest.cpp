@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -175,11 +177,13 @@ TEST(StoreNotMade, EveryFailureSaysWhatKeptTheTablesFromBeingMade)
     struct Case {
         const char* name;
         bool broken; // else full
-        const char* said;
+        QString said;
     };
+    // The system's own words for the error, in the language it speaks.
     const Case cases[] = {
-        { "input/output error", true, "disk I/O error (Input/output error)" },
-        { "full disk", false, "the disk is full" },
+        { "input/output error", true,
+            QStringLiteral("disk I/O error (") + QString::fromLocal8Bit(std::strerror(EIO)) + QLatin1Char(')') },
+        { "full disk", false, QStringLiteral("the disk is full") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,12 +200,12 @@ TEST(StoreNotMade, EveryFailureSaysWhatKeptTheTablesFromBeingMade)
             EXPECT_FALSE(store.failure()->contains(QStringLiteral("no such table"))) << store.failure()->toStdString();
             store.forgetFailure();
             EXPECT_TRUE(store.items().isEmpty());
-            EXPECT_EQ(store.failure(), QString::fromUtf8(c.said));
-            EXPECT_EQ(store.lastFailureReason(), QString::fromUtf8(c.said));
+            EXPECT_EQ(store.failure(), c.said);
+            EXPECT_EQ(store.lastFailureReason(), c.said);
             store.forgetFailure();
             EXPECT_FALSE(store.insertSession(QStringLiteral("com.example.alpha"), std::nullopt, 10, 20));
-            EXPECT_EQ(store.lastFailureReason(), QString::fromUtf8(c.said));
-            EXPECT_EQ(store.failure(), QString::fromUtf8(c.said));
+            EXPECT_EQ(store.lastFailureReason(), c.said);
+            EXPECT_EQ(store.failure(), c.said);
         }
         disk.setBroken(false);
         disk.setFull(false);
