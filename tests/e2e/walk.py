@@ -779,12 +779,15 @@ def visible_windows(pid):
 
 # The Ask popover: its 380-point panel with 16 points of shadow each side.
 ASK_POPOVER_WIDTH = round((380 + 2 * 16) * cycle.SCALE)
-# The printer panel at the top of the screen.
-PRINTER_WIDTH = round(560 * cycle.SCALE)
+def printer_ids(pid):
+    """The printer panel at the top of the screen, known by its title: its
+    width follows the screen it opens on."""
+    return set(subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+                               "--name", "^Quorlane printer$"], capture_output=True, text=True).stdout.split())
 
 
 def printing(window):
-    return any(width == PRINTER_WIDTH for width, _ in visible_windows(window.pid))
+    return bool(printer_ids(window.pid))
 
 
 def find_popup(window):
@@ -816,12 +819,13 @@ def main_window_id(pid):
     """The app's largest visible window: the main one."""
     ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
                          capture_output=True, text=True).stdout.split()
+    printers = printer_ids(pid)
     best, area = None, 0
     for wid in ids:
         out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout
         fields = dict(line.split("=", 1) for line in out.split() if "=" in line)
         size = int(fields.get("WIDTH", 0)) * int(fields.get("HEIGHT", 0))
-        if size > area and int(fields.get("WIDTH", 0)) != PRINTER_WIDTH:
+        if size > area and wid not in printers:
             best, area = wid, size
     return best
 
