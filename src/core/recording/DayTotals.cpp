@@ -503,6 +503,8 @@ std::chrono::milliseconds pauseAfter(std::chrono::microseconds held)
 
 bool keep(Database& db, int dayEndsAt, double now, const Pacing& pacing, std::optional<qint64> seenVersion)
 {
+    // Half of what the change log keeps (it forgets all but its last 4,096).
+    constexpr qint64 keptChangesBeforeMarking = 2048;
     if (!db.hasDayTotals())
         return false;
     // A session table another program rebuilt, or whose triggers it
@@ -556,8 +558,14 @@ bool keep(Database& db, int dayEndsAt, double now, const Pacing& pacing, std::op
         if (*from > last && kept && !kept->days && kept->dayEndsAt == dayEndsAt && kept->zone == zone
             && kept->mark == *mark)
             return true;
-    } else if (*from > last && *dropFrom >= kept->days->end && kept->mark == *mark) {
-        return true; // nothing changed and no day finished since
+    } else if (*from > last && *dropFrom >= kept->days->end) {
+        // No day finished since, and every change is to today. Moving the
+        // mark would be a commit, which every other connection sees as the
+        // store changing (the kept days' check and the card table's version
+        // would look again after each switch the recorder writes). The mark
+        // moves only once the log is half way to forgetting it.
+        if (*mark - kept->mark < keptChangesBeforeMarking)
+            return true;
     }
 
     const std::optional<std::vector<Day>> days = makeDays(db, *from, last, dayEndsAt);

@@ -870,3 +870,48 @@ TEST_F(DayTotalsTest, ARefusedWriteLeavesTheDaysAsTheyWere)
 }
 
 } // namespace
+
+namespace {
+
+// Rows the recorder writes today change no kept day: keep() leaves the store
+// as it is (a commit would tell every other connection the store changed),
+// until the change log holds so many changes since the mark that it would
+// soon forget it; then the mark moves, and the days stay kept.
+TEST_F(DayTotalsTest, TodaysRowsLeaveTheStoreAsItIsUntilTheLogNeedsANewMark)
+{
+    YearDataOptions options;
+    options.days = 10;
+    options.sessions = 1000;
+    options.lastDay = QDate(2026, 6, 10);
+    options.importedDays = 0;
+    options.cards = false;
+    generateYear(*db, 5, options);
+    const QDate today = options.lastDay.addDays(1);
+    const double now = dayStart(today, 0) + 10 * 3600;
+    ASSERT_TRUE(DayTotals::keep(*db, 0, now));
+    const qint64 marked = number(*db, "SELECT change_mark FROM day_mark");
+    const qint64 spans = number(*db, "SELECT COUNT(*) FROM day_span");
+    const auto todaysRows = [&](int count, double from) {
+        ASSERT_EQ(db->exec(("INSERT INTO session (bundle_id, start, end) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                            "SELECT i + 1 FROM n WHERE i + 1 < "
+                      + QByteArray::number(count) + ") SELECT 'com.example.today', " + QByteArray::number(from, 'f', 0)
+                      + " + i, " + QByteArray::number(from, 'f', 0) + " + i + 1 FROM n")
+                               .constData()),
+            SQLITE_OK);
+    };
+    todaysRows(100, dayStart(today, 0) + 3600);
+    const qint64 changes = number(*db, "SELECT total_changes()");
+    ASSERT_TRUE(DayTotals::keep(*db, 0, now));
+    EXPECT_EQ(number(*db, "SELECT total_changes()"), changes) << "keep() wrote";
+    EXPECT_EQ(number(*db, "SELECT change_mark FROM day_mark"), marked);
+    expectSameAsPlain(*db, 0, now + 60);
+
+    todaysRows(2100, dayStart(today, 0) + 2 * 3600);
+    ASSERT_TRUE(DayTotals::keep(*db, 0, now));
+    EXPECT_GT(number(*db, "SELECT change_mark FROM day_mark"), marked);
+    EXPECT_EQ(number(*db, "SELECT COUNT(*) FROM day_span"), spans);
+    ASSERT_TRUE(db->keptDaysWithin(0, now).has_value());
+    expectSameAsPlain(*db, 0, now + 60);
+}
+
+} // namespace
