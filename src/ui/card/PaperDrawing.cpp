@@ -6,6 +6,7 @@
 #include "ui/kit/Dither.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Pictures.h"
+#include "ui/kit/SharedBands.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -216,13 +217,21 @@ void layGrain(QImage& image, QSizeF size, const PaperStyle& style, qint64 seed, 
             members[static_cast<size_t>(next[static_cast<size_t>(b)]++)] = i;
     }
 
-    std::array<QPointF, sides> polygon;
-    SpeckFill specks(image);
-    QColor speck = style.grain;
-    for (int b = 0; b < bands; ++b) {
+    // The bands share no pixels: a card's first drawing has them laid on
+    // several processors at once, each thread through a picture of its own
+    // over the same pixels (the one picture, shared, would count its
+    // detaches from several threads at once).
+    uchar* const out = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    shareBands(bands, [&](int b) {
+        QImage rows(out, image.width(), image.height(), bytesPerLine, image.format());
+        rows.setDevicePixelRatio(scale);
         if (!sheen.isNull())
-            ditherRowsInto(image, b * bandRows, (b + 1) * bandRows, sheen, 0, scale);
+            ditherRowsInto(rows, b * bandRows, (b + 1) * bandRows, sheen, 0, scale);
+        SpeckFill specks(rows);
         specks.setRows(b * bandRows, (b + 1) * bandRows);
+        std::array<QPointF, sides> polygon;
+        QColor speck = style.grain;
         for (qsizetype m = start[static_cast<size_t>(b)]; m < start[static_cast<size_t>(b) + 1]; ++m) {
             const GrainSpeck& s = grain.specks[members[static_cast<size_t>(m)]];
             speck.setAlphaF(s.opacity);
@@ -232,7 +241,7 @@ void layGrain(QImage& image, QSizeF size, const PaperStyle& style, qint64 seed, 
                 polygon[static_cast<size_t>(i)] = (centre + unit[static_cast<size_t>(i)] * r) * scale;
             specks.fill(polygon, speck);
         }
-    }
+    });
     // The fibres are few (one per 14 points of height): the painter's
     // strokes cost little here.
     QPainter painter(&image);

@@ -19,7 +19,8 @@ class QImage;
 // `image`: Format_ARGB32_Premultiplied, as the paper ground is made; the
 // points are in its pixels (points times its device pixel ratio), in the
 // order the painter would get them; a polygon with a point more than 2^24
-// pixels out is left out. Main thread, like the picture.
+// pixels out is left out. One thread fills through one SpeckFill; several
+// may fill one picture at once, each its own rows through its own.
 class SpeckFill {
 public:
     explicit SpeckFill(QImage& image);

@@ -2,6 +2,7 @@
 
 #include "ui/kit/Dither.h"
 #include "ui/kit/Glow.h"
+#include "ui/kit/SharedBands.h"
 #include "ui/kit/Theme.h"
 
 #include <QLinearGradient>
@@ -15,6 +16,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -254,17 +256,38 @@ QImage bloomGlows(const QSizeF& size, qreal ratio, const QColor& base, const Blo
     // glow changes by less than a tenth of a level from one point to the
     // next, so the device's finer pixels read their point's colour and only
     // the dither works at their size. They are drawn a band of rows at a
-    // time into one small buffer: a deep copy of the whole area is megabytes
-    // of fresh memory (a page fault every 4 KiB, slow on virtual machines),
-    // and fills that large are handed to the raster engine's threads, which
-    // a window's first paint would have to start.
+    // time into one small buffer per thread: a deep copy of the whole area
+    // is megabytes of fresh memory (a page fault every 4 KiB, slow on
+    // virtual machines). The bands share no pixels, so the window's first
+    // paint has them worked out on several processors at once.
     constexpr int bandRows = 16;
     const QSize points = finePictureSize(pixels, ratio);
-    QImage deep(points.width(), std::min(bandRows, points.height()), QImage::Format_RGBX64);
-    if (deep.isNull())
+    if (points.isEmpty())
         return QImage();
-    int y = 0;
-    for (int top = 0; top < points.height(); top += bandRows) {
+    // Every device row whose point lies in a band, worked out up front.
+    const int bands = (points.height() + bandRows - 1) / bandRows;
+    QList<int> firstRow(bands + 1, pixels.height());
+    for (int y = 0, band = 0; band < bands; ++band) {
+        firstRow[band] = y;
+        const int end = std::min(points.height(), (band + 1) * bandRows);
+        while (y < pixels.height() && std::min(points.height() - 1, int(y / ratio)) < end)
+            ++y;
+    }
+    // Each thread writes its own rows through a picture of its own over
+    // the same pixels: the one picture, shared, would count its detaches
+    // from several threads at once.
+    uchar* const out = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    std::atomic<bool> failed = false;
+    shareBands(bands, [&](int band) {
+        thread_local QImage deep;
+        if (deep.width() != points.width() || deep.height() != bandRows)
+            deep = QImage(points.width(), bandRows, QImage::Format_RGBX64);
+        if (deep.isNull()) {
+            failed = true;
+            return;
+        }
+        const int top = band * bandRows;
         const int bandHeight = std::min(bandRows, points.height() - top);
         deep.fill(base);
         {
@@ -279,12 +302,11 @@ QImage bloomGlows(const QSizeF& size, qreal ratio, const QColor& base, const Blo
                     painter.fillRect(reached, fadingGlow(centre, g.radius, g.color, g.opacity));
             }
         }
-        // Every device row whose point lies in this band.
-        const int first = y;
-        while (y < pixels.height() && std::min(points.height() - 1, int(y / ratio)) < top + bandHeight)
-            ++y;
-        ditherRowsInto(image, first, y, deep, top, ratio);
-    }
+        QImage rows(out, pixels.width(), pixels.height(), bytesPerLine, image.format());
+        ditherRowsInto(rows, firstRow[band], firstRow[band + 1], deep, top, ratio);
+    });
+    if (failed)
+        return QImage();
     return image;
 }
 

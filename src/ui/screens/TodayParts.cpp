@@ -361,66 +361,67 @@ void AppHeroTile::paintHoverShadow(QPainter& painter, QPointF at)
 {
     if (hover_.value() <= 0.001)
         return;
-    makeShadows(shadedTile(), ItemIcon::tint(line_.key).current());
+    makeTileShadow(shadedTile(), ItemIcon::tint(line_.key).current());
     painter.save();
     painter.setOpacity(std::clamp(hover_.value(), 0.0, 1.0));
     painter.drawImage(at, shadows_.tile);
     painter.restore();
 }
 
-void AppHeroTile::paintShadows(QPainter& painter, const QRectF& tile, const QColor& tint)
-{
-    makeShadows(tile, tint);
-    paintHoverShadow(painter, QPointF(0, 0));
-}
-
-void AppHeroTile::makeShadows(const QRectF& tile, const QColor& tint)
+void AppHeroTile::makeTileShadow(const QRectF& tile, const QColor& tint)
 {
     const qreal ratio = devicePixelRatioF();
-    const QString key = line_.key + QString::number(tint.rgba()) + QString::number(tile.width())
-        + QString::number(tile.height()) + QString::number(ratio);
-    if (shadows_.key != key) {
-        // Both shadows are blurred once per size and tint, not every frame
-        // of the hover spring.
-        shadows_.key = key;
-        shadows_.tile = QImage((size() * ratio), QImage::Format_ARGB32_Premultiplied);
-        shadows_.tile.setDevicePixelRatio(ratio);
-        shadows_.tile.fill(Qt::transparent);
+    const QString key = QString::number(tint.rgba()) + QLatin1Char(' ') + QString::number(tile.width())
+        + QLatin1Char(' ') + QString::number(tile.height()) + QLatin1Char(' ') + QString::number(ratio);
+    if (shadows_.tileKey == key)
+        return;
+    // Blurred once per size and tint, not every frame of the hover spring.
+    shadows_.tileKey = key;
+    shadows_.tile = QImage((size() * ratio), QImage::Format_ARGB32_Premultiplied);
+    shadows_.tile.setDevicePixelRatio(ratio);
+    shadows_.tile.fill(Qt::transparent);
+    QPainter p(&shadows_.tile);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(tile, 18, 18);
+    QColor shade = tint;
+    shade.setAlphaF(0.25);
+    paintShadow(p, shape, shade, 18, QPointF(0, 8));
+}
+
+void AppHeroTile::makeIconShadow(const QRectF& tile, const QColor& tint)
+{
+    // The tint follows the icon: a new tint is an icon found or changed.
+    const qreal ratio = devicePixelRatioF();
+    const QString key = line_.key + QLatin1Char(' ') + QString::number(tint.rgba()) + QLatin1Char(' ')
+        + QString::number(tile.left()) + QLatin1Char(' ') + QString::number(tile.top()) + QLatin1Char(' ')
+        + QString::number(ratio);
+    if (shadows_.iconKey == key)
+        return;
+    shadows_.iconKey = key;
+    const QRectF icon(tile.left() + 18, tile.top() + 18, 44, 44);
+    const QRectF reach = icon.adjusted(-12, -12, 12, 16);
+    shadows_.icon = QImage((reach.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shadows_.icon.setDevicePixelRatio(ratio);
+    shadows_.icon.fill(Qt::transparent);
+    shadows_.iconAt = reach.topLeft();
+    QPainter p(&shadows_.icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-reach.topLeft());
+    // The icon's own outline in black, 3 pt down, softened.
+    paintBlurred(p, reach, 6, [&](QPainter& q) {
+        QImage mark((QSizeF(44, 44) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        mark.setDevicePixelRatio(ratio);
+        mark.fill(Qt::transparent);
         {
-            QPainter p(&shadows_.tile);
-            p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(tile, 18, 18);
-            QColor shade = tint;
-            shade.setAlphaF(0.25);
-            paintShadow(p, shape, shade, 18, QPointF(0, 8));
+            QPainter m(&mark);
+            m.setRenderHint(QPainter::Antialiasing);
+            ItemIcon(line_.key, line_.name, 44).paint(m, QPointF(0, 0));
+            m.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            m.fillRect(QRectF(0, 0, 44, 44), QColor(0, 0, 0, 64));
         }
-        const QRectF icon(tile.left() + 18, tile.top() + 18, 44, 44);
-        const QRectF reach = icon.adjusted(-12, -12, 12, 16);
-        shadows_.icon = QImage((reach.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        shadows_.icon.setDevicePixelRatio(ratio);
-        shadows_.icon.fill(Qt::transparent);
-        shadows_.iconAt = reach.topLeft();
-        {
-            QPainter p(&shadows_.icon);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(-reach.topLeft());
-            // The icon's own outline in black, 3 pt down, softened.
-            paintBlurred(p, reach, 6, [&](QPainter& q) {
-                QImage mark((QSizeF(44, 44) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-                mark.setDevicePixelRatio(ratio);
-                mark.fill(Qt::transparent);
-                {
-                    QPainter m(&mark);
-                    m.setRenderHint(QPainter::Antialiasing);
-                    ItemIcon(line_.key, line_.name, 44).paint(m, QPointF(0, 0));
-                    m.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                    m.fillRect(QRectF(0, 0, 44, 44), QColor(0, 0, 0, 64));
-                }
-                q.drawImage(icon.topLeft() + QPointF(0, 3), mark);
-            });
-        }
-    }
+        q.drawImage(icon.topLeft() + QPointF(0, 3), mark);
+    });
 }
 
 void AppHeroTile::paintEvent(QPaintEvent*)
@@ -429,7 +430,8 @@ void AppHeroTile::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor tint = ItemIcon::tint(line_.key).current();
     const QRectF tile = shadedTile();
-    paintShadows(painter, tile, tint);
+    makeIconShadow(tile, tint);
+    paintHoverShadow(painter, QPointF(0, 0));
     paintPaperPanel(painter, tile, 18);
 
     // The tint's glow in from the top-left corner.

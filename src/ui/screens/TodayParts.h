@@ -133,8 +133,8 @@ protected:
 
 private:
     void setHover(bool hover);
-    void paintShadows(QPainter& painter, const QRectF& tile, const QColor& tint);
-    void makeShadows(const QRectF& tile, const QColor& tint);
+    void makeTileShadow(const QRectF& tile, const QColor& tint);
+    void makeIconShadow(const QRectF& tile, const QColor& tint);
     QRectF shadedTile() const;
 
     Line line_;
@@ -142,10 +142,12 @@ private:
     double total_;
     AnimationDriver& driver_;
     AnimatedValue hover_;
-    // The hover shadow in the tint and the icon's drop shadow, blurred.
+    // The hover shadow in the tint and the icon's drop shadow, blurred once
+    // per size (and tint): the hover shadow only once the pointer comes.
     struct Shadows {
-        QString key;
+        QString tileKey;
         QImage tile;
+        QString iconKey;
         QImage icon;
         QPointF iconAt;
     } shadows_;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
@@ -149,61 +150,74 @@ TEST(Surfaces, BloomGlowsFromTheTopOnTheBase)
 // set with a dither, every small block of the picture averages the exact
 // colour of its place, where plain rounding would be up to half a level off
 // in wide rings.
+// The bands the picture is worked out in (on several threads) meet without
+// a gap or a seam at every pixel ratio: each device row belongs to one band.
 TEST(Surfaces, BloomGlowsAreDitheredNotBanded)
 {
-    for (Appearance appearance : { Appearance::light, Appearance::dark }) {
-        SCOPED_TRACE(appearance == Appearance::light ? "light" : "dark");
-        ScopedAppearance scoped(appearance);
-        const QSize size(1200, 800);
-        QImage image = canvas(size.width(), size.height());
-        {
-            QPainter p(&image);
-            paintScreenBloom(p, image.rect());
-        }
-        const QColor base = Theme::color(ThemeColor::bloomBase);
-        const QColor accent = Theme::color(ThemeColor::accent);
-        const QColor violet(106, 60, 255);
-        // The colour at a point: the base, then each glow's linear fade
-        // from its centre to clear at its radius, laid over it.
-        const auto exact = [&](double x, double y, int channel) {
-            const auto of = [channel](const QColor& c) {
-                return channel == 0 ? c.redF() : channel == 1 ? c.greenF() : c.blueF();
-            };
-            double v = of(base);
-            const struct {
-                double cx, cy, radius, opacity;
-                QColor color;
-            } glows[] = { { 0.3 * size.width(), 0, 520, 0.16, accent },
-                { 0.9 * size.width(), 0.05 * size.height(), 380, 0.07, violet } };
-            for (const auto& g : glows) {
-                const double d = std::hypot(x - g.cx, y - g.cy);
-                if (d < g.radius)
-                    v += (of(g.color) - v) * g.opacity * (1 - d / g.radius);
+    for (const double ratio : { 1.0, 1.5, 2.0 }) {
+        for (Appearance appearance : { Appearance::light, Appearance::dark }) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2")
+                             .arg(appearance == Appearance::light ? "light" : "dark")
+                             .arg(ratio)
+                             .toStdString());
+            ScopedAppearance scoped(appearance);
+            const QSize size(1200, 800);
+            QImage image = canvas(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
+            image.setDevicePixelRatio(ratio);
+            {
+                QPainter p(&image);
+                paintScreenBloom(p, QRectF(QPointF(0, 0), QSizeF(size)));
             }
-            return v * 255;
-        };
-        double worst = 0;
-        for (int by = 0; by + 8 <= 560; by += 8) {
-            for (int bx = 0; bx + 8 <= size.width(); bx += 8) {
-                for (int channel = 0; channel < 3; ++channel) {
-                    double shown = 0, wanted = 0;
-                    for (int y = by; y < by + 8; ++y) {
-                        for (int x = bx; x < bx + 8; ++x) {
-                            const QColor c = pixelAt(image, x, y);
-                            shown += channel == 0 ? c.red() : channel == 1 ? c.green() : c.blue();
-                            wanted += exact(x + 0.5, y + 0.5, channel);
+            const QColor base = Theme::color(ThemeColor::bloomBase);
+            const QColor accent = Theme::color(ThemeColor::accent);
+            const QColor violet(106, 60, 255);
+            // The colour at a point: the base, then each glow's linear fade
+            // from its centre to clear at its radius, laid over it.
+            const auto exact = [&](double x, double y, int channel) {
+                const auto of = [channel](const QColor& c) {
+                    return channel == 0 ? c.redF() : channel == 1 ? c.greenF() : c.blueF();
+                };
+                double v = of(base);
+                const struct {
+                    double cx, cy, radius, opacity;
+                    QColor color;
+                } glows[] = { { 0.3 * size.width(), 0, 520, 0.16, accent },
+                    { 0.9 * size.width(), 0.05 * size.height(), 380, 0.07, violet } };
+                for (const auto& g : glows) {
+                    const double d = std::hypot(x - g.cx, y - g.cy);
+                    if (d < g.radius)
+                        v += (of(g.color) - v) * g.opacity * (1 - d / g.radius);
+                }
+                return v * 255;
+            };
+            // A device pixel takes the colour of the point it lies in.
+            const auto wantedAt = [&](int x, int y, int channel) {
+                return exact(std::floor(x / ratio) + 0.5, std::floor(y / ratio) + 0.5, channel);
+            };
+            double worst = 0;
+            for (int by = 0; by + 8 <= int(560 * ratio); by += 8) {
+                for (int bx = 0; bx + 8 <= image.width(); bx += 8) {
+                    for (int channel = 0; channel < 3; ++channel) {
+                        double shown = 0, wanted = 0;
+                        for (int y = by; y < by + 8; ++y) {
+                            for (int x = bx; x < bx + 8; ++x) {
+                                const QColor c = pixelAt(image, x, y);
+                                shown += channel == 0 ? c.red() : channel == 1 ? c.green() : c.blue();
+                                wanted += wantedAt(x, y, channel);
+                            }
                         }
+                        worst = std::max(worst, std::abs(shown - wanted) / 64);
                     }
-                    worst = std::max(worst, std::abs(shown - wanted) / 64);
                 }
             }
-        }
-        EXPECT_LT(worst, 0.1) << "levels off in the worst 8 x 8 block";
-        // Every pixel is within a level of its exact colour.
-        for (const QPoint at : { QPoint(360, 0), QPoint(500, 200), QPoint(1080, 40), QPoint(700, 500) }) {
-            const QColor c = pixelAt(image, at.x(), at.y());
-            EXPECT_LE(std::abs(c.red() - exact(at.x() + 0.5, at.y() + 0.5, 0)), 1.0);
-            EXPECT_LE(std::abs(c.blue() - exact(at.x() + 0.5, at.y() + 0.5, 2)), 1.0);
+            EXPECT_LT(worst, 0.1) << "levels off in the worst 8 x 8 block";
+            // Every pixel is within a level of its exact colour.
+            for (const QPoint at : { QPoint(360, 0), QPoint(500, 200), QPoint(1080, 40), QPoint(700, 500) }) {
+                const QPoint device = (QPointF(at) * ratio).toPoint();
+                const QColor c = pixelAt(image, device.x(), device.y());
+                EXPECT_LE(std::abs(c.red() - wantedAt(device.x(), device.y(), 0)), 1.0);
+                EXPECT_LE(std::abs(c.blue() - wantedAt(device.x(), device.y(), 2)), 1.0);
+            }
         }
     }
 }
