@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -54,7 +55,20 @@ struct FileTrouble {
 // writes page 1 (with the new count) before the pages that lengthen the
 // file, so a check between the two would mistake a checkpoint under way for
 // damage; only a file that stays short while no checkpoint runs is cut short.
-bool shorterThanItsHeader(sqlite3_file* file, bool* unreadable);
+// `filePages` and `headerPages`, when given, take the whole pages the file
+// holds and the pages its header counts.
+bool shorterThanItsHeader(
+    sqlite3_file* file, bool* unreadable, qint64* filePages = nullptr, qint64* headerPages = nullptr);
+
+// Are the pages past the file's end, up to the header's count, all in the
+// log, in frames no checkpoint has copied into the file yet? A checkpoint
+// copies no page whose last change came after a reader's snapshot, so the
+// file's first page (from before that snapshot) can count pages that grew
+// the store while they are in the log alone: the file is then shorter than
+// its header says, and the store is whole. Read from the log's shared index
+// (its layout is part of SQLite's documented file format), which the
+// connection has mapped already; the caller holds the checkpoint lock.
+bool missingPagesAreInTheLog(sqlite3_file* file, qint64 filePages, qint64 headerPages);
 
 std::optional<FileTrouble> inspectStoreFile(
     const QByteArray& path, std::pair<quint64, quint64> identity, sqlite3_file* file)
@@ -87,7 +101,10 @@ std::optional<FileTrouble> inspectStoreFile(
         return std::nullopt; // a checkpoint is under way: the next write asks again
     if (locked != SQLITE_OK)
         return FileTrouble { QStringLiteral("its data file was cut short"), true };
-    const bool shorter = shorterThanItsHeader(file, &overwritten);
+    qint64 filePages = 0;
+    qint64 headerPages = 0;
+    const bool shorter = shorterThanItsHeader(file, &overwritten, &filePages, &headerPages)
+        && (overwritten || !missingPagesAreInTheLog(file, filePages, headerPages));
     file->pMethods->xShmLock(file, checkpointLock, 1, SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE);
     if (!shorter)
         return std::nullopt;
@@ -96,7 +113,63 @@ std::optional<FileTrouble> inspectStoreFile(
     return FileTrouble { QStringLiteral("its data file was cut short"), true };
 }
 
-bool shorterThanItsHeader(sqlite3_file* file, bool* overwritten)
+bool missingPagesAreInTheLog(sqlite3_file* file, qint64 filePages, qint64 headerPages)
+{
+    if (file->pMethods->iVersion < 2 || !file->pMethods->xShmMap || headerPages <= filePages)
+        return false;
+    // The index lies in regions of 32 KiB. The first begins with two copies
+    // of the header (the last valid frame at byte 16), then the
+    // checkpoint's progress (the frames copied into the file, at byte 96);
+    // from byte 136 the page number of each frame follows, 4,062 of them
+    // in the first region and 4,096 at the start of each next one, all in
+    // the machine's byte order. The mapping is the connection's own: it is
+    // not unmapped here.
+    constexpr int regionSize = 32 * 1024;
+    constexpr quint32 firstRegionFrames = 4062;
+    constexpr quint32 regionFrames = 4096;
+    const auto mapped = [file](int region) -> const volatile char*
+    {
+        volatile void* at = nullptr;
+        if (file->pMethods->xShmMap(file, region, regionSize, 0, &at) != SQLITE_OK)
+            return nullptr;
+        return static_cast<const volatile char*>(at);
+    };
+    const auto word = [](const volatile char* region, qsizetype at) {
+        quint32 value = 0;
+        std::memcpy(&value, const_cast<const char*>(region) + at, sizeof value);
+        return value;
+    };
+    const volatile char* first = mapped(0);
+    if (!first)
+        return false;
+    const quint32 lastFrame = word(first, 16);
+    const quint32 copied = word(first, 96);
+    // Only a checkpoint that copied frames wrote the header that counts the
+    // missing pages: before any (or after the log started again, which it
+    // does only once every frame is in the file) the file holds every page
+    // its header counts. And each frame holds one page: more pages missing
+    // than frames left to copy is a file that lost its end.
+    if (copied == 0 || lastFrame <= copied || headerPages - filePages > qint64(lastFrame - copied))
+        return false;
+    QSet<quint32> inTheLog;
+    for (quint32 frame = copied + 1; frame <= lastFrame; ++frame) {
+        const quint32 index = frame - 1;
+        const int region = index < firstRegionFrames ? 0 : 1 + int((index - firstRegionFrames) / regionFrames);
+        const qsizetype at
+            = region == 0 ? 136 + qsizetype(index) * 4 : qsizetype((index - firstRegionFrames) % regionFrames) * 4;
+        const volatile char* pages = region == 0 ? first : mapped(region);
+        if (!pages)
+            return false;
+        inTheLog.insert(word(pages, at));
+    }
+    for (qint64 page = filePages + 1; page <= headerPages; ++page) {
+        if (!inTheLog.contains(quint32(page)))
+            return false;
+    }
+    return true;
+}
+
+bool shorterThanItsHeader(sqlite3_file* file, bool* overwritten, qint64* filePages, qint64* headerPages)
 {
     *overwritten = false;
     unsigned char header[100];
@@ -115,6 +188,10 @@ bool shorterThanItsHeader(sqlite3_file* file, bool* overwritten)
     const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
     const quint32 changes = bigEndian32(header + 24);
     const quint32 pages = bigEndian32(header + 28);
+    if (filePages)
+        *filePages = pageSize > 0 ? qint64(size) / pageSize : 0;
+    if (headerPages)
+        *headerPages = pages;
     return bigEndian32(header + 92) == changes && qint64(pages) * pageSize > qint64(size);
 }
 

@@ -227,4 +227,47 @@ TEST(StoreFileCheck, LeavesTheStoreInUseForOtherPrograms)
     EXPECT_EQ(countInAnotherProgram(), QByteArray("4"));
 }
 
+// A checkpoint copies no page whose last change came after a reader's
+// snapshot. The store's first page, from before it, can then count a page
+// that grew the store while that page itself is still only in the log: the
+// file is shorter than its header says, and the store is whole.
+TEST(StoreFileCheck, AFileShorterThanItsHeaderWhileTheLogHoldsTheRestIsWhole)
+{
+    const TemporaryHome home;
+    const QString path = home.path() + QStringLiteral("/store.sqlite");
+    Database store(path);
+    ASSERT_TRUE(store.prepare("PRAGMA wal_checkpoint(TRUNCATE)").step());
+    OtherProgram writer(path);
+    OtherProgram reader(path);
+    // A new table's root page grows the store by one; the reader's snapshot
+    // ends there; then that page alone changes.
+    ASSERT_EQ(writer.exec("CREATE TABLE grown (x TEXT); INSERT INTO grown VALUES ('a');"), SQLITE_OK);
+    ASSERT_EQ(reader.exec("BEGIN; SELECT COUNT(*) FROM grown;"), SQLITE_OK);
+    ASSERT_EQ(writer.exec("UPDATE grown SET x = 'b';"), SQLITE_OK);
+    ASSERT_EQ(writer.exec("PRAGMA wal_checkpoint(PASSIVE);"), SQLITE_OK);
+    // As SQLite leaves it: the first page counts more than the file holds.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(100);
+    const auto field = [&](int at, int bytes) {
+        qint64 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | quint8(header[at + i]);
+        return value;
+    };
+    ASSERT_GT(field(28, 4) * field(16, 2), file.size()) << "the checkpoint copied every page";
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(store.fileProblem(), std::nullopt);
+    EXPECT_TRUE(store.insertSession(QStringLiteral("org.example.alpha"), std::nullopt, 100, 200));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(reader.exec("COMMIT;"), SQLITE_OK);
+    // Once every page is in the file, a file cut short is still found.
+    ASSERT_EQ(writer.exec("PRAGMA wal_checkpoint(TRUNCATE);"), SQLITE_OK);
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), file.size() / 2), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(store.fileProblem(), QStringLiteral("its data file was cut short"));
+    testing::internal::GetCapturedStdout();
+}
+
 } // namespace
