@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -68,11 +69,18 @@ struct GroundKey {
     bool operator==(const GroundKey&) const = default;
 };
 
-// A few grounds: the cards on one screen, in one or two scales.
+// A few grounds: the cards on one screen, in one or two scales. A card can
+// be made on another thread while the window draws (the first frame's).
 QList<std::pair<GroundKey, QImage>>& groundCache()
 {
     static QList<std::pair<GroundKey, QImage>> cache;
     return cache;
+}
+
+std::mutex& groundCacheMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 } // namespace
@@ -259,11 +267,14 @@ QImage paperGroundImage(const PaperStyle& style, qint64 seed, QSizeF size, qreal
     QList<std::pair<GroundKey, QImage>>& cache = groundCache();
     constexpr qsizetype kept = 8;
     const GroundKey key { style, seed, size, scale };
-    for (qsizetype i = 0; i < cache.size(); ++i) {
-        if (cache[i].first == key) {
-            if (i > 0)
-                cache.move(i, 0);
-            return cache.first().second;
+    {
+        const std::lock_guard lock(groundCacheMutex());
+        for (qsizetype i = 0; i < cache.size(); ++i) {
+            if (cache[i].first == key) {
+                if (i > 0)
+                    cache.move(i, 0);
+                return cache.first().second;
+            }
         }
     }
     const QSize pixels(static_cast<int>(std::ceil(std::min(size.width() * scale, 32768.0))),
@@ -275,6 +286,7 @@ QImage paperGroundImage(const PaperStyle& style, qint64 seed, QSizeF size, qreal
     if (sheen.isNull())
         fillPaperSheen(image, style, size.height());
     layGrain(image, size, style, seed, sheen);
+    const std::lock_guard lock(groundCacheMutex());
     cache.prepend({ key, image });
     if (cache.size() > kept)
         cache.removeLast();
@@ -283,6 +295,7 @@ QImage paperGroundImage(const PaperStyle& style, qint64 seed, QSizeF size, qreal
 
 void clearPaperGroundCache()
 {
+    const std::lock_guard lock(groundCacheMutex());
     groundCache().clear();
 }
 

@@ -13,6 +13,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -168,14 +171,13 @@ void paintLineIcon(
     painter.restore();
 }
 
-void paintLines(
-    QPainter& painter, const CardLinesTable& table, const CardOptions& options, const PaperStyle& style, qreal scale)
+// The table but its icons, which the card takes last (paintCardIcons).
+void paintLines(QPainter& painter, const CardLinesTable& table, const PaperStyle& style, qreal scale)
 {
     drawText(painter, table.item, style, scale);
     drawText(painter, table.visits, style, scale);
     drawText(painter, table.time, style, scale);
     for (const CardLineRow& row : table.rows) {
-        paintLineIcon(painter, row, options, style, scale);
         drawText(painter, row.name, style, scale);
         paintLeader(painter, row.leader, style.faded);
         drawText(painter, row.visits, style, scale);
@@ -280,6 +282,11 @@ QImage withShadows(const CardLayout& layout, const QImage& card, qreal scale)
     return image;
 }
 
+// A card made ahead on another thread (QuorlaneCard::makeAhead): its
+// layout, when it is the card's, and its picture less the items' icons.
+CardLayout madeLayout(const DaySummary& summary, const CardOptions& options);
+QImage takeAheadPicture(const QuorlaneCard& card, qreal scale);
+
 // The card's picture when it is in the cache; none when it is not.
 CardPicture* foundPicture(const QuorlaneCard& card, qreal scale)
 {
@@ -304,7 +311,8 @@ CardPicture* cachedPicture(const QuorlaneCard& card, qreal scale)
     if (CardPicture* found = foundPicture(card, scale))
         return found;
     QList<CardPicture>& cache = pictureCache();
-    CardPicture picture { card.summary(), card.options(), scale, card.render(scale), {} };
+    QImage made = takeAheadPicture(card, scale);
+    CardPicture picture { card.summary(), card.options(), scale, made.isNull() ? card.render(scale) : made, {} };
     if (picture.card.isNull())
         return nullptr;
     cache.prepend(std::move(picture));
@@ -318,20 +326,34 @@ CardPicture* cachedPicture(const QuorlaneCard& card, qreal scale)
 QuorlaneCard::QuorlaneCard(DaySummary summary, CardOptions options)
     : summary_(std::move(summary))
     , options_(options)
-    , layout_(layoutCard(summary_, options_))
+    , layout_(madeLayout(summary_, options_))
 {
 }
 
-void paintCardLayout(QPainter& painter, const CardLayout& layout, const DaySummary& s, qreal scale, CardGround ground)
+namespace {
+
+// The appearance the card's themed parts (its items' icons) are drawn in:
+// dark on carbon, light on classic, whatever the desktop's.
+Appearance paperAppearance(const CardOptions& options)
 {
-    const PaperStyle style = PaperStyle::of(layout.options.paper);
-    // Icons and anything else themed inside the card take the paper's
-    // scheme: dark on carbon, light on classic, whatever the desktop's.
-    const ScopedAppearance appearance(layout.options.paper == Paper::carbon ? Appearance::dark : Appearance::light);
-    painter.save();
+    return options.paper == Paper::carbon ? Appearance::dark : Appearance::light;
+}
+
+void setCardRenderHints(QPainter& painter)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
+// Everything but the items' icons. Reads nothing but its arguments and the
+// fonts, so it may run on any thread.
+void paintCardBody(QPainter& painter, const CardLayout& layout, const DaySummary& s, qreal scale, CardGround ground)
+{
+    const PaperStyle style = PaperStyle::of(layout.options.paper);
+    const ScopedAppearance appearance(paperAppearance(layout.options));
+    painter.save();
+    setCardRenderHints(painter);
 
     const QRectF bounds(QPointF(0, 0), layout.size);
     if (ground == CardGround::draw) {
@@ -350,7 +372,7 @@ void paintCardLayout(QPainter& painter, const CardLayout& layout, const DaySumma
     paintPunchBox(painter, layout.punchOut, style, scale);
     paintStrip(painter, layout.strip, style, scale);
     paintRule(painter, layout.stripRule, style.faded);
-    paintLines(painter, layout.lines, layout.options, style, scale);
+    paintLines(painter, layout.lines, style, scale);
     paintRule(painter, layout.linesRule, style.faded);
     paintTotals(painter, layout.totals, style, scale);
     paintCategoryBar(painter, layout.categoryBar, style, scale);
@@ -375,24 +397,134 @@ void paintCardLayout(QPainter& painter, const CardLayout& layout, const DaySumma
     painter.restore();
 }
 
-QImage QuorlaneCard::render(qreal scale) const
+// The items' icons come last: they are drawn from the desktop's icons,
+// which only the main thread reads, and nothing else of the card reaches
+// into their squares, so a card whose body was made on another thread takes
+// them afterwards and is the same picture.
+void paintCardIcons(QPainter& painter, const CardLayout& layout, qreal scale)
 {
-    if (!usableScale(scale))
-        return {};
-    QImage image = transparentImage(layout_.size, scale);
+    const PaperStyle style = PaperStyle::of(layout.options.paper);
+    const ScopedAppearance appearance(paperAppearance(layout.options));
+    painter.save();
+    setCardRenderHints(painter);
+    for (const CardLineRow& row : layout.lines.rows)
+        paintLineIcon(painter, row, layout.options, style, scale);
+    painter.restore();
+}
+
+// The picture of a card less its items' icons; any thread.
+QImage renderBody(const CardLayout& layout, const DaySummary& summary, qreal scale)
+{
+    QImage image = transparentImage(layout.size, scale);
     if (image.isNull())
         return image;
     // Drawn over a clear picture the ground leaves exactly its own pixels,
     // so they are copied in: at 3x the drawing was a blend of 12 MB that
     // the raster engine shares out among its threads, whose waking and
     // waiting cost more processor time than the copy.
-    const QImage ground = paperGroundImage(PaperStyle::of(layout_.options.paper), summary_.number, layout_.size, scale);
+    const QImage ground = paperGroundImage(PaperStyle::of(layout.options.paper), summary.number, layout.size, scale);
     const bool laid = !ground.isNull() && ground.size() == image.size() && ground.format() == image.format()
         && ground.bytesPerLine() == image.bytesPerLine();
     if (laid)
         std::memcpy(image.bits(), ground.constBits(), size_t(image.sizeInBytes()));
     QPainter painter(&image);
-    paintCardLayout(painter, layout_, summary_, scale, laid ? CardGround::laid : CardGround::draw);
+    paintCardBody(painter, layout, summary, scale, laid ? CardGround::laid : CardGround::draw);
+    painter.end();
+    return image;
+}
+
+struct Ahead {
+    DaySummary summary;
+    CardOptions options;
+    qreal scale = 1;
+    // The layout comes first: the window's build waits for it.
+    std::shared_future<CardLayout> layout;
+    std::future<QImage> body;
+};
+
+// Main thread only, as the cards are.
+std::optional<Ahead>& ahead()
+{
+    static std::optional<Ahead> card;
+    return card;
+}
+
+Ahead* matchingAhead(const DaySummary& summary, const CardOptions& options)
+{
+    std::optional<Ahead>& card = ahead();
+    return card && card->options == options && card->summary == summary ? &*card : nullptr;
+}
+
+CardLayout madeLayout(const DaySummary& summary, const CardOptions& options)
+{
+    if (const Ahead* made = matchingAhead(summary, options))
+        return made->layout.get();
+    return layoutCard(summary, options);
+}
+
+QImage takeAheadPicture(const QuorlaneCard& card, qreal scale)
+{
+    Ahead* made = matchingAhead(card.summary(), card.options());
+    if (!made || made->scale != scale)
+        return {};
+    QImage picture = made->body.get();
+    ahead().reset();
+    if (picture.isNull())
+        return picture;
+    QPainter painter(&picture);
+    paintCardIcons(painter, card.layout(), scale);
+    painter.end();
+    return picture;
+}
+
+} // namespace
+
+void paintCardLayout(QPainter& painter, const CardLayout& layout, const DaySummary& s, qreal scale, CardGround ground)
+{
+    paintCardBody(painter, layout, s, scale, ground);
+    paintCardIcons(painter, layout, scale);
+}
+
+void QuorlaneCard::makeAhead(const DaySummary& summary, const CardOptions& options, qreal scale)
+{
+    dropAhead();
+    if (!usableScale(scale))
+        return;
+    auto laid = std::make_shared<std::promise<CardLayout>>();
+    Ahead card { summary, options, scale, laid->get_future().share(), {} };
+    try {
+        card.body = std::async(std::launch::async, [summary, options, scale, laid] {
+            const CardLayout layout = layoutCard(summary, options);
+            laid->set_value(layout);
+            return renderBody(layout, summary, scale);
+        });
+    } catch (const std::system_error&) {
+        return; // no thread to be had: the card is made when it is shown
+    }
+    ahead() = std::move(card);
+}
+
+bool QuorlaneCard::dropAhead()
+{
+    std::optional<Ahead>& card = ahead();
+    if (!card)
+        return false;
+    if (card->body.valid())
+        card->body.wait();
+    card.reset();
+    return true;
+}
+
+QImage QuorlaneCard::render(qreal scale) const
+{
+    if (!usableScale(scale))
+        return {};
+    QImage image = renderBody(layout_, summary_, scale);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    paintCardIcons(painter, layout_, scale);
+    painter.end();
     return image;
 }
 
@@ -469,6 +601,7 @@ void QuorlaneCard::holdBackShadows(bool held)
 
 void QuorlaneCard::clearCaches()
 {
+    dropAhead();
     pictureCache().clear();
     clearPaperGroundCache();
 }

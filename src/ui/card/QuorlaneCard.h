@@ -21,7 +21,8 @@ class QPainter;
 //   QImage picture = card.image(devicePixelRatio);   // cached
 //   card.paint(painter, topLeft);                    // with its shadows
 //
-// Main thread only (it measures text and keeps a small cache).
+// Main thread only (it measures text and keeps a small cache); makeAhead
+// hands the making of one card to a thread of its own.
 class QuorlaneCard {
 public:
     QuorlaneCard(DaySummary summary, CardOptions options);
@@ -68,6 +69,16 @@ public:
     // they are let go adds them. The app holds them back until its window
     // has painted once.
     static void holdBackShadows(bool held);
+
+    // Starts making a card the window is about to show on a thread of its
+    // own, while the window is being built: the card then made with the
+    // same summary and options takes its layout, and its picture when drawn
+    // at `scale` (the items' icons, which only this thread may read, are
+    // drawn onto it then). The same picture as one made here.
+    static void makeAhead(const DaySummary& summary, const CardOptions& options, qreal scale);
+    // Waits for a card being made ahead and forgets it; false when there
+    // was none left, or a card took its picture.
+    static bool dropAhead();
 
     // Forgets every cached card picture and paper ground (for measuring a
     // cold draw).

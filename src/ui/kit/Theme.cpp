@@ -3,9 +3,21 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <atomic>
+#include <optional>
+
 namespace {
 
-Appearance currentAppearance = Appearance::light;
+// The app's appearance, and the one a thread draws a picture in for a
+// while: a card made on another thread takes its paper's scheme there
+// without changing the window's.
+std::atomic<Appearance> appAppearance { Appearance::light };
+thread_local std::optional<Appearance> drawnIn;
+
+Appearance currentAppearance()
+{
+    return drawnIn ? *drawnIn : appAppearance.load(std::memory_order_relaxed);
+}
 
 QColor rgb(uint32_t value)
 {
@@ -21,7 +33,7 @@ QColor DynamicColor::resolve(Appearance appearance) const
 
 QColor DynamicColor::current() const
 {
-    return resolve(currentAppearance);
+    return resolve(currentAppearance());
 }
 
 DynamicColor dynamicColor(uint32_t dark, uint32_t light)
@@ -33,7 +45,7 @@ namespace Theme {
 
 Appearance appearance()
 {
-    return currentAppearance;
+    return currentAppearance();
 }
 
 AppearanceNotifier& notifier()
@@ -44,9 +56,9 @@ AppearanceNotifier& notifier()
 
 void setAppearance(Appearance appearance)
 {
-    if (appearance == currentAppearance)
+    if (appearance == appAppearance.load(std::memory_order_relaxed))
         return;
-    currentAppearance = appearance;
+    appAppearance.store(appearance, std::memory_order_relaxed);
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // The palette change reaches every widget (views recompute on
         // PaletteChange); the explicit update covers views that do not look.
@@ -59,7 +71,7 @@ void setAppearance(Appearance appearance)
 
 QColor color(ThemeColor color)
 {
-    return rgb(themeColorPair(color).resolve(currentAppearance));
+    return rgb(themeColorPair(color).resolve(currentAppearance()));
 }
 
 QColor color(ThemeColor color, Appearance appearance)
@@ -106,12 +118,12 @@ QPalette palette(Appearance appearance)
 } // namespace Theme
 
 ScopedAppearance::ScopedAppearance(Appearance appearance)
-    : saved_(currentAppearance)
+    : saved_(drawnIn)
 {
-    currentAppearance = appearance;
+    drawnIn = appearance;
 }
 
 ScopedAppearance::~ScopedAppearance()
 {
-    currentAppearance = saved_;
+    drawnIn = saved_;
 }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPalette>
 
+#include <optional>
+
 // A colour that takes its value from the appearance it is drawn in. Views
 // resolve it while painting, so a switch between light and dark needs no
 // code in the view beyond the repaint that follows it.
@@ -63,6 +65,7 @@ QPalette palette(Appearance appearance);
 
 // Draws in one appearance for its lifetime without telling anyone: for
 // rendering a picture of a given appearance (tests, the gallery, exports).
+// It holds on its own thread only.
 class ScopedAppearance {
 public:
     explicit ScopedAppearance(Appearance appearance);
@@ -71,5 +74,5 @@ public:
     ScopedAppearance& operator=(const ScopedAppearance&) = delete;
 
 private:
-    Appearance saved_;
+    std::optional<Appearance> saved_;
 };

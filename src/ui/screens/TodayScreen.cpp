@@ -55,6 +55,12 @@
 
 namespace {
 
+// How the live card is drawn: in the app's paper, as the day stands.
+CardOptions liveCardOptions(const AppModel& model)
+{
+    return CardOptions { model.paper(), false, false };
+}
+
 constexpr double shownMinimum = 60;
 constexpr int liveColumnWidth = 384;
 constexpr int columnMaximum = 1000;
@@ -436,7 +442,7 @@ void LiveCardColumn::refreshCard()
     preview_->setVisible(!failure);
     print_->setEnabled(!failure && summary_.total >= shownMinimum);
     share_->setEnabled(!failure);
-    preview_->setCard(summary_, CardOptions { model_.paper(), false, false });
+    preview_->setCard(summary_, liveCardOptions(model_));
 }
 
 void LiveCardColumn::paintEvent(QPaintEvent*)
@@ -581,6 +587,12 @@ const DaySummary& TodayScreen::summary() const
     if (!place().isToday && pastDay_)
         return *pastDay_;
     return model_.today();
+}
+
+void TodayScreen::makeLiveCardAhead(const AppModel& model, qreal scale)
+{
+    if (model.settings().boolValue(QString::fromLatin1(liveCardKey)).value_or(true) && !model.readFailure())
+        QuorlaneCard::makeAhead(model.today(), liveCardOptions(model), scale);
 }
 
 bool TodayScreen::showsLiveCard() const

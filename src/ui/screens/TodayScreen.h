@@ -68,6 +68,9 @@ public:
     ~TodayScreen() override;
 
     static constexpr const char* liveCardKey = "showLiveCard";
+    // Starts making the live card of the model's today on another thread,
+    // at `scale` pixels per point, while the window that shows it is built.
+    static void makeLiveCardAhead(const AppModel& model, qreal scale);
 
     const PeriodChoice& choice() const { return choice_; }
     // A new period: the header follows and the screen reloads.

@@ -47,6 +47,7 @@
 #include "ui/kit/ShapedWindow.h"
 #include "ui/screens/RootView.h"
 #include "ui/screens/ScreenServices.h"
+#include "ui/screens/TodayScreen.h"
 #include "ui/shell/AppActions.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/MenuBarView.h"
@@ -58,6 +59,7 @@
 #include <QDBusConnection>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -140,6 +142,10 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     d->model->bringBackHeldTime();
     // The footer and today's card show today from their first frame.
     d->model->readToday();
+    // Today's card is the costliest part of that frame: it is made on
+    // another processor while the window is built.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        TodayScreen::makeLiveCardAhead(*d->model, screen->devicePixelRatio());
     // Tests of the whole app on a real desktop cannot wait three minutes for
     // the user to count as away.
     if (const double idleAfter = qEnvironmentVariable("QUORLANE_IDLE_THRESHOLD").toDouble(); idleAfter > 0)
@@ -235,7 +241,10 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     markStart("built");
 }
 
-QuorlaneApp::~QuorlaneApp() = default;
+QuorlaneApp::~QuorlaneApp()
+{
+    QuorlaneCard::dropAhead();
+}
 
 void QuorlaneApp::start()
 {
@@ -309,6 +318,9 @@ void QuorlaneApp::startModel()
     if (d->starting)
         return;
     d->starting = true;
+    // Today's card made ahead was taken by the first paint, unless the
+    // window opened on a screen of another scale or has not painted.
+    QuorlaneCard::dropAhead();
     // From here on a card's picture and its shadows are made in turns of
     // their own, never all in one paint.
     CardTurns::setEnabled(true);

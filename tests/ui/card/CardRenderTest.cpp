@@ -129,6 +129,46 @@ TEST_P(CardRenderTest, GroundCopiedInDrawsTheSameCardAsGroundDrawn)
     }
 }
 
+// The window's first card is made on another thread while the window is
+// built, and takes the items' icons here: the picture must be the one made
+// here from the start, and only the card of the same day, paper and scale
+// takes it.
+TEST_P(CardRenderTest, MadeAheadOnAnotherThreadIsTheSamePicture)
+{
+    const CardOptions options { GetParam().paper };
+    for (const DaySummary& day : { typicalCardDay(), busyCardDay() }) {
+        for (qreal scale : { 1.0, 2.0 }) {
+            SCOPED_TRACE(scale);
+            QuorlaneCard::clearCaches();
+            const QImage here = QuorlaneCard(day, options).render(scale);
+            QuorlaneCard::makeAhead(day, options, scale);
+            const QuorlaneCard card(day, options);
+            EXPECT_TRUE(card.image(scale) == here);
+            EXPECT_FALSE(QuorlaneCard::dropAhead()) << "the card did not take the picture made ahead";
+        }
+    }
+
+    DaySummary other = typicalCardDay();
+    other.number += 1;
+    const struct {
+        DaySummary day;
+        CardOptions options;
+        qreal scale;
+    } others[] = {
+        { other, options, 2 },
+        { typicalCardDay(), CardOptions { GetParam().paper, true }, 2 },
+        { typicalCardDay(), options, 1 },
+    };
+    for (const auto& c : others) {
+        QuorlaneCard::clearCaches();
+        const QImage own = QuorlaneCard(c.day, c.options).render(c.scale);
+        QuorlaneCard::makeAhead(typicalCardDay(), options, 2);
+        EXPECT_TRUE(QuorlaneCard(c.day, c.options).image(c.scale) == own);
+        EXPECT_TRUE(QuorlaneCard::dropAhead()) << "another card took the picture made ahead";
+    }
+    QuorlaneCard::clearCaches();
+}
+
 TEST_P(CardRenderTest, SharedCardCarriesAQRCodeThatScansBackToTheAddress)
 {
     const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));

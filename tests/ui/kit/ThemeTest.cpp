@@ -13,6 +13,9 @@
 #include <QSignalSpy>
 #include <QWidget>
 
+#include <future>
+#include <thread>
+
 namespace {
 
 // Puts the app back in the light appearance with the stock palette after
@@ -114,6 +117,27 @@ TEST_F(AppearanceTest, ScopedAppearanceComesBackWithoutTellingViews)
     }
     EXPECT_EQ(Theme::appearance(), Appearance::light);
     EXPECT_EQ(spy.count(), 0);
+
+    // A picture drawn in its own appearance on another thread leaves the
+    // window's as it is, and the other way round.
+    std::promise<void> scoped;
+    std::promise<void> looked;
+    std::promise<Appearance> seen;
+    std::thread drawing([&] {
+        ScopedAppearance dark(Appearance::dark);
+        scoped.set_value();
+        looked.get_future().wait();
+        seen.set_value(Theme::appearance());
+    });
+    scoped.get_future().wait();
+    EXPECT_EQ(Theme::appearance(), Appearance::light);
+    {
+        ScopedAppearance light(Appearance::light);
+        looked.set_value();
+        EXPECT_EQ(seen.get_future().get(), Appearance::dark);
+    }
+    drawing.join();
+    EXPECT_EQ(Theme::appearance(), Appearance::light);
 }
 
 TEST(ResolveAppearance, PreferenceWinsElseThePaletteLightness)
