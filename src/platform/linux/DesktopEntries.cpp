@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <cstdlib>
+#include <system_error>
 
 namespace {
 
@@ -130,8 +131,29 @@ QList<QDateTime> DesktopEntries::folderTimes() const
     return times;
 }
 
+void DesktopEntries::readAhead()
+{
+    if (scanned_ || readingAhead_.valid())
+        return;
+    auto copy = std::make_shared<DesktopEntries>(*this);
+    try {
+        readingAhead_ = std::async(std::launch::async, [copy] {
+            copy->scanIfChanged();
+            return std::shared_ptr<const DesktopEntries>(copy);
+        }).share();
+    } catch (const std::system_error&) {
+        // No thread to be had: the first lookup reads the folders.
+    }
+}
+
 void DesktopEntries::scanIfChanged()
 {
+    if (readingAhead_.valid()) {
+        const std::shared_ptr<const DesktopEntries> read = readingAhead_.get();
+        readingAhead_ = {};
+        if (!scanned_)
+            *this = *read;
+    }
     // An application installed while we run shows up at the next change of
     // the front window: a folder's modification time tells us to look again.
     const QList<QDateTime> times = folderTimes();

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+#include <memory>
 #include <optional>
 
 // What a window tells about the application behind it.
@@ -61,6 +63,11 @@ public:
     // such application is installed or its file names no icon.
     std::optional<QString> applicationIcon(const QString& bundleID);
 
+    // Starts reading the folders on another thread, so the first lookup
+    // (the window's first frame asks for the applications' icons) finds
+    // them read, or waits only for the rest of the reading.
+    void readAhead();
+
     // The index of this process, on the standard folders, built on first
     // use: the recorder identifies windows with it and the interface finds
     // application icons in it, so the folders are read once for both. Main
@@ -94,4 +101,6 @@ private:
     QHash<QString, QString> byWMClassFolded_; // lower-cased StartupWMClass → id
     QHash<QString, QString> byIdFolded_; // lower-cased id → id
     QHash<QString, ApplicationIdentity> cache_; // by the window facts, joined
+    // A copy of this index reading the folders on another thread.
+    std::shared_future<std::shared_ptr<const DesktopEntries>> readingAhead_;
 };

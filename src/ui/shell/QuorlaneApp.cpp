@@ -23,6 +23,7 @@
 #include "platform/fake/FakeDesktopAppearance.h"
 #include "platform/linux/DBusNotifications.h"
 #include "platform/linux/DBusStatusItem.h"
+#include "platform/linux/DesktopEntries.h"
 #include "platform/linux/DesktopFileOpener.h"
 #include "platform/linux/DesktopFolderOpener.h"
 #include "platform/linux/HttpUpdateFeed.h"
@@ -124,6 +125,9 @@ struct QuorlaneApp::Parts {
 QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     : d(std::make_unique<Parts>())
 {
+    // The window's first frame draws applications' icons, found through the
+    // desktop files: they are read on another processor meanwhile.
+    DesktopEntries::shared().readAhead();
     // A store that opened but cannot be read (damaged, locked) is said once
     // here; the answers give the same reason wherever they would read it.
     if (const std::optional<QString> unreadable = storeUnreadable(d->db))

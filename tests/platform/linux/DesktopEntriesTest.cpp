@@ -94,15 +94,24 @@ TEST_F(DesktopEntriesTest, WindowsMapOntoIdentifiersAndNames)
     EXPECT_EQ(entries.applicationName(QStringLiteral("com.tinyspeck.slackmacgap")), std::nullopt);
 }
 
+// Whether the folders were read at the first lookup or ahead on another
+// thread.
 TEST_F(DesktopEntriesTest, AnApplicationInstalledLaterIsFound)
 {
-    DesktopEntries entries({ user() }, "C");
-    const WindowFacts facts { QStringLiteral("newapp"), QStringLiteral("NewApp") };
-    EXPECT_EQ(entries.identify(facts), (ApplicationIdentity { QStringLiteral("newapp"), QStringLiteral("NewApp") }));
-    write(user(), QStringLiteral("org.example.NewApp.desktop"),
-        "[Desktop Entry]\nType=Application\nName=New App\nStartupWMClass=NewApp\n");
-    EXPECT_EQ(entries.identify(facts),
-        (ApplicationIdentity { QStringLiteral("org.example.NewApp"), QStringLiteral("New App") }));
+    for (const bool ahead : { false, true }) {
+        SCOPED_TRACE(ahead);
+        const QString folder = user() + (ahead ? QStringLiteral("-ahead") : QString());
+        DesktopEntries entries({ folder }, "C");
+        if (ahead)
+            entries.readAhead();
+        const WindowFacts facts { QStringLiteral("newapp"), QStringLiteral("NewApp") };
+        EXPECT_EQ(
+            entries.identify(facts), (ApplicationIdentity { QStringLiteral("newapp"), QStringLiteral("NewApp") }));
+        write(folder, QStringLiteral("org.example.NewApp.desktop"),
+            "[Desktop Entry]\nType=Application\nName=New App\nStartupWMClass=NewApp\n");
+        EXPECT_EQ(entries.identify(facts),
+            (ApplicationIdentity { QStringLiteral("org.example.NewApp"), QStringLiteral("New App") }));
+    }
 }
 
 // The icon an application's desktop file names, by the identifier the
@@ -129,10 +138,15 @@ TEST_F(DesktopEntriesTest, IconsOfInstalledApplications)
         { "github.com", std::nullopt },
         { "", std::nullopt },
     };
-    DesktopEntries entries({ user(), system() }, "C");
-    for (const auto& [key, icon] : cases) {
-        SCOPED_TRACE(key);
-        EXPECT_EQ(entries.applicationIcon(QString::fromLatin1(key)), icon);
+    for (const bool ahead : { false, true }) {
+        SCOPED_TRACE(ahead);
+        DesktopEntries entries({ user(), system() }, "C");
+        if (ahead)
+            entries.readAhead();
+        for (const auto& [key, icon] : cases) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(entries.applicationIcon(QString::fromLatin1(key)), icon);
+        }
     }
 }
 
