@@ -867,8 +867,16 @@ def frame_extents(wid):
 def window_on_screen(pid, frame, screen, where):
     """Fails unless the main window, its frame included, lies in the
     screen's work area; returns its size in points."""
-    x, y, w, h = cycle.extents(frame)
     wid = main_window_id(pid)
+    # Qt learns where the window manager put a window that has just opened
+    # from events its window's thread reads in turn: until then it tells a
+    # screen reader the frame's corner it asked for as the window's. The X
+    # server knows; wait (a few seconds at most) until the two agree.
+    def placed():
+        box = window_box(wid) if wid else None
+        return box is None or all(abs(a - b) <= cycle.SCALE for a, b in zip(cycle.extents(frame), box))
+    wait_for_or_none(placed, 5)
+    x, y, w, h = cycle.extents(frame)
     left, right, top, bottom = frame_extents(wid) if wid else (0, 0, 0, 0)
     if not cycle.within((x - left, y - top, w + left + right, h + top + bottom), screen.workarea):
         fail("%s: the window %dx%d at %d,%d (frame %r) runs out of the work area %r"
