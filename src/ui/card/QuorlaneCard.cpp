@@ -433,6 +433,17 @@ QImage renderBody(const CardLayout& layout, const DaySummary& summary, qreal sca
     return image;
 }
 
+// A card's picture less its icons, made whole.
+QImage withIcons(QImage picture, const CardLayout& layout, qreal scale)
+{
+    if (picture.isNull())
+        return picture;
+    QPainter painter(&picture);
+    paintCardIcons(painter, layout, scale);
+    painter.end();
+    return picture;
+}
+
 struct Ahead {
     DaySummary summary;
     CardOptions options;
@@ -467,14 +478,9 @@ QImage takeAheadPicture(const QuorlaneCard& card, qreal scale)
     Ahead* made = matchingAhead(card.summary(), card.options());
     if (!made || made->scale != scale)
         return {};
-    QImage picture = made->body.get();
+    QImage body = made->body.get();
     ahead().reset();
-    if (picture.isNull())
-        return picture;
-    QPainter painter(&picture);
-    paintCardIcons(painter, card.layout(), scale);
-    painter.end();
-    return picture;
+    return withIcons(std::move(body), card.layout(), scale);
 }
 
 } // namespace
@@ -519,13 +525,7 @@ QImage QuorlaneCard::render(qreal scale) const
 {
     if (!usableScale(scale))
         return {};
-    QImage image = renderBody(layout_, summary_, scale);
-    if (image.isNull())
-        return image;
-    QPainter painter(&image);
-    paintCardIcons(painter, layout_, scale);
-    painter.end();
-    return image;
+    return withIcons(renderBody(layout_, summary_, scale), layout_, scale);
 }
 
 QImage QuorlaneCard::image(qreal scale) const
