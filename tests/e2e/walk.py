@@ -477,6 +477,9 @@ def screen_reader_reach(window):
     row = find(frame, lambda n, s: is_row(n) and s.contains(pyatspi.STATE_FOCUSABLE))
     if row is not None:
         row.queryComponent().grabFocus()
+        # The app moves its focus when its thread reads the request; a
+        # Return pressed before then goes to whatever had the focus.
+        wait_for_or_none(lambda: row.getState().contains(pyatspi.STATE_FOCUSED))
         key("Return")
         if wait_for_or_none(lambda: inspector_open(window)):
             names = focusable_names(main_frame(window.app), "the inspector")
