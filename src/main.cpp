@@ -11,12 +11,14 @@
 #include "core/seams/Settings.h"
 #include "core/seams/StartMarks.h"
 #include "platform/linux/DesktopChannels.h"
+#include "ui/kit/FontsReadAhead.h"
 #include "ui/kit/QuorlaneStyle.h"
 #include "ui/shell/QuorlaneApp.h"
 #include "ui/shell/StartFailure.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <cstring>
 #include <optional>
@@ -82,7 +84,12 @@ int runWindowedApp(int argc, char** argv)
 {
     markStart("main");
     chooseOwnWindowsPlatform();
+    // Read on another processor while the application and the store open.
+    FontsReadAhead fonts;
     QApplication app(argc, argv);
+    fonts.applicationMade();
+    // The thread reads the toolkit's fonts: it ends before the application.
+    const auto fontsRead = qScopeGuard([&fonts] { fonts.finish(); });
     markStart("application");
     QApplication::setStyle(new QuorlaneStyle);
     QApplication::setApplicationName(QStringLiteral("Quorlane"));

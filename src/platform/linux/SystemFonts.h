@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The fonts the process draws with, as fontconfig lists them. A font package
+// may install one face both as a plain file and as web fonts (WOFF, WOFF2):
+// the symbol font's package does. FreeType unpacks a WOFF2 again at every
+// open, once per thread that draws with it (about 8 ms for the symbol font,
+// against 0.1 ms for its TTF), and which of the copies the toolkit picks is
+// down to the order fontconfig lists them in. So the process leaves out a web
+// font wherever the same face is installed as a plain file; a face that only
+// comes as a web font stays.
+
+// One face of one file, as fontconfig lists it.
+struct FontFace {
+    QString family;
+    QString style;
+    int index = 0; // the face's number inside its file
+    QString file;
+};
+
+// The web font files whose every face is also installed as a plain font file.
+// A name with a wildcard of fontconfig's patterns ('*', '?') is never among
+// them: a pattern would reach more files than this one.
+QStringList redundantWebFonts(const QList<FontFace>& faces);
+
+// A fontconfig configuration fragment that leaves those files out.
+QByteArray rejectingConfiguration(const QStringList& files);
+
+// Loads the system's fonts into fontconfig's current configuration, without
+// the redundant web fonts. Call it before the toolkit first reads the fonts
+// (from any thread: the toolkit reads them lazily, at its first text). The
+// files left out, for tests.
+QStringList loadSystemFonts();
