@@ -7,8 +7,6 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
 
 FontFace face(const char* family, const char* style, const char* file, int index = 0)
