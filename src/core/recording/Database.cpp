@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -67,11 +66,41 @@ bool shorterThanItsHeader(
 // the store while they are in the log alone: the file is then shorter than
 // its header says, and the store is whole. Read from the log's shared index
 // (its layout is part of SQLite's documented file format), which the
-// connection has mapped already; the caller holds the checkpoint lock.
-bool missingPagesAreInTheLog(sqlite3_file* file, qint64 filePages, qint64 headerPages);
+// connection has mapped already, and checked against the log itself; the
+// caller holds the checkpoint lock.
+//
+// Only a checkpoint writes the header that counts the missing pages, and
+// the index counts the frames it copied. A process that dies in that state
+// leaves the file so, and the first connection after it rebuilds the index
+// from the log with nothing counted as copied: every frame serves reads
+// again until a checkpoint copies it. So nothing counted as copied proves
+// damage only while the index has not been rebuilt since the file was left
+// short: `rebuiltSince` says it may have been (the store was first looked at
+// in this state, or is as it was then).
+enum class InTheLog { yes, no, unsure };
+InTheLog missingPagesAreInTheLog(
+    sqlite3_file* file, sqlite3_file* log, qint64 filePages, qint64 headerPages, bool rebuiltSince);
 
-std::optional<FileTrouble> inspectStoreFile(
-    const QByteArray& path, std::pair<quint64, quint64> identity, sqlite3_file* file)
+// The checkpoint lock of the log's index: held, no connection of this
+// process or another can checkpoint. False when it cannot be had now.
+constexpr int checkpointLock = 1;
+bool lockCheckpoints(sqlite3_file* file)
+{
+    return file->pMethods->iVersion >= 2 && file->pMethods->xShmLock
+        && file->pMethods->xShmLock(file, checkpointLock, 1, SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE) == SQLITE_OK;
+}
+
+void unlockCheckpoints(sqlite3_file* file)
+{
+    file->pMethods->xShmLock(file, checkpointLock, 1, SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE);
+}
+
+// `file` and `log` are the connection's own handles on the store's file and
+// its log, when it has them open; `shortAtFirstLook` the whole pages of a
+// file found shorter than its header but whole when the store was first
+// looked at.
+std::optional<FileTrouble> inspectStoreFile(const QByteArray& path, std::pair<quint64, quint64> identity,
+    sqlite3_file* file, sqlite3_file* log, std::optional<qint64> shortAtFirstLook)
 {
     struct stat st { };
     if (::lstat(path.constData(), &st) != 0) {
@@ -93,19 +122,23 @@ std::optional<FileTrouble> inspectStoreFile(
         return FileTrouble { QStringLiteral("its data file was overwritten and is no longer a Quorlane store"), true };
     // Confirmed while no connection, of this process or another, can
     // checkpoint: the checkpoint lock is held for the whole copy.
-    constexpr int checkpointLock = 1;
     if (file->pMethods->iVersion < 2 || !file->pMethods->xShmLock)
         return FileTrouble { QStringLiteral("its data file was cut short"), true };
-    const int locked = file->pMethods->xShmLock(file, checkpointLock, 1, SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE);
-    if (locked == SQLITE_BUSY)
+    if (!lockCheckpoints(file))
         return std::nullopt; // a checkpoint is under way: the next write asks again
-    if (locked != SQLITE_OK)
-        return FileTrouble { QStringLiteral("its data file was cut short"), true };
     qint64 filePages = 0;
     qint64 headerPages = 0;
-    const bool shorter = shorterThanItsHeader(file, &overwritten, &filePages, &headerPages)
-        && (overwritten || !missingPagesAreInTheLog(file, filePages, headerPages));
-    file->pMethods->xShmLock(file, checkpointLock, 1, SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE);
+    bool shorter = shorterThanItsHeader(file, &overwritten, &filePages, &headerPages);
+    if (shorter && !overwritten) {
+        const bool rebuiltSince = shortAtFirstLook && filePages >= *shortAtFirstLook;
+        const InTheLog inTheLog = missingPagesAreInTheLog(file, log, filePages, headerPages, rebuiltSince);
+        if (inTheLog == InTheLog::unsure) {
+            unlockCheckpoints(file);
+            return std::nullopt;
+        }
+        shorter = inTheLog == InTheLog::no;
+    }
+    unlockCheckpoints(file);
     if (!shorter)
         return std::nullopt;
     if (overwritten)
@@ -113,17 +146,18 @@ std::optional<FileTrouble> inspectStoreFile(
     return FileTrouble { QStringLiteral("its data file was cut short"), true };
 }
 
-bool missingPagesAreInTheLog(sqlite3_file* file, qint64 filePages, qint64 headerPages)
+InTheLog missingPagesAreInTheLog(
+    sqlite3_file* file, sqlite3_file* log, qint64 filePages, qint64 headerPages, bool rebuiltSince)
 {
     if (file->pMethods->iVersion < 2 || !file->pMethods->xShmMap || headerPages <= filePages)
-        return false;
+        return InTheLog::no;
     // The index lies in regions of 32 KiB. The first begins with two copies
-    // of the header (the last valid frame at byte 16), then the
-    // checkpoint's progress (the frames copied into the file, at byte 96);
-    // from byte 136 the page number of each frame follows, 4,062 of them
-    // in the first region and 4,096 at the start of each next one, all in
-    // the machine's byte order. The mapping is the connection's own: it is
-    // not unmapped here.
+    // of the header (the last valid frame at byte 16, the log's salts at
+    // byte 32), then the checkpoint's progress (the frames copied into the
+    // file, at byte 96); from byte 136 the page number of each frame
+    // follows, 4,062 of them in the first region and 4,096 at the start of
+    // each next one, all in the machine's byte order. The mapping is the
+    // connection's own: it is not unmapped here.
     constexpr int regionSize = 32 * 1024;
     constexpr quint32 firstRegionFrames = 4062;
     constexpr quint32 regionFrames = 4096;
@@ -141,32 +175,74 @@ bool missingPagesAreInTheLog(sqlite3_file* file, qint64 filePages, qint64 header
     };
     const volatile char* first = mapped(0);
     if (!first)
-        return false;
-    const quint32 lastFrame = word(first, 16);
+        return InTheLog::no;
+    // A writer changes the header's two copies one after the other: copies
+    // that differ are a commit under way, and the next write asks again.
+    char header[48];
+    char second[48];
+    std::memcpy(header, const_cast<const char*>(first), sizeof header);
+    std::memcpy(second, const_cast<const char*>(first) + 48, sizeof second);
+    if (std::memcmp(header, second, sizeof header) != 0)
+        return InTheLog::unsure;
+    const quint32 lastFrame = word(header, 16);
     const quint32 copied = word(first, 96);
-    // Only a checkpoint that copied frames wrote the header that counts the
-    // missing pages: before any (or after the log started again, which it
-    // does only once every frame is in the file) the file holds every page
-    // its header counts. And each frame holds one page: more pages missing
-    // than frames left to copy is a file that lost its end.
-    if (copied == 0 || lastFrame <= copied || headerPages - filePages > qint64(lastFrame - copied))
-        return false;
-    QSet<quint32> inTheLog;
+    // Frames a checkpoint copied are read from the file, so only the rest
+    // count. Each frame holds one page: more pages missing than frames left
+    // to copy is a file that lost its end.
+    if ((copied == 0 && !rebuiltSince) || lastFrame <= copied || headerPages - filePages > qint64(lastFrame - copied))
+        return InTheLog::no;
+
+    // The log itself must hold what the index says: an index of another
+    // store, or one overwritten, would have reads served from frames that
+    // hold something else. Its header gives the page size and the salts
+    // every frame of the current log repeats; a frame's own header starts
+    // with its page number. All big-endian on disk.
+    unsigned char logHeader[32];
+    sqlite3_int64 logSize = 0;
+    if (!log || !log->pMethods || log->pMethods->xFileSize(log, &logSize) != SQLITE_OK
+        || log->pMethods->xRead(log, logHeader, int(sizeof logHeader), 0) != SQLITE_OK)
+        return InTheLog::no;
+    const qint64 pageSize = bigEndian32(logHeader + 8);
+    const qint64 frameSize = pageSize + 24;
+    if (pageSize < 512 || pageSize > 65536 || qint64(sizeof logHeader) + qint64(lastFrame) * frameSize > logSize)
+        return InTheLog::no;
+    char indexSalts[8];
+    std::memcpy(indexSalts, header + 32, sizeof indexSalts);
+    if (std::memcmp(indexSalts, logHeader + 16, sizeof indexSalts) != 0)
+        return InTheLog::no;
+
+    // The latest frame of each missing page.
+    std::vector<quint32> frameOf(size_t(headerPages - filePages), 0);
+    const volatile char* pages = first;
+    int pagesRegion = 0;
     for (quint32 frame = copied + 1; frame <= lastFrame; ++frame) {
         const quint32 index = frame - 1;
         const int region = index < firstRegionFrames ? 0 : 1 + int((index - firstRegionFrames) / regionFrames);
+        if (region != pagesRegion) {
+            pages = mapped(region);
+            pagesRegion = region;
+        }
+        if (!pages)
+            return InTheLog::no;
         const qsizetype at
             = region == 0 ? 136 + qsizetype(index) * 4 : qsizetype((index - firstRegionFrames) % regionFrames) * 4;
-        const volatile char* pages = region == 0 ? first : mapped(region);
-        if (!pages)
-            return false;
-        inTheLog.insert(word(pages, at));
+        const quint32 page = word(pages, at);
+        if (page > filePages && page <= headerPages)
+            frameOf[size_t(page - filePages - 1)] = frame;
     }
-    for (qint64 page = filePages + 1; page <= headerPages; ++page) {
-        if (!inTheLog.contains(quint32(page)))
-            return false;
+    for (qsizetype i = 0; i < qsizetype(frameOf.size()); ++i) {
+        const quint32 frame = frameOf[size_t(i)];
+        if (frame == 0)
+            return InTheLog::no;
+        unsigned char frameHeader[16];
+        if (log->pMethods->xRead(
+                log, frameHeader, int(sizeof frameHeader), qint64(sizeof logHeader) + qint64(frame - 1) * frameSize)
+                != SQLITE_OK
+            || bigEndian32(frameHeader) != quint32(filePages + 1 + i)
+            || std::memcmp(frameHeader + 8, logHeader + 16, 8) != 0)
+            return InTheLog::no;
     }
-    return true;
+    return InTheLog::yes;
 }
 
 bool shorterThanItsHeader(sqlite3_file* file, bool* overwritten, qint64* filePages, qint64* headerPages)
@@ -193,6 +269,46 @@ bool shorterThanItsHeader(sqlite3_file* file, bool* overwritten, qint64* filePag
     if (headerPages)
         *headerPages = pages;
     return bigEndian32(header + 92) == changes && qint64(pages) * pageSize > qint64(size);
+}
+
+// The connection's own handles on the store's file and its log (none where
+// it has not opened them).
+struct OpenFiles {
+    sqlite3_file* store = nullptr;
+    sqlite3_file* log = nullptr;
+};
+
+OpenFiles openFiles(sqlite3* db)
+{
+    OpenFiles files;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &files.store) != SQLITE_OK)
+        files.store = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &files.log) != SQLITE_OK)
+        files.log = nullptr;
+    return files;
+}
+
+// The whole pages of a store file found shorter than its header says while
+// the log holds every page past its end, as a process that died after a
+// checkpoint stopped at a reader's snapshot leaves it; none when the file
+// holds every page it counts, or cannot be looked at now.
+std::optional<qint64> shortButWhole(sqlite3* db)
+{
+    const OpenFiles files = openFiles(db);
+    sqlite3_file* file = files.store;
+    if (!file || !file->pMethods)
+        return std::nullopt;
+    bool overwritten = false;
+    if (!shorterThanItsHeader(file, &overwritten) || overwritten || !lockCheckpoints(file))
+        return std::nullopt;
+    qint64 filePages = 0;
+    qint64 headerPages = 0;
+    std::optional<qint64> whole;
+    if (shorterThanItsHeader(file, &overwritten, &filePages, &headerPages) && !overwritten
+        && missingPagesAreInTheLog(file, files.log, filePages, headerPages, true) == InTheLog::yes)
+        whole = filePages;
+    unlockCheckpoints(file);
+    return whole;
 }
 
 // What lies at the store's path before anything opens it.
@@ -730,6 +846,15 @@ void Database::open(const QString& path, Missing missing)
     struct stat st { };
     if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode))
         identity_ = std::make_pair(quint64(st.st_dev), quint64(st.st_ino));
+    // A process that died in the middle of a checkpoint's work can leave the
+    // file shorter than its header, the rest in the log: the store is whole,
+    // and the log is folded in at once rather than at the next checkpoint.
+    shortAtFirstLook_ = identity_ ? shortButWhole(db_) : std::nullopt;
+    if (shortAtFirstLook_ && missing == Missing::create) {
+        writeDiagnosticLine("Quorlane's data file holds fewer pages than it counts and its log holds the rest: the "
+                            "log is folded in");
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
     // Only the app that records seals the log: another reader would only
     // race it. A store that refuses the write now is sealed later by the
     // kept days' upkeep.
@@ -752,6 +877,7 @@ bool Database::reopenIfRecorded()
     waitingForStore_ = false;
     unusable_.reset();
     notMade_.reset();
+    shortAtFirstLook_.reset();
     failure_.reset();
     lastFailure_.clear();
     busy_ = false;
@@ -770,11 +896,13 @@ std::unique_ptr<Database> Database::openSecond(const Database& first, QString* e
         return fail(QStringLiteral("the store is not open"));
     // Looked at before SQLite opens anything: a log beside a file that took
     // the store's place must not be read into it.
-    if (const std::optional<FileTrouble> trouble = inspectStoreFile(first.nativePath_, *first.identity_, nullptr))
+    if (const std::optional<FileTrouble> trouble
+        = inspectStoreFile(first.nativePath_, *first.identity_, nullptr, nullptr, std::nullopt))
         return fail(trouble->reason);
     std::unique_ptr<Database> second(new Database());
     second->nativePath_ = first.nativePath_;
     second->identity_ = first.identity_;
+    second->shortAtFirstLook_ = first.shortAtFirstLook_;
     // Never SQLITE_OPEN_CREATE: a store that went away since the first
     // opening is not made anew here.
     const int rc = sqlite3_open_v2(second->nativePath_.constData(), &second->db_, SQLITE_OPEN_READWRITE, nullptr);
@@ -789,10 +917,9 @@ std::unique_ptr<Database> Database::openSecond(const Database& first, QString* e
     // The very file the first connection has: what stands at the path now
     // (and, read through SQLite, what this connection opened). The first
     // connection says what became of it; this one only declines.
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(second->db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
-        file = nullptr;
-    if (const std::optional<FileTrouble> trouble = inspectStoreFile(second->nativePath_, *second->identity_, file))
+    const OpenFiles files = openFiles(second->db_);
+    if (const std::optional<FileTrouble> trouble
+        = inspectStoreFile(second->nativePath_, *second->identity_, files.store, files.log, second->shortAtFirstLook_))
         return fail(trouble->reason);
     // This connection writes only what can be made again from the sessions
     // (the kept days): a power cut may take its last commits, never the
@@ -848,10 +975,9 @@ std::optional<QString> Database::fileProblem() const
 {
     if (!identity_)
         return std::nullopt;
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
-        file = nullptr;
-    const std::optional<FileTrouble> trouble = inspectStoreFile(nativePath_, *identity_, file);
+    const OpenFiles files = openFiles(db_);
+    const std::optional<FileTrouble> trouble
+        = inspectStoreFile(nativePath_, *identity_, files.store, files.log, shortAtFirstLook_);
     if (trouble.has_value() != fileLost_) {
         fileLost_ = trouble.has_value();
         writeDiagnosticLine(fileLost_ ? "Quorlane stops writing: " + trouble->reason.toUtf8()

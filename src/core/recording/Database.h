@@ -634,6 +634,9 @@ private:
     QByteArray nativePath_;
     // The device and inode of the store once it opened and could be read.
     std::optional<std::pair<quint64, quint64>> identity_;
+    // The whole pages of the store's file when it was first looked at, had
+    // it fewer than its header counts while the log held the rest.
+    std::optional<qint64> shortAtFirstLook_;
     mutable bool fileLost_ = false;
     mutable bool keepsLog_ = false;
     mutable std::optional<QString> failure_;

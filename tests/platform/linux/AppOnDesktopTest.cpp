@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -607,6 +608,115 @@ TEST_F(AppOnDesktopTest, SwitchesWhileTheSqliteShellLocksTheStoreLandWhenItLetsG
     const QList<Row> rows = sessions().mid(before);
     ASSERT_EQ(rows.size(), switches.size()) << output.toStdString();
     EXPECT_EQ(rows.last().bundleID, QLatin1String(apps[0]));
+}
+
+// Another program leaves the store's file shorter than its first page says
+// while the app records (the pages past its end in the log alone, as a
+// checkpoint stopped at a reader's snapshot leaves them), and the app is
+// then killed: the next start takes the store as it is, records into it and
+// folds the log in when it quits, and nothing recorded is lost.
+TEST_F(AppOnDesktopTest, AStoreLeftShorterThanItsHeaderByAKilledAppRecordsAtTheNextStart)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "no python3 here";
+    const QString path = home.dataHome() + QStringLiteral("/Quorlane/quorlane.sqlite");
+    launch(first);
+    ASSERT_NE(waitForMainWindow(), 0u) << first.readAll().toStdString() << windowReport();
+    const unsigned long editor = openWindow("code", "Code", 5401);
+    const unsigned long chat = openWindow("slack", "Slack", 5402);
+    const char* apps[] = { "com.microsoft.VSCode", "com.tinyspeck.slackmacgap" };
+    qsizetype before = 0;
+    ASSERT_TRUE(frontRowStored(
+        editor, apps[0], [&] { return sessions(); }, before))
+        << first.readAll().toStdString();
+    ASSERT_TRUE(switchTo(chat));
+    passRealTime(2);
+
+    // Rows that grow the store, a reader's snapshot of them, a change to
+    // every one in place, and a checkpoint that stops at the snapshot (it
+    // copies the first page, which counts the new pages, but not the pages
+    // themselves, changed since); the program's connections then close, none
+    // of them the last. The app's own reads can hold the checkpoint back
+    // further: then once more, up to ten times. It says how many rows it
+    // added.
+    static const char script[] = R"py(
+import os, sqlite3, sys
+path = sys.argv[1]
+c = [sqlite3.connect(path, isolation_level=None, timeout=10) for _ in range(3)]
+grown = 0
+for attempt in range(10):
+    c[0].execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                 "INSERT INTO item (key, name) SELECT 'org.example.grown' || (? + i), 'Grown' FROM n", (grown,))
+    grown += 3000
+    c[1].execute("BEGIN")
+    c[1].execute("SELECT COUNT(*) FROM item").fetchall()
+    c[0].execute("UPDATE item SET hidden = 1 WHERE key LIKE 'org.example.grown%'")
+    c[2].execute("PRAGMA wal_checkpoint(PASSIVE)").fetchall()
+    with open(path, "rb") as f:
+        header = f.read(100)
+    pages = int.from_bytes(header[28:32], "big") * int.from_bytes(header[16:18], "big")
+    if os.path.getsize(path) < pages:
+        print(grown)
+        break
+    c[1].execute("COMMIT")
+else:
+    sys.exit(3)
+for x in c:
+    x.close()
+)py";
+    QProcess other;
+    other.start(python, { QStringLiteral("-c"), QString::fromUtf8(script), path });
+    ASSERT_TRUE(other.waitForFinished(60000));
+    ASSERT_EQ(other.exitCode(), 0) << "the file was never left short\n" << other.readAllStandardError().toStdString();
+    const qint64 grown = other.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_GT(grown, 0);
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    const QByteArray killed = first.readAll();
+    EXPECT_FALSE(killed.contains("stops writing")) << killed.toStdString();
+    // As the killed app left it.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray header = file.read(100);
+        const auto field = [&](int at, int bytes) {
+            qint64 value = 0;
+            for (int i = 0; i < bytes; ++i)
+                value = value << 8 | quint8(header[at + i]);
+            return value;
+        };
+        ASSERT_LT(file.size(), field(28, 4) * field(16, 2)) << "a checkpoint copied every page before the kill";
+    }
+
+    launch(second);
+    const unsigned long main = waitForMainWindow();
+    ASSERT_NE(main, 0u) << second.readAll().toStdString() << windowReport();
+    switches.clear();
+    ASSERT_TRUE(switchTo(editor));
+    passRealTime(2);
+    ASSERT_TRUE(switchTo(chat));
+    passRealTime(2);
+    ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    const QByteArray output = second.readAll();
+    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains("stops writing")) << output.toStdString();
+    EXPECT_FALSE(output.contains("can't save")) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal"))) << "the log was kept";
+
+    const QList<Row> recorded = sessions();
+    ASSERT_GE(recorded.size(), 2);
+    EXPECT_EQ(recorded[recorded.size() - 2].bundleID, QLatin1String(apps[0]));
+    EXPECT_EQ(recorded.last().bundleID, QLatin1String(apps[1]));
+    EXPECT_GE(recorded.last().end - recorded[recorded.size() - 2].start, 3);
+    QProcess check;
+    check.start(QStringLiteral("sqlite3"),
+        { path,
+            QStringLiteral("PRAGMA integrity_check; SELECT COUNT(*) FROM item WHERE key LIKE 'org.example.grown%' "
+                           "AND hidden = 1;") });
+    ASSERT_TRUE(check.waitForFinished(10000));
+    EXPECT_EQ(check.readAllStandardOutput().trimmed(), "ok\n" + QByteArray::number(grown));
 }
 
 // The wall clock set back two hours, forward a day and back again while the
