@@ -193,7 +193,7 @@ namespace {
             for (auto it = figures[d].cbegin(); it != figures[d].cend(); ++it) {
                 day.keys.push_back({ keys[std::size_t(it.key())], it->seconds, it->rows, it->carried });
                 const KeyFigures& f = day.keys.back();
-                day.keptPrint += KeptDayCheck::figuresPrint(f.key, f.seconds, f.rows, f.carried);
+                day.keptPrint += KeptDayCheck::figuresPrint(day.start, f.key, f.seconds, f.rows, f.carried);
             }
             days.push_back(std::move(day));
             // Written into the value: the day's sessions need not wait for the write.
@@ -359,7 +359,7 @@ namespace {
             rows);
         // The figures the windowed reads take: every row in the days' range.
         std::optional<quint64> figures;
-        print(db.prepare("SELECT ql_figures_print(key, seconds, rows, carried) FROM day_total "
+        print(db.prepare("SELECT ql_figures_print(day_start, key, seconds, rows, carried) FROM day_total "
                          "WHERE day_start >= ? AND day_start < ?",
                   { first, end }),
             figures);
@@ -399,7 +399,7 @@ namespace {
         if (!read)
             return false;
         Statement figuresByDay
-            = db.prepare("SELECT day_start, ql_figures_print(key, seconds, rows, carried) FROM day_total "
+            = db.prepare("SELECT day_start, ql_figures_print(day_start, key, seconds, rows, carried) FROM day_total "
                          "WHERE day_start >= ? AND day_start < ? GROUP BY day_start",
                 { first, end });
         int rc = figuresByDay.step();

@@ -69,8 +69,8 @@ namespace {
     void stepFigures(sqlite3_context* context, int, sqlite3_value** argv)
     {
         if (quint64* sum = sumOf(context, true))
-            *sum += figuresPrint(textOf(argv[0]), sqlite3_value_double(argv[1]), sqlite3_value_int64(argv[2]),
-                sqlite3_value_int64(argv[3]));
+            *sum += figuresPrint(sqlite3_value_double(argv[0]), textOf(argv[1]), sqlite3_value_double(argv[2]),
+                sqlite3_value_int64(argv[3]), sqlite3_value_int64(argv[4]));
     }
 
     void finalSum(sqlite3_context* context)
@@ -91,9 +91,9 @@ quint64 sessionPrint(qint64 id, QByteArrayView key, double start, double end)
     return mix(mix(mix(quint64(id)) ^ bitsOf(start)) ^ bitsOf(end)) ^ bytesPrint(key);
 }
 
-quint64 figuresPrint(QByteArrayView key, double seconds, qint64 rows, qint64 carried)
+quint64 figuresPrint(double dayStart, QByteArrayView key, double seconds, qint64 rows, qint64 carried)
 {
-    return mix(mix(mix(bitsOf(seconds)) ^ quint64(rows)) ^ quint64(carried)) ^ bytesPrint(key);
+    return mix(mix(mix(mix(bitsOf(dayStart)) ^ bitsOf(seconds)) ^ quint64(rows)) ^ quint64(carried)) ^ bytesPrint(key);
 }
 
 quint64 valuePrint(double dayEnd, QByteArrayView sessions)
@@ -108,7 +108,7 @@ bool addFunctions(sqlite3* db)
                db, "ql_session_print", 4, flags, nullptr, nullptr, &stepSessions, &finalSum, nullptr)
         == SQLITE_OK
         && sqlite3_create_function_v2(
-               db, "ql_figures_print", 4, flags, nullptr, nullptr, &stepFigures, &finalSum, nullptr)
+               db, "ql_figures_print", 5, flags, nullptr, nullptr, &stepFigures, &finalSum, nullptr)
         == SQLITE_OK
         && sqlite3_create_function_v2(
                db, "ql_value_print", 2, flags, nullptr, &valueFunction, nullptr, nullptr, nullptr)

@@ -18,13 +18,15 @@ namespace KeptDayCheck {
 
 // One session row's part of its day's print.
 quint64 sessionPrint(qint64 id, QByteArrayView key, double start, double end);
-// One figures row's part (day_total) of its day's own print.
-quint64 figuresPrint(QByteArrayView key, double seconds, qint64 rows, qint64 carried);
+// One figures row's part (day_total) of its day's own print: the day it
+// stands in belongs to it as much as its figures, or a row moved to another
+// kept day would leave the prints of a run of days as they were.
+quint64 figuresPrint(double dayStart, QByteArrayView key, double seconds, qint64 rows, qint64 carried);
 // The part of the day's end and its sessions value.
 quint64 valuePrint(double dayEnd, QByteArrayView sessions);
 
 // Registers on a connection the aggregates ql_session_print(id, key, start,
-// end) and ql_figures_print(key, seconds, rows, carried), the sum of their
+// end) and ql_figures_print(day_start, key, seconds, rows, carried), the sum of their
 // rows' prints (0 over no row), and the function ql_value_print(day_end,
 // sessions). The prints come back as integers, their bits unchanged.
 bool addFunctions(sqlite3* db);

@@ -510,11 +510,25 @@ TEST_F(DayTotalsTest, ChangesTheLogNeverHearsOfAreFoundWithinTwoRefreshes)
             + " ORDER BY start LIMIT 1)";
     };
     const QByteArray off = ".dbconfig enable_trigger off\n";
+    // A key of one day that the day before lacks: its row can move there.
+    const QByteArray movable = "(SELECT key FROM day_total WHERE day_start = " + at(10, 0)
+        + " AND key NOT IN (SELECT key FROM day_total WHERE day_start = " + at(9, 0)
+        + ") ORDER BY seconds DESC LIMIT 1)";
     const struct {
         const char* what;
         Writer writer;
         QByteArray script;
+        // What the statement needs to find, when it may find nothing.
+        QByteArray needs = {};
     } cases[] = {
+        { "a day's figure moved to the day before by hand", Writer::shell,
+            "UPDATE day_total SET day_start = " + at(9, 0) + " WHERE day_start = " + at(10, 0) + " AND key = " + movable
+                + ";",
+            "SELECT COUNT(*) FROM " + movable },
+        { "two days' figures swapped by hand", Writer::python,
+            "UPDATE day_total SET day_start = -1 WHERE day_start = " + at(12, 0)
+                + "; UPDATE day_total SET day_start = " + at(12, 0) + " WHERE day_start = " + at(13, 0)
+                + "; UPDATE day_total SET day_start = " + at(13, 0) + " WHERE day_start = -1;" },
         { "the first row of a day moved onto the id of a month's longest", Writer::shell,
             "UPDATE OR REPLACE session SET id = " + longest(35, 20) + " WHERE id = " + firstOf(5) + ";" },
         { "the same from Python", Writer::python,
@@ -558,6 +572,8 @@ TEST_F(DayTotalsTest, ChangesTheLogNeverHearsOfAreFoundWithinTwoRefreshes)
     const QString rebuilt = home.path() + "/rebuilt.sqlite";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (!c.needs.isEmpty())
+            ASSERT_GT(number(*db, c.needs.constData()), 0) << "nothing for the statement to change";
         const qint64 before = number(*db, "SELECT total_changes()");
         runWriter(c.writer, path, c.script);
         ASSERT_TRUE(refresh());
