@@ -234,10 +234,15 @@ TEST_F(StoreWorkerTest, AWriteTheLogNeverHeardOfIsFoundWithinTwoRefreshes)
     ASSERT_NE(worker, nullptr);
     const auto refresh = [&] {
         model->refresh();
-        // Jobs run in the order they were posted: this one after the upkeep.
-        std::atomic<bool> ran { false };
-        worker->post([&](Database&) { ran = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ran.load(); }, 10000));
+        // A read posted after the upkeep runs once the upkeep has begun, at
+        // one of its pauses or after it; an upkeep posted then waits for the
+        // one under way to end.
+        std::atomic<bool> began { false };
+        worker->post([&](Database&) { began = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return began.load(); }, 10000));
+        std::atomic<bool> ended { false };
+        worker->postUpkeep([&](Database&) { ended = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 10000));
         QCoreApplication::processEvents();
     };
     refresh();
