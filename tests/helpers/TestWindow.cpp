@@ -1,6 +1,7 @@
 // A plain window of a made-up application for the desktop tests: it names
-// itself by the desktop-file id given (the Wayland app id, and on X11 the
-// WM_CLASS of the program name) and stays open until it is ended.
+// itself by the desktop-file id given (the Wayland app id; on X11 its
+// WM_CLASS is the program's name, or the class given after the id) and
+// stays open until it is ended.
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRasterWindow>
@@ -36,10 +37,12 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fputs("usage: quorlane_test_window <desktop-file-id>\n", stderr);
+        std::fputs("usage: quorlane_test_window <desktop-file-id> [<X11 class>]\n", stderr);
         return 2;
     }
     const QString id = QString::fromLocal8Bit(argv[1]);
+    if (argc > 2)
+        QCoreApplication::setApplicationName(QString::fromLocal8Bit(argv[2]));
     QGuiApplication::setDesktopFileName(id);
     PlainWindow window;
     window.setTitle(id);

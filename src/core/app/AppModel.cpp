@@ -622,6 +622,9 @@ void AppModel::beginDeleteAll()
     // What was recorded up to now is written first: a refused erase then
     // loses none of it.
     tracker_->flush();
+    // Recording goes on meanwhile; what it held from before this moment is
+    // forgotten only once the erase is known to have gone through.
+    tracker_->eraseBegins();
     QString why;
     erase_->store = Database::openSecond(db_, &why);
     if (erase_->store) {
@@ -646,10 +649,6 @@ void AppModel::beginDeleteAll()
             + why.toUtf8() + ")");
         erase_->result = db_.eraseRecordedData();
     }
-    // The open session's row goes with the rest; recording goes on from this
-    // moment.
-    tracker_->forgetSessions();
-    tracker_->track(desktop_.workspace ? desktop_.workspace->frontmostApplication() : std::nullopt);
     Q_EMIT erasingChanged();
     if (!erase_->thread.joinable())
         finishErase();
@@ -666,6 +665,10 @@ void AppModel::finishErase()
     erase->hold.reset();
     db_.holdWrites(std::nullopt);
     lastErase_ = erase->result;
+    // The open session's row went with the rest, and recording goes on from
+    // the erase's moment; an erase that failed leaves every session as it
+    // was recorded.
+    tracker_->eraseEnded(lastErase_.rowsDeleted());
     if (lastErase_.rowsDeleted())
         streakCache_.clear();
     // What the recorder took meanwhile lands now, after the erase.

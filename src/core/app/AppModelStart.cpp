@@ -51,9 +51,15 @@ void AppModel::start(const Launch& launch)
         notifier_.post(tell.id, tell.title, tell.body);
     // Connected before the recorder is started, so at a quit this comes
     // first: an erase under way ends, and then the recorder's last write
-    // lands after it.
-    if (desktop_.events)
-        connect(desktop_.events, &SessionEvents::terminating, this, &AppModel::finishErase);
+    // lands after it. The open session ends at the moment of quitting, not
+    // when the erase lets go.
+    if (desktop_.events) {
+        connect(desktop_.events, &SessionEvents::terminating, this, [this] {
+            if (erase_)
+                tracker_->endSessionsForQuit();
+            finishErase();
+        });
+    }
     tracker_->start(launch_.since);
     if (launch_.writeLauncher)
         launch_.writeLauncher();

@@ -76,7 +76,7 @@ void ActivityTracker::track(const std::optional<RunningApplication>& app)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     // After the quit nothing opens again: what is held belongs to its file.
-    if (terminated_)
+    if (terminated_ || quitting_)
         return;
     const double now = readClock();
     const std::optional<double> lostAt = frontLostAt_;
@@ -106,21 +106,70 @@ void ActivityTracker::requestBrowserAccess()
     }
 }
 
-void ActivityTracker::forgetSessions()
+void ActivityTracker::eraseBegins()
 {
-    current_.reset();
-    lastClosed_.reset();
-    lastKeptEnd_.reset();
-    // Time held back from the store was recorded before the erase too.
-    held_.clear();
+    eraseBegan_ = readClock();
+}
+
+void ActivityTracker::eraseEnded(bool erased)
+{
+    const std::optional<double> began = std::exchange(eraseBegan_, std::nullopt);
+    if (!began || !erased)
+        return;
+    const double cut = *began;
+    // Every row the store held went, so none is the recorder's any more;
+    // what was recorded since the erase began becomes new rows from that
+    // moment on. The same rule for a closed row, the open one and the last
+    // closed one keeps them equal where they were, as continuing a session
+    // needs.
+    const auto since = [cut](Open row) -> std::optional<Open> {
+        row.start = std::max(row.start, cut);
+        row.id = 0;
+        if (row.end - row.start < minimumRow)
+            return std::nullopt;
+        return row;
+    };
     stored_.clear();
-    currentHeld_ = false;
+    std::vector<Held> kept;
+    for (const Held& held : held_) {
+        if (held.write == Held::Write::Remove)
+            continue;
+        if (const std::optional<Open> row = since(held.row))
+            kept.push_back({ *row, Held::Write::Whole });
+    }
+    held_ = std::move(kept);
+    if (lastClosed_)
+        lastClosed_ = since(*lastClosed_);
+    if (current_) {
+        current_->start = std::max(current_->start, cut);
+        current_->id = 0;
+        currentHeld_ = true;
+    }
+    pendingItems_.clear();
+    const auto needItems = [this](const Open& row) {
+        pendingItems_.insert(row.bundleID, itemNames_.value(row.bundleID, row.bundleID));
+        if (row.domain)
+            pendingItems_.insert(*row.domain, itemNames_.value(*row.domain, *row.domain));
+    };
+    for (const Held& held : held_)
+        needItems(held.row);
+    if (current_)
+        needItems(*current_);
     noteSaving();
+}
+
+void ActivityTracker::endSessionsForQuit()
+{
+    if (terminated_ || quitting_)
+        return;
+    close(readClock());
+    quitting_ = true;
+    timer_.stop();
 }
 
 void ActivityTracker::tick()
 {
-    if (terminated_)
+    if (terminated_ || quitting_)
         return;
     // A probe that never answered must not keep new probes from starting.
     expireProbe();
@@ -232,6 +281,7 @@ void ActivityTracker::storedRow(qint64 id, const std::function<void(Session&)>& 
 
 void ActivityTracker::ensureItem(const QString& key, const QString& name)
 {
+    itemNames_.insert(key, name);
     // An item written later keeps its name; a refusal must not leave the
     // time filed under a bare identifier for good.
     if (!db_.ensureItem(key, name))

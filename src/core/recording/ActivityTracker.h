@@ -100,9 +100,20 @@ public:
     void track(const std::optional<RunningApplication>& app);
     // Asks every running browser for its front tab once, answers ignored.
     void requestBrowserAccess();
-    // After the owner has deleted every row: forgets the open and the last
-    // closed session without writing anything.
-    void forgetSessions();
+    // The owner begins to erase every recorded row: the moment it began is
+    // noted, and recording goes on as before, held while the owner holds
+    // the store's writes, until eraseEnded says whether the rows went.
+    void eraseBegins();
+    // The erase ended. When it erased, what was recorded before it began is
+    // forgotten (its rows are gone, and time held back from the store was
+    // recorded before it too), and what was recorded since is written as new
+    // rows with their items. When nothing was deleted, everything held is
+    // kept and written as usual.
+    void eraseEnded(bool erased);
+    // The quit's moment, when the owner has more to finish before the last
+    // write (an erase under way): the open session ends now, nothing opens
+    // again, and what is held waits for onTerminate.
+    void endSessionsForQuit();
 
     // Sessions the store has refused so far, oldest first, and whether the
     // open one still waits to be written whole.
@@ -237,6 +248,14 @@ private:
     std::optional<QString> keptAtQuit_;
     double lostAtQuit_ = 0;
     bool terminated_ = false;
+    // The open session ended for the quit; the last write is still to come.
+    bool quitting_ = false;
+    // When the erase under way began.
+    std::optional<double> eraseBegan_;
+    // Key → name of every item the recorder wrote or held: an erase that
+    // went through takes the items too, and those of the sessions recorded
+    // since are written again.
+    QHash<QString, QString> itemNames_;
     std::optional<Open> current_;
     std::optional<Open> lastClosed_;
     // The end of the last row closed and kept; a back-dated start never

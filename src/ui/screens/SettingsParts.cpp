@@ -1,5 +1,7 @@
 #include "ui/screens/SettingsParts.h"
 
+#include "ui/kit/Accessible.h"
+
 #include "core/aiusage/PlanValue.h"
 #include "core/seams/Settings.h"
 #include "ui/kit/FocusRing.h"
@@ -45,6 +47,9 @@ ThemedText::ThemedText(const QString& text, const QFont& font, ThemeColor color,
     , color_(color)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Painted words are read out as the words they are: an outcome said
+    // here (an erase the store refused) reaches a screen reader too.
+    Accessible::describe(this, QAccessible::StaticText, text_);
 }
 
 void ThemedText::setText(const QString& text)
@@ -52,6 +57,7 @@ void ThemedText::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
+    Accessible::describe(this, QAccessible::StaticText, text_);
     updateGeometry();
     update();
 }

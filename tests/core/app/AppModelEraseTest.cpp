@@ -145,6 +145,95 @@ TEST_F(EraseTest, SessionsRecordedDuringTheEraseAreKept)
     EXPECT_DOUBLE_EQ(model->today().total, 50);
 }
 
+// The store as the window's connection finds it while another program holds
+// its write lock: the recorder holds what it records, as the app does.
+class EraseUnderLockTest : public EraseTest {
+protected:
+    void SetUp() override
+    {
+        db->setBusyTimeout(Database::windowBusyTimeoutMs);
+        fill();
+        kept = sessionRows();
+        lock = std::make_unique<OtherProgram>(dir.filePath("quorlane.sqlite"));
+        ASSERT_EQ(lock->exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    }
+
+    // Switches between the two applications every three seconds, and the
+    // rows they should leave.
+    void switchFor(double seconds)
+    {
+        for (double passed = 0; passed < seconds; passed += 3) {
+            const bool toBrowser = front == &editor;
+            front = toBrowser ? &browser : &editor;
+            desk.workspace.activate(*front);
+            switched.append({ front->bundleID, now(), 0 });
+            if (switched.size() > 1)
+                std::get<2>(switched[switched.size() - 2]) = now();
+            pass(3);
+        }
+    }
+
+    QList<std::tuple<QString, double, double>> kept;
+    QList<std::tuple<QString, double, double>> switched;
+    const RunningApplication* front = &editor;
+    std::unique_ptr<OtherProgram> lock;
+};
+
+// An erase the store refuses (another program holds its lock throughout)
+// deletes nothing, and forgets nothing either: the switches held before it
+// and those made while it waited all land, in order, once the lock ends, and
+// the open row runs to now.
+TEST_F(EraseUnderLockTest, ARefusedEraseKeepsEverySessionHeldBeforeAndDuringIt)
+{
+    const double openedAt = std::get<1>(kept.last());
+    switchFor(27);
+    ASSERT_TRUE(model->tracker().saveProblem());
+    model->beginDeleteAll();
+    switchFor(6);
+    ASSERT_TRUE(waitForTheEnd());
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_EQ(ends[0].status, EraseResult::Status::Failed);
+
+    ASSERT_EQ(lock->exec("COMMIT"), SQLITE_OK);
+    pass(5);
+    EXPECT_EQ(model->tracker().saveProblem(), std::nullopt);
+    model->tracker().flush();
+    std::get<2>(switched.last()) = now();
+    // The editor's row open before the lock ends where the first switch was.
+    QList<std::tuple<QString, double, double>> expected = kept;
+    expected.last() = { editor.bundleID, openedAt, std::get<1>(switched.first()) };
+    expected += switched;
+    EXPECT_EQ(sessionRows(), expected);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card"), 7);
+}
+
+// An erase that waits for the lock and then goes through forgets what was
+// recorded before it began, held or written, and keeps every switch made
+// while it waited, from the erase's moment on.
+TEST_F(EraseUnderLockTest, AnEraseThatGoesThroughForgetsOnlyWhatCameBeforeIt)
+{
+    switchFor(9);
+    const double erasedAt = now();
+    model->beginDeleteAll();
+    ASSERT_EQ(lock->exec("COMMIT"), SQLITE_OK);
+    pass(2);
+    switched.clear();
+    const QString inFront = front->bundleID;
+    switchFor(6);
+    ASSERT_TRUE(waitForTheEnd());
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_EQ(ends[0].status, EraseResult::Status::Erased) << ends[0].error.toStdString();
+    pass(2);
+    model->tracker().flush();
+    std::get<2>(switched.last()) = now();
+    QList<std::tuple<QString, double, double>> expected { { inFront, erasedAt, std::get<1>(switched.first()) } };
+    expected += switched;
+    EXPECT_EQ(sessionRows(), expected);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM item"), 2) << "both applications' items are written again";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card"), 0);
+    EXPECT_EQ(model->tracker().saveProblem(), std::nullopt);
+}
+
 // A quit while the erase runs waits for it: the store is left erased, with
 // what the recorder took since written after it, never half erased. The
 // other program lets go as the quit begins, so the erase is still waiting
@@ -193,6 +282,32 @@ TEST_P(QuitDuringErase, LeavesAWholeStore)
         };
         EXPECT_EQ(sessionRows(), expected);
     }
+}
+
+// The open session ends at the moment of the quit, however long the quit
+// then waits for the erase to end.
+TEST_F(EraseTest, AQuitDuringTheEraseEndsTheOpenRowAtTheQuit)
+{
+    FakeTimers timers { desk.clock };
+    AppModel::Launch launch;
+    launch.timers = &timers;
+    std::unique_ptr<OtherProgram> other;
+    QObject::connect(&desk.events, &SessionEvents::terminating, [&other] { other.reset(); });
+    desk.workspace.setFront(editor);
+    model->start(launch);
+    fill();
+    other = readStore();
+    const double erasedAt = now();
+    model->beginDeleteAll();
+    pass(20);
+    const double quitAt = now();
+    // The erase's end comes long after the quit asked for it.
+    QObject::connect(model.get(), &AppModel::erased, [this] { desk.clock.advance(40); });
+    desk.events.terminate();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_EQ(ends[0].status, EraseResult::Status::Erased) << ends[0].error.toStdString();
+    const QList<std::tuple<QString, double, double>> expected { { editor.bundleID, erasedAt, quitAt } };
+    EXPECT_EQ(sessionRows(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Quits, QuitDuringErase, ::testing::Values(Quit::sessionEnds, Quit::modelGoes),

@@ -480,14 +480,15 @@ TEST_F(Tracker, RefusedInsertIsHeldAndWrittenWhole)
     EXPECT_EQ(rows().size(), 2);
 }
 
-TEST_F(Tracker, ForgetSessionsAfterDeleteAllWritesNothing)
+TEST_F(Tracker, AfterAnEraseTheOpenSessionGoesOnInANewRowFromItsMoment)
 {
     desk.workspace.setFront(alpha);
     tracker->start();
     run(10, true);
+    tracker->eraseBegins();
     ASSERT_TRUE(db.eraseRecordedData().rowsDeleted());
-    tracker->forgetSessions();
-    tracker->track(desk.workspace.frontmostApplication());
+    tracker->eraseEnded(true);
+    tracker->flush();
     const QList<StoredRow> stored = rows();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].start, t0 + 10);
