@@ -83,8 +83,10 @@ void ActivityTracker::track(const std::optional<RunningApplication>& app)
     const bool wasOpen = current_.has_value();
     close(now);
     if (paused_ || !app || asleep_ || app->bundleID.isEmpty()) {
-        if (wasOpen && !paused_ && !asleep_)
-            frontLostAt_ = now;
+        // Told again that nothing is in front (a tick in the middle of the
+        // moment asks too): the switch still began when the last one left.
+        if (!paused_ && !asleep_)
+            frontLostAt_ = wasOpen ? std::optional<double>(now) : lostAt;
         setFrontName(std::nullopt);
         return;
     }

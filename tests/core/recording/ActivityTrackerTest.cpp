@@ -170,11 +170,17 @@ TEST_F(Tracker, RowsMeetAcrossAMomentWithNothingInFront)
         double seconds;
         Interlude interlude;
         bool meet;
+        // The recorder's tick comes half way through.
+        bool tick = false;
     } cases[] = {
         { "no front window for a moment", std::nullopt, 0.25, Interlude::none, true },
         { "a window named a moment late", RunningApplication { QString(), QStringLiteral("Unnamed"), 50 }, 0.75,
             Interlude::none, true },
+        { "no front window for a moment with a tick in it", std::nullopt, 0.5, Interlude::none, true, true },
+        { "a window named late with a tick in the moment",
+            RunningApplication { QString(), QStringLiteral("Unnamed"), 50 }, 0.75, Interlude::none, true, true },
         { "no front window for a second", std::nullopt, 1, Interlude::none, false },
+        { "no front window for a second with a tick in it", std::nullopt, 1, Interlude::none, false, true },
         { "the desktop for a minute", std::nullopt, 60, Interlude::none, false },
         { "paused for a moment", std::nullopt, 0.25, Interlude::pause, false },
         { "asleep for a moment", std::nullopt, 0.25, Interlude::sleep, false },
@@ -192,7 +198,14 @@ TEST_F(Tracker, RowsMeetAcrossAMomentWithNothingInFront)
             tracker->setPaused(true);
         else if (c.interlude == Interlude::sleep)
             desk.events.sleep();
-        advance(c.seconds);
+        if (c.tick) {
+            advance(c.seconds / 2);
+            desk.idle.input();
+            tracker->tick();
+            advance(c.seconds / 2);
+        } else {
+            advance(c.seconds);
+        }
         if (c.interlude == Interlude::pause)
             tracker->setPaused(false);
         else if (c.interlude == Interlude::sleep)
