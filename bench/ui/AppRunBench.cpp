@@ -1242,11 +1242,15 @@ public:
             sqlite3_busy_timeout(db, waitMs);
             sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS other_program (at REAL)", nullptr, nullptr, nullptr);
             while (!stop_.load()) {
-                const QByteArray sql = "INSERT INTO other_program (at) VALUES (" + QByteArray::number(monotonicMs()) + ")";
+                const double at = monotonicMs();
+                const QByteArray sql = "INSERT INTO other_program (at) VALUES (" + QByteArray::number(at) + ")";
                 if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
                     ++writes_;
                 else
                     ++refused_;
+                const double took = monotonicMs() - at;
+                longestMs_ = std::max(longestMs_.load(), took);
+                overTwentyMs_ += took > 20 ? 1 : 0;
                 std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
             }
             sqlite3_close(db);
@@ -1264,8 +1268,14 @@ public:
     }
     int writes() const { return writes_.load(); }
     int refused() const { return refused_.load(); }
+    // The longest write (its wait for the lock and its commit), and the
+    // writes that took longer than the recorder waits for a lock.
+    double longestMs() const { return longestMs_.load(); }
+    int overTwentyMs() const { return overTwentyMs_.load(); }
 
 private:
+    std::atomic<double> longestMs_ { 0 };
+    std::atomic<int> overTwentyMs_ { 0 };
     std::atomic<bool> stop_ { false };
     std::atomic<int> writes_ { 0 };
     std::atomic<int> refused_ { 0 };
@@ -1295,7 +1305,8 @@ int linesStartingWith(const QString& path, const QByteArray& prefix)
 // longest wait, the counters as in WindowThreadLongestWait, and besides:
 // "cant_save" the lines "Quorlane can't save" the app wrote (each one a
 // notice the user saw), "other_refused" the other program's refused writes
-// (of "other_writes"), and "days_made" 1 when the store's kept days stand for
+// (of "other_writes"), "other_longest_ms" its longest write and
+// "other_over_20ms" its writes longer than the recorder's wait, and "days_made" 1 when the store's kept days stand for
 // the new zone after the run. Arg 0: the years; arg 1: the build (0 this one,
 // 1 QUORLANE_BEFORE_BINARY).
 void WindowThreadWhileDaysAreMadeAgain(benchmark::State& state)
@@ -1334,8 +1345,8 @@ void WindowThreadWhileDaysAreMadeAgain(benchmark::State& state)
         Window window = 0;
         QElapsedTimer waiting;
         waiting.start();
-        while (app.waitForStarted(10000) && !(window = desktop.mainWindow(app.processId()))
-            && waiting.elapsed() < 30000)
+        while (
+            app.waitForStarted(10000) && !(window = desktop.mainWindow(app.processId())) && waiting.elapsed() < 30000)
             QThread::usleep(1000);
         if (!window) {
             state.SkipWithError("no main window");
@@ -1363,6 +1374,8 @@ void WindowThreadWhileDaysAreMadeAgain(benchmark::State& state)
         state.counters["cant_save"] = linesStartingWith(output, "Quorlane can't save");
         state.counters["other_writes"] = other.writes();
         state.counters["other_refused"] = other.refused();
+        state.counters["other_longest_ms"] = other.longestMs();
+        state.counters["other_over_20ms"] = other.overTwentyMs();
         Database check(store);
         Statement zone = check.prepare("SELECT time_zone FROM day_mark");
         Statement days = check.prepare("SELECT COUNT(*) FROM day_span");
