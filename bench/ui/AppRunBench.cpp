@@ -44,11 +44,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -56,6 +60,7 @@
 #include <memory>
 #include <optional>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -1217,6 +1222,172 @@ BENCHMARK(ProcessorWhileRecording)
     ->ArgsProduct({ { 3, 30 }, { 0, 1 } })
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// Another program that writes the store on a thread of its own, as a sync
+// tool or a script does: one row into a table of its own every `periodMs`,
+// each in its own commit (SQLite's default synchronous writes, so each
+// commit waits for the disk while it holds the lock), waiting `waitMs` for
+// the lock. Counts the writes the store refused it.
+class OtherWriter {
+public:
+    OtherWriter(const QString& path, int periodMs, int waitMs)
+    {
+        thread_ = std::thread([this, path, periodMs, waitMs] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) {
+                sqlite3_close(db);
+                return;
+            }
+            sqlite3_busy_timeout(db, waitMs);
+            sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS other_program (at REAL)", nullptr, nullptr, nullptr);
+            while (!stop_.load()) {
+                const double at = monotonicMs();
+                const QByteArray sql = "INSERT INTO other_program (at) VALUES (" + QByteArray::number(at) + ")";
+                if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                    ++writes_;
+                else
+                    ++refused_;
+                const double took = monotonicMs() - at;
+                longestMs_ = std::max(longestMs_.load(), took);
+                overTwentyMs_ += took > 20 ? 1 : 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
+            }
+            sqlite3_close(db);
+        });
+    }
+    ~OtherWriter() { stop(); }
+    OtherWriter(const OtherWriter&) = delete;
+    OtherWriter& operator=(const OtherWriter&) = delete;
+
+    void stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int writes() const { return writes_.load(); }
+    int refused() const { return refused_.load(); }
+    // The longest write (its wait for the lock and its commit), and the
+    // writes that took longer than the recorder waits for a lock.
+    double longestMs() const { return longestMs_.load(); }
+    int overTwentyMs() const { return overTwentyMs_.load(); }
+
+private:
+    std::atomic<double> longestMs_ { 0 };
+    std::atomic<int> overTwentyMs_ { 0 };
+    std::atomic<bool> stop_ { false };
+    std::atomic<int> writes_ { 0 };
+    std::atomic<int> refused_ { 0 };
+    std::thread thread_;
+};
+
+// The lines of a file that begin with `prefix`.
+int linesStartingWith(const QString& path, const QByteArray& prefix)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    int n = 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        n += line.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+// The first start in a new time zone, with another program writing: the
+// store holds a year (or three) with its kept days made in Europe/Berlin, and
+// the app starts in America/New_York, so its store worker makes every kept
+// day again; meanwhile another program writes the store every 5 ms with a
+// 50 ms wait (OtherWriter), the user moves between two plain windows every
+// 0.2 s (xdotool windowactivate) and brings the next screen up with
+// Ctrl+1 … Ctrl+6 every 2 s. The window manager's ping goes to the main
+// window every 25 ms for 40 s from the window's first frame; the time is the
+// longest wait, the counters as in WindowThreadLongestWait, and besides:
+// "cant_save" the lines "Quorlane can't save" the app wrote (each one a
+// notice the user saw), "other_refused" the other program's refused writes
+// (of "other_writes"), "other_longest_ms" its longest write and
+// "other_over_20ms" its writes longer than the recorder's wait, and "days_made" 1 when the store's kept days stand for
+// the new zone after the run. Arg 0: the years; arg 1: the build (0 this one,
+// 1 QUORLANE_BEFORE_BINARY).
+void WindowThreadWhileDaysAreMadeAgain(benchmark::State& state)
+{
+    const QString program = programOrSkip(state, int(state.range(1)));
+    if (program.isEmpty())
+        return;
+    Desktop& desktop = Desktop::shared();
+    static const Window apps[] = { plainWindow("editor"), plainWindow("browser") };
+    for (auto _ : state) {
+        std::optional<Home> home;
+        {
+            // The kept days of a store the app ran on in another zone.
+            const QByteArray zone = qgetenv("TZ");
+            const bool hadZone = qEnvironmentVariableIsSet("TZ");
+            qputenv("TZ", "Europe/Berlin");
+            tzset();
+            home.emplace(int(state.range(0)), std::nullopt, Home::KeptDays::made, 24 * 60 - 1);
+            if (hadZone)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        }
+        const QString store = home->dir.path() + "/.local/share/Quorlane/quorlane.sqlite";
+        const QString output = home->dir.path() + "/output.txt";
+        QProcessEnvironment env = home->environment();
+        env.insert("TZ", "America/New_York");
+        env.insert("QUORLANE_START_TIMES", "1");
+        env.insert("QUORLANE_IDLE_THRESHOLD", "1000000");
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setStandardOutputFile(output);
+        app.setStandardErrorFile(home->dir.path() + "/marks");
+        app.start(program, {});
+        Window window = 0;
+        QElapsedTimer waiting;
+        waiting.start();
+        while (
+            app.waitForStarted(10000) && !(window = desktop.mainWindow(app.processId())) && waiting.elapsed() < 30000)
+            QThread::usleep(1000);
+        if (!window) {
+            state.SkipWithError("no main window");
+            end(app);
+            break;
+        }
+        PingProbe probe(window, app.processId());
+        OtherWriter other(store, 5, 50);
+        int switches = 0;
+        int screens = 0;
+        const std::vector<PingWait> waits = probe.run(40000, 25, [&](double ms) {
+            if (ms >= switches * 200.0) {
+                startOnDesktop("xdotool", { "windowactivate", QString::number(apps[switches % 2]) });
+                ++switches;
+            }
+            if (ms >= 1000 + screens * 2000.0) {
+                pressKeysDetached(window, { QStringLiteral("ctrl+%1").arg(screens % 6 + 1) });
+                ++screens;
+            }
+        });
+        other.stop();
+        end(app);
+        if (!reportWaits(state, waits))
+            break;
+        state.counters["cant_save"] = linesStartingWith(output, "Quorlane can't save");
+        state.counters["other_writes"] = other.writes();
+        state.counters["other_refused"] = other.refused();
+        state.counters["other_longest_ms"] = other.longestMs();
+        state.counters["other_over_20ms"] = other.overTwentyMs();
+        Database check(store);
+        Statement zone = check.prepare("SELECT time_zone FROM day_mark");
+        Statement days = check.prepare("SELECT COUNT(*) FROM day_span");
+        const bool made = zone.next() && zone.text(0) == QStringLiteral("America/New_York") && days.next()
+            && days.integer(0) >= 365 * state.range(0) - 2;
+        state.counters["days_made"] = made ? 1 : 0;
+    }
+}
+BENCHMARK(WindowThreadWhileDaysAreMadeAgain)
+    ->ArgsProduct({ { 1, 3 }, { 0, 1 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 } // namespace

@@ -107,6 +107,10 @@ void AppModel::startStoreWorker()
         return;
     }
     storeWorker_ = std::make_unique<StoreWorker>(std::move(second));
+    // Copying the log into the file writes and flushes it, which takes as
+    // long as the disk does: the worker does it (at its upkeep), never the
+    // window's thread after the recorder's commit.
+    db_.setCheckpointsAfterCommit(false);
 }
 
 // --- Observed state -------------------------------------------------------
@@ -394,11 +398,15 @@ void AppModel::refresh()
         // after a write that may have passed the change log by.
         const std::optional<Database::StoreVersion> version = db_.storeVersion();
         const std::optional<qint64> seen = version ? std::optional<qint64>(version->otherCommits) : std::nullopt;
-        worker->postUpkeep([worker, hour, now, seen](Database& db) {
+        // The window's connection leaves the log to the worker.
+        const bool copyLog = db_.logPagesAtLastCommit() >= Database::checkpointPages;
+        worker->postUpkeep([worker, hour, now, seen, copyLog](Database& db) {
             DayTotals::Pacing pacing;
             pacing.pause
                 = [worker](std::chrono::microseconds held) { return worker->pauseFor(DayTotals::pauseAfter(held)); };
             DayTotals::keep(db, hour, now, pacing, seen);
+            if (copyLog && !worker->interrupted())
+                db.checkpoint();
         });
     }
     ++revision_;

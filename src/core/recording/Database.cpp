@@ -30,6 +30,9 @@ namespace {
 
 // Bookkeeping transactions open in this process, on any connection.
 std::atomic<int> bookkeepingWrites { 0 };
+// Waits of this process's connections for its own bookkeeping, so far: a
+// bookkeeping transaction that sees it move since it began commits at once.
+std::atomic<quint64> bookkeepingWaits { 0 };
 
 quint32 bigEndian32(const unsigned char* p)
 {
@@ -936,10 +939,39 @@ void Database::watchCommits()
 
 int Database::onCommitted(void* self, sqlite3* db, const char* name, int pages)
 {
-    static_cast<Database*>(self)->committedAt_ = std::chrono::steady_clock::now();
-    if (pages >= 1000)
+    auto* connection = static_cast<Database*>(self);
+    connection->committedAt_ = std::chrono::steady_clock::now();
+    connection->logPages_ = pages;
+    // The write lock is released here: a connection that waits for it from
+    // now on waits for whoever takes it next, not for our bookkeeping, also
+    // while the copy below runs.
+    if (std::exchange(connection->inBookkeeping_, false))
+        --bookkeepingWrites;
+    if (pages >= checkpointPages && connection->checkpointsAfterCommit_)
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
+}
+
+void Database::checkpoint()
+{
+    if (unusable_ || !identity_)
+        return;
+    // Never into a file that was damaged or took the store's place: what
+    // the log holds of the store stays there for the user.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
+        file = nullptr;
+    if (inspectStoreFile(nativePath_, *identity_, file))
+        return;
+    int log = 0;
+    int copied = 0;
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK)
+        logPages_ = log;
+}
+
+bool Database::bookkeepingWaitedFor() const
+{
+    return inBookkeeping_ && bookkeepingWaits.load() != waitsAtBookkeeping_;
 }
 
 int Database::onBusy(void* self, int count)
@@ -948,23 +980,30 @@ int Database::onBusy(void* self, int count)
     if (count == 0) {
         db->waitedForOthersMs_ = 0;
         db->waitedMs_ = 0;
+        db->othersWaits_ = 0;
     }
     // A wait for a lock is no statement SQLite can stop: this one can.
     if (db->interrupting_.load())
         return 0;
-    // The app's own bookkeeping lets go within a few milliseconds: wait for
-    // it whatever the timeout, a second at most.
+    // The app's own bookkeeping lets go at its next statement once it sees
+    // someone wait: wait for it whatever the timeout, a second at most.
     if (bookkeepingWrites.load() > 0 && db->waitedMs_ < ownBookkeepingWaitMs) {
+        ++bookkeepingWaits;
         db->waitedMs_ += sqlite3_sleep(1);
         return 1;
     }
     // Otherwise as SQLite's own timeout does: short sleeps first, then
-    // longer ones, until the timeout is spent.
+    // longer ones, until the timeout is spent. Counted from this
+    // connection's first wait for another program, not from its first wait
+    // for anyone: after some waits for our own bookkeeping, SQLite's count
+    // would begin at the long sleeps and try the lock only once or twice in
+    // a short timeout.
     static constexpr int delays[] = { 1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100 };
     const int remaining = db->busyTimeoutMs_ - db->waitedForOthersMs_;
     if (remaining <= 0)
         return 0;
-    const int step = std::min(delays[std::min<std::size_t>(std::size_t(count), std::size(delays) - 1)], remaining);
+    const int step
+        = std::min(delays[std::min<std::size_t>(std::size_t(db->othersWaits_++), std::size(delays) - 1)], remaining);
     sqlite3_sleep(step);
     db->waitedForOthersMs_ += step;
     db->waitedMs_ += step;
@@ -1014,6 +1053,7 @@ bool Database::beginBookkeeping()
     // Marked once the lock is ours: a wait for another program's lock is
     // never mistaken for a wait for our own.
     inBookkeeping_ = true;
+    waitsAtBookkeeping_ = bookkeepingWaits.load();
     ++bookkeepingWrites;
     bookkeepingBegan_ = std::chrono::steady_clock::now();
     return true;

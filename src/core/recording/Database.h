@@ -296,6 +296,27 @@ public:
     // How long a connection waits at most for the app's own bookkeeping
     // before it counts the lock as another program's.
     static constexpr int ownBookkeepingWaitMs = 1000;
+    // Inside a bookkeeping transaction: has another connection of this
+    // process waited for the lock since it began? The bookkeeping then
+    // commits what it has at once, between two of its statements, and goes
+    // on in a commit of its own after the pause, so the waiter waits for
+    // one statement at most, never for a whole commit.
+    bool bookkeepingWaitedFor() const;
+
+    // --- Copying the log into the file (a checkpoint). After a commit that
+    // leaves the log at checkpointPages or more, the connection copies it,
+    // as SQLite's automatic checkpoint would, on the thread that committed;
+    // the copy writes and flushes the file and takes as long as the disk
+    // does, though it holds no write lock. A connection on the window's
+    // thread leaves it to a connection of its own thread (the store
+    // worker's), which calls checkpoint() when the log grew.
+    static constexpr int checkpointPages = 1000;
+    void setCheckpointsAfterCommit(bool on) { checkpointsAfterCommit_ = on; }
+    // The log's pages after this connection's latest commit (0 before any).
+    int logPagesAtLastCommit() const { return logPages_; }
+    // Copies into the file what the log holds, as far as no reader still
+    // needs it; waits for no one (a PASSIVE checkpoint).
+    void checkpoint();
 
     // Stops the statement this connection is running, from any thread, also
     // one that waits for another program's lock; until forgetInterrupt(),
@@ -623,8 +644,13 @@ private:
     // that was not the app's own bookkeeping, and in all.
     int waitedForOthersMs_ = 0;
     int waitedMs_ = 0;
+    // Waits for another program's lock in the current wait.
+    int othersWaits_ = 0;
+    bool checkpointsAfterCommit_ = true;
+    int logPages_ = 0;
     bool waitingForStore_ = false;
     bool inBookkeeping_ = false;
+    quint64 waitsAtBookkeeping_ = 0;
     mutable std::atomic<bool> interrupting_ { false };
     std::chrono::steady_clock::time_point bookkeepingBegan_;
     std::optional<std::chrono::steady_clock::time_point> committedAt_;

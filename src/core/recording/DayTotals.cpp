@@ -241,8 +241,11 @@ namespace {
             // days.
             bool ok = db.sessionChangesSince(mark.changeMark).has_value();
             bool first = true;
+            // A connection of the app's own that waits for the lock (the
+            // recorder's, on the window's thread) gets it after this step.
             const auto more = [&] {
-                const bool go = ok && (first || SteadyClock::now() - began < pacing.hold);
+                const bool go
+                    = ok && (first || (SteadyClock::now() - began < pacing.hold && !db.bookkeepingWaitedFor()));
                 first = false;
                 return go;
             };

@@ -159,6 +159,44 @@ TEST(Database, PositionalAndNumberedPlaceholders)
     EXPECT_EQ(none.integer(0), 42);
 }
 
+// After a commit that leaves the log at a thousand pages or more, a
+// connection copies the log into the file, unless it leaves that to another
+// connection (the window's leaves it to the store worker's, as the copy
+// flushes the file and takes as long as the disk does): then the file stays
+// as it was until the other one's checkpoint().
+TEST(Database, TheLogIsCopiedAfterACommitOrByAnotherConnection)
+{
+    struct Case {
+        const char* name;
+        bool afterCommit;
+    };
+    const Case cases[] = { { "copied after the commit", true }, { "left to another connection", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryHome home;
+        const QString path = home.path() + "/quorlane.sqlite";
+        Database window(path, Database::windowBusyTimeoutMs);
+        window.setCheckpointsAfterCommit(c.afterCommit);
+        const qint64 before = QFileInfo(path).size();
+        // One commit of 1,500 pages, a row each.
+        ASSERT_EQ(window.exec("CREATE TABLE scratch (b BLOB)"), SQLITE_OK);
+        ASSERT_EQ(window.exec("INSERT INTO scratch SELECT zeroblob(4000) FROM (WITH RECURSIVE n(i) AS "
+                              "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) SELECT i FROM n)"),
+            SQLITE_OK);
+        EXPECT_GE(window.logPagesAtLastCommit(), Database::checkpointPages);
+        const qint64 grown = 1400 * 4096;
+        EXPECT_EQ(QFileInfo(path).size() > before + grown, c.afterCommit) << QFileInfo(path).size();
+        // The worker's connection copies whatever is left.
+        std::unique_ptr<Database> worker = Database::openSecond(window);
+        ASSERT_NE(worker, nullptr);
+        worker->checkpoint();
+        EXPECT_GT(QFileInfo(path).size(), before + grown);
+        Statement rows = window.prepare("SELECT COUNT(*) FROM scratch");
+        ASSERT_TRUE(rows.next());
+        EXPECT_EQ(rows.integer(0), 1500);
+    }
+}
+
 TEST(DatabaseDeathTest, UnopenablePathEndsTheProcess)
 {
     TemporaryHome home;

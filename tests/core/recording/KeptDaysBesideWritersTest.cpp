@@ -207,6 +207,51 @@ TEST_F(KeptDaysBesideWriters, NeitherIsRefusedOnALoadedMachine)
     expectAllKept();
 }
 
+// A commit of the kept days stops taking rows as soon as another connection
+// of the app waits for the lock, whatever its pacing allows: the recorder
+// waits for one statement of the upkeep, never for a whole commit. Here a
+// commit may hold the lock for an hour, so only a waiting recorder ends one
+// before the year is made.
+TEST_F(KeptDaysBesideWriters, AWaitingRecorderEndsTheUpkeepsCommitAtItsNextStatement)
+{
+    std::unique_ptr<Database> second = Database::openSecond(*window);
+    ASSERT_NE(second, nullptr);
+    const DayTotals::Pacing sleeping = DayTotals::Pacing::sleeping();
+    std::atomic<int> written { 0 };
+    // Read on the worker's thread only, after keep() there.
+    std::vector<int> writtenAtPauses;
+    DayTotals::Pacing pacing;
+    pacing.hold = std::chrono::hours(1);
+    pacing.pause = [&](std::chrono::microseconds held) {
+        writtenAtPauses.push_back(written.load());
+        return sleeping.pause(held);
+    };
+    std::atomic<bool> done { false };
+    bool kept = false;
+    std::thread worker([&] {
+        kept = DayTotals::keep(*second, 0, now(), pacing);
+        done = true;
+    });
+    int refused = 0;
+    for (int writes = 0; !done.load() && writes < mostWrites; ++writes) {
+        const double t = now() + writes;
+        const std::optional<qint64> id = window->insertSession("org.example.Editor", std::nullopt, t, t);
+        if (!id || !window->setEnd(*id, t + 0.5))
+            ++refused;
+        else
+            ++written;
+        std::this_thread::sleep_for(3ms);
+    }
+    worker.join();
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(refused, 0);
+    // The upkeep was cut into commits, and the recorder's writes landed
+    // between them while the year was still being made.
+    ASSERT_FALSE(writtenAtPauses.empty());
+    EXPECT_GT(writtenAtPauses.back(), 0);
+    expectAllKept();
+}
+
 // A checkpoint run by the second connection writes the file's first page
 // (with its new length) before the pages that lengthen it; the window's
 // check before each write must not read that as a file cut short.
