@@ -958,10 +958,8 @@ void Database::checkpoint()
         return;
     // Never into a file that was damaged or took the store's place: what
     // the log holds of the store stays there for the user.
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
-        file = nullptr;
-    if (inspectStoreFile(nativePath_, *identity_, file))
+    const OpenFiles files = openFiles(db_);
+    if (inspectStoreFile(nativePath_, *identity_, files.store, files.log, shortAtFirstLook_))
         return;
     int log = 0;
     int copied = 0;
