@@ -21,41 +21,81 @@ QString patternString(FcPattern* pattern, const char* object)
     return QString::fromUtf8(reinterpret_cast<const char*>(value));
 }
 
+// A face's name: its family, style and number in its file.
+QString nameKey(const FontFace& face)
+{
+    return face.family + QChar(0) + face.style + QChar(0) + QString::number(face.index);
+}
+
+// The characters a face maps, page by page as fontconfig keeps them.
+QByteArray packedCharacters(FcPattern* pattern)
+{
+    FcCharSet* characters = nullptr;
+    if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &characters) != FcResultMatch || !characters)
+        return {};
+    QByteArray packed;
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    for (FcChar32 page = FcCharSetFirstPage(characters, map, &next); page != FC_CHARSET_DONE;
+         page = FcCharSetNextPage(characters, map, &next)) {
+        packed.append(reinterpret_cast<const char*>(&page), sizeof page);
+        packed.append(reinterpret_cast<const char*>(map), sizeof map);
+    }
+    return packed;
+}
+
+// Read from the configuration's own sets of fonts, as its caches hold them:
+// listing them through fontconfig's query would copy and hash every face.
 QList<FontFace> listFaces(FcConfig* config)
 {
     QList<FontFace> faces;
-    FcPattern* any = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_INDEX, FC_FILE, static_cast<char*>(nullptr));
-    if (FcFontSet* set = FcFontList(config, any, objects)) {
-        faces.reserve(set->nfont);
+    QList<FcPattern*> patterns;
+    QSet<QString> webNames;
+    for (const FcSetName name : { FcSetSystem, FcSetApplication }) {
+        const FcFontSet* set = FcConfigGetFonts(config, name);
+        if (!set)
+            continue;
+        faces.reserve(faces.size() + set->nfont);
+        patterns.reserve(patterns.size() + set->nfont);
         for (int i = 0; i < set->nfont; ++i) {
+            FcPattern* pattern = set->fonts[i];
             FontFace face;
-            face.family = patternString(set->fonts[i], FC_FAMILY);
-            face.style = patternString(set->fonts[i], FC_STYLE);
-            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &face.index);
-            face.file = patternString(set->fonts[i], FC_FILE);
+            face.family = patternString(pattern, FC_FAMILY);
+            face.style = patternString(pattern, FC_STYLE);
+            FcPatternGetInteger(pattern, FC_INDEX, 0, &face.index);
+            face.file = patternString(pattern, FC_FILE);
+            face.postscriptName = patternString(pattern, FC_POSTSCRIPT_NAME);
+            FcPatternGetInteger(pattern, FC_FONTVERSION, 0, &face.version);
+            if (isWebFont(face.file))
+                webNames.insert(nameKey(face));
             faces.append(face);
+            patterns.append(pattern);
         }
-        FcFontSetDestroy(set);
     }
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(any);
+    // Characters are packed only for faces that share their name with a web
+    // font's face: the only ones compared whole.
+    for (qsizetype i = 0; i < faces.size() && !webNames.isEmpty(); ++i) {
+        if (webNames.contains(nameKey(faces[i])))
+            faces[i].characters = packedCharacters(patterns[i]);
+    }
     return faces;
 }
 
-QString faceKey(const FontFace& face)
+// A face and the build it comes from: equal keys are the same font.
+QByteArray fontKey(const FontFace& face)
 {
-    return face.family + QChar(0) + face.style + QChar(0) + QString::number(face.index);
+    return nameKey(face).toUtf8() + '\0' + face.postscriptName.toUtf8() + '\0' + QByteArray::number(face.version) + '\0'
+        + face.characters;
 }
 
 } // namespace
 
 QStringList redundantWebFonts(const QList<FontFace>& faces)
 {
-    QSet<QString> plainFaces;
+    QSet<QByteArray> plainFonts;
     for (const FontFace& face : faces) {
-        if (!face.file.isEmpty() && !isWebFont(face.file))
-            plainFaces.insert(faceKey(face));
+        if (!face.file.isEmpty() && !isWebFont(face.file) && !face.characters.isEmpty())
+            plainFonts.insert(fontKey(face));
     }
     // A web file goes only when every face it holds has a plain copy.
     QHash<QString, bool> covered;
@@ -67,7 +107,7 @@ QStringList redundantWebFonts(const QList<FontFace>& faces)
             covered.insert(face.file, true);
             order.append(face.file);
         }
-        if (!plainFaces.contains(faceKey(face)))
+        if (face.characters.isEmpty() || !plainFonts.contains(fontKey(face)))
             covered[face.file] = false;
     }
     QStringList redundant;

@@ -11,8 +11,15 @@
 // open, once per thread that draws with it (about 8 ms for the symbol font,
 // against 0.1 ms for its TTF), and which of the copies the toolkit picks is
 // down to the order fontconfig lists them in. So the process leaves out a web
-// font wherever the same face is installed as a plain file; a face that only
+// font wherever the same font is installed as a plain file; a face that only
 // comes as a web font stays.
+//
+// The same font is the same face (family, style, face number) of the same
+// build: the same PostScript name and revision, mapping the same characters.
+// Names alone do not tell: where an older build of the symbol font, installed
+// by hand, or another font that calls itself by its family is the only plain
+// file, the web font is the one copy of the glyphs the app draws, and leaving
+// it out would leave every symbol an empty box.
 
 // One face of one file, as fontconfig lists it.
 struct FontFace {
@@ -20,11 +27,20 @@ struct FontFace {
     QString style;
     int index = 0; // the face's number inside its file
     QString file;
+    // What tells one build of a font from another: its PostScript name, its
+    // revision (fontconfig's reading of the font's header) and the characters
+    // it maps, packed as fontconfig keeps them and only compared. A face with
+    // no characters is never taken for the same font as another. All three
+    // come from fontconfig's caches; a glyph count would mean opening every
+    // file, and opening a WOFF2 is the very cost the process avoids.
+    QString postscriptName;
+    int version = 0;
+    QByteArray characters;
 };
 
-// The web font files whose every face is also installed as a plain font file.
-// A name with a wildcard of fontconfig's patterns ('*', '?') is never among
-// them: a pattern would reach more files than this one.
+// The web font files whose every face is also installed as a plain file of the
+// same font. A name with a wildcard of fontconfig's patterns ('*', '?') is
+// never among them: a pattern would reach more files than this one.
 QStringList redundantWebFonts(const QList<FontFace>& faces);
 
 // A fontconfig configuration fragment that leaves those files out.

@@ -2,16 +2,34 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
-FontFace face(const char* family, const char* style, const char* file, int index = 0)
+// A build of a font: what tells it from another font of the same name.
+struct Build {
+    const char* postscriptName;
+    int version;
+    const char* characters; // stands for fontconfig's packed pages
+};
+
+const Build icons { "MaterialIcons-Regular", 66650, "e000-e8ad f090-f1e4" };
+const Build interRegular { "Inter-Regular", 262144, "20-7e a0-17f" };
+const Build interBold { "Inter-Bold", 262144, "20-7e a0-17f" };
+const Build display { "InterDisplay-Regular", 262144, "20-7e a0-17f" };
+const Build pair { "Pair-Regular", 65536, "20-7e" };
+
+FontFace face(const char* family, const char* style, const char* file, const Build& build, int index = 0)
 {
-    return FontFace { QString::fromUtf8(family), QString::fromUtf8(style), index, QString::fromUtf8(file) };
+    return FontFace { QString::fromUtf8(family), QString::fromUtf8(style), index, QString::fromUtf8(file),
+        QString::fromUtf8(build.postscriptName), build.version, QByteArray(build.characters) };
 }
 
 TEST(SystemFonts, AWebFontGoesOnlyWhereEveryFaceOfItIsInstalledPlain)
@@ -23,28 +41,70 @@ TEST(SystemFonts, AWebFontGoesOnlyWhereEveryFaceOfItIsInstalledPlain)
     };
     const Case cases[] = {
         { "the symbol font's package: TTF, WOFF and WOFF2",
-            { face("Material Icons", "Regular", "/f/woff/Icons.woff2"),
-                face("Material Icons", "Regular", "/f/truetype/Icons.ttf"),
-                face("Material Icons", "Regular", "/f/woff/Icons.woff") },
+            { face("Material Icons", "Regular", "/f/woff/Icons.woff2", icons),
+                face("Material Icons", "Regular", "/f/truetype/Icons.ttf", icons),
+                face("Material Icons", "Regular", "/f/woff/Icons.woff", icons) },
             { "/f/woff/Icons.woff2", "/f/woff/Icons.woff" } },
         { "an OpenType copy counts as plain, whatever the case of the extension",
-            { face("Inter", "Bold", "/f/Inter-Bold.otf"), face("Inter", "Bold", "/f/Inter-Bold.WOFF2") },
+            { face("Inter", "Bold", "/f/Inter-Bold.otf", interBold),
+                face("Inter", "Bold", "/f/Inter-Bold.WOFF2", interBold) },
             { "/f/Inter-Bold.WOFF2" } },
-        { "a face that only comes as a web font stays", { face("Icons", "Regular", "/f/Icons.woff2") }, {} },
+        { "a face that only comes as a web font stays", { face("Icons", "Regular", "/f/Icons.woff2", icons) }, {} },
         { "another style is another face",
-            { face("Inter", "Regular", "/f/Inter.ttf"), face("Inter", "Bold", "/f/Inter-Bold.woff2") }, {} },
+            { face("Inter", "Regular", "/f/Inter.ttf", interBold),
+                face("Inter", "Bold", "/f/Inter-Bold.woff2", interBold) },
+            {} },
         { "another family is another face",
-            { face("Inter", "Regular", "/f/Inter.ttf"), face("Inter Display", "Regular", "/f/Display.woff2") }, {} },
+            { face("Inter", "Regular", "/f/Inter.ttf", display),
+                face("Inter Display", "Regular", "/f/Display.woff2", display) },
+            {} },
         { "a web file whose second face has no plain copy stays",
-            { face("Pair", "Regular", "/f/Pair.ttc", 0), face("Pair", "Regular", "/f/Pair.woff2", 0),
-                face("Pair", "Regular", "/f/Pair.woff2", 1) },
+            { face("Pair", "Regular", "/f/Pair.ttc", pair, 0), face("Pair", "Regular", "/f/Pair.woff2", pair, 0),
+                face("Pair", "Regular", "/f/Pair.woff2", pair, 1) },
             {} },
         { "a name that would be a pattern to fontconfig stays",
-            { face("Icons", "Regular", "/f/Icons.ttf"), face("Icons", "Regular", "/f/*/Icons.woff2"),
-                face("Icons", "Regular", "/f/Ic?ns.woff2") },
+            { face("Icons", "Regular", "/f/Icons.ttf", icons), face("Icons", "Regular", "/f/*/Icons.woff2", icons),
+                face("Icons", "Regular", "/f/Ic?ns.woff2", icons) },
             {} },
-        { "plain files alone", { face("Inter", "Regular", "/f/Inter.ttf"), face("Inter", "Regular", "/g/Inter.otf") },
+        { "plain files alone",
+            { face("Inter", "Regular", "/f/Inter.ttf", interRegular),
+                face("Inter", "Regular", "/g/Inter.otf", interRegular) },
             {} },
+        // The same name is not the same font: the web file may be the only
+        // copy of the glyphs the app draws.
+        { "another font that calls itself by the symbol font's family and style",
+            { face("Material Icons", "Regular", "/f/woff/Icons.woff2", icons),
+                face("Material Icons", "Regular", "/usr/local/Other.ttf", { "DejaVuSans", 155320, "20-7e a0-24f" }) },
+            {} },
+        { "an older build of the symbol font",
+            { face("Material Icons", "Regular", "/f/woff/Icons.woff2", icons),
+                face("Material Icons", "Regular", "/home/u/.fonts/Icons.ttf",
+                    { "MaterialIcons-Regular", 65536, "e000-e8ad" }) },
+            {} },
+        { "the same names and revision, mapping other characters",
+            { face("Material Icons", "Regular", "/f/woff/Icons.woff2", icons),
+                face("Material Icons", "Regular", "/f/Icons.ttf", { "MaterialIcons-Regular", 66650, "e000-e8ad" }) },
+            {} },
+        { "the same characters under another revision",
+            { face("Material Icons", "Regular", "/f/woff/Icons.woff2", icons),
+                face("Material Icons", "Regular", "/f/Icons.ttf",
+                    { "MaterialIcons-Regular", 66651, "e000-e8ad f090-f1e4" }) },
+            {} },
+        { "the same revision and characters under another PostScript name",
+            { face("Material Icons", "Regular", "/f/woff/Icons.woff2", icons),
+                face("Material Icons", "Regular", "/f/Icons.ttf",
+                    { "MaterialIconsRound-Regular", 66650, "e000-e8ad f090-f1e4" }) },
+            {} },
+        { "faces whose characters fontconfig did not give are never the same",
+            { face("Material Icons", "Regular", "/f/woff/Icons.woff2", { "MaterialIcons-Regular", 66650, "" }),
+                face("Material Icons", "Regular", "/f/Icons.ttf", { "MaterialIcons-Regular", 66650, "" }) },
+            {} },
+        { "the package's files beside another font that calls itself by their name",
+            { face("Material Icons", "Regular", "/usr/local/Other.ttf", { "DejaVuSans", 155320, "20-7e a0-24f" }),
+                face("Material Icons", "Regular", "/f/woff/Icons.woff2", icons),
+                face("Material Icons", "Regular", "/f/truetype/Icons.ttf", icons),
+                face("Material Icons", "Regular", "/f/woff/Icons.woff", icons) },
+            { "/f/woff/Icons.woff2", "/f/woff/Icons.woff" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,83 +119,177 @@ TEST(SystemFonts, TheRejectingFragmentEscapesItsFileNames)
     EXPECT_TRUE(xml.contains("<rejectfont>"));
 }
 
-// The files fontconfig's current configuration lists for a family.
-QStringList filesOf(const char* family)
-{
+const char* const symbolFamily = "Material Icons";
+
+// The sidebar's symbols, as the app draws them: light_mode, bar_chart,
+// grid_view, style and settings.
+const FcChar32 sidebarSymbols[] = { 0xe518, 0xe26b, 0xe9b0, 0xe41d, 0xe8b8 };
+
+// What fontconfig's current configuration lists under the symbol font's
+// family: each file with the PostScript name and revision it claims, and the
+// files that map every sidebar symbol. Which of two fonts of one name the
+// toolkit draws with follows fontconfig's list order, not this test; what it
+// shows is that the symbols' glyphs are still listed under the family.
+struct Listed {
     QStringList files;
-    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, static_cast<char*>(nullptr));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, static_cast<char*>(nullptr));
+    QStringList withSymbols;
+};
+
+Listed listSymbolFamily(const QString& fonts)
+{
+    Listed listed;
+    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, symbolFamily, static_cast<char*>(nullptr));
+    FcObjectSet* objects
+        = FcObjectSetBuild(FC_FILE, FC_POSTSCRIPT_NAME, FC_FONTVERSION, FC_CHARSET, static_cast<char*>(nullptr));
     if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
         for (int i = 0; i < set->nfont; ++i) {
             FcChar8* file = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
-                files << QString::fromUtf8(reinterpret_cast<const char*>(file));
+            FcChar8* postscriptName = nullptr;
+            int version = 0;
+            FcCharSet* characters = nullptr;
+            FcPatternGetString(set->fonts[i], FC_FILE, 0, &file);
+            FcPatternGetString(set->fonts[i], FC_POSTSCRIPT_NAME, 0, &postscriptName);
+            FcPatternGetInteger(set->fonts[i], FC_FONTVERSION, 0, &version);
+            FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &characters);
+            const QString path = QString::fromUtf8(reinterpret_cast<const char*>(file)).mid(fonts.size() + 1);
+            listed.files << path + ' ' + QString::fromUtf8(reinterpret_cast<const char*>(postscriptName)) + ' '
+                    + QString::number(version);
+            const bool drawsTheSidebar = characters
+                && std::all_of(std::begin(sidebarSymbols), std::end(sidebarSymbols),
+                    [&](FcChar32 c) { return FcCharSetHasChar(characters, c); });
+            if (drawsTheSidebar)
+                listed.withSymbols << path;
         }
         FcFontSetDestroy(set);
     }
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
-    files.sort();
-    return files;
+    listed.files.sort();
+    listed.withSymbols.sort();
+    return listed;
 }
 
-TEST(SystemFonts, TheProcessDrawsTheSymbolFontFromItsPlainFile)
+// The file fontconfig's current configuration matches the family to.
+QString matchedFile(const QString& fonts)
 {
-    // The installed package's three copies, in a folder of their own that a
-    // configuration of its own lists, in a name that needs escaping.
-    const QString ttf
-        = QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
-    const QString woff2
-        = QStringLiteral("/usr/share/fonts/woff/material-design-icons-iconfont/MaterialIcons-Regular.woff2");
-    const QString woff
-        = QStringLiteral("/usr/share/fonts/woff/material-design-icons-iconfont/MaterialIcons-Regular.woff");
-    ASSERT_TRUE(QFile::exists(ttf) && QFile::exists(woff2) && QFile::exists(woff));
-    QTemporaryDir dir;
-    const QString fonts = dir.path() + QStringLiteral("/fonts & more");
-    ASSERT_TRUE(QDir().mkpath(fonts + "/plain") && QDir().mkpath(fonts + "/web"));
-    ASSERT_TRUE(QFile::copy(ttf, fonts + "/plain/Icons.ttf"));
-    ASSERT_TRUE(QFile::copy(woff2, fonts + "/web/Icons.woff2"));
-    ASSERT_TRUE(QFile::copy(woff, fonts + "/web/Icons.woff"));
-    QFile config(dir.path() + "/fonts.conf");
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts.toHtmlEscaped().toUtf8() + "</dir><cachedir>"
-        + dir.path().toUtf8() + "/cache</cachedir></fontconfig>\n");
-    config.close();
-
-    // The test process's own configuration comes back afterwards.
-    FcConfig* before = FcConfigReference(nullptr);
-    const QByteArray previousFile = qgetenv("FONTCONFIG_FILE");
-    qputenv("FONTCONFIG_FILE", config.fileName().toUtf8());
-
-    const QStringList left = loadSystemFonts();
-    const QStringList listed = filesOf("Material Icons");
-    FcPattern* request = FcNameParse(reinterpret_cast<const FcChar8*>("Material Icons"));
+    FcPattern* request = FcNameParse(reinterpret_cast<const FcChar8*>(symbolFamily));
     FcConfigSubstitute(nullptr, request, FcMatchPattern);
     FcDefaultSubstitute(request);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, request, &result);
     FcChar8* matched = nullptr;
-    const QString matchedFile = match && FcPatternGetString(match, FC_FILE, 0, &matched) == FcResultMatch
-        ? QString::fromUtf8(reinterpret_cast<const char*>(matched))
+    const QString file = match && FcPatternGetString(match, FC_FILE, 0, &matched) == FcResultMatch
+        ? QString::fromUtf8(reinterpret_cast<const char*>(matched)).mid(fonts.size() + 1)
         : QString();
     if (match)
         FcPatternDestroy(match);
     FcPatternDestroy(request);
+    return file;
+}
 
-    if (previousFile.isNull())
-        qunsetenv("FONTCONFIG_FILE");
-    else
-        qputenv("FONTCONFIG_FILE", previousFile);
-    FcConfigSetCurrent(before);
-    FcConfigDestroy(before);
+// The installed package's three copies of the symbol font.
+const char* const packageTTF = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+const char* const packageWOFF2 = "/usr/share/fonts/woff/material-design-icons-iconfont/MaterialIcons-Regular.woff2";
+const char* const packageWOFF = "/usr/share/fonts/woff/material-design-icons-iconfont/MaterialIcons-Regular.woff";
+// Another font, which the configuration's rules below rename as it is read.
+const char* const otherTTF = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-    QStringList expectedLeft { fonts + "/web/Icons.woff2", fonts + "/web/Icons.woff" };
-    QStringList sortedLeft = left;
-    expectedLeft.sort();
-    sortedLeft.sort();
-    EXPECT_EQ(sortedLeft, expectedLeft);
-    EXPECT_EQ(listed, QStringList { fonts + "/plain/Icons.ttf" });
-    EXPECT_EQ(matchedFile, fonts + "/plain/Icons.ttf");
+// Rules fontconfig applies as it reads a font into its caches: the other
+// font calls itself by the symbol font's family and style, and then by its
+// PostScript name and revision too, so only its glyphs tell it apart.
+const char* const otherTakesTheFamily
+    = "<match target=\"scan\"><test name=\"family\"><string>DejaVu Sans</string></test>"
+      "<edit name=\"family\" mode=\"assign\"><string>Material Icons</string></edit>"
+      "<edit name=\"style\" mode=\"assign\"><string>Regular</string></edit></match>";
+const char* const otherTakesTheNames
+    = "<match target=\"scan\"><test name=\"family\"><string>DejaVu Sans</string></test>"
+      "<edit name=\"family\" mode=\"assign\"><string>Material Icons</string></edit>"
+      "<edit name=\"style\" mode=\"assign\"><string>Regular</string></edit>"
+      "<edit name=\"postscriptname\" mode=\"assign\"><string>MaterialIcons-Regular</string></edit>"
+      "<edit name=\"fontversion\" mode=\"assign\"><int>66650</int></edit></match>";
+
+TEST(SystemFonts, TheSymbolFontsWebFilesAreLeftOutOnlyForAPlainFileOfTheSameFont)
+{
+    struct Copy {
+        const char* source;
+        const char* path; // in the fonts' folder
+    };
+    struct Case {
+        const char* name;
+        QList<Copy> copies;
+        const char* rules;
+        QStringList left;
+        QStringList listed;
+        QStringList withSymbols;
+        // What the family alone matches; not checked where two fonts share
+        // the name, as fontconfig's choice between them is its own business.
+        QString matched;
+    };
+    const Case cases[] = {
+        { "the package's three files",
+            { { packageTTF, "plain/Icons.ttf" }, { packageWOFF2, "web/Icons.woff2" },
+                { packageWOFF, "web/Icons.woff" } },
+            "", { "web/Icons.woff", "web/Icons.woff2" }, { "plain/Icons.ttf MaterialIcons-Regular 66650" },
+            { "plain/Icons.ttf" }, "plain/Icons.ttf" },
+        { "the WOFF2 beside another font that calls itself by its family and style",
+            { { packageWOFF2, "web/Icons.woff2" }, { otherTTF, "plain/Other.ttf" } }, otherTakesTheFamily, {},
+            { "plain/Other.ttf DejaVuSans 155320", "web/Icons.woff2 MaterialIcons-Regular 66650" },
+            { "web/Icons.woff2" }, {} },
+        { "the WOFF2 beside another font that calls itself by all its names",
+            { { packageWOFF2, "web/Icons.woff2" }, { otherTTF, "plain/Other.ttf" } }, otherTakesTheNames, {},
+            { "plain/Other.ttf MaterialIcons-Regular 66650", "web/Icons.woff2 MaterialIcons-Regular 66650" },
+            { "web/Icons.woff2" }, {} },
+        { "the package's three files beside another font of their names",
+            { { packageTTF, "plain/Icons.ttf" }, { packageWOFF2, "web/Icons.woff2" }, { packageWOFF, "web/Icons.woff" },
+                { otherTTF, "local/Other.ttf" } },
+            otherTakesTheNames, { "web/Icons.woff", "web/Icons.woff2" },
+            { "local/Other.ttf MaterialIcons-Regular 66650", "plain/Icons.ttf MaterialIcons-Regular 66650" },
+            { "plain/Icons.ttf" }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The copies in a folder of their own, in a name that needs escaping,
+        // which a configuration of its own lists, with caches of its own (the
+        // rules apply as the caches are made).
+        QTemporaryDir dir;
+        const QString fonts = dir.path() + QStringLiteral("/fonts & more");
+        for (const Copy& copy : c.copies) {
+            const QString to = fonts + '/' + QString::fromUtf8(copy.path);
+            ASSERT_TRUE(QFile::exists(QString::fromUtf8(copy.source))) << copy.source;
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()) && QFile::copy(QString::fromUtf8(copy.source), to));
+        }
+        QFile config(dir.path() + "/fonts.conf");
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts.toHtmlEscaped().toUtf8() + "</dir><cachedir>"
+            + dir.path().toUtf8() + "/cache</cachedir>" + c.rules + "</fontconfig>\n");
+        config.close();
+
+        // The test process's own configuration comes back afterwards.
+        FcConfig* before = FcConfigReference(nullptr);
+        const QByteArray previousFile = qgetenv("FONTCONFIG_FILE");
+        qputenv("FONTCONFIG_FILE", config.fileName().toUtf8());
+
+        QStringList left = loadSystemFonts();
+        const Listed listed = listSymbolFamily(fonts);
+        const QString matched = matchedFile(fonts);
+
+        if (previousFile.isNull())
+            qunsetenv("FONTCONFIG_FILE");
+        else
+            qputenv("FONTCONFIG_FILE", previousFile);
+        FcConfigSetCurrent(before);
+        FcConfigDestroy(before);
+
+        for (QString& file : left)
+            file = file.mid(fonts.size() + 1);
+        left.sort();
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(listed.files, c.listed);
+        EXPECT_EQ(listed.withSymbols, c.withSymbols);
+        if (!c.matched.isEmpty()) {
+            EXPECT_EQ(matched, c.matched);
+        }
+    }
 }
 
 } // namespace
