@@ -355,7 +355,12 @@ namespace {
     {
         if (!scan.object || !scan.method || !scan.id || !scan.method->startsWith('"'))
             return std::nullopt;
-        if (scan.method->startsWith("\"notifications/"))
+        // The method as JSON.parse reads it: "notifications\/x" and
+        // "\u006eotifications/x" are notifications too. A method cut short
+        // still holds far more than the prefix, however it is written.
+        const std::optional<QString> methodStart
+            = jsonStringStart(scan.method->constData() + 1, scan.method->size() - 1);
+        if (!methodStart || methodStart->startsWith(QLatin1String("notifications/")))
             return std::nullopt;
         if (!scan.methodCut) {
             const QJsonValue method = QJsonDocument::fromJson('[' + *scan.method + ']').array().at(0);
