@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -456,6 +458,67 @@ TEST_F(MCPServerStream, KeysAreReadAsJsonParseReadsThemOnEveryRoad)
                 expected << R"({"jsonrpc":"2.0","id":)" + c.id + road.reply;
             expected << expectedPing("99");
             EXPECT_EQ(lines, expected);
+        }
+    }
+}
+
+// Ids built of arrays and objects that hold numbers past a double (read as
+// infinities, written back as null) and texts shaped like the stand-ins put
+// in for such numbers while the line is read (which stay texts), at every
+// depth and in every amount, from a few to tens of thousands in one line:
+// each reply carries the id JSON.parse reads.
+TEST_F(MCPServerLines, IdsHoldingNumbersPastADoubleComeBackAsJsonParseReadsThem)
+{
+    struct Written {
+        QByteArray text; // as the client writes it
+        QByteArray read; // as it comes back
+    };
+    uint64_t seed = 0x2545f4914f6cdd1dULL;
+    const auto random = [&](uint64_t below) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed % below;
+    };
+    const Written scalars[] = {
+        { "1e400", "null" },
+        { "-1e999", "null" },
+        { QByteArray(400, '9'), "null" },
+        { "1.5e309", "null" },
+        { R"("\u0001infinity 0")", R"("\u0001infinity 0")" },
+        { R"("\u0001-infinity 0")", R"("\u0001-infinity 0")" },
+        { R"("\u0001infinity 1")", R"("\u0001infinity 1")" },
+        { "7", "7" },
+        { R"("a")", R"("a")" },
+        { "null", "null" },
+    };
+    std::function<Written(int, int)> value = [&](int depth, int width) -> Written {
+        const uint64_t kind = depth == 0 ? 10 + random(2) : random(depth < 4 ? 12 : 10);
+        if (kind < 10)
+            return scalars[kind];
+        Written out { kind == 10 ? "[" : "{", kind == 10 ? "[" : "{" };
+        const int count = width > 0 ? width : int(random(5));
+        for (int i = 0; i < count; ++i) {
+            const Written element = value(depth + 1, 0);
+            const QByteArray separator = i == 0 ? "" : ",";
+            // Keys in the order the reply writes them.
+            const QByteArray key = kind == 10 ? "" : "\"k" + QByteArray::number(i).rightJustified(5, '0') + "\":";
+            out.text += separator + key + element.text;
+            out.read += separator + key + element.read;
+        }
+        out.text += kind == 10 ? "]" : "}";
+        out.read += kind == 10 ? "]" : "}";
+        return out;
+    };
+    // Width 0: lines of any shape; else one line whose id holds that many.
+    for (const int width : { 0, 1, 3, 1000, 30000 }) {
+        for (int line = 0; line < (width == 0 ? 300 : 1); ++line) {
+            const Written id = value(0, width);
+            SCOPED_TRACE(id.text.left(200).toStdString());
+            const std::optional<QByteArray> reply
+                = handle(R"({"jsonrpc":"2.0","id":)" + id.text + R"(,"method":"ping","params":{"n":1e400}})");
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(*reply, expectedPing(id.read));
         }
     }
 }
