@@ -338,6 +338,58 @@ void ProtocolLine(benchmark::State& state)
 }
 BENCHMARK(ProtocolLine)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
+// One request line whose params hold `count` values of one shape, read
+// in-process from parse to reply: 0, numbers past what a double holds; 1,
+// texts written like the stand-ins the reading puts in for such numbers,
+// with one such number after them; 2, arrays nested `count` deep, past the
+// parser's limit, with the id after them (read by the scan of the raw text).
+// The time per byte stays the same as the line grows.
+QByteArray longRequestLine(int shape, int count)
+{
+    QByteArray line;
+    if (shape == 2) {
+        line = R"({"jsonrpc":"2.0","method":"ping","params":)";
+        line += QByteArray(count, '[') + QByteArray(count, ']');
+        return line + R"(,"id":1})";
+    }
+    line = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"n":[)";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            line += ',';
+        if (shape == 0)
+            line += i % 2 ? "-1e400" : "1e400";
+        else
+            line += R"("\u0001infinity )" + QByteArray::number(i) + '"';
+    }
+    return line + (shape == 0 ? "]}}" : "],\"m\":1e400}}");
+}
+
+void LongRequestLine(benchmark::State& state)
+{
+    NoAnswers answers;
+    const MCPServer::Environment environment { &answers, [] { return MCPServer::Moment { 1765630800, 0 }; } };
+    const int shape = int(state.range(0));
+    const int count = int(state.range(1));
+    const QByteArray line = longRequestLine(shape, count);
+    const QByteArray expected = shape == 2
+        ? R"({"jsonrpc":"2.0","id":1,"error":{"code":-32700,"message":"Parse error"}})"
+        : R"({"jsonrpc":"2.0","id":1,"result":{}})";
+    for (auto _ : state) {
+        const std::optional<QByteArray> reply = MCPServer::handleLine(line, environment);
+        if (reply != expected)
+            state.SkipWithError("not the expected reply");
+    }
+    state.SetBytesProcessed(state.iterations() * line.size());
+    state.counters["line_MB"] = double(line.size()) / 1e6;
+    state.counters["ns_per_value"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(shape == 0 ? "numbers past a double" : shape == 1 ? "stand-in texts, one 1e400" : "nested arrays");
+}
+BENCHMARK(LongRequestLine)
+    ->ArgNames({ "shape", "values" })
+    ->ArgsProduct({ { 0, 1, 2 }, { 10000, 100000, 1000000 } })
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -6,7 +6,10 @@
 // JSON.parse reads as a request with an id gets exactly one answer, carrying
 // that id and reading the params as JSON.parse does; every other line gets
 // none; the server never stops answering. Every line it writes is read by
-// JSON.parse.
+// JSON.parse. Some lines hold a member nested deeper than the server's
+// parser goes, and a few are longer than the longest line it reads: those
+// it reads by a scan of the raw text, which must find the id and the method
+// JSON.parse finds, and they are answered with a parse error or a refusal.
 //
 //   node jsonparse.test.mjs <quorlane binary> [lines]
 import { spawn } from "node:child_process";
@@ -92,7 +95,19 @@ function object(depth, names, special = {}) {
 const id = () =>
   pick([number, number, () => pick(texts), () => pick(standIns), () => "null", () => '"r-' + Math.floor(random() * 1e6) + '"'])();
 const method = () => {
-  const chosen = pick(['"ping"', '"ping"', '"tools/call"', '"tools/list"', '"notifications/initialized"', '"nope"', number, "null"]);
+  const chosen = pick([
+    '"ping"',
+    '"ping"',
+    '"tools/call"',
+    '"tools/list"',
+    '"notifications/initialized"',
+    '"\\u006eotifications/initialized"',
+    '"notifications\\/cancelled"',
+    '"p\\u0069ng"',
+    '"nope"',
+    number,
+    "null",
+  ]);
   return typeof chosen === "function" ? chosen() : chosen;
 };
 const params = () =>
@@ -103,11 +118,24 @@ const params = () =>
       })
     : value(1);
 
+// The roads a line can take through the server, and the error code of the
+// answer to a request on each but the first.
+const deep = "[".repeat(1100) + "]".repeat(1100);
+const padding = '"' + "x".repeat(4 * 1024 * 1024) + '"';
+const roadCodes = { deep: -32700, long: -32600 };
+
 const lines = [];
 for (let i = 0; i < count; ++i) {
-  const special = { method };
+  const special = { method, params };
   if (chance(0.9)) special.id = id;
-  lines.push(object(0, ["jsonrpc", "id", "method", "params", "a"], { ...special, params }));
+  const r = random();
+  const road = r < 0.08 ? "deep" : r < 0.0825 ? "long" : "whole";
+  const names = ["jsonrpc", "id", "method", "params", "a"];
+  if (road !== "whole") {
+    names.push("z");
+    special.z = () => (road === "deep" ? deep : padding);
+  }
+  lines.push({ text: object(0, names, special), road });
 }
 
 // What the server should answer to a line, from JSON.parse's reading.
@@ -129,7 +157,7 @@ server.stdout.setEncoding("utf8");
 server.stdout.on("data", (chunk) => (output += chunk));
 // After each line a ping of our own, so each answer is known by its place.
 for (let i = 0; i < lines.length; ++i) {
-  server.stdin.write(lines[i] + "\n");
+  server.stdin.write(lines[i].text + "\n");
   server.stdin.write('{"jsonrpc":"2.0","id":"mark-' + i + '","method":"ping"}\n');
 }
 server.stdin.end();
@@ -162,7 +190,7 @@ let at = 0;
 let answered = 0;
 let failures = 0;
 for (let i = 0; i < lines.length; ++i) {
-  const line = lines[i];
+  const { text: line, road } = lines[i];
   // This line's answers: those before our own ping's.
   const answers = [];
   while (at < replies.length && replies[at].id !== "mark-" + i) answers.push(replies[at++]);
@@ -184,7 +212,9 @@ for (let i = 0; i < lines.length; ++i) {
     } else {
       assert.equal(canonical(reply.id), canonical(request.id));
     }
-    if (request.method === "ping") {
+    if (road !== "whole") {
+      assert.equal(reply.error?.code, roadCodes[road], `not the ${road} line's error`);
+    } else if (request.method === "ping") {
       assert.deepEqual(reply.result, {});
     } else if (request.method === "tools/list") {
       assert.ok(Array.isArray(reply.result.tools));
@@ -199,7 +229,7 @@ for (let i = 0; i < lines.length; ++i) {
       assert.equal(reply.error.code, -32601);
     }
   } catch (error) {
-    if (++failures <= 10) console.error(`line ${i}: ${line}\n  ${error.message}`);
+    if (++failures <= 10) console.error(`line ${i} (${road}): ${line.slice(0, 400)}\n  ${error.message}`);
   }
 }
 console.log(`${lines.length} lines, ${answered} answered as requests, ${failures} wrong; server: ${status}`);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace AIUsageReader {
@@ -210,11 +211,11 @@ namespace {
         return projectName(QString::fromUtf8(*root).trimmed());
     }
 
-    std::optional<Chat> readChat(int fd, bool inTimeOrder)
+    std::optional<Chat> readChat(int fd, uint64_t size, bool inTimeOrder)
     {
         if (::lseek(fd, 0, SEEK_SET) != 0)
             return std::nullopt;
-        JsonStream json(fd);
+        JsonStream json(fd, size);
         return ChatReader(json, inTimeOrder).read();
     }
 
@@ -222,16 +223,19 @@ namespace {
 
 QList<AISession> readGemini(const QString& chatPath)
 {
-    const FileDescriptor file = openHistoryFile(chatPath);
+    struct stat info;
+    const FileDescriptor file = openHistoryFile(chatPath, &info);
     if (!file)
         return {};
     // A chat is one JSON document, and can be far larger than memory should
     // hold: it streams past, and its messages are credited as they come. A
     // chat whose messages are not in time order (no tool writes one) is read
-    // again, its events kept to be sorted.
-    std::optional<Chat> chat = readChat(file.get(), true);
+    // again, its events kept to be sorted. Both reads stop at the size the
+    // file had when it was opened, however fast it grows meanwhile.
+    const uint64_t size = uint64_t(info.st_size);
+    std::optional<Chat> chat = readChat(file.get(), size, true);
     if (chat && chat->messagesUsable && chat->builder.outOfOrder())
-        chat = readChat(file.get(), false);
+        chat = readChat(file.get(), size, false);
     if (!chat || !chat->messagesUsable)
         return {};
 

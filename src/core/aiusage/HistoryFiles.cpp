@@ -296,7 +296,11 @@ int64_t readLines(const QString& path, int64_t offset, const std::vector<std::st
     const FileDescriptor fd = openHistoryFile(path, &info);
     if (!fd)
         return offset;
-    int64_t position = std::min<int64_t>(std::max<int64_t>(offset, 0), int64_t(info.st_size));
+    // Only what the file held when the read began is read: a tool may append
+    // faster than we read, and the rest is read next time, from the offset
+    // this returns.
+    const int64_t size = int64_t(info.st_size);
+    int64_t position = std::min<int64_t>(std::max<int64_t>(offset, 0), size);
 
     thread_local LineBuffer buffer;
     std::vector<char>& bytes = buffer.bytes;
@@ -326,7 +330,10 @@ int64_t readLines(const QString& path, int64_t offset, const std::vector<std::st
             }
             room = bytes.size() - JsonParser::padding - filled;
         }
-        const ssize_t got = readAt(fd.get(), bytes.data() + filled, room, readFrom);
+        if (readFrom >= size)
+            break;
+        const size_t wanted = size_t(std::min<int64_t>(int64_t(room), size - readFrom));
+        const ssize_t got = readAt(fd.get(), bytes.data() + filled, wanted, readFrom);
         if (got <= 0)
             break; // the end, or the file went away or shrank under us
         size_t fresh = filled;

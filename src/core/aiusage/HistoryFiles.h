@@ -72,11 +72,12 @@ std::vector<HistoryFile> historyFiles(AITool tool);
 // order, with every complete line that contains one of the needles and is a
 // whole JSON object; other lines (malformed, cut short, not objects) are
 // passed over. An empty needle list parses nothing. Anything but a regular
-// file reads as one that cannot be read. Returns the offset just
-// after the last complete line: a last line without its line feed is left for
-// the next call, which meets it again once it is complete. A file that cannot
-// be read gives the offset back unchanged; an offset past the end gives the
-// file's size.
+// file reads as one that cannot be read. Only the bytes the file held when
+// the read began are read, however fast it grows meanwhile. Returns the offset
+// just after the last complete line: a last line without its line feed (or
+// whose line feed came after the read began) is left for the next call, which
+// meets it again once it is complete. A file that cannot be read gives the
+// offset back unchanged; an offset past the end gives the file's size.
 //
 // The file is read with pread into a reused buffer, never mapped: the tools
 // cut short and rewrite their files while we read, and a mapped file that

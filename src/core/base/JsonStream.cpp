@@ -46,8 +46,9 @@ const char* stringStop(const char* at, const char* end)
 
 } // namespace
 
-JsonStream::JsonStream(int fd)
+JsonStream::JsonStream(int fd, uint64_t limit)
     : fd_(fd)
+    , left_(limit)
     , buffer_(bufferBytes)
 {
 }
@@ -59,7 +60,8 @@ bool JsonStream::fill()
     if (pos_ == end_)
         pos_ = end_ = 0;
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        const size_t wanted = size_t(std::min<uint64_t>(buffer_.size() - end_, left_));
+        const ssize_t n = wanted == 0 ? 0 : ::read(fd_, buffer_.data() + end_, wanted);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -68,6 +70,7 @@ bool JsonStream::fill()
             return false;
         }
         end_ += size_t(n);
+        left_ -= uint64_t(n);
         return true;
     }
 }

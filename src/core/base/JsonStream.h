@@ -39,8 +39,9 @@ public:
     };
 
     // Reads from the descriptor's current position; the descriptor stays the
-    // caller's.
-    explicit JsonStream(int fd);
+    // caller's. At most `limit` bytes are read: a file that grows while it is
+    // read ends where it ended when the read began.
+    explicit JsonStream(int fd, uint64_t limit = UINT64_MAX);
 
     Token next();
 
@@ -96,6 +97,7 @@ private:
     bool readEscape(std::string* out);
 
     int fd_;
+    uint64_t left_; // bytes the limit still allows
     std::vector<char> buffer_;
     size_t pos_ = 0;
     size_t end_ = 0;

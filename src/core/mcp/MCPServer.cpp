@@ -186,28 +186,56 @@ namespace {
         }
     }
 
-    // A value with each stand-in text put back as the infinity it stands for.
-    QJsonValue withInfinities(const QJsonValue& value, const QString& positive, const QString& negative)
+    // The value with each stand-in text put back as the infinity it stands
+    // for; none when it holds no stand-in. Only what changed is written back:
+    // a value read out of a container still shares its storage, and a write
+    // while anything shares it copies the whole container first, so writing
+    // every element back would copy the container once per element, the
+    // square of their count. This way each container is copied once at the
+    // most, and only when something in it changed.
+    std::optional<QJsonValue> withInfinities(const QJsonValue& value, const QString& positive, const QString& negative)
     {
         if (value.isString()) {
             const QString text = value.toString();
-            if (text != positive && text != negative)
-                return value;
-            return text == positive ? qInf() : -qInf();
+            if (text == positive)
+                return QJsonValue(qInf());
+            if (text == negative)
+                return QJsonValue(-qInf());
+            return std::nullopt;
         }
         if (value.isArray()) {
-            QJsonArray array = value.toArray();
-            for (qsizetype i = 0; i < array.size(); ++i)
-                array[i] = withInfinities(array.at(i), positive, negative);
-            return array;
+            const QJsonArray source = value.toArray();
+            std::optional<QJsonArray> mended;
+            for (qsizetype i = 0; i < source.size(); ++i) {
+                // The element read goes out of scope before the write, so
+                // the copy being written is shared with nothing.
+                std::optional<QJsonValue> changed = withInfinities(source.at(i), positive, negative);
+                if (!changed)
+                    continue;
+                if (!mended)
+                    mended = source;
+                mended->replace(i, *changed);
+            }
+            if (!mended)
+                return std::nullopt;
+            return QJsonValue(*mended);
         }
         if (value.isObject()) {
-            QJsonObject object = value.toObject();
-            for (auto it = object.begin(); it != object.end(); ++it)
-                it.value() = withInfinities(it.value(), positive, negative);
-            return object;
+            const QJsonObject source = value.toObject();
+            std::optional<QJsonObject> mended;
+            for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
+                std::optional<QJsonValue> changed = withInfinities(it.value(), positive, negative);
+                if (!changed)
+                    continue;
+                if (!mended)
+                    mended = source;
+                mended->insert(it.key(), *changed);
+            }
+            if (!mended)
+                return std::nullopt;
+            return QJsonValue(*mended);
         }
-        return value;
+        return std::nullopt;
     }
 
     QJsonValue rootOf(const QJsonDocument& document)
@@ -319,8 +347,10 @@ namespace {
         const std::optional<QJsonDocument> document = parsedJson(*mended);
         if (!document)
             return std::nullopt;
-        const QJsonValue restored = withInfinities(rootOf(*document), positive, negative);
-        return restored.isObject() ? QJsonDocument(restored.toObject()) : QJsonDocument(restored.toArray());
+        const std::optional<QJsonValue> restored = withInfinities(rootOf(*document), positive, negative);
+        if (!restored)
+            return document;
+        return restored->isObject() ? QJsonDocument(restored->toObject()) : QJsonDocument(restored->toArray());
     }
 
     // The id as it goes back out: numbers exactly as they came in (64-bit and
@@ -355,7 +385,12 @@ namespace {
     {
         if (!scan.object || !scan.method || !scan.id || !scan.method->startsWith('"'))
             return std::nullopt;
-        if (scan.method->startsWith("\"notifications/"))
+        // The method as JSON.parse reads it: "notifications\/x" and
+        // "\u006eotifications/x" are notifications too. A method cut short
+        // still holds far more than the prefix, however it is written.
+        const std::optional<QString> methodStart
+            = jsonStringStart(scan.method->constData() + 1, scan.method->size() - 1);
+        if (!methodStart || methodStart->startsWith(QLatin1String("notifications/")))
             return std::nullopt;
         if (!scan.methodCut) {
             const QJsonValue method = QJsonDocument::fromJson('[' + *scan.method + ']').array().at(0);

@@ -1,6 +1,55 @@
 #include "core/mcp/RequestScan.h"
 
+#include "core/base/JsonText.h"
+
+#include <cctype>
+#include <string_view>
+
 namespace MCPServer {
+
+std::optional<QString> jsonStringStart(const char* body, qsizetype size)
+{
+    QString text;
+    const char* const end = body + size;
+    for (const char* p = body; p < end;) {
+        const char c = *p;
+        if (c == '"')
+            break;
+        if (c != '\\') {
+            text += static_cast<unsigned char>(c) < 0x80 ? QChar(QLatin1Char(c)) : QChar(QChar::ReplacementCharacter);
+            ++p;
+            continue;
+        }
+        if (p + 1 >= end)
+            break; // cut off after the backslash
+        if (p[1] == 'u') {
+            if (end - p < 6) {
+                // Cut off inside the escape: what is there must still be hex.
+                for (const char* h = p + 2; h < end; ++h) {
+                    if (!std::isxdigit(static_cast<unsigned char>(*h)))
+                        return std::nullopt;
+                }
+                break;
+            }
+            const std::optional<unsigned> unit = JsonText::unicodeEscape(p, end);
+            if (!unit)
+                return std::nullopt;
+            // Each half of a surrogate pair is one UTF-16 unit, as it is to
+            // JSON.parse; the two together are the one character.
+            text += QChar(char16_t(*unit));
+            p += 6;
+            continue;
+        }
+        static constexpr std::string_view named = "\"\\/bfnrt";
+        static constexpr std::string_view meant = "\"\\/\b\f\n\r\t";
+        const size_t at = named.find(p[1]);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        text += QLatin1Char(meant[at]);
+        p += 2;
+    }
+    return text;
+}
 
 namespace {
 
@@ -25,7 +74,18 @@ void RequestScanner::startValue(char c, bool scalar)
 {
     phase_ = Phase::inValue;
     scalar_ = scalar;
-    member_ = keyCut_ ? Member::none : key_ == "id" ? Member::id : key_ == "method" ? Member::method : Member::none;
+    member_ = Member::none;
+    if (!keyCut_ && !key_.contains('\\')) {
+        member_ = key_ == "id" ? Member::id : key_ == "method" ? Member::method : Member::none;
+    } else if (!keyCut_) {
+        // The key as JSON.parse reads it, escapes and all: written as
+        // "\u0069d" it is still the id.
+        const std::optional<QString> key = jsonStringStart(key_.constData(), key_.size());
+        if (key == QLatin1String("id"))
+            member_ = Member::id;
+        else if (key == QLatin1String("method"))
+            member_ = Member::method;
+    }
     value_.clear();
     valueCut_ = false;
     capture(c);
@@ -55,7 +115,7 @@ void RequestScanner::feed(const char* data, qsizetype size)
                 continue;
             }
             if (phase_ == Phase::inKey) {
-                if (key_.size() < 16)
+                if (key_.size() < keptKeyBytes)
                     key_.append(c);
                 else
                     keyCut_ = true;

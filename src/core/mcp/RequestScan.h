@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,8 @@ namespace MCPServer {
 // parser cannot take (too long to hold, or refused: a number too large for
 // it, nesting too deep, a mistake), so that a request whose id can be read
 // still gets its error reply.
+// Members are found by their names as JSON.parse reads them ("\u0069d" is
+// "id"), and a member written twice keeps its last value.
 struct RequestScan {
     bool object = false; // the line opens with an object
     std::optional<QByteArray> method; // the value's text, cut at its limit
@@ -27,6 +30,8 @@ struct RequestScan {
 class RequestScanner {
 public:
     static constexpr qsizetype keptBytes = 1024;
+    // Of a key, as written: "method" with every letter escaped takes 36.
+    static constexpr qsizetype keptKeyBytes = 64;
 
     void feed(const char* data, qsizetype size);
     void feed(const QByteArray& bytes) { feed(bytes.constData(), bytes.size()); }
@@ -53,5 +58,12 @@ private:
     QByteArray value_;
     bool valueCut_ = false;
 };
+
+// The beginning of the text a JSON string holds, as JSON.parse reads it:
+// `body` is what follows the opening quote, and the text runs to the closing
+// quote or to where the bytes end (an escape cut off there is left out).
+// Each byte past ASCII reads as U+FFFD: the text is only ever compared with
+// names and prefixes written in ASCII. None when an escape is not JSON.
+std::optional<QString> jsonStringStart(const char* body, qsizetype size);
 
 } // namespace MCPServer

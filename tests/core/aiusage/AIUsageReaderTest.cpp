@@ -174,6 +174,56 @@ TEST_F(Scan, AppendedFileIsReadFromItsOffset)
     EXPECT_TRUE(report.cacheWritten);
 }
 
+// The tool writes between the scan's look at a file and its read: the read
+// takes what the file held when it was opened, so the cache holds an offset
+// past the size it records. Later scans read on from that offset, and every
+// request counts once.
+TEST_F(Scan, AFileThatGrewAfterItWasListedIsReadOnFromWhereTheReadStopped)
+{
+    const QString path = claudePath("-p/a.jsonl");
+    const QByteArray third = usageLine("m3", "2025-03-01T10:02:00Z");
+    ASSERT_TRUE(writeTextFile(path, usageLine("m1", "2025-03-01T10:00:00Z")));
+    const int64_t listed = QFileInfo(path).size();
+    QByteArray written = usageLine("m2", "2025-03-01T10:01:00Z") + third.left(30);
+    const auto read = sources.readClaudeFile;
+    sources.readClaudeFile = [&](const QString& file, const std::optional<ClaudeContinuation>& c, const KeySet& seen) {
+        if (!written.isEmpty()) {
+            EXPECT_TRUE(append(file, written));
+            written.clear();
+        }
+        return read(file, c, seen);
+    };
+    QList<AISession> result = scan();
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_EQ(result[0].tokens(), 200);
+    auto cache = cacheOnDisk();
+    ASSERT_TRUE(cache);
+    const int64_t offset = cache->files.constFind(path)->offset;
+    EXPECT_EQ(cache->files.constFind(path)->size, listed);
+    EXPECT_EQ(offset, QFileInfo(path).size() - 30);
+
+    // The size differs from the one recorded: read on from the offset, which
+    // finds only the unfinished line.
+    result = scan();
+    ASSERT_EQ(claudeCalls.size(), 1u);
+    EXPECT_EQ(claudeCalls[0].second, offset);
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_EQ(result[0].tokens(), 200);
+
+    ASSERT_TRUE(append(path, third.mid(30)));
+    result = scan();
+    ASSERT_EQ(claudeCalls.size(), 1u);
+    EXPECT_EQ(claudeCalls[0].second, offset);
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_EQ(result[0].tokens(), 300);
+    EXPECT_EQ(result[0].end, 1740823320);
+
+    result = scan();
+    EXPECT_TRUE(claudeCalls.empty());
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_EQ(result[0].tokens(), 300);
+}
+
 TEST_F(Scan, TruncatedOrChangedTimeOnly)
 {
     const QString path = claudePath("-p/a.jsonl");

@@ -264,3 +264,53 @@ TEST(ReadLines, NeedlesAnywhereInLinesOfAnyLength)
     const auto [seen, next] = readNumbers(path, 0);
     EXPECT_EQ(seen, expected);
 }
+
+// A tool that appends while we read: each line handed over makes the writer
+// append more, as a file written at hundreds of MB/s does. A read takes only
+// what the file held when it began, and the next read, from the offset it
+// returned, takes the rest, each line exactly once.
+TEST(ReadLines, AFileThatGrowsWhileItIsReadIsReadToItsSizeAtTheStart)
+{
+    struct Case {
+        const char* name;
+        QByteArray start; // the file when the first read begins
+        QByteArray appended; // what each line handed over appends
+        std::vector<int64_t> first; // what the first read hands over
+        std::vector<int64_t> second; // and the read after it
+    };
+    const QByteArray line1 = "{\"n\":1,\"usage\":1}\n";
+    const QByteArray line2 = "{\"n\":2,\"usage\":1}\n";
+    const Case cases[] = {
+        { "whole lines appended", line1 + line2, "{\"n\":3,\"usage\":1}\n", { 1, 2 }, { 3, 3 } },
+        // The line feed of the last line comes after the read began: that
+        // line waits for the next read, which finds it whole.
+        { "the last line completed", line1 + "{\"n\":2,\"usa", "ge\":1}\n", { 1 }, { 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryHome home;
+        const QString path = home.path() + "/a.jsonl";
+        ASSERT_TRUE(writeTextFile(path, c.start));
+        int appends = 0;
+        std::vector<int64_t> seen;
+        // A bound on the writer, so that a reader that follows it still ends.
+        const auto readGrowing = [&](int64_t offset, int maximumAppends) {
+            seen.clear();
+            return readLines(path, offset, usageNeedle, [&](JsonObject object) {
+                const auto n = object["n"];
+                seen.push_back(n ? n->integer().value_or(-1) : -1);
+                if (appends < maximumAppends && appendToFile(path, c.appended))
+                    ++appends;
+            });
+        };
+        const int64_t firstEnd = readGrowing(0, 1000);
+        EXPECT_EQ(seen, c.first);
+        EXPECT_EQ(firstEnd, c.start.lastIndexOf('\n') + 1);
+
+        // Nothing is appended during the second read; it takes all the
+        // first one left.
+        const int64_t secondEnd = readGrowing(firstEnd, appends);
+        EXPECT_EQ(seen, c.second);
+        EXPECT_EQ(secondEnd, QFileInfo(path).size());
+    }
+}

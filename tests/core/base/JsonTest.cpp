@@ -530,3 +530,43 @@ TEST(JsonStream, TextsPastTheirLimitAndSkippedValues)
     EXPECT_EQ(unreadable.next(), JsonStream::Token::error);
     ::close(folder);
 }
+
+// A file that grows while it streams past: with the size it had when the
+// read began as the limit, the document ends there; what a writer appends
+// between two reads is left alone, and the bytes up to the limit are still
+// judged whole.
+TEST(JsonStream, ALimitEndsTheDocumentWhereTheFileEndedAtTheStart)
+{
+    struct Case {
+        const char* name;
+        std::string start;
+        std::string appended;
+        JsonStream::Token last;
+    };
+    const Case cases[] = {
+        { "a second document appended", R"({"a":[1,2]})", R"({"b":1})", JsonStream::Token::end },
+        { "bytes that are no JSON appended", "{\"a\":[1,2]}\n", "x", JsonStream::Token::end },
+        // The limit does not make a document whole that was not.
+        { "a document cut short, completed later", R"({"a":[1,)", "2]}", JsonStream::Token::error },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/doc.json";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.start.data(), qint64(c.start.size()));
+        file.flush();
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        JsonStream json(fd, c.start.size());
+        ASSERT_EQ(json.next(), JsonStream::Token::objectStart); // the first read took the whole file
+        file.write(c.appended.data(), qint64(c.appended.size()));
+        file.flush();
+        JsonStream::Token token = JsonStream::Token::objectStart;
+        while (token != JsonStream::Token::end && token != JsonStream::Token::error)
+            token = json.next();
+        EXPECT_EQ(token, c.last);
+        ::close(fd);
+    }
+}

@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -387,6 +389,137 @@ TEST_F(MCPServerStream, HostileRequestsAreAnsweredWhereverTheIdCanBeRead)
         }
         expected << expectedPing("99");
         EXPECT_EQ(lines, expected);
+    }
+}
+
+// Keys as JSON.parse reads them, on every road a line can take: parsed
+// whole, nested deeper than the parser goes (so read by the scan of the raw
+// text), and longer than the longest line (scanned as it streams past). A
+// request gets its one answer with the id JSON.parse reads, a notification
+// or a line without an id none.
+TEST_F(MCPServerStream, KeysAreReadAsJsonParseReadsThemOnEveryRoad)
+{
+    struct Case {
+        const char* name;
+        QByteArray members;
+        QByteArray id; // empty: no answer
+    };
+    const Case cases[] = {
+        { "plain", R"("id":1,"method":"ping")", "1" },
+        { "the id's first letter escaped", R"("\u0069d":2,"method":"ping")", "2" },
+        { "the id's last letter escaped", R"("i\u0064":3,"method":"ping")", "3" },
+        { "the whole id escaped", R"("\u0069\u0064":"four","method":"ping")", R"("four")" },
+        { "the method escaped", R"("id":5,"m\u0065thod":"ping")", "5" },
+        { "every letter of the method escaped, hex in both cases",
+            R"("id":6,"\u006D\u0065\u0074\u0068\u006f\u0064":"ping")", "6" },
+        { "an escaped slash and a surrogate pair in other keys", R"("\/":1,"\ud83d\ude00":2,"id":7,"method":"ping")",
+            "7" },
+        // Near misses are other keys: without an id a line is a
+        // notification, without a method no request at all.
+        { "an escaped capital", R"("\u0049d":8,"method":"ping")", "" },
+        { "an escaped space after the name", R"("\u0069d\u0020":9,"method":"ping")", "" },
+        { "a surrogate pair before the name", R"("\ud83d\ude00id":10,"method":"ping")", "" },
+        { "a lone surrogate after the name", R"("id":11,"method\udc00":"ping")", "" },
+        { "an escaped quote inside the name", R"("i\"d":12,"method":"ping","x\"":{"id":1})", "" },
+        { "an escaped backslash before the closing quote", R"("id\\":13,"method":"ping")", "" },
+        // Written twice in any spelling, the last one wins.
+        { "the id twice, escaped last", R"("id":14,"method":"ping","\u0069d":15)", "15" },
+        { "the id twice, escaped first", R"("\u0069d":16,"method":"ping","id":17)", "17" },
+        { "the id twice, null last", R"("id":18,"method":"ping","i\u0064":null)", "" },
+        { "the method twice, a notification last",
+            R"("id":19,"method":"ping","m\u0065thod":"notifications/initialized")", "" },
+        { "the method twice, a notification first",
+            R"("id":20,"m\u0065thod":"notifications/initialized","method":"ping")", "20" },
+        // The method's text is read the same way.
+        { "an escaped notification", R"("id":21,"method":"\u006eotifications/initialized")", "" },
+        { "a notification with an escaped slash", R"("id":22,"method":"notifications\/cancelled")", "" },
+    };
+    const QByteArray filler(MCPServer::maximumLineBytes, 'x');
+    const QByteArray parse = R"(,"error":{"code":-32700,"message":"Parse error"}})";
+    const QByteArray tooLong = R"(,"error":{"code":-32600,"message":"Request line longer than 4194304 bytes"}})";
+    struct Road {
+        const char* name;
+        QByteArray before; // between the opening brace and the members
+        QByteArray after; // between the members and the closing brace
+        QByteArray reply; // after the id
+    };
+    const Road roads[] = {
+        { "parsed whole", "", R"(,"params":{})", R"(,"result":{}})" },
+        { "nested past the parser's limit", "", R"(,"params":)" + nested(1100), parse },
+        { "nested, the members last", R"("params":)" + nested(1100, true) + ',', "", parse },
+        { "longer than a line may be", R"("params":")" + filler + R"(",)", "", tooLong },
+    };
+    for (const Road& road : roads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(road.name) + ", " + c.name);
+            const QList<QByteArray> lines = serve('{' + road.before + c.members + road.after + "}\n" + ping("99"));
+            QList<QByteArray> expected;
+            if (!c.id.isEmpty())
+                expected << R"({"jsonrpc":"2.0","id":)" + c.id + road.reply;
+            expected << expectedPing("99");
+            EXPECT_EQ(lines, expected);
+        }
+    }
+}
+
+// Ids built of arrays and objects that hold numbers past a double (read as
+// infinities, written back as null) and texts shaped like the stand-ins put
+// in for such numbers while the line is read (which stay texts), at every
+// depth and in every amount, from a few to tens of thousands in one line:
+// each reply carries the id JSON.parse reads.
+TEST_F(MCPServerLines, IdsHoldingNumbersPastADoubleComeBackAsJsonParseReadsThem)
+{
+    struct Written {
+        QByteArray text; // as the client writes it
+        QByteArray read; // as it comes back
+    };
+    uint64_t seed = 0x2545f4914f6cdd1dULL;
+    const auto random = [&](uint64_t below) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed % below;
+    };
+    const Written scalars[] = {
+        { "1e400", "null" },
+        { "-1e999", "null" },
+        { QByteArray(400, '9'), "null" },
+        { "1.5e309", "null" },
+        { R"("\u0001infinity 0")", R"("\u0001infinity 0")" },
+        { R"("\u0001-infinity 0")", R"("\u0001-infinity 0")" },
+        { R"("\u0001infinity 1")", R"("\u0001infinity 1")" },
+        { "7", "7" },
+        { R"("a")", R"("a")" },
+        { "null", "null" },
+    };
+    std::function<Written(int, int)> value = [&](int depth, int width) -> Written {
+        const uint64_t kind = depth == 0 ? 10 + random(2) : random(depth < 4 ? 12 : 10);
+        if (kind < 10)
+            return scalars[kind];
+        Written out { kind == 10 ? "[" : "{", kind == 10 ? "[" : "{" };
+        const int count = width > 0 ? width : int(random(5));
+        for (int i = 0; i < count; ++i) {
+            const Written element = value(depth + 1, 0);
+            const QByteArray separator = i == 0 ? "" : ",";
+            // Keys in the order the reply writes them.
+            const QByteArray key = kind == 10 ? "" : "\"k" + QByteArray::number(i).rightJustified(5, '0') + "\":";
+            out.text += separator + key + element.text;
+            out.read += separator + key + element.read;
+        }
+        out.text += kind == 10 ? "]" : "}";
+        out.read += kind == 10 ? "]" : "}";
+        return out;
+    };
+    // Width 0: lines of any shape; else one line whose id holds that many.
+    for (const int width : { 0, 1, 3, 1000, 30000 }) {
+        for (int line = 0; line < (width == 0 ? 300 : 1); ++line) {
+            const Written id = value(0, width);
+            SCOPED_TRACE(id.text.left(200).toStdString());
+            const std::optional<QByteArray> reply
+                = handle(R"({"jsonrpc":"2.0","id":)" + id.text + R"(,"method":"ping","params":{"n":1e400}})");
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(*reply, expectedPing(id.read));
+        }
     }
 }
 
