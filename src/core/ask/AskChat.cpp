@@ -11,6 +11,13 @@ namespace {
 const QString sorry = QStringLiteral("Sorry, I couldn't answer that. Try asking it another way.");
 const QString nothingFound = QStringLiteral("I couldn't find anything for that.");
 
+// Blanks alone (a model that opens with line breaks, or says nothing else)
+// are no words.
+bool blank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
 } // namespace
 
 AskChat::AskChat(Dependencies dependencies, QObject* parent)
@@ -77,9 +84,15 @@ QString AskChat::failureText(const ModelError& error)
 {
     if (error.kind == ModelError::Kind::lowMemory)
         return QStringLiteral("The local model is paused while your computer is low on memory. Try again in a moment.");
-    if (error.kind == ModelError::Kind::stalled)
-        return QStringLiteral("The local model stopped in the middle of its reply. Try asking again.");
+    if (error.kind == ModelError::Kind::stopped)
+        return QStringLiteral("The local model stopped answering. Try asking again.");
     return sorry;
+}
+
+const QString& AskChat::stoppedNote()
+{
+    static const QString text = QStringLiteral("The local model stopped in the middle of its reply. Try asking again.");
+    return text;
 }
 
 QString AskChat::instructions() const
@@ -118,7 +131,7 @@ void AskChat::send(const QString& text)
 void AskChat::stream(const QString& prompt, bool retry)
 {
     session_->streamText(
-        prompt, [this](const QString& whole) { updateLast(whole, false); },
+        prompt, [this](const QString& whole) { updateLast(whole, blank(whole)); },
         [this, prompt, retry](const std::optional<ModelError>& error) {
             if (!error) {
                 // A reply the cap ended is said to be cut short, whether
@@ -126,34 +139,43 @@ void AskChat::stream(const QString& prompt, bool retry)
                 // or one event too long to read, leaves none): it is never
                 // taken for an answer that found nothing.
                 if (session_->cutShort() && !messages_.isEmpty()) {
-                    if (messages_.last().text.isEmpty())
+                    if (blank(messages_.last().text))
                         updateLast(sorry, false);
                     messages_.last().cutShort = true;
                     Q_EMIT messagesChanged();
                 }
                 return finish();
             }
-            if (retry) {
-                updateLast(sorry, false);
-                return finish();
-            }
             // The conversation no longer fits: the same question once more on
             // a fresh session, which forgets the earlier exchanges but keeps
             // them on screen.
-            if (error->kind == ModelError::Kind::contextWindowExceeded) {
+            if (!retry && error->kind == ModelError::Kind::contextWindowExceeded) {
                 dropSession();
                 session_ = makeSession();
                 return stream(prompt, true);
             }
-            deps_.log(QStringLiteral("Ask failed: ") + error->description);
-            updateLast(failureText(*error), false);
-            finish();
+            fail(*error, retry);
         });
+}
+
+void AskChat::fail(const ModelError& error, bool retry)
+{
+    // A retried question already failed once, on the session it outgrew.
+    if (!retry)
+        deps_.log(QStringLiteral("Ask failed: ") + error.description);
+    const bool stopped = error.kind == ModelError::Kind::stopped;
+    if (stopped && !messages_.isEmpty() && !blank(messages_.last().text)) {
+        messages_.last().stopped = true;
+        Q_EMIT messagesChanged();
+        return finish();
+    }
+    updateLast(retry && !stopped ? sorry : failureText(error), false);
+    finish();
 }
 
 void AskChat::finish()
 {
-    if (!messages_.isEmpty() && messages_.last().text.isEmpty())
+    if (!messages_.isEmpty() && blank(messages_.last().text))
         updateLast(nothingFound, false);
     setResponding(false);
 }

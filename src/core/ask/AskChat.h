@@ -26,6 +26,9 @@ struct AskMessage {
     bool pending = false;
     // A reply that reached the length cap before the model finished it.
     bool cutShort = false;
+    // A reply the server stopped in the middle of: the words that came
+    // stand, and a note under them says so.
+    bool stopped = false;
 
     bool operator==(const AskMessage&) const = default;
 };
@@ -75,8 +78,12 @@ public:
     std::optional<QString> unavailableReason() const;
     static const QString& noToolsText();
     static std::optional<QString> unavailableReason(ModelAvailability availability);
-    // The reply that stands in for an answer that failed.
+    // The reply that stands in for an answer that failed before any word
+    // came.
     static QString failureText(const ModelError& error);
+    // The note under the words of a reply the server stopped in the middle
+    // of.
+    static const QString& stoppedNote();
 
     // A new model session with the assistant's instructions (today's date
     // and the day-start hour fixed into them) and its tools.
@@ -97,6 +104,9 @@ Q_SIGNALS:
 
 private:
     void stream(const QString& prompt, bool retry);
+    // Ends a reply that failed: its words stand when the server stopped in
+    // the middle of them, else the failure's text replaces what came.
+    void fail(const ModelError& error, bool retry);
     void finish();
     void updateLast(const QString& text, bool pending);
     void setResponding(bool responding);

@@ -34,10 +34,12 @@ struct ModelError {
         contextWindowExceeded,
         // The server is short of memory.
         lowMemory,
-        // The server kept the connection open but added nothing to the reply
-        // for too long: it sent only bytes that carry no words (keep-alive
-        // comments, blank lines), or stopped sending.
-        stalled,
+        // The server stopped in the middle of the reply: it added nothing to
+        // it for too long (sending only bytes that carry no words, such as
+        // keep-alive comments and blank lines, or nothing at all), or closed
+        // the connection before the reply was complete. What came before
+        // stands as far as it goes.
+        stopped,
         other,
     };
     Kind kind = Kind::other;

@@ -178,6 +178,16 @@ void ChatStream::add(QString& target, const QString& piece)
     cut_ = true;
 }
 
+void ChatStream::think(qsizetype characters)
+{
+    if (characters <= limits_.characters - characters_) {
+        characters_ += characters;
+        return;
+    }
+    characters_ = limits_.characters;
+    cut_ = true;
+}
+
 bool ChatStream::take(const QJsonObject& root)
 {
     if (root.contains(QLatin1String("error"))) {
@@ -205,8 +215,8 @@ bool ChatStream::take(const QJsonObject& root)
     // for a long while before the first word of the reply.
     for (const QLatin1String name : { QLatin1String("reasoning_content"), QLatin1String("reasoning") }) {
         const QJsonValue reasoning = delta.value(name);
-        if (reasoning.isString())
-            reasoning_ += reasoning.toString().size();
+        if (reasoning.isString() && !reasoning.toString().isEmpty() && !cut_)
+            think(std::max(reasoning.toString().size(), limits_.reasoningPiece));
     }
     const QJsonArray calls = delta.value(QLatin1String("tool_calls")).toArray();
     for (qsizetype n = 0; n < calls.size() && !cut_; ++n) {

@@ -44,9 +44,15 @@ public:
 
     // What one reply may hold: its text and its tool calls' names and
     // arguments together, in characters, and the bytes of its event stream.
+    // Reasoning a thinking model streams beside the text is not kept, but it
+    // counts toward the characters as well, each piece for at least
+    // `reasoningPiece`: servers count the thinking within the tokens a reply
+    // was asked to keep to, a token a piece, so a model that only thinks
+    // (one caught in a loop) is cut where its cap would end it.
     struct Limits {
         qsizetype characters = std::numeric_limits<qsizetype>::max();
         qsizetype bytes = std::numeric_limits<qsizetype>::max();
+        qsizetype reasoningPiece = 0;
     };
 
     ChatStream() = default;
@@ -76,7 +82,7 @@ public:
     // call, or to reasoning the server streams beside the text (which is
     // counted, not kept). Bytes that carry none (keep-alive comments, blank
     // lines, empty deltas) leave it as it was.
-    qsizetype progress() const { return characters_ + reasoning_; }
+    qsizetype progress() const { return characters_; }
     // An error the server put into the stream: its JSON object (or a text
     // wrapped as {"message": text}).
     const std::optional<QByteArray>& error() const { return error_; }
@@ -89,14 +95,17 @@ private:
     // Adds as much of `piece` to `target` as the limit leaves room for;
     // cuts the reply when that is not all of it.
     void add(QString& target, const QString& piece);
+    // Counts a piece of reasoning toward the limit; cuts the reply when it
+    // goes past it.
+    void think(qsizetype characters);
     // Cuts the reply at a limit its bytes reached, reading the event that
     // was coming in as far as it came.
     bool cutHere();
 
     Limits limits_;
     qsizetype fed_ = 0;
+    // Text, tool calls and reasoning, as counted toward the limit.
     qsizetype characters_ = 0;
-    qsizetype reasoning_ = 0;
     bool cut_ = false;
     QByteArray pending_;
     qsizetype scanned_ = 0; // the bytes of pending_ already looked at

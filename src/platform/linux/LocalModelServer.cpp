@@ -38,6 +38,11 @@ QNetworkRequest requestFor(const QUrl& url, int timeoutMs = 0)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(timeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Quorlane"));
+    // Bodies come as they are: a loopback connection gains nothing from
+    // compression, and a body Qt inflates itself is past our limits before
+    // they see it (Qt 6.4 refuses one that inflates past 10 MB forty times
+    // its size, but with a read buffer set never finishes that reply).
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     return request;
 }
 
@@ -149,6 +154,44 @@ QByteArray orderedSchemaJson(const QJsonValue& value, const QJsonArray& order)
     return out + '}';
 }
 
+namespace {
+
+// The words llama.cpp, Ollama, vLLM, LM Studio and OpenAI's own API use for a
+// conversation that no longer fits.
+const char* const contextWords[] = { "exceed_context_size", "context_length_exceeded", "context size", "context length",
+    "context window", "maximum context" };
+
+// How the servers say that memory ran short, and nothing wider: a crash that
+// mentions memory otherwise ("CUDA error: an illegal memory access was
+// encountered") is a failure, not a pause until memory is free.
+const char* const lowMemoryWords[] = {
+    // Ollama, before it loads a model that does not fit, and older Ollama
+    // when its runner died.
+    "requires more system memory",
+    "you may not have enough available memory",
+    // The GPU runtimes under llama.cpp, passed on by Ollama and LM Studio
+    // ("CUDA error: out of memory", "cudaMalloc failed: out of memory",
+    // "ROCm error: out of memory"), and Vulkan's ErrorOutOfDeviceMemory.
+    "out of memory",
+    "outofdevicememory",
+    "outofhostmemory",
+    // llama.cpp failing to allocate its buffers ("unable to allocate backend
+    // buffer", "failed to allocate CUDA0 buffer of size ...", "failed to
+    // allocate buffer for kv cache").
+    "unable to allocate",
+    "failed to allocate",
+    // The C library's word for ENOMEM ("mmap failed: Cannot allocate
+    // memory").
+    "cannot allocate memory",
+    // LM Studio's guard before a load ("Model loading aborted due to
+    // insufficient system resources", "Not enough resources to load the
+    // model with the current settings").
+    "insufficient system resources",
+    "not enough resources to load",
+};
+
+} // namespace
+
 ServerTrouble readServerTrouble(int status, const QByteArray& body)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(body);
@@ -174,7 +217,7 @@ ServerTrouble readServerTrouble(int status, const QByteArray& body)
         message = QString::fromUtf8(body.left(300)).simplified();
     }
     const QString said = (message + QLatin1Char(' ') + type + QLatin1Char(' ') + code).toLower();
-    const auto mentions = [&said](std::initializer_list<const char*> words) {
+    const auto mentions = [&said](const auto& words) {
         for (const char* w : words) {
             if (said.contains(QLatin1String(w)))
                 return true;
@@ -186,14 +229,12 @@ ServerTrouble readServerTrouble(int status, const QByteArray& body)
     trouble.error.description = status > 0
         ? QStringLiteral("the model server answered %1: %2").arg(status).arg(message.left(300))
         : QStringLiteral("the model server reported: %1").arg(message.left(300));
-    // The words llama.cpp, Ollama, vLLM, LM Studio and OpenAI's own API use.
-    if (mentions({ "exceed_context_size", "context_length_exceeded", "context size", "context length", "context window",
-            "maximum context" })) {
+    if (mentions(contextWords)) {
         trouble.error.kind = ModelError::Kind::contextWindowExceeded;
-    } else if (mentions({ "memory" })) {
+    } else if (mentions(lowMemoryWords)) {
         trouble.error.kind = ModelError::Kind::lowMemory;
         trouble.availability = ModelAvailability::lowMemory;
-    } else if (mentions({ "loading" }) || status == 503) {
+    } else if (said.contains(QLatin1String("loading")) || status == 503) {
         trouble.availability = ModelAvailability::loading;
     }
     return trouble;
@@ -302,8 +343,25 @@ private:
         reply_ = server_->postChat(body());
         if (reply_ == nullptr)
             return end(ModelError { ModelError::Kind::other, QStringLiteral("no model server address is in use") });
+        connect(reply_, &QNetworkReply::metaDataChanged, this, &LocalModelSession::headed);
         connect(reply_, &QNetworkReply::readyRead, this, &LocalModelSession::read);
         connect(reply_, &QNetworkReply::finished, this, &LocalModelSession::done);
+    }
+
+    // A server that compresses its reply though it was asked not to sends
+    // bytes that are no event stream and no error we could read, however
+    // far they would inflate: the reply ends as it begins.
+    void headed()
+    {
+        const QByteArray encoding = reply_->rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed();
+        if (encoding.isEmpty() || encoding.compare("identity", Qt::CaseInsensitive) == 0)
+            return;
+        if (server_)
+            server_->noteOutcome(ModelAvailability::available);
+        end(ModelError { ModelError::Kind::other,
+            QStringLiteral("the model server sent its reply compressed (%1), though it was asked for it plain; it was "
+                           "not read")
+                .arg(QString::fromLatin1(encoding.left(40)).simplified()) });
     }
 
     void read()
@@ -368,7 +426,7 @@ private:
             // The server is there, sending; the reply is what went wrong.
             if (server_)
                 server_->noteOutcome(ModelAvailability::available);
-            return end(ModelError { ModelError::Kind::stalled,
+            return end(ModelError { ModelError::Kind::stopped,
                 QStringLiteral("the model server sent nothing but keep-alive bytes for %1 s")
                     .arg(LocalModelServer::replyTimeoutMs / 1000) });
         }
@@ -399,7 +457,7 @@ private:
             if (silent) {
                 if (server_)
                     server_->noteOutcome(ModelAvailability::unreachable);
-                return end(ModelError { ModelError::Kind::other,
+                return end(ModelError { ModelError::Kind::stopped,
                     QStringLiteral("the model server sent nothing for %1 s in the middle of a reply")
                         .arg(LocalModelServer::replyTimeoutMs / 1000) });
             }
@@ -407,7 +465,7 @@ private:
             // it is for a check to find, at once.
             if (server_)
                 server_->checkNow();
-            return end(ModelError { ModelError::Kind::other,
+            return end(ModelError { ModelError::Kind::stopped,
                 reply->error() == QNetworkReply::NoError
                     ? QStringLiteral("the model server stopped in the middle of a reply")
                     : QStringLiteral("the model server stopped in the middle of a reply (%1)")
@@ -898,7 +956,7 @@ QNetworkReply* LocalModelServer::postChat(const QByteArray& body)
 ChatStream::Limits LocalModelServer::replyLimits(int replyTokens)
 {
     const qsizetype tokens = std::max(1, replyTokens);
-    return { tokens * charactersPerToken, tokens * streamBytesPerToken };
+    return { tokens * charactersPerToken, tokens * streamBytesPerToken, charactersPerToken };
 }
 
 std::unique_ptr<ModelSession> LocalModelServer::makeSession(

@@ -81,7 +81,9 @@ public:
     // What a reply may hold for each token of its cap: characters of text
     // (a token of prose or code is about four), and bytes of its event
     // stream (a chunk a token, with the server's own figures and any
-    // reasoning it streams beside the text). A server that sends more,
+    // reasoning it streams beside the text). Reasoning counts toward the
+    // characters too, each piece for at least a token's worth, as the
+    // servers count thinking within the cap. A server that sends more,
     // because it does not keep to the cap it was sent or never stops, is cut
     // there, and the reply ends as one that reached its cap. The text's
     // limit also bounds the panel's work at once: laying out a reply with

@@ -534,7 +534,7 @@ void AskPanel::rebuildMessages()
     lastMark_ = nullptr;
     lastPending_ = nullptr;
     lastReply_ = nullptr;
-    lastCutShort_ = nullptr;
+    lastNote_ = nullptr;
     QWidget* content = scroll_->widget();
     const QList<AskMessage>& messages = chat_.messages();
     shownCount_ = messages.size();
@@ -587,9 +587,8 @@ void AskPanel::rebuildMessages()
             lastReply_ = new ReplyView(row);
             connect(lastReply_, &ReplyView::laidOut, this, [this] { followNewest(true); });
             column->addWidget(lastReply_);
-            lastCutShort_ = textLabel(QStringLiteral("Cut short: the reply reached its length limit."), systemFont(11),
-                ThemeColor::muted, row);
-            column->addWidget(lastCutShort_);
+            lastNote_ = textLabel(QString(), systemFont(11), ThemeColor::muted, row);
+            column->addWidget(lastNote_);
             line->addLayout(column, 1);
             lastMark_ = mark;
             showReply(message, true);
@@ -612,7 +611,12 @@ void AskPanel::showReply(const AskMessage& message, bool now)
     lastMark_->setThinking(message.pending);
     lastPending_->setVisible(message.pending);
     lastReply_->setVisible(!message.pending);
-    lastCutShort_->setVisible(!message.pending && message.cutShort);
+    // Under a reply that did not end where the model meant it to, why.
+    const QString note = message.cutShort ? QStringLiteral("Cut short: the reply reached its length limit.")
+        : message.stopped                 ? AskChat::stoppedNote()
+                                          : QString();
+    lastNote_->setText(note);
+    lastNote_->setVisible(!message.pending && !note.isEmpty());
     if (!message.pending)
         lastReply_->setReply(message.text, now);
 }

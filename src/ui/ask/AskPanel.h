@@ -107,7 +107,8 @@ private:
     AskMark* lastMark_ = nullptr;
     QLabel* lastPending_ = nullptr;
     ReplyView* lastReply_ = nullptr;
-    QLabel* lastCutShort_ = nullptr;
+    // Under the reply: why it ended short, when it did.
+    QLabel* lastNote_ = nullptr;
     qsizetype shownCount_ = -1;
     // Where the list is scrolling to, and whether it still follows the
     // newest message (until the user scrolls it).

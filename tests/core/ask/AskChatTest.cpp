@@ -87,11 +87,15 @@ TEST_F(AskChatTest, AQuestionIsTrimmedAndItsReplyStreamsInBySnapshots)
 
 TEST_F(AskChatTest, EveryEndingLeavesAFinalReplyAndTheChatIdle)
 {
+    const ModelError stop { ModelError::Kind::stopped, "the model server stopped in the middle of a reply" };
     struct Case {
         const char* name;
         std::function<void(FakeModelSession&)> model;
         QString reply;
         QStringList log;
+        // The note under the reply: cut short at the cap, or stopped.
+        bool cutShort = false;
+        bool stopped = false;
     };
     const Case cases[] = {
         { "no text at all", [](FakeModelSession& s) { s.finish(); }, "I couldn't find anything for that.", {} },
@@ -113,6 +117,44 @@ TEST_F(AskChatTest, EveryEndingLeavesAFinalReplyAndTheChatIdle)
             },
             "The local model is paused while your computer is low on memory. Try again in a moment.",
             { "Ask failed: the model server answered 500: out of memory" } },
+        // A server that stops says so; the words it sent before stand.
+        { "stopped before any word", [&](FakeModelSession& s) { s.finish(stop); },
+            "The local model stopped answering. Try asking again.",
+            { "Ask failed: the model server stopped in the middle of a reply" } },
+        { "stopped after some words",
+            [&](FakeModelSession& s) {
+                s.sayText("You were on");
+                s.finish(stop);
+            },
+            "You were on", { "Ask failed: the model server stopped in the middle of a reply" }, false, true },
+        // Blanks are no words: the reply is still awaited, then empty.
+        { "only blanks",
+            [this](FakeModelSession& s) {
+                s.sayText("\n \n");
+                EXPECT_TRUE(chat.messages().last().pending);
+                s.sayText("\n \n\t ");
+                s.finish();
+            },
+            "I couldn't find anything for that.", {} },
+        { "only blanks, then the cap",
+            [](FakeModelSession& s) {
+                s.sayText("  ");
+                s.finishCutShort();
+            },
+            sorry, {}, true },
+        { "only blanks, then a stop",
+            [&](FakeModelSession& s) {
+                s.sayText("\n");
+                s.finish(stop);
+            },
+            "The local model stopped answering. Try asking again.",
+            { "Ask failed: the model server stopped in the middle of a reply" } },
+        { "words after blanks",
+            [](FakeModelSession& s) {
+                s.sayText("\n\nYou were on screen for 2h.");
+                s.finish();
+            },
+            "\n\nYou were on screen for 2h.", {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +163,8 @@ TEST_F(AskChatTest, EveryEndingLeavesAFinalReplyAndTheChatIdle)
         c.model(session());
         EXPECT_EQ(reply(), c.reply);
         EXPECT_FALSE(chat.messages().last().pending);
+        EXPECT_EQ(chat.messages().last().cutShort, c.cutShort);
+        EXPECT_EQ(chat.messages().last().stopped, c.stopped);
         EXPECT_FALSE(chat.responding());
         EXPECT_EQ(log, c.log);
     }
@@ -159,6 +203,14 @@ TEST_F(AskChatTest, AContextOverflowRetriesOnceOnAFreshSession)
         EXPECT_FALSE(chat.responding());
         EXPECT_TRUE(log.isEmpty());
     }
+    // ...but a retry the server stopped in the middle of keeps its words.
+    chat.send("And last week?");
+    session().finish(overflow());
+    session().sayText("Last week you");
+    session().finish(ModelError { ModelError::Kind::stopped, "the model server stopped in the middle of a reply" });
+    EXPECT_EQ(reply(), "Last week you");
+    EXPECT_TRUE(chat.messages().last().stopped);
+    EXPECT_TRUE(log.isEmpty());
 }
 
 TEST_F(AskChatTest, ResetStartsANewConversationOnANewSession)

@@ -171,7 +171,9 @@ TEST_F(LlamaPeerTest, ACancelledReplyStopsAndTheServerAnswersTheNextOne)
     EXPECT_FALSE(finished->has_value());
 }
 
-TEST_F(LlamaPeerTest, AServerStoppedMidReplyEndsItInTheFailureText)
+// A server stopped after the first words of a reply: the words stand, with
+// the note under them, and the failure is logged once.
+TEST_F(LlamaPeerTest, AServerStoppedMidReplyKeepsItsWordsAndSaysSo)
 {
     LlamaServer server({ "--jinja" });
     auto model = connect(server);
@@ -181,7 +183,7 @@ TEST_F(LlamaPeerTest, AServerStoppedMidReplyEndsItInTheFailureText)
     bool stopped = false;
     for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
         QObject::connect(chat.get(), &AskChat::messagesChanged, chat.get(), [&] {
-            if (!stopped && chat->responding() && !chat->messages().last().text.isEmpty()) {
+            if (!stopped && chat->responding() && !chat->messages().last().text.trimmed().isEmpty()) {
                 stopped = true;
                 server.stop();
             }
@@ -195,9 +197,11 @@ TEST_F(LlamaPeerTest, AServerStoppedMidReplyEndsItInTheFailureText)
         GTEST_SKIP() << "the model finished every reply before its first word arrived";
     // A random model may end its reply within the first read: the whole
     // answer was in before the server went, and nothing failed.
-    if (log.isEmpty() && chat->messages().last().text != "Sorry, I couldn't answer that. Try asking it another way.")
+    if (log.isEmpty() && !chat->messages().last().stopped)
         GTEST_SKIP() << "the model's whole reply had arrived before the server stopped";
-    EXPECT_EQ(chat->messages().last().text, "Sorry, I couldn't answer that. Try asking it another way.");
+    EXPECT_TRUE(chat->messages().last().stopped);
+    EXPECT_FALSE(chat->messages().last().text.trimmed().isEmpty());
+    EXPECT_NE(chat->messages().last().text, "Sorry, I couldn't answer that. Try asking it another way.");
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log.first().startsWith("Ask failed: ")) << log.first().toStdString();
     // The next check finds the server gone.

@@ -153,6 +153,65 @@ TEST(ChatStreamTest, AReplyIsCutAtItsLimits)
     EXPECT_EQ(whole.text().size(), 100);
 }
 
+namespace {
+
+QByteArray reasoningLine(const char* field, const QByteArray& piece)
+{
+    return R"(data: {"choices":[{"index":0,"delta":{")" + QByteArray(field) + R"(":")" + piece + "\"}}]}\n\n";
+}
+
+} // namespace
+
+// Reasoning is not kept, but it counts toward the reply's limit, each piece
+// for at least a token's worth: a model that only thinks is cut where its
+// cap falls, whatever it thinks. Every piece is progress until then.
+TEST(ChatStreamTest, ReasoningCountsTowardTheLimitAPieceAtLeastAToken)
+{
+    const struct {
+        const char* name;
+        ChatStream::Limits limits;
+        const char* field;
+        QByteArray piece;
+        int fit; // pieces before the one that cuts
+    } cases[] = {
+        { "a token a piece", { 80, qsizetype(1) << 30, 8 }, "reasoning_content", " hmm", 10 },
+        { "pieces longer than a token count their length", { 80, qsizetype(1) << 30, 8 }, "reasoning",
+            QByteArray(20, 'x'), 4 },
+        { "no least: each character", { 80, qsizetype(1) << 30, 0 }, "reasoning_content", " hmm", 20 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatStream s(c.limits);
+        for (int i = 0; i < c.fit; ++i) {
+            const qsizetype before = s.progress();
+            EXPECT_FALSE(s.feed(reasoningLine(c.field, c.piece)));
+            EXPECT_GT(s.progress(), before) << i;
+            EXPECT_FALSE(s.cut()) << i;
+        }
+        // An empty piece is no progress, and costs nothing.
+        const qsizetype before = s.progress();
+        s.feed(reasoningLine(c.field, ""));
+        EXPECT_EQ(s.progress(), before);
+        EXPECT_FALSE(s.cut());
+        s.feed(reasoningLine(c.field, c.piece));
+        EXPECT_TRUE(s.cut());
+        EXPECT_TRUE(s.complete());
+        EXPECT_TRUE(s.text().isEmpty());
+        // Nothing after the cut is read.
+        EXPECT_FALSE(s.feed(chunkLine("late")));
+        EXPECT_TRUE(s.text().isEmpty());
+    }
+    // Thinking and words share the limit: the words get what is left.
+    ChatStream s({ 80, qsizetype(1) << 30, 8 });
+    for (int i = 0; i < 5; ++i)
+        s.feed(reasoningLine("reasoning_content", "hm"));
+    EXPECT_TRUE(s.feed(chunkLine(QByteArray(40, 'w'))));
+    EXPECT_FALSE(s.cut());
+    s.feed(chunkLine("and more"));
+    EXPECT_TRUE(s.cut());
+    EXPECT_EQ(s.text(), QString(40, 'w'));
+}
+
 // Text deltas that are not Unicode read as the history readers read theirs.
 TEST(ChatStreamTest, TextsThatAreNotUnicodeReadWithReplacement)
 {
@@ -251,6 +310,43 @@ TEST(ServerTroubleTest, ErrorRepliesAreReadForTheirKind)
         { 500, R"j({"error":"model requires more system memory (12.3 GiB) than is available (4.1 GiB)"})j",
             Kind::lowMemory, ModelAvailability::lowMemory },
         { 500, "CUDA error: out of memory", Kind::lowMemory, ModelAvailability::lowMemory },
+        // The ways the servers really say memory ran short: Ollama's own
+        // words, the GPU runtimes' and llama.cpp's that Ollama and LM Studio
+        // pass on, and LM Studio's guard before it loads a model.
+        { 500,
+            R"({"error":"llama runner process has terminated: cudaMalloc failed: out of memory\nggml_gallocr_reserve_n: failed to allocate CUDA0 buffer of size 838447104"})",
+            Kind::lowMemory, ModelAvailability::lowMemory },
+        { 500,
+            R"({"error":"llama runner process has terminated: error loading model: unable to allocate backend buffer"})",
+            Kind::lowMemory, ModelAvailability::lowMemory },
+        { 500, R"({"error":"llama runner process has terminated: ROCm error: out of memory"})", Kind::lowMemory,
+            ModelAvailability::lowMemory },
+        { 500, R"({"error":"llama runner process has terminated: vk::Device::allocateMemory: ErrorOutOfDeviceMemory"})",
+            Kind::lowMemory, ModelAvailability::lowMemory },
+        { 500, R"({"error":"llama runner exited, you may not have enough available memory to run this model"})",
+            Kind::lowMemory, ModelAvailability::lowMemory },
+        { 500,
+            R"({"error":"llama runner process has terminated: error loading model: mmap failed: Cannot allocate memory"})",
+            Kind::lowMemory, ModelAvailability::lowMemory },
+        { 500,
+            R"({"error":{"code":500,"message":"llama_init_from_model: failed to initialize the context: failed to allocate buffer for kv cache","type":"server_error"}})",
+            Kind::lowMemory, ModelAvailability::lowMemory },
+        { 404,
+            R"({"error":{"message":"Failed to load model \"qwen2.5-7b-instruct\". Error: Model loading aborted due to insufficient system resources. Overloading the system will likely cause it to freeze. If you believe this is a mistake, you can try to change the model loading guardrails in the settings."}})",
+            Kind::lowMemory, ModelAvailability::lowMemory },
+        { 400,
+            R"({"error":"Failed to load model. Error: Not enough resources to load the model with the current settings"})",
+            Kind::lowMemory, ModelAvailability::lowMemory },
+        // Failures that name memory without its running short, and llama.cpp's
+        // failed computation, which says nothing of why.
+        { 500,
+            R"({"error":{"code":500,"message":"CUDA error: an illegal memory access was encountered","type":"server_error"}})",
+            Kind::other, ModelAvailability::available },
+        { 500,
+            R"({"error":"llama runner process has terminated: CUDA error: an illegal memory access was encountered"})",
+            Kind::other, ModelAvailability::available },
+        { 500, R"({"error":{"code":500,"message":"Compute error.","type":"server_error"}})", Kind::other,
+            ModelAvailability::available },
         { 404, R"({"error":{"message":"model 'llama9' not found","type":"not_found_error"}})", Kind::other,
             ModelAvailability::available },
         { 0, R"({"code":500,"message":"failed to decode"})", Kind::other, ModelAvailability::available },

@@ -63,6 +63,28 @@ struct LocalModelTest : AnswerFixture {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !chat->responding(); }, patienceMs));
         return chat->messages().last().text;
     }
+
+    // The chat request under way, if any.
+    QNetworkReply* chatReply() const
+    {
+        for (QNetworkReply* reply : model->findChildren<QNetworkReply*>()) {
+            if (reply->url().path().endsWith("/chat/completions") && reply->isRunning())
+                return reply;
+        }
+        return nullptr;
+    }
+
+    // Waits until the reply under way has taken in the bytes just sent, as
+    // the mark the model layer leaves on it shows.
+    void taken(const char* property, const QVariant& value)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QNetworkReply* reply = chatReply();
+                return reply && reply->property(property) == value;
+            },
+            patienceMs));
+    }
 };
 
 TEST_F(LocalModelTest, AReplyStreamedInPiecesReplacesTheShownTextPieceByPiece)
@@ -185,7 +207,10 @@ TEST_F(LocalModelTest, AContextOverflowRetriesTheQuestionOnceOnAFreshSession)
     EXPECT_TRUE(log.isEmpty());
 }
 
-TEST_F(LocalModelTest, AServerThatFailsMidReplyEndsInTheFailureTextAndOneLogLine)
+// A failure in the middle of a reply is logged once. A server that stops
+// leaves the words it sent, with a note under them; an error replaces them
+// with the failure's text.
+TEST_F(LocalModelTest, AServerThatFailsMidReplyLogsOneLineAndSaysWhatHappened)
 {
     ScriptedModelServer::Reply stops = streamedText({ "You were on screen for" });
     stops.pieces = { sseText("You were on screen for") };
@@ -199,12 +224,13 @@ TEST_F(LocalModelTest, AServerThatFailsMidReplyEndsInTheFailureTextAndOneLogLine
         ScriptedModelServer::Reply reply;
         QString logged;
         QString shown;
+        bool stopped = false;
     };
     const Case cases[] = {
-        { "hangs up", stops, "Ask failed: the model server stopped in the middle of a reply",
-            "Sorry, I couldn't answer that. Try asking it another way." },
+        { "hangs up", stops, "Ask failed: the model server stopped in the middle of a reply", "You were on screen for",
+            true },
         { "ends early", closes, "Ask failed: the model server stopped in the middle of a reply",
-            "Sorry, I couldn't answer that. Try asking it another way." },
+            "You were on screen for", true },
         { "error event", errorInStream, "Ask failed: the model server answered 500: failed to decode",
             "Sorry, I couldn't answer that. Try asking it another way." },
         { "short of memory",
@@ -220,6 +246,7 @@ TEST_F(LocalModelTest, AServerThatFailsMidReplyEndsInTheFailureTextAndOneLogLine
         log.clear();
         server.reply(c.reply);
         EXPECT_EQ(ask("How long today?"), c.shown);
+        EXPECT_EQ(chat->messages().last().stopped, c.stopped);
         ASSERT_EQ(log.size(), 1);
         EXPECT_TRUE(log.first().startsWith(c.logged)) << log.first().toStdString();
         // The failed exchange leaves no trace in the model's memory.
@@ -536,22 +563,6 @@ TEST_F(LocalModelTest, ASlowServerIsWaitedForAndOnlyASilentOneIsTakenForGone)
 TEST_F(LocalModelTest, ADripOfBytesWithoutWordsEndsTheReplyAsStalled)
 {
     const double limit = LocalModelServer::replyTimeoutMs / 1000.0;
-    const auto chatReply = [&]() -> QNetworkReply* {
-        for (QNetworkReply* reply : model->findChildren<QNetworkReply*>()) {
-            if (reply->url().path().endsWith("/chat/completions") && reply->isRunning())
-                return reply;
-        }
-        return nullptr;
-    };
-    // Waits until the reply has taken in the bytes just sent.
-    const auto taken = [&](const char* property, const QVariant& value) {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                QNetworkReply* reply = chatReply();
-                return reply && reply->property(property) == value;
-            },
-            patienceMs));
-    };
     const struct {
         const char* name;
         QByteArray drip;
@@ -592,8 +603,9 @@ TEST_F(LocalModelTest, ADripOfBytesWithoutWordsEndsTheReplyAsStalled)
         EXPECT_TRUE(chat->responding());
         timers.advance(1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->responding(); }, patienceMs));
-        EXPECT_EQ(
-            chat->messages().last().text, "The local model stopped in the middle of its reply. Try asking again.");
+        // The words that came stand, with the note under them.
+        EXPECT_EQ(chat->messages().last().text, "You were");
+        EXPECT_TRUE(chat->messages().last().stopped);
         EXPECT_FALSE(chat->messages().last().pending);
         EXPECT_EQ(log, QStringList { "Ask failed: the model server sent nothing but keep-alive bytes for 300 s" });
         EXPECT_EQ(model->availability(), ModelAvailability::available);
@@ -625,6 +637,166 @@ TEST_F(LocalModelTest, ADripOfBytesWithoutWordsEndsTheReplyAsStalled)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->responding(); }, patienceMs))
         << chat->messages().last().text.toStdString() << " " << log.join(";").toStdString();
     EXPECT_EQ(chat->messages().last().text, "You were on screen for 2h.");
+}
+
+// Servers that misbehave the ways local servers do. Each reply ends in
+// bounded time: at once, or, where a server goes quiet, once the wait for a
+// silent server has run in virtual time. What the reply says, the note under
+// it, the log line and what the model is taken to be are what happened.
+TEST_F(LocalModelTest, EveryWayAServerMisbehavesEndsTheReplyAndSaysWhatHappened)
+{
+    const double replyLimit = LocalModelServer::replyTimeoutMs / 1000.0;
+    const QString sorry = "Sorry, I couldn't answer that. Try asking it another way.";
+    const QString stoppedAnswering = "The local model stopped answering. Try asking again.";
+    const QByteArray keepAlive = ": keep-alive\n\n";
+    const auto reply = [](QList<QByteArray> pieces, bool paced, bool hangUp) {
+        ScriptedModelServer::Reply r;
+        r.pieces = std::move(pieces);
+        r.paced = paced;
+        r.hangUp = hangUp;
+        return r;
+    };
+    // About 200 MB of inflated event stream, sent gzip-compressed although
+    // the request asked for none.
+    ScriptedModelServer::Reply bomb;
+    bomb.headers = "Content-Encoding: gzip\r\n";
+    const QByteArray compressed = gzipOfZeros(qint64(200) << 20);
+    for (qsizetype at = 0; at < compressed.size(); at += 64 * 1024)
+        bomb.pieces.append(compressed.mid(at, 64 * 1024));
+    enum class Note { none, cutShort, stopped };
+    struct Case {
+        const char* name;
+        ScriptedModelServer::Reply reply;
+        // Seconds the server keeps quiet before the reply ends; 0: it ends
+        // with none passing.
+        double quiet;
+        QString shown;
+        Note note;
+        QString logged; // the start of the one log line; none when empty
+        ModelAvailability after;
+    };
+    const Case cases[] = {
+        { "keep-alive bytes only", reply({ keepAlive, keepAlive }, true, false), replyLimit, stoppedAnswering,
+            Note::none, "Ask failed: the model server sent nothing but keep-alive bytes for 300 s",
+            ModelAvailability::available },
+        { "words, then nothing", reply({ sseText("You were"), sseText(" on screen") }, true, false), replyLimit,
+            "You were", Note::stopped, "Ask failed: the model server sent nothing for 300 s in the middle of a reply",
+            ModelAvailability::unreachable },
+        { "words, then a drop", reply({ sseText("You were on"), keepAlive }, false, true), 0, "You were on",
+            Note::stopped, "Ask failed: the model server stopped in the middle of a reply",
+            ModelAvailability::available },
+        { "headers, then a drop", reply({}, false, true), 0, stoppedAnswering, Note::none,
+            "Ask failed: the model server stopped in the middle of a reply", ModelAvailability::available },
+        { "a 500 for an illegal memory access",
+            errorReply("500 Internal Server Error",
+                R"({"error":{"code":500,"message":"CUDA error: an illegal memory access was encountered","type":"server_error"}})"),
+            0, sorry, Note::none,
+            "Ask failed: the model server answered 500: CUDA error: an illegal memory access was encountered",
+            ModelAvailability::available },
+        { "LM Studio short of resources",
+            errorReply("404 Not Found",
+                R"({"error":{"message":"Failed to load model \"qwen2.5-7b-instruct\". Error: Model loading aborted due to insufficient system resources."}})"),
+            0, "The local model is paused while your computer is low on memory. Try again in a moment.", Note::none,
+            "Ask failed: the model server answered 404: Failed to load model", ModelAvailability::lowMemory },
+        { "a gzip bomb", bomb, 0, sorry, Note::none,
+            "Ask failed: the model server sent its reply compressed (gzip), though it was asked for it plain",
+            ModelAvailability::available },
+        { "only blanks", streamedText({ "\n\n", "  ", "\n" }), 0, "I couldn't find anything for that.", Note::none, {},
+            ModelAvailability::available },
+        { "only blanks, then the cap", reply({ sseText(" \n"), sseFinish("length") + sseDone() }, false, false), 0,
+            sorry, Note::cutShort, {}, ModelAvailability::available },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat->reset();
+        log.clear();
+        shown.clear();
+        if (model->availability() != ModelAvailability::available) {
+            timers.advance(LocalModelServer::recheckSeconds);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return model->availability() == ModelAvailability::available; }, patienceMs));
+        }
+        const double askedAt = clock.now();
+        server.reply(c.reply);
+        chat->send("How long today?");
+        if (c.quiet > 0) {
+            // Once the first bytes are in, the reply waits for the server
+            // until a second short of the limit, and no longer.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    QNetworkReply* running = chatReply();
+                    return std::any_of(shown.begin(), shown.end(), [](const QString& t) { return !t.isEmpty(); })
+                        || (running && running->property("quorlaneUnheardBytes").toBool());
+                },
+                patienceMs));
+            timers.advance(c.quiet - 1);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(chat->responding());
+            timers.advance(1);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->responding(); }, patienceMs));
+        EXPECT_EQ(clock.now() - askedAt, c.quiet);
+        const AskMessage& last = chat->messages().last();
+        EXPECT_EQ(last.text, c.shown);
+        EXPECT_FALSE(last.pending);
+        EXPECT_EQ(last.cutShort, c.note == Note::cutShort);
+        EXPECT_EQ(last.stopped, c.note == Note::stopped);
+        if (c.logged.isEmpty()) {
+            EXPECT_TRUE(log.isEmpty()) << log.join(";").toStdString();
+        } else {
+            ASSERT_EQ(log.size(), 1);
+            EXPECT_TRUE(log.first().startsWith(c.logged)) << log.first().toStdString();
+        }
+        // Whether the server was found again, once asked, is for the check.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->checking(); }, patienceMs));
+        EXPECT_EQ(model->availability(), c.after);
+        // Every request asks for the body as it is.
+        EXPECT_EQ(server.chats().last().header("Accept-Encoding"), "identity");
+    }
+}
+
+// A model caught in a loop of thinking, twenty pieces of reasoning a second
+// and never a word. The reasoning keeps the reply from being given up for
+// silence, but it counts toward the reply's cap as the server's own count
+// does, so the reply ends as cut short once the cap's worth of pieces has
+// come: in about the time the cap takes, long before the wait for a silent
+// server. The pieces are paced in virtual time.
+TEST_F(LocalModelTest, AReplyOfReasoningAloneEndsCutShortWithinItsCap)
+{
+    constexpr int perSecond = 20;
+    ScriptedModelServer::Reply thinking;
+    thinking.paced = true;
+    const QByteArray thought = R"(data: {"choices":[{"index":0,"delta":{"reasoning_content":" hmm"}}]})"
+                               "\n\n";
+    for (int i = 0; i < 2 * AskChat::replyTokens; ++i)
+        thinking.pieces.append(thought);
+    server.reply(thinking);
+    const double askedAt = clock.now();
+    chat->send("How long today?");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chatReply() != nullptr; }, patienceMs));
+    qsizetype sent = 1;
+    while (chat->responding()) {
+        ASSERT_LT(sent, thinking.pieces.size()) << "the reply outlasted twice its cap";
+        timers.advance(1);
+        for (int i = 0; i < perSecond && sent < thinking.pieces.size(); ++i, ++sent)
+            server.next();
+        // Heard from: the reasoning started the wait afresh (or the reply
+        // has ended).
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QNetworkReply* running = chatReply();
+                return !chat->responding()
+                    || (running && running->property("quorlaneHeardAt").toDouble() == clock.now());
+            },
+            patienceMs));
+    }
+    EXPECT_LE(sent, AskChat::replyTokens + 2 * perSecond);
+    EXPECT_LE(clock.now() - askedAt, double(AskChat::replyTokens) / perSecond + 2);
+    EXPECT_EQ(chat->messages().last().text, "Sorry, I couldn't answer that. Try asking it another way.");
+    EXPECT_TRUE(chat->messages().last().cutShort);
+    EXPECT_FALSE(chat->messages().last().stopped);
+    EXPECT_TRUE(log.isEmpty()) << log.join(";").toStdString();
+    EXPECT_EQ(model->availability(), ModelAvailability::available);
 }
 
 struct LocalModelToolsTest : AnswerFixture { };

@@ -100,12 +100,91 @@ ScriptedModelServer::Reply silentReply()
     return r;
 }
 
+QByteArray gzipOfZeros(qint64 bytes)
+{
+    // One block of deflate's fixed codes: a literal zero, then copies of 258
+    // bytes from one back, 13 bits each, and a last copy as long as is left.
+    QByteArray deflated;
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](quint32 value, int width) {
+        bits |= value << count;
+        count += width;
+        while (count >= 8) {
+            deflated.append(char(bits & 0xff));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    // Huffman codes are written from their first bit on.
+    const auto code = [&](quint32 value, int width) {
+        quint32 reversed = 0;
+        for (int i = 0; i < width; ++i)
+            reversed |= ((value >> i) & 1) << (width - 1 - i);
+        put(reversed, width);
+    };
+    put(1, 1); // the last block
+    put(1, 2); // fixed codes
+    code(0x30, 8); // the literal 0
+    qint64 left = bytes - 1;
+    for (; left >= 258; left -= 258) {
+        code(0xc5, 8); // length 258
+        code(0, 5); // distance 1
+    }
+    if (left >= 3) {
+        // Lengths 3 to 10 are codes 257 to 264, seven bits each.
+        for (; left > 10; left -= 10) {
+            code(264 - 256, 7);
+            code(0, 5);
+        }
+        if (left >= 3) {
+            code(quint32(254 + left - 256), 7);
+            code(0, 5);
+            left = 0;
+        }
+    }
+    for (; left > 0; --left)
+        code(0x30, 8);
+    code(0, 7); // the end of the block
+    if (count > 0)
+        put(0, 8 - count);
+
+    quint32 table[256];
+    for (quint32 n = 0; n < 256; ++n) {
+        quint32 c = n;
+        for (int k = 0; k < 8; ++k)
+            c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    quint32 crc = 0xffffffffu;
+    for (qint64 i = 0; i < bytes; ++i)
+        crc = table[crc & 0xff] ^ (crc >> 8);
+    crc ^= 0xffffffffu;
+    const auto little = [](quint32 value) {
+        QByteArray out;
+        for (int i = 0; i < 4; ++i)
+            out.append(char((value >> (8 * i)) & 0xff));
+        return out;
+    };
+    return QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + deflated + little(crc) + little(quint32(bytes));
+}
+
 QStringList ScriptedModelServer::Request::roles() const
 {
     QStringList out;
     for (const QJsonValue& m : body.value("messages").toArray())
         out.append(m.toObject().value("role").toString());
     return out;
+}
+
+QByteArray ScriptedModelServer::Request::header(const QByteArray& name) const
+{
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.sliced(colon + 1).trimmed();
+    }
+    return {};
 }
 
 QJsonObject ScriptedModelServer::Request::message(qsizetype at) const
@@ -159,7 +238,7 @@ void ScriptedModelServer::reply(Reply reply)
 void ScriptedModelServer::serve(QTcpSocket* socket, const QByteArray& head, const QByteArray& body)
 {
     const QList<QByteArray> words = head.left(head.indexOf('\r')).split(' ');
-    Request request { words.value(0), words.value(1), QJsonDocument::fromJson(body).object(), body };
+    Request request { words.value(0), words.value(1), QJsonDocument::fromJson(body).object(), body, head };
     Reply reply;
     if (request.path.endsWith("/v1/models")) {
         ++modelChecks_;
@@ -176,8 +255,8 @@ void ScriptedModelServer::serve(QTcpSocket* socket, const QByteArray& head, cons
     // lets go.
     if (reply.silent)
         return;
-    socket->write("HTTP/1.1 " + reply.status + "\r\nContent-Type: " + reply.contentType
-        + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+    socket->write("HTTP/1.1 " + reply.status + "\r\nContent-Type: " + reply.contentType + "\r\n" + reply.headers
+        + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
     if (reply.paced && reply.pieces.size() > 1) {
         write(socket, reply.pieces.first());
         pacedSocket_ = socket;

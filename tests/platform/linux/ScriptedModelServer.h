@@ -38,6 +38,8 @@ public:
         // Only as much is written ahead as the connection holds, so a reply
         // that never ends costs the test little memory.
         std::function<QByteArray(qint64 n)> more = {};
+        // Header lines of its own, each ending in "\r\n".
+        QByteArray headers = {};
     };
     struct Request {
         QByteArray method;
@@ -45,9 +47,13 @@ public:
         QJsonObject body;
         // The body as sent, for what QJsonObject does not keep: key order.
         QByteArray raw;
+        // The request line and header lines as sent.
+        QByteArray head;
 
         // The roles of the messages sent, in order.
         QStringList roles() const;
+        // The value of a header line, by its name in any case.
+        QByteArray header(const QByteArray& name) const;
         QJsonObject message(qsizetype at) const;
     };
 
@@ -114,3 +120,6 @@ ScriptedModelServer::Reply longText(qint64 bytes, bool oneLine);
 ScriptedModelServer::Reply errorReply(const QByteArray& status, const QByteArray& json);
 // A reply that never comes.
 ScriptedModelServer::Reply silentReply();
+// A gzip body of `bytes` zeros, about a hundred and sixty times smaller
+// than what it inflates to, as an archive bomb is made.
+QByteArray gzipOfZeros(qint64 bytes);

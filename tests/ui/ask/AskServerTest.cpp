@@ -219,7 +219,7 @@ TEST_F(AskServerTest, TheCardStandsInUntilTheServerIsFoundAndWhileItLoads)
     EXPECT_TRUE(shows(panel, "How long today?"));
 }
 
-TEST_F(AskServerTest, AReplyCutOffMidStreamShowsTheFailureText)
+TEST_F(AskServerTest, AReplyCutOffMidStreamKeepsItsWordsWithANote)
 {
     setServer();
     ShownPanel shown(*this);
@@ -235,10 +235,12 @@ TEST_F(AskServerTest, AReplyCutOffMidStreamShowsTheFailureText)
     server.next();
     ASSERT_TRUE(replied());
 
-    // The words that came are replaced; the panel stays the conversation,
-    // ready for the next question.
-    EXPECT_TRUE(shows(panel, sorry));
-    EXPECT_FALSE(shows(panel, "You were on screen for"));
+    // The words that came stand, with a note under them that says the
+    // server stopped; the panel stays the conversation, ready for the next
+    // question.
+    EXPECT_FALSE(shows(panel, sorry));
+    EXPECT_TRUE(shows(panel, "You were on screen for"));
+    EXPECT_TRUE(shows(panel, AskChat::stoppedNote()));
     EXPECT_FALSE(panel.showsUnavailableCard());
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log.first().startsWith("Ask failed: the model server stopped in the middle of a reply"));

@@ -511,29 +511,49 @@ TEST(ReplyViewTest, AStreamingReplyIsLaidOutOnceAFrameAndOnlyFromItsNewestLine)
         AskText::inlineMarkdownHtml("You were on screen.") + "<br>" + AskText::inlineMarkdownHtml("In *Figma*."));
 }
 
+// A reply that did not end where the model meant it to says why under its
+// words: cut short at its cap, or stopped by the server.
 TEST_F(AskWidgetsTest, AReplyCutShortSaysSo)
 {
     AskPanel panel(chat, driver, {});
     panel.resize(380, 560);
     panel.show();
-    const auto cutNote = [&] {
+    // The note shown under the reply, if any.
+    const auto note = [&] {
+        // Not the rows a rebuild has let go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::sendPostedEvents();
+        QStringList shown;
         for (const QLabel* label : panel.conversation()->findChildren<QLabel*>()) {
-            if (label->text().startsWith("Cut short") && label->isVisibleTo(panel.conversation()))
-                return true;
+            if ((label->text().startsWith("Cut short") || label->text() == AskChat::stoppedNote())
+                && label->isVisibleTo(panel.conversation()))
+                shown.append(label->text());
         }
-        return false;
+        return shown;
     };
-    for (const bool cut : { false, true }) {
-        SCOPED_TRACE(cut);
+    const struct {
+        const char* name;
+        std::function<void(FakeModelSession&)> end;
+        QStringList note;
+    } cases[] = {
+        { "whole", [](FakeModelSession& s) { s.finish(); }, {} },
+        { "cut short", [](FakeModelSession& s) { s.finishCutShort(); },
+            { "Cut short: the reply reached its length limit." } },
+        { "stopped",
+            [](FakeModelSession& s) {
+                s.finish(ModelError { ModelError::Kind::stopped, "the model server stopped in the middle of a reply" });
+            },
+            { AskChat::stoppedNote() } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         chat.reset();
         chat.send("What did I do today?");
         model.last()->sayText("You were on screen for 2h and then");
-        if (cut)
-            model.last()->finishCutShort();
-        else
-            model.last()->finish();
-        EXPECT_EQ(chat.messages().last().cutShort, cut);
-        EXPECT_EQ(cutNote(), cut);
+        EXPECT_TRUE(note().isEmpty()) << "while the reply comes";
+        c.end(*model.last());
+        EXPECT_EQ(chat.messages().last().cutShort, c.note.value(0).startsWith("Cut short"));
+        EXPECT_EQ(chat.messages().last().text, "You were on screen for 2h and then");
+        EXPECT_EQ(note(), c.note);
     }
 }
