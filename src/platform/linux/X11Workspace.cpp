@@ -3,6 +3,7 @@
 #include "core/seams/RegularFile.h"
 #include "platform/linux/X11Connection.h"
 
+#include <QAbstractEventDispatcher>
 #include <QBuffer>
 #include <QIODevice>
 #include <QMetaObject>
@@ -39,6 +40,13 @@ X11Workspace::X11Workspace(X11Connection& connection, DesktopEntries& entries, Q
     XFlush(x_.display());
     notifier_ = new QSocketNotifier(x_.fileDescriptor(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::onReadable);
+    // Another reader of the same connection (the idle time's query, a
+    // property read) takes the events that arrived before its reply off the
+    // socket into Xlib's queue, where the socket's notifier never sees them:
+    // a switch made just then would wait for the next event to be noticed.
+    // They are looked at before the event loop next sleeps.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11Workspace::handleQueuedEvents);
     last_ = frontmostApplication();
     watchWindow(activeWindow());
 }
@@ -51,6 +59,13 @@ void X11Workspace::onReadable()
     // A dead connection stays readable (end of file) for ever.
     if (!x_.isOpen())
         notifier_->setEnabled(false);
+}
+
+void X11Workspace::handleQueuedEvents()
+{
+    // Looks at the queue alone: no reading from the socket, no round trip.
+    if (x_.isOpen() && XEventsQueued(x_.display(), QueuedAlready) > 0)
+        handleEvents();
 }
 
 void X11Workspace::handleEvents()

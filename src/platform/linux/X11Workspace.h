@@ -32,6 +32,9 @@ public:
 private:
     void onReadable();
     void handleEvents();
+    // Events already read off the socket into Xlib's queue, by this or by
+    // another reader of the same connection, are handled.
+    void handleQueuedEvents();
     unsigned long activeWindow() const;
     std::optional<RunningApplication> applicationOf(unsigned long window) const;
     void watchWindow(unsigned long window);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <tuple>
 
 // Xlib's macros (None, Bool, Status) clash with the headers above: last.
@@ -239,6 +241,38 @@ TEST_F(X11WorkspaceTest, RealWindowManagerSwitchesApplications)
         EXPECT_EQ(front.frontmostApplication(), reported);
     }
     EXPECT_GE(reports, 2);
+}
+
+// Another reader of the same connection can read a switch's event off the
+// socket along with its own reply (the recorder asks for the idle time every
+// few seconds): the switch is still reported, without waiting for the next
+// event to come.
+TEST_F(X11WorkspaceTest, ASwitchReadAlongWithAnotherRepliesIsReported)
+{
+    X11IdleTime idle(*connection);
+    const struct {
+        const char* name;
+        std::function<void()> read;
+    } readers[] = {
+        { "the idle time", [&] { idle.secondsSinceLastInput(); } },
+        { "a round trip", [&] { XSync(connection->display(), False); } },
+    };
+    const Window editor = createWindow({ "exampleedit", "ExampleEdit", 4601 });
+    const Window chat = createWindow({ "examplechat", "ExampleChat", 4602 });
+    X11Workspace& front = makeWorkspace();
+    QSignalSpy activated(&front, &Workspace::applicationActivated);
+    bool onEditor = false;
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        onEditor = !onEditor;
+        activated.clear();
+        // The window manager's change is made and the server has sent its
+        // event before the reader asks: the event comes ahead of the reply.
+        activate(onEditor ? editor : chat);
+        reader.read();
+        ASSERT_TRUE(activated.wait(3000)) << "the switch was not noticed";
+        EXPECT_EQ(activated.last().first().value<std::optional<RunningApplication>>()->pid, onEditor ? 4601 : 4602);
+    }
 }
 
 TEST_F(X11WorkspaceTest, IdleTimeGrowsWithoutInputAndResetsOnInput)
