@@ -235,9 +235,10 @@ TEST_F(EraseUnderLockTest, AnEraseThatGoesThroughForgetsOnlyWhatCameBeforeIt)
 }
 
 // A quit while the erase runs waits for it: the store is left erased, with
-// what the recorder took since written after it, never half erased. The
-// other program lets go as the quit begins, so the erase is still waiting
-// when the quit comes.
+// what the recorder took since written after it, never half erased, and the
+// open row ends at the quit, however long the quit then waits. The other
+// program lets go as the quit begins, so the erase is still waiting when the
+// quit comes.
 enum class Quit { sessionEnds, modelGoes };
 
 class QuitDuringErase : public EraseTest, public ::testing::WithParamInterface<Quit> { };
@@ -261,6 +262,9 @@ TEST_P(QuitDuringErase, LeavesAWholeStore)
     pass(10);
 
     if (GetParam() == Quit::sessionEnds) {
+        // The erase's end comes long after the quit asked for it: the open
+        // row still ends at the quit.
+        QObject::connect(model.get(), &AppModel::erased, [this] { desk.clock.advance(40); });
         desk.events.terminate();
         EXPECT_FALSE(model->erasing());
         ASSERT_EQ(ends.size(), 1);
@@ -282,32 +286,6 @@ TEST_P(QuitDuringErase, LeavesAWholeStore)
         };
         EXPECT_EQ(sessionRows(), expected);
     }
-}
-
-// The open session ends at the moment of the quit, however long the quit
-// then waits for the erase to end.
-TEST_F(EraseTest, AQuitDuringTheEraseEndsTheOpenRowAtTheQuit)
-{
-    FakeTimers timers { desk.clock };
-    AppModel::Launch launch;
-    launch.timers = &timers;
-    std::unique_ptr<OtherProgram> other;
-    QObject::connect(&desk.events, &SessionEvents::terminating, [&other] { other.reset(); });
-    desk.workspace.setFront(editor);
-    model->start(launch);
-    fill();
-    other = readStore();
-    const double erasedAt = now();
-    model->beginDeleteAll();
-    pass(20);
-    const double quitAt = now();
-    // The erase's end comes long after the quit asked for it.
-    QObject::connect(model.get(), &AppModel::erased, [this] { desk.clock.advance(40); });
-    desk.events.terminate();
-    ASSERT_EQ(ends.size(), 1);
-    EXPECT_EQ(ends[0].status, EraseResult::Status::Erased) << ends[0].error.toStdString();
-    const QList<std::tuple<QString, double, double>> expected { { editor.bundleID, erasedAt, quitAt } };
-    EXPECT_EQ(sessionRows(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Quits, QuitDuringErase, ::testing::Values(Quit::sessionEnds, Quit::modelGoes),

@@ -226,33 +226,6 @@ std::string buildInAnotherProgramAndKill(const QString& path, const CrashState& 
     return {};
 }
 
-// The data file's length against its first page's count of pages.
-struct FileLength {
-    qint64 bytes = 0;
-    qint64 counted = 0;
-};
-
-FileLength fileLength(const QString& path)
-{
-    QFile file(path);
-    FileLength length;
-    if (!file.open(QIODevice::ReadOnly))
-        return length;
-    const QByteArray header = file.read(100);
-    length.bytes = file.size();
-    if (header.size() < 100)
-        return length;
-    const auto field = [&](int at, int bytes) {
-        qint64 value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value = value << 8 | quint8(header[at + i]);
-        return value;
-    };
-    const qint64 pageSize = field(16, 2) == 1 ? 65536 : field(16, 2);
-    length.counted = field(28, 4) * pageSize;
-    return length;
-}
-
 // Read as another program reads it: a copy of the file with its log.
 QByteArray integrityOfACopy(const QString& path, const QString& folder)
 {
@@ -308,7 +281,7 @@ TEST_P(StoreCrash, TheNextStartTakesTheWholeStoreAsItIs)
 
     // The state the crash left.
     ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
-    const FileLength crashed = fileLength(path);
+    const StoreFileLength crashed = storeFileLength(path);
     if (state.leftShort)
         ASSERT_LT(crashed.bytes, crashed.counted) << "the file holds every page its header counts";
     EXPECT_EQ(integrityOfACopy(path, home.path()), "ok");
@@ -350,7 +323,7 @@ TEST_P(StoreCrash, TheNextStartTakesTheWholeStoreAsItIs)
     tracker.reset();
     worker.reset();
     store.reset();
-    const FileLength closed = fileLength(path);
+    const StoreFileLength closed = storeFileLength(path);
     EXPECT_GE(closed.bytes, closed.counted);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
 }
@@ -443,7 +416,7 @@ TEST_P(ShortFileIndex, ThatIsNotTheLogsIsSaid)
     ASSERT_EQ(reader.exec("BEGIN; SELECT COUNT(*) FROM item;"), SQLITE_OK);
     ASSERT_EQ(writer.exec("UPDATE item SET hidden = 1"), SQLITE_OK);
     ASSERT_EQ(writer.exec("PRAGMA wal_checkpoint(PASSIVE)"), SQLITE_OK);
-    const FileLength length = fileLength(path);
+    const StoreFileLength length = storeFileLength(path);
     ASSERT_LT(length.bytes, length.counted) << "the checkpoint copied every page";
     testing::internal::CaptureStdout();
     EXPECT_EQ(store.fileProblem(), std::nullopt);

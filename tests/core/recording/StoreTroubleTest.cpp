@@ -246,16 +246,8 @@ TEST(StoreFileCheck, AFileShorterThanItsHeaderWhileTheLogHoldsTheRestIsWhole)
     ASSERT_EQ(writer.exec("UPDATE grown SET x = 'b';"), SQLITE_OK);
     ASSERT_EQ(writer.exec("PRAGMA wal_checkpoint(PASSIVE);"), SQLITE_OK);
     // As SQLite leaves it: the first page counts more than the file holds.
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray header = file.read(100);
-    const auto field = [&](int at, int bytes) {
-        qint64 value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value = value << 8 | quint8(header[at + i]);
-        return value;
-    };
-    ASSERT_GT(field(28, 4) * field(16, 2), file.size()) << "the checkpoint copied every page";
+    const StoreFileLength length = storeFileLength(path);
+    ASSERT_GT(length.counted, length.bytes) << "the checkpoint copied every page";
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(store.fileProblem(), std::nullopt);
@@ -264,7 +256,7 @@ TEST(StoreFileCheck, AFileShorterThanItsHeaderWhileTheLogHoldsTheRestIsWhole)
     ASSERT_EQ(reader.exec("COMMIT;"), SQLITE_OK);
     // Once every page is in the file, a file cut short is still found.
     ASSERT_EQ(writer.exec("PRAGMA wal_checkpoint(TRUNCATE);"), SQLITE_OK);
-    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), file.size() / 2), 0);
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), length.bytes / 2), 0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(store.fileProblem(), QStringLiteral("its data file was cut short"));
     testing::internal::GetCapturedStdout();

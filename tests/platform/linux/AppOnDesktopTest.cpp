@@ -6,6 +6,7 @@
 // through the printer panel.
 #include "TestSupport.h"
 #include "core/recording/Database.h"
+#include "core/recording/OtherProgram.h"
 #include "core/seams/Clock.h"
 #include "platform/DesktopServers.h"
 #include "platform/linux/X11TestClient.h"
@@ -676,18 +677,8 @@ for x in c:
     const QByteArray killed = first.readAll();
     EXPECT_FALSE(killed.contains("stops writing")) << killed.toStdString();
     // As the killed app left it.
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray header = file.read(100);
-        const auto field = [&](int at, int bytes) {
-            qint64 value = 0;
-            for (int i = 0; i < bytes; ++i)
-                value = value << 8 | quint8(header[at + i]);
-            return value;
-        };
-        ASSERT_LT(file.size(), field(28, 4) * field(16, 2)) << "a checkpoint copied every page before the kill";
-    }
+    const StoreFileLength killedWith = storeFileLength(path);
+    ASSERT_LT(killedWith.bytes, killedWith.counted) << "a checkpoint copied every page before the kill";
 
     launch(second);
     const unsigned long main = waitForMainWindow();
