@@ -1,5 +1,6 @@
 // What loading the fonts costs the fonts' thread at start: fontconfig's
-// configuration and caches, the list of faces and the web fonts left out.
+// configuration and caches, the list of faces and the web fonts left out,
+// and the symbol font's file found among them.
 // Arg 0 is the machine's own fonts; a larger argument is a desktop with that
 // many copies of them (links in folders of their own, each a set of faces
 // fontconfig lists apart, the symbol font's package among them), under a
@@ -7,6 +8,7 @@
 
 #include "data/BenchMain.h"
 #include "platform/linux/SystemFonts.h"
+#include "ui/kit/Symbols.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -125,6 +128,28 @@ void BM_FontconfigLoadAlone(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FontconfigLoadAlone)->Arg(0)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// Finding the face the symbols are drawn from, in the fonts as the app
+// loads them: the face of the symbol font's family that maps every code
+// point of the table.
+void BM_FindSymbolFace(benchmark::State& state)
+{
+    const Fonts fonts(static_cast<int>(state.range(0)));
+    loadSystemFonts();
+    std::vector<char32_t> codePoints;
+    for (const SymbolEntry& entry : symbolTable())
+        codePoints.push_back(entry.codePoint);
+    const QString family = QString::fromLatin1(symbolFamily);
+    bool found = false;
+    for (auto _ : state) {
+        const std::optional<FontFace> face = faceMappingAll(family, codePoints);
+        found = face.has_value();
+        benchmark::DoNotOptimize(face);
+    }
+    state.counters["faces"] = listedFaces();
+    state.counters["found"] = found ? 1 : 0;
+}
+BENCHMARK(BM_FindSymbolFace)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -5,6 +5,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+
 namespace {
 
 bool isWebFont(const QString& file)
@@ -19,6 +21,19 @@ QString patternString(FcPattern* pattern, const char* object)
     if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || !value)
         return {};
     return QString::fromUtf8(reinterpret_cast<const char*>(value));
+}
+
+// A face as fontconfig's caches hold it, without its characters.
+FontFace faceOf(FcPattern* pattern)
+{
+    FontFace face;
+    face.family = patternString(pattern, FC_FAMILY);
+    face.style = patternString(pattern, FC_STYLE);
+    FcPatternGetInteger(pattern, FC_INDEX, 0, &face.index);
+    face.file = patternString(pattern, FC_FILE);
+    face.postscriptName = patternString(pattern, FC_POSTSCRIPT_NAME);
+    FcPatternGetInteger(pattern, FC_FONTVERSION, 0, &face.version);
+    return face;
 }
 
 // A face's name: its family, style and number in its file.
@@ -59,13 +74,7 @@ QList<FontFace> listFaces(FcConfig* config)
         patterns.reserve(patterns.size() + set->nfont);
         for (int i = 0; i < set->nfont; ++i) {
             FcPattern* pattern = set->fonts[i];
-            FontFace face;
-            face.family = patternString(pattern, FC_FAMILY);
-            face.style = patternString(pattern, FC_STYLE);
-            FcPatternGetInteger(pattern, FC_INDEX, 0, &face.index);
-            face.file = patternString(pattern, FC_FILE);
-            face.postscriptName = patternString(pattern, FC_POSTSCRIPT_NAME);
-            FcPatternGetInteger(pattern, FC_FONTVERSION, 0, &face.version);
+            const FontFace face = faceOf(pattern);
             if (isWebFont(face.file))
                 webNames.insert(nameKey(face));
             faces.append(face);
@@ -125,6 +134,42 @@ QByteArray rejectingConfiguration(const QStringList& files)
         xml += "<glob>" + file.toHtmlEscaped().toUtf8() + "</glob>";
     xml += "</rejectfont></selectfont></fontconfig>\n";
     return xml;
+}
+
+std::optional<FontFace> faceMappingAll(const QString& family, std::span<const char32_t> characters)
+{
+    FcConfig* config = FcConfigGetCurrent();
+    if (!config)
+        return std::nullopt;
+    const QByteArray name = family.toUtf8();
+    const auto* wanted = reinterpret_cast<const FcChar8*>(name.constData());
+    std::optional<FontFace> web;
+    // Straight from the configuration's sets, in the order it lists them.
+    for (const FcSetName setName : { FcSetSystem, FcSetApplication }) {
+        const FcFontSet* set = FcConfigGetFonts(config, setName);
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcPattern* pattern = set->fonts[i];
+            bool named = false;
+            FcChar8* value = nullptr;
+            for (int n = 0; !named && FcPatternGetString(pattern, FC_FAMILY, n, &value) == FcResultMatch; ++n)
+                named = FcStrCmpIgnoreCase(value, wanted) == 0;
+            FcCharSet* mapped = nullptr;
+            if (!named || FcPatternGetCharSet(pattern, FC_CHARSET, 0, &mapped) != FcResultMatch || !mapped)
+                continue;
+            const bool all = std::all_of(characters.begin(), characters.end(),
+                [mapped](char32_t c) { return FcCharSetHasChar(mapped, c) == FcTrue; });
+            if (!all)
+                continue;
+            const FontFace face = faceOf(pattern);
+            if (face.file.isEmpty())
+                continue;
+            if (!isWebFont(face.file))
+                return face;
+            if (!web)
+                web = face;
+        }
+    }
+    return web;
 }
 
 QStringList loadSystemFonts()

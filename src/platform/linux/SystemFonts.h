@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <span>
+
 // The fonts the process draws with, as fontconfig lists them. A font package
 // may install one face both as a plain file and as web fonts (WOFF, WOFF2):
 // the symbol font's package does. FreeType unpacks a WOFF2 again at every
@@ -51,3 +54,14 @@ QByteArray rejectingConfiguration(const QStringList& files);
 // (from any thread: the toolkit reads them lazily, at its first text). The
 // files left out, for tests.
 QStringList loadSystemFonts();
+
+// The face of a family that maps every one of `characters`, among the fonts
+// of fontconfig's current configuration (what `loadSystemFonts` left in). A
+// family's name is no proof of its glyphs: an older build of a font, or
+// another font that a fontconfig rule renames, can bear it too, and the
+// toolkit keeps one face per family and style, picked by the order
+// fontconfig lists them in. A plain file (TTF, OTF) comes before a web font,
+// which is unpacked again at every open; then the first that fontconfig
+// lists. Families are compared without case, as the toolkit compares them.
+// None when no face of the family maps them all.
+std::optional<FontFace> faceMappingAll(const QString& family, std::span<const char32_t> characters);

@@ -1,6 +1,7 @@
 #include "ui/kit/FontsReadAhead.h"
 
 #include "platform/linux/SystemFonts.h"
+#include "ui/kit/Symbols.h"
 
 #include <QFontDatabase>
 
@@ -8,9 +9,15 @@ FontsReadAhead::FontsReadAhead()
 {
     thread_ = std::thread([this] {
         loadSystemFonts();
+        {
+            const std::lock_guard lock(mutex_);
+            systemLoaded_ = true;
+            changed_.notify_all();
+        }
+        // While the application object is made: which file the symbols are
+        // drawn from, found in the fonts just loaded.
+        symbolFontFile();
         std::unique_lock lock(mutex_);
-        systemLoaded_ = true;
-        changed_.notify_all();
         changed_.wait(lock, [this] { return applicationReady_ || ending_; });
         if (ending_)
             return;

@@ -5,10 +5,11 @@
 #include <thread>
 
 // The fonts are read on a thread of their own while the app starts: the
-// system's fonts (fontconfig) while the application object is made, then the
-// toolkit's font database, which every thread shares, while the window's
-// thread opens the store and reads today. Both are otherwise read at the
-// window's first text, on the window's thread, before its first frame.
+// system's fonts (fontconfig) and the symbol font's file among them while
+// the application object is made, then the toolkit's font database, which
+// every thread shares, while the window's thread opens the store and reads
+// today. They are otherwise read at the window's first text and symbol, on
+// the window's thread, before its first frame.
 //
 //   FontsReadAhead fonts;      // before the QApplication
 //   QApplication app(...);

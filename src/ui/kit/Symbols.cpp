@@ -1,17 +1,21 @@
 #include "ui/kit/Symbols.h"
 
+#include "platform/linux/SystemFonts.h"
 #include "ui/kit/Fonts.h"
 
 #include <QCache>
 #include <QColor>
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -113,18 +117,69 @@ qreal outlineWidth(QFont::Weight weight, qreal textSize)
     return 0;
 }
 
+QString findSymbolFontFile()
+{
+    std::vector<char32_t> codePoints;
+    codePoints.reserve(std::size(table));
+    for (const SymbolEntry& entry : table)
+        codePoints.push_back(entry.codePoint);
+    const std::optional<FontFace> face = faceMappingAll(QString::fromLatin1(symbolFamily), codePoints);
+    // A raw font opens the first face of a file only.
+    if (!face || face->index != 0)
+        return {};
+    return face->file;
+}
+
+// The symbol font at a pixel size; not valid when no file maps the symbols.
+// The file is read once: every other size is made from the first one's
+// face, with its rendering settings (fontconfig's for the family).
+const QRawFont& rawSymbolFont(int pixelSize)
+{
+    static QHash<int, QRawFont> sized;
+    auto it = sized.constFind(pixelSize);
+    if (it != sized.constEnd())
+        return *it;
+    static const QRawFont loaded = [pixelSize] {
+        const QString file = symbolFontFile();
+        return file.isEmpty() ? QRawFont() : QRawFont(file, pixelSize);
+    }();
+    QRawFont font = loaded;
+    if (font.isValid())
+        font.setPixelSize(pixelSize);
+    return *sized.insert(pixelSize, font);
+}
+
+// A code point's glyph in the symbol font; 0 (the font's empty glyph) when
+// it has none.
+quint32 glyphOf(const QRawFont& font, char16_t codePoint)
+{
+    const QChar character(codePoint);
+    quint32 glyph = 0;
+    int count = 1;
+    if (!font.glyphIndexesForChars(&character, 1, &glyph, &count) || count != 1)
+        return 0;
+    return glyph;
+}
+
+// The symbol's glyph, drawn with its origin at `baseline`.
+void drawGlyph(QPainter& painter, const QPointF& baseline, const QRawFont& font, quint32 glyph)
+{
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({ glyph });
+    run.setPositions({ QPointF(0, 0) });
+    painter.drawGlyphRun(baseline, run);
+}
+
 // Glyph outlines for the heavier weights, kept per code point and pixel
 // size (a view draws the same few symbols at the same few sizes).
-const QPainterPath& glyphPath(char16_t codePoint, const QFont& font)
+const QPainterPath& glyphPath(char16_t codePoint, const QRawFont& font)
 {
     static QHash<quint64, QPainterPath> cache;
-    const quint64 key = (quint64(codePoint) << 32) | quint64(font.pixelSize());
+    const quint64 key = (quint64(codePoint) << 32) | quint64(qRound(font.pixelSize()));
     auto it = cache.find(key);
-    if (it == cache.end()) {
-        QPainterPath path;
-        path.addText(QPointF(0, 0), font, QString(QChar(codePoint)));
-        it = cache.insert(key, path);
-    }
+    if (it == cache.end())
+        it = cache.insert(key, font.pathForGlyph(glyphOf(font, codePoint)));
     return *it;
 }
 
@@ -137,18 +192,18 @@ struct SymbolImage {
     QPointF origin;
 };
 
-SymbolImage symbolImage(char16_t codePoint, const QFont& font, qreal outline, const QColor& color, qreal ratio)
+SymbolImage symbolImage(char16_t codePoint, const QRawFont& font, qreal outline, const QColor& color, qreal ratio)
 {
     // Costs are kilobytes: at most about 8 MB of symbol images.
     static QCache<QByteArray, SymbolImage> cache(8 * 1024);
     QByteArray key;
     key.reserve(40);
     key.append(reinterpret_cast<const char*>(&codePoint), sizeof codePoint);
-    const qint32 numbers[] = { font.pixelSize(), qRound(outline * 1000), qint32(color.rgba()), qRound(ratio * 100) };
+    const int side = static_cast<int>(font.pixelSize());
+    const qint32 numbers[] = { side, qRound(outline * 1000), qint32(color.rgba()), qRound(ratio * 100) };
     key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
     if (const SymbolImage* hit = cache.object(key))
         return *hit;
-    const int side = font.pixelSize();
     const int margin = static_cast<int>(std::ceil(outline)) + 1;
     auto* made = new SymbolImage;
     made->image = QImage(QSize(side + 2 * margin, side + 2 * margin) * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -158,16 +213,15 @@ SymbolImage symbolImage(char16_t codePoint, const QFont& font, qreal outline, co
     {
         QPainter p(&made->image);
         p.setRenderHint(QPainter::Antialiasing);
-        const QPointF baseline(margin, margin + side - QFontMetricsF(font, &made->image).descent());
+        const QPointF baseline(margin, margin + side - font.descent());
         if (outline > 0) {
             p.translate(baseline);
             p.setPen(QPen(color, outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.setBrush(color);
             p.drawPath(glyphPath(codePoint, font));
         } else {
-            p.setFont(font);
             p.setPen(color);
-            p.drawText(baseline, QString(QChar(codePoint)));
+            drawGlyph(p, baseline, font, glyphOf(font, codePoint));
         }
     }
     const SymbolImage result = *made;
@@ -198,6 +252,12 @@ qreal symbolBoxSide(qreal textSize)
     return textSize * emPerTextSize;
 }
 
+QString symbolFontFile()
+{
+    static const QString file = findSymbolFontFile();
+    return file;
+}
+
 QFont symbolFont(qreal textSize)
 {
     QFont font(QString::fromLatin1(symbolFamily));
@@ -211,12 +271,13 @@ bool drawSymbol(
     const SymbolEntry* entry = findSymbol(name);
     if (!entry)
         return false;
-    const QFont font = symbolFont(textSize);
-    const QFontMetricsF metrics(font, painter.device());
+    const QRawFont& font = rawSymbolFont(symbolFont(textSize).pixelSize());
+    if (!font.isValid())
+        return true;
     // Material icons are drawn on their em square, which stands on the
     // baseline: centre that square, not the ink, so every icon sits alike.
     const qreal side = font.pixelSize();
-    const QPointF baseline(box.center().x() - side / 2, box.center().y() + side / 2 - metrics.descent());
+    const QPointF baseline(box.center().x() - side / 2, box.center().y() + side / 2 - font.descent());
     const qreal outline = outlineWidth(weight, textSize);
     if (painter.transform().type() <= QTransform::TxTranslate) {
         const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
@@ -238,9 +299,8 @@ bool drawSymbol(
         painter.setBrush(color);
         painter.drawPath(path);
     } else {
-        painter.setFont(font);
         painter.setPen(color);
-        painter.drawText(baseline, QString(QChar(entry->codePoint)));
+        drawGlyph(painter, baseline, font, glyphOf(font, entry->codePoint));
     }
     painter.restore();
     return true;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -208,12 +210,69 @@ const char* const otherTakesTheNames
       "<edit name=\"postscriptname\" mode=\"assign\"><string>MaterialIcons-Regular</string></edit>"
       "<edit name=\"fontversion\" mode=\"assign\"><int>66650</int></edit></match>";
 
+// Another OpenType font (CFF outlines), renamed by the same kind of rule.
+const char* const otherOTF = "/usr/share/fonts/opentype/inter/Inter-Regular.otf";
+const char* const otherOTFTakesTheNames
+    = "<match target=\"scan\"><test name=\"family\"><string>Inter</string></test>"
+      "<edit name=\"family\" mode=\"assign\"><string>Material Icons</string></edit>"
+      "<edit name=\"style\" mode=\"assign\"><string>Regular</string></edit>"
+      "<edit name=\"postscriptname\" mode=\"assign\"><string>MaterialIcons-Regular</string></edit>"
+      "<edit name=\"fontversion\" mode=\"assign\"><int>66650</int></edit></match>";
+
+struct Copy {
+    const char* source;
+    const char* path; // in the fonts' folder
+};
+
+// Copies of font files in a folder of their own, in a name that needs
+// escaping, which a configuration of its own lists, with caches of its own
+// (the rules apply as the caches are made). FONTCONFIG_FILE names it while
+// the object lives; the test process's own configuration comes back after.
+class PrivateFonts {
+public:
+    PrivateFonts(const QList<Copy>& copies, const char* rules)
+        : fonts_(dir_.path() + QStringLiteral("/fonts & more"))
+    {
+        for (const Copy& copy : copies) {
+            const QString to = fonts_ + '/' + QString::fromUtf8(copy.path);
+            made_ = made_ && QFile::exists(QString::fromUtf8(copy.source)) && QDir().mkpath(QFileInfo(to).path())
+                && QFile::copy(QString::fromUtf8(copy.source), to);
+        }
+        QFile config(dir_.path() + "/fonts.conf");
+        made_ = made_ && config.open(QIODevice::WriteOnly)
+            && config.write("<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts_.toHtmlEscaped().toUtf8()
+                   + "</dir><cachedir>" + dir_.path().toUtf8() + "/cache</cachedir>" + rules + "</fontconfig>\n")
+                > 0;
+        config.close();
+        qputenv("FONTCONFIG_FILE", config.fileName().toUtf8());
+    }
+    ~PrivateFonts()
+    {
+        if (previousFile_.isNull())
+            qunsetenv("FONTCONFIG_FILE");
+        else
+            qputenv("FONTCONFIG_FILE", previousFile_);
+        FcConfigSetCurrent(before_);
+        FcConfigDestroy(before_);
+    }
+    PrivateFonts(const PrivateFonts&) = delete;
+    PrivateFonts& operator=(const PrivateFonts&) = delete;
+
+    bool made() const { return made_; }
+    const QString& folder() const { return fonts_; }
+    // A path in the folder, as the test names it.
+    QString inFolder(const QString& file) const { return file.isEmpty() ? file : file.mid(fonts_.size() + 1); }
+
+private:
+    QTemporaryDir dir_;
+    QString fonts_;
+    bool made_ = dir_.isValid();
+    FcConfig* before_ = FcConfigReference(nullptr);
+    QByteArray previousFile_ = qgetenv("FONTCONFIG_FILE");
+};
+
 TEST(SystemFonts, TheSymbolFontsWebFilesAreLeftOutOnlyForAPlainFileOfTheSameFont)
 {
-    struct Copy {
-        const char* source;
-        const char* path; // in the fonts' folder
-    };
     struct Case {
         const char* name;
         QList<Copy> copies;
@@ -248,40 +307,18 @@ TEST(SystemFonts, TheSymbolFontsWebFilesAreLeftOutOnlyForAPlainFileOfTheSameFont
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The copies in a folder of their own, in a name that needs escaping,
-        // which a configuration of its own lists, with caches of its own (the
-        // rules apply as the caches are made).
-        QTemporaryDir dir;
-        const QString fonts = dir.path() + QStringLiteral("/fonts & more");
-        for (const Copy& copy : c.copies) {
-            const QString to = fonts + '/' + QString::fromUtf8(copy.path);
-            ASSERT_TRUE(QFile::exists(QString::fromUtf8(copy.source))) << copy.source;
-            ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()) && QFile::copy(QString::fromUtf8(copy.source), to));
+        QStringList left;
+        Listed listed;
+        QString matched;
+        {
+            const PrivateFonts fonts(c.copies, c.rules);
+            ASSERT_TRUE(fonts.made());
+            left = loadSystemFonts();
+            listed = listSymbolFamily(fonts.folder());
+            matched = matchedFile(fonts.folder());
+            for (QString& file : left)
+                file = fonts.inFolder(file);
         }
-        QFile config(dir.path() + "/fonts.conf");
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts.toHtmlEscaped().toUtf8() + "</dir><cachedir>"
-            + dir.path().toUtf8() + "/cache</cachedir>" + c.rules + "</fontconfig>\n");
-        config.close();
-
-        // The test process's own configuration comes back afterwards.
-        FcConfig* before = FcConfigReference(nullptr);
-        const QByteArray previousFile = qgetenv("FONTCONFIG_FILE");
-        qputenv("FONTCONFIG_FILE", config.fileName().toUtf8());
-
-        QStringList left = loadSystemFonts();
-        const Listed listed = listSymbolFamily(fonts);
-        const QString matched = matchedFile(fonts);
-
-        if (previousFile.isNull())
-            qunsetenv("FONTCONFIG_FILE");
-        else
-            qputenv("FONTCONFIG_FILE", previousFile);
-        FcConfigSetCurrent(before);
-        FcConfigDestroy(before);
-
-        for (QString& file : left)
-            file = file.mid(fonts.size() + 1);
         left.sort();
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(listed.files, c.listed);
@@ -289,6 +326,89 @@ TEST(SystemFonts, TheSymbolFontsWebFilesAreLeftOutOnlyForAPlainFileOfTheSameFont
         if (!c.matched.isEmpty()) {
             EXPECT_EQ(matched, c.matched);
         }
+    }
+}
+
+// Which face the symbols are drawn from, among faces that bear the family's
+// name: the one that maps their characters, whatever the files are called
+// and whichever fontconfig lists first; the plain file where there is one.
+TEST(SystemFonts, TheFaceOfAFamilyThatMapsTheCharactersIsFoundNeverAnotherOfItsName)
+{
+    struct Case {
+        const char* name;
+        QList<Copy> copies;
+        const char* rules;
+        const char* found; // none: no face
+    };
+    const Case cases[] = {
+        { "the package's three files",
+            { { packageTTF, "Icons.ttf" }, { packageWOFF2, "Icons.woff2" }, { packageWOFF, "Icons.woff" } }, "",
+            "Icons.ttf" },
+        { "the web files alone", { { packageWOFF2, "a.woff2" }, { packageWOFF, "b.woff" } }, "", "a.woff2" },
+        { "the WOFF2 after another font of its family, in one folder",
+            { { otherTTF, "a-Other.ttf" }, { packageWOFF2, "b-Icons.woff2" } }, otherTakesTheFamily, "b-Icons.woff2" },
+        { "the WOFF2 before another font of its family, in one folder",
+            { { packageWOFF2, "a-Icons.woff2" }, { otherTTF, "b-Other.ttf" } }, otherTakesTheFamily, "a-Icons.woff2" },
+        { "the WOFF2 beside another font of all its names, in folders of their own",
+            { { otherTTF, "a/Other.ttf" }, { packageWOFF2, "b/Icons.woff2" } }, otherTakesTheNames, "b/Icons.woff2" },
+        { "the WOFF2 beside an OpenType font of all its names",
+            { { packageWOFF2, "z/Icons.woff2" }, { otherOTF, "a/Other.otf" } }, otherOTFTakesTheNames,
+            "z/Icons.woff2" },
+        { "the package's files after another font of their names",
+            { { otherTTF, "a.ttf" }, { packageTTF, "b.ttf" }, { packageWOFF2, "c.woff2" }, { packageWOFF, "d.woff" } },
+            otherTakesTheNames, "b.ttf" },
+        { "the package's files before another font of their names",
+            { { packageWOFF2, "a.woff2" }, { packageWOFF, "b.woff" }, { packageTTF, "c.ttf" }, { otherTTF, "d.ttf" } },
+            otherTakesTheNames, "c.ttf" },
+        { "another font of the family alone", { { otherTTF, "Icons.ttf" } }, otherTakesTheNames, nullptr },
+        { "the symbol font under another name", { { packageTTF, "Icons.ttf" }, { otherTTF, "Other.ttf" } },
+            "<match target=\"scan\"><test name=\"family\"><string>Material Icons</string></test>"
+            "<edit name=\"family\" mode=\"assign\"><string>Other Icons</string></edit></match>",
+            nullptr },
+    };
+    const std::vector<char32_t> symbols(std::begin(sidebarSymbols), std::end(sidebarSymbols));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As the app finds it, with the redundant web fonts left out, and as
+        // the tests find it, with every file listed.
+        for (const bool leftOut : { true, false }) {
+            SCOPED_TRACE(leftOut ? "web fonts left out" : "every file listed");
+            std::optional<FontFace> found;
+            QString file;
+            {
+                const PrivateFonts fonts(c.copies, c.rules);
+                ASSERT_TRUE(fonts.made());
+                if (leftOut) {
+                    loadSystemFonts();
+                } else {
+                    FcConfig* config = FcInitLoadConfigAndFonts();
+                    FcConfigSetCurrent(config);
+                    FcConfigDestroy(config);
+                }
+                found = faceMappingAll(QString::fromLatin1(symbolFamily), symbols);
+                if (found)
+                    file = fonts.inFolder(found->file);
+            }
+            ASSERT_EQ(found.has_value(), c.found != nullptr);
+            if (!found)
+                continue;
+            EXPECT_EQ(file, QString::fromUtf8(c.found));
+            EXPECT_EQ(found->family, QString::fromLatin1(symbolFamily));
+            EXPECT_EQ(found->index, 0);
+        }
+    }
+    // The family's name is compared as the toolkit compares it.
+    {
+        const PrivateFonts fonts({ { packageTTF, "Icons.ttf" } }, "");
+        ASSERT_TRUE(fonts.made());
+        loadSystemFonts();
+        EXPECT_TRUE(faceMappingAll(QStringLiteral("material icons"), symbols));
+        EXPECT_FALSE(faceMappingAll(QStringLiteral("Material"), symbols));
+        // A character the face does not map.
+        const char32_t beyond[] = { 0xe518, 0x10ffff };
+        EXPECT_FALSE(faceMappingAll(QString::fromLatin1(symbolFamily), beyond));
+        // Nothing asked, so any face of the family.
+        EXPECT_TRUE(faceMappingAll(QString::fromLatin1(symbolFamily), {}));
     }
 }
 
