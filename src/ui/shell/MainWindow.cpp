@@ -69,26 +69,32 @@ void MainWindow::fitScreen(bool opening)
         return;
     }
     const QRect available = where->availableGeometry();
-    const QRect outer = frameGeometry();
     const QRect inner = geometry();
-    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-        outer.bottom() - inner.bottom());
+    QMargins frame(inner.left() - frameGeometry().left(), inner.top() - frameGeometry().top(),
+        frameGeometry().right() - inner.right(), frameGeometry().bottom() - inner.bottom());
     // Not framed yet: the toolkit places the window itself where the frame
     // should go, and the window manager would put the title bar above it,
-    // past the screen's edge. The frame asked of the manager ahead goes
-    // round the window in the fit, and the window inside it.
+    // past the screen's edge. The frame asked of the manager as the window
+    // opens goes round the window in the fit until the window is framed,
+    // and the window is placed inside it.
     QPoint inside;
-    if (opening && frame.isNull() && frameAhead_) {
-        if (const std::optional<QMargins> pixels = frameAhead_()) {
-            const double scale = where->devicePixelRatio() > 0 ? where->devicePixelRatio() : 1;
-            // Rounded up: a frame a point larger keeps the window a point
-            // smaller, never past the screen.
-            const auto points = [scale](int p) { return int(std::ceil(std::max(0, p) / scale)); };
-            frame = QMargins(
-                points(pixels->left()), points(pixels->top()), points(pixels->right()), points(pixels->bottom()));
+    if (frame.isNull()) {
+        if (opening && frameAhead_) {
+            if (const std::optional<QMargins> pixels = frameAhead_()) {
+                const double scale = where->devicePixelRatio() > 0 ? where->devicePixelRatio() : 1;
+                // Rounded up: a frame a point larger keeps the window a point
+                // smaller, never past the screen.
+                const auto points = [scale](int p) { return int(std::ceil(std::max(0, p) / scale)); };
+                aheadFrame_ = QMargins(
+                    points(pixels->left()), points(pixels->top()), points(pixels->right()), points(pixels->bottom()));
+            }
+        }
+        if (aheadFrame_) {
+            frame = *aheadFrame_;
             inside = QPoint(frame.left(), frame.top());
         }
     }
+    const QRect outer = inner.marginsAdded(frame);
     const QSize wanted = opening
         ? QSize(int(RootLayout::defaultWidth), int(RootLayout::defaultHeight) + menuBar_->sizeHint().height())
         : size();

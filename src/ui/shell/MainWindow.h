@@ -74,6 +74,9 @@ private:
     std::function<void()> beforeMap_;
     std::function<bool(int)> unusedKey_;
     std::function<std::optional<QMargins>()> frameAhead_;
+    // The frame the window manager said it will put round the window, in
+    // points, while the toolkit knows none.
+    std::optional<QMargins> aheadFrame_;
 };
 
 // Whether an object is the main window: a window whose identifier begins

@@ -233,10 +233,14 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });
     X11TaskbarEntry* taskbar = d->taskbar.get();
     window->setBeforeMap([taskbar] { taskbar->apply(); });
-    // A manager that answers does so at once; one that does not costs the
+    // Only an X window manager is asked (elsewhere the compositor places the
+    // window). One that answers does so at once; one that does not costs the
     // first opening no more than this.
-    window->setFrameAhead(
-        [x = &d->windowX, window] { return frameExtentsAhead(*x, window->winId(), std::chrono::milliseconds(250)); });
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        window->setFrameAhead([x = &d->windowX, window] {
+            return frameExtentsAhead(*x, window->winId(), std::chrono::milliseconds(250));
+        });
+    }
     // The printer's panel never takes the focus by itself: from the window,
     // Escape files the card and F6 goes to its controls.
     window->setUnusedKey([printer = d->printer.get()](int key) {
