@@ -1277,6 +1277,13 @@ def wheel_at(point, notches, sideways=False):
     time.sleep(0.4)
 
 
+def at_rest(probe):
+    """What `probe` gives once it has given the same a few looks running
+    (the app may still be working through the wheel's turns)."""
+    wait_for_or_none(settled(probe), 5)
+    return probe()
+
+
 def row_boxes(window):
     """The sidebar's rows by name: where each stands on the screen."""
     rows = sidebar_rows(main_frame(window.app))[1]
@@ -1388,7 +1395,7 @@ def mouse_walk(window, screen):
         fail("%s: Settings shows no Test print" % where)
         return
     wheel_at(page_point(window), 12)
-    scrolled = test_print()
+    scrolled = at_rest(test_print)
     if scrolled == top:
         fail("%s: the wheel did not scroll Settings" % where)
     away_and_back(window, where + ", Settings")
@@ -1408,11 +1415,11 @@ def mouse_walk(window, screen):
             wheel_at(page_point(window), 3 if x + w > fx + fw else -3, sideways=True)
         else:
             wheel_at(page_point(window), 3 if y + h > fy + fh else -3)
-    at = delete()
+    at = at_rest(delete)
     if not within_frame(window, at):
         fail("%s: the wheel never brought Delete all data into the window (%r)" % (where, at))
         return
-    rows_now = row_boxes(window)
+    rows_now = at_rest(lambda: row_boxes(window))
     click_at(at)
     dialog = lambda: next((c for c in window.app if c is not None and c.name == "Delete all Quorlane data?"
                            and c.getState().contains(pyatspi.STATE_SHOWING)), None)
@@ -1446,7 +1453,7 @@ def mouse_walk(window, screen):
         fail("%s: Today shows no period bar" % where)
         return
     wheel_at(page_point(window), 8)
-    scrolled = period()
+    scrolled = at_rest(period)
     if scrolled == top:
         fail("%s: the wheel did not scroll Today" % where)
     away_and_back(window, where + ", Today")
