@@ -8,7 +8,7 @@
 #                             folder under $work; the caller seeds it
 #   headless_display SIZE     Xvfb at SIZE (WxHxDEPTH) on a free display: DISPLAY
 #   headless_bus              a private session bus: DBUS_SESSION_BUS_ADDRESS
-#   headless_window_manager   openbox
+#   headless_window_manager   openbox, once it manages the screen
 #
 # A caller adds the processes it starts to $pids, so they end with it too.
 
@@ -64,7 +64,19 @@ headless_bus() {
   pids+=("$bus_pid")
 }
 
+# Returns once openbox manages the screen: a window mapped before then is
+# framed later where it already stands, which no desktop does to a program.
+# It takes its time to come up, seconds on a busy machine; only a window id
+# in _NET_SUPPORTING_WM_CHECK counts.
 headless_window_manager() {
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
+  local _
+  for _ in $(seq 600); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.05
+  done
+  echo "openbox did not take the display" >&2
+  cat "$work/openbox.log" >&2
+  exit 1
 }

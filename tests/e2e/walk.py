@@ -1257,6 +1257,209 @@ def panels_cycle(window, screen):
         tray_panel_from_its_place(window, screen)
 
 
+# --- The mouse: the page stays where the user put it -------------------------
+
+
+def click_at(box):
+    """A left click at the middle of a box (x, y, w, h) of the screen."""
+    x, y, w, h = box
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
+    time.sleep(0.3)
+
+
+def wheel_at(point, notches, sideways=False):
+    """The wheel turned over a point of the screen: down (or right) for
+    positive notches, up (or left) for negative."""
+    x, y = point
+    button = ("7" if notches > 0 else "6") if sideways else ("5" if notches > 0 else "4")
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", str(abs(notches)),
+                    "--delay", "60", button], check=True)
+    time.sleep(0.4)
+
+
+def at_rest(probe):
+    """What `probe` gives once it has given the same a few looks running
+    (the app may still be working through the wheel's turns)."""
+    wait_for_or_none(settled(probe), 5)
+    return probe()
+
+
+def row_boxes(window):
+    """The sidebar's rows by name: where each stands on the screen."""
+    rows = sidebar_rows(main_frame(window.app))[1]
+    return {row.name: cycle.extents(row) for row in rows}
+
+
+def place_of(window, wanted, role=pyatspi.ROLE_PUSH_BUTTON):
+    """Where the first object of the main window with that name (or a name
+    that begins so, for a wanted text ending in ': ') and role is on the
+    screen; None when there is none."""
+    node = find(main_frame(window.app), lambda n, s: n.getRole() == role
+                and (n.name == wanted or (wanted.endswith(": ") and n.name.startswith(wanted))))
+    try:
+        return cycle.extents(node) if node is not None else None
+    except Exception:
+        return None
+
+
+def within_frame(window, box):
+    """Whether a box lies whole in the main window's visible part."""
+    return box is not None and cycle.within(box, cycle.extents(main_frame(window.app)))
+
+
+def page_point(window):
+    """A point over the screen shown, right of the sidebar and below the
+    toolbar: where the wheel scrolls its page."""
+    fx, fy, fw, fh = cycle.extents(main_frame(window.app))
+    lists = sidebar_rows(main_frame(window.app))[0]
+    lx, _, lw, _ = cycle.extents(lists)
+    left = max(fx, lx + lw)
+    return (left + (fx + fw - left) // 2, fy + fh * 3 // 5)
+
+
+def frame_active(window):
+    frame = main_frame(window.app)
+    return frame is not None and frame.getState().contains(pyatspi.STATE_ACTIVE)
+
+
+def away_and_back(window, where):
+    """Another program's window takes the focus, then the main window is
+    made active again, as a user switching to a terminal and back does."""
+    other = subprocess.Popen(["xmessage", "-name", "quorlaneWalkOther", "-geometry", "+40+40",
+                              "Another program's window"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        # An Xt program names no process on its window: it is found by its
+        # resource name.
+        ids = wait_for_or_none(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--classname",
+                                                       "quorlaneWalkOther"],
+                                                      capture_output=True, text=True).stdout.split(), 10)
+        if not ids:
+            fail("%s: the other window never showed" % where)
+            return
+        subprocess.run(["xdotool", "windowactivate", "--sync", ids[0]], check=False, timeout=10, capture_output=True)
+        if not wait_for_or_none(lambda: not frame_active(window)):
+            fail("%s: the main window stayed active beside another window" % where)
+        wid = main_window_id(window.pid)
+        subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False, timeout=10, capture_output=True)
+        if not wait_for_or_none(lambda: frame_active(window)):
+            fail("%s: the main window did not become active again" % where)
+        # The focus comes back as the window does: whatever it does to the
+        # page it has done once the window has painted.
+        time.sleep(0.8)
+    finally:
+        other.terminate()
+        other.wait()
+
+
+def stays(window, where, what, before, probe):
+    """Fails unless `probe` (a place on the screen) still gives `before`."""
+    after = probe()
+    if after != before:
+        fail("%s: %s moved from %r to %r" % (where, what, before, after))
+
+
+def mouse_walk(window, screen):
+    """Clicks through the sidebar by where its rows stood at the start
+    (each click must reach its row, the page never sliding under the
+    pointer, also after a shortcut), then scrolls Settings and Today with
+    the wheel and switches to another window and back, and closes the
+    delete-all confirmation: the page stays where the wheel put it."""
+    where = "the mouse, %dx%d" % screen.size
+    key("ctrl+1")
+    window.expect_screen("Today", "Ctrl+1")
+    time.sleep(0.5)
+    rows = row_boxes(window)
+    if sorted(rows) != sorted(SCREENS):
+        fail("%s: the sidebar lists %r" % (where, sorted(rows)))
+        return
+    for title in ["Apps & Sites", "Week", "Apps & Sites", "AI", "Quorlanes", "Settings", "Today", "Apps & Sites"]:
+        click_at(rows[title])
+        window.expect_screen(title, "%s: a click on the row %s" % (where, title))
+        time.sleep(0.4)
+        stays(window, where, "the sidebar after a click on %s" % title, rows, lambda: row_boxes(window))
+    key("ctrl+5")
+    window.expect_screen("Quorlanes", "%s: Ctrl+5" % where)
+    time.sleep(0.4)
+    stays(window, where, "the sidebar after Ctrl+5", rows, lambda: row_boxes(window))
+    click_at(rows["Apps & Sites"])
+    window.expect_screen("Apps & Sites", "%s: a click on Apps & Sites after Ctrl+5" % where)
+
+    # Settings, scrolled down by the wheel: the focus held by its first
+    # control stays out of sight while the window is away and back.
+    click_at(rows["Settings"])
+    window.expect_screen("Settings", "%s: a click on the row Settings" % where)
+    time.sleep(0.5)
+    test_print = lambda: place_of(window, "Test print")
+    top = test_print()
+    if top is None:
+        fail("%s: Settings shows no Test print" % where)
+        return
+    wheel_at(page_point(window), 12)
+    scrolled = at_rest(test_print)
+    if scrolled == top:
+        fail("%s: the wheel did not scroll Settings" % where)
+    away_and_back(window, where + ", Settings")
+    stays(window, where, "Settings, after another window and back,", scrolled, test_print)
+
+    # The delete-all confirmation, cancelled: the page stays at the card.
+    # In a window narrower than the screens the card may lie to the right:
+    # the wheel turned sideways brings it.
+    delete = lambda: place_of(window, "Delete all data")
+    for _ in range(16):
+        box = delete()
+        if box is None or within_frame(window, box):
+            break
+        fx, fy, fw, fh = cycle.extents(main_frame(window.app))
+        x, y, w, h = box
+        if x + w > fx + fw or x < fx:
+            wheel_at(page_point(window), 3 if x + w > fx + fw else -3, sideways=True)
+        else:
+            wheel_at(page_point(window), 3 if y + h > fy + fh else -3)
+    at = at_rest(delete)
+    if not within_frame(window, at):
+        fail("%s: the wheel never brought Delete all data into the window (%r)" % (where, at))
+        return
+    rows_now = at_rest(lambda: row_boxes(window))
+    click_at(at)
+    dialog = lambda: next((c for c in window.app if c is not None and c.name == "Delete all Quorlane data?"
+                           and c.getState().contains(pyatspi.STATE_SHOWING)), None)
+    if not wait_for_or_none(dialog, 10):
+        fail("%s: a click on Delete all data at %r brought no confirmation" % (where, at))
+    else:
+        time.sleep(0.5)
+        key("Escape")
+        if not wait_for_or_none(lambda: dialog() is None and frame_active(window), 10):
+            fail("%s: Escape did not close the confirmation" % where)
+        time.sleep(0.8)
+        stays(window, where, "Settings, after the confirmation closed,", at, delete)
+        stays(window, where, "the sidebar, after the confirmation closed,", rows_now, lambda: row_boxes(window))
+
+    # Today, scrolled down to its figures: the period bar stays scrolled off.
+    # The sidebar first, where the sideways wheel took it away.
+    for _ in range(16):
+        if within_frame(window, row_boxes(window)["Today"]):
+            break
+        wheel_at(page_point(window), -3, sideways=True)
+    rows_now = row_boxes(window)
+    if not within_frame(window, rows_now["Today"]):
+        fail("%s: the wheel never brought the sidebar back (%r)" % (where, rows_now["Today"]))
+        return
+    click_at(rows_now["Today"])
+    window.expect_screen("Today", "%s: a click on the row Today" % where)
+    time.sleep(1.0)
+    period = lambda: place_of(window, "Period: ", pyatspi.ROLE_TOOL_BAR)
+    top = period()
+    if top is None:
+        fail("%s: Today shows no period bar" % where)
+        return
+    wheel_at(page_point(window), 8)
+    scrolled = at_rest(period)
+    if scrolled == top:
+        fail("%s: the wheel did not scroll Today" % where)
+    away_and_back(window, where + ", Today")
+    stays(window, where, "Today, after another window and back,", scrolled, period)
+
+
 def full_day_printer(window, screen):
     """Today's card, a full day's, printed by Ctrl+P: the printer's whole
     cycle."""
@@ -1280,6 +1483,7 @@ def cycle_walk(pid):
         if not SCREEN_GIVEN:
             resize_main(window, *size)
         screens_cycle(window, screen, size)
+    mouse_walk(window, screen)
     panels_cycle(window, screen)
     full_day_printer(window, screen)
     if not SCREEN_GIVEN:

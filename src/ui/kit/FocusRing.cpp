@@ -20,6 +20,7 @@
 #include <QTextDocumentFragment>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -200,6 +201,36 @@ void nameByTip(QWidget* widget)
     widget->setProperty(namedByTipProperty, tip);
 }
 
+// Why the focus last came in, and to which widget: the application's
+// focusChanged, which follows the focus event, does not say. Installed on
+// the application, it hears the focus events of every widget, the kit's
+// controls or not.
+class FocusReasonWatch : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            widget_ = static_cast<QWidget*>(watched);
+            reason_ = static_cast<QFocusEvent*>(event)->reason();
+        }
+        return false;
+    }
+
+    // The reason `widget` took the focus for, when it was the last to.
+    std::optional<Qt::FocusReason> reasonFor(const QWidget* widget) const
+    {
+        if (!widget || widget_ != widget)
+            return std::nullopt;
+        return reason_;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+    Qt::FocusReason reason_ = Qt::NoFocusReason;
+};
+
 // One filter for every control: what it knows of a control is kept in the
 // control's own properties, so controls of any class share it.
 class FocusFilter : public QObject {
@@ -211,9 +242,18 @@ public:
         static QPointer<FocusFilter> filter;
         if (!filter) {
             filter = new FocusFilter(QCoreApplication::instance());
-            if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-                connect(app, &QApplication::focusChanged, filter,
-                    [](QWidget*, QWidget* now) { KeyboardFocus::bringIntoView(now); });
+            if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+                auto* watch = new FocusReasonWatch(filter);
+                app->installEventFilter(watch);
+                // Only where the keyboard moved the focus does the page
+                // follow it: a window made active again, a popup or a dialog
+                // that closes, a click and a screen built anew leave it where
+                // the user put it.
+                connect(app, &QApplication::focusChanged, filter, [f = filter.data(), watch](QWidget*, QWidget* now) {
+                    if (f->keyboardBrought(now, watch->reasonFor(now)))
+                        KeyboardFocus::bringIntoView(now);
+                });
+            }
         }
         return *filter;
     }
@@ -225,6 +265,7 @@ public:
         case QEvent::FocusIn: {
             const auto* focus = static_cast<QFocusEvent*>(event);
             bool keyboard = cameByKeyboard(focus);
+            tabbedPastPopup_ = nullptr;
             // Tab pressed while a popup was open (a field's offers) moves the
             // focus only as the popup closes, for a reason of the popup's,
             // and the control left hears nothing: the keyboard's ring moves
@@ -235,6 +276,10 @@ public:
                     holder_->setProperty(keyboardProperty, false);
                     holder_->update();
                     updateFace(holder_);
+                    // Within one window the keyboard moved on; from a popup
+                    // of its own (the Ask panel) it only comes back.
+                    if (holder_->window() == widget->window())
+                        tabbedPastPopup_ = widget;
                 }
             }
             holder_ = widget;
@@ -348,6 +393,24 @@ public:
         return false;
     }
 
+    // Whether the keyboard moved the focus to `widget`, which took it for
+    // `reason`: Tab, Shift+Tab or a shortcut, or Tab while a popup was open.
+    bool keyboardBrought(const QWidget* widget, std::optional<Qt::FocusReason> reason) const
+    {
+        if (!widget || !reason)
+            return false;
+        switch (*reason) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            return true;
+        case Qt::PopupFocusReason:
+            return tabbedPastPopup_ == widget;
+        default:
+            return false;
+        }
+    }
+
 private:
     static void updateFace(QWidget* field)
     {
@@ -358,7 +421,7 @@ private:
     static void give(QWidget* control, bool ring)
     {
         if (ring)
-            KeyboardFocus::focusByKey(control);
+            KeyboardFocus::passKeyboard(control);
         else
             control->setFocus(Qt::OtherFocusReason);
     }
@@ -393,6 +456,8 @@ private:
 
     // The last control that took the focus.
     QPointer<QWidget> holder_;
+    // The control Tab reached while a popup was open, as it took the focus.
+    QPointer<QWidget> tabbedPastPopup_;
 
     struct Leaving {
         QWidget* widget = nullptr;
@@ -500,6 +565,12 @@ void focusByKey(QWidget* control)
     keyUsed(control);
 }
 
+void passKeyboard(QWidget* control)
+{
+    control->setFocus(Qt::OtherFocusReason);
+    keyUsed(control);
+}
+
 void joinGroup(QWidget* control, GroupStops stops)
 {
     control->setProperty(groupProperty, true);
@@ -558,7 +629,7 @@ void followClick(QWidget* control)
         holder->setFocusPolicy(Qt::NoFocus);
     }
     if (holder->property(keyboardProperty).toBool())
-        focusByKey(control);
+        passKeyboard(control);
     else
         control->setFocus(Qt::OtherFocusReason);
 }

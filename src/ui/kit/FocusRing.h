@@ -61,8 +61,15 @@ bool shows(const QWidget* control);
 // keyboard put it (the sidebar's rows bring each screen in turn).
 void takeOnAppearing(QWidget* view);
 
-// Gives `control` the focus as the keyboard does, so its ring shows.
+// Gives `control` the focus as the keyboard does, so its ring shows, and
+// brings it into view: for a move a key made (the arrows in a group, F6).
 void focusByKey(QWidget* control);
+
+// Gives `control` the focus with the ring, as focusByKey does, but leaves
+// every page where it is: for a move the program makes on its own while the
+// keyboard is in use (a new screen's first control, a list built anew, the
+// next stop after a control that went, a click in a group).
+void passKeyboard(QWidget* control);
 
 // How many stops a group offers Tab: each of its controls, or one (the
 // first, then the one the arrows last moved to).
@@ -82,7 +89,9 @@ void followClick(QWidget* control);
 
 // Scrolls every scroll area around `control` so that it shows, with a
 // little room around it; a control larger than the area shows from its
-// start. The focus is followed this way wherever it goes.
+// start. The focus is followed this way where the keyboard moved it (Tab,
+// Shift+Tab, a shortcut); where it came back with a window, a popup or a
+// dialog, by a click or as a screen was built, the pages stay.
 void bringIntoView(QWidget* control);
 
 // A control that acted on a key it holds the focus for: its ring shows

@@ -503,8 +503,10 @@ void AppsScreen::rebuildBody()
             const auto same = std::find_if(
                 fresh.begin(), fresh.end(), [&](AppsListRow* r) { return r->input().row.key == focusedKey; });
             AppsListRow* next = same != fresh.end() ? *same : fresh.at(std::min(focusedIndex, int(fresh.size()) - 1));
+            // The page stays where the user put it: the keyboard did not
+            // move, the list was built again around it.
             if (byKeyboard)
-                KeyboardFocus::focusByKey(next);
+                KeyboardFocus::passKeyboard(next);
             else
                 next->setFocus(Qt::OtherFocusReason);
         }

@@ -233,13 +233,15 @@ void RootView::focusScreen()
         return;
     // A click on a row leaves the screen as it takes the focus for its own
     // keys; a shortcut or a screen reader's press puts the keyboard on the
-    // screen's first control, with its ring.
+    // screen's first control, with its ring. Either way the window's page
+    // stays: in a window narrower than the view, the sidebar stays where the
+    // user has it.
     if (clickingRow_) {
         if (!QApplication::focusWidget())
             first->setFocus(Qt::OtherFocusReason);
         return;
     }
-    KeyboardFocus::focusByKey(first);
+    KeyboardFocus::passKeyboard(first);
 }
 
 QScrollArea* RootView::screenScroll() const

@@ -231,8 +231,10 @@ DayEndPicker::DayEndPicker(int selection, QWidget* parent)
 
 void DayEndPicker::describe()
 {
+    // An hour the cells do not offer (the settings allow up to 23) is still
+    // the hour the day ends at: it is read as it is, though no cell shows it.
     const QString shown
-        = selection_ >= 0 && selection_ < dayEndHours ? formatPattern("%02d:00", selection_) : QStringLiteral("none");
+        = selection_ >= 0 && selection_ < 24 ? formatPattern("%02d:00", selection_) : QStringLiteral("none");
     Accessible::describe(this, QAccessible::ToolBar, QStringLiteral("Day ends at ") + shown,
         QStringLiteral("Left and Right Arrow pick the hour"));
 }

@@ -14,6 +14,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 MainWindow::MainWindow(const ScreenServices& services, const AppActions& actions, QWidget* parent)
     : QWidget(parent)
 {
@@ -66,10 +69,32 @@ void MainWindow::fitScreen(bool opening)
         return;
     }
     const QRect available = where->availableGeometry();
-    const QRect outer = frameGeometry();
     const QRect inner = geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-        outer.bottom() - inner.bottom());
+    QMargins frame(inner.left() - frameGeometry().left(), inner.top() - frameGeometry().top(),
+        frameGeometry().right() - inner.right(), frameGeometry().bottom() - inner.bottom());
+    // Not framed yet: the toolkit places the window itself where the frame
+    // should go, and the window manager would put the title bar above it,
+    // past the screen's edge. The frame asked of the manager as the window
+    // opens goes round the window in the fit until the window is framed,
+    // and the window is placed inside it.
+    QPoint inside;
+    if (frame.isNull()) {
+        if (opening && frameAhead_) {
+            if (const std::optional<QMargins> pixels = frameAhead_()) {
+                const double scale = where->devicePixelRatio() > 0 ? where->devicePixelRatio() : 1;
+                // Rounded up: a frame a point larger keeps the window a point
+                // smaller, never past the screen.
+                const auto points = [scale](int p) { return int(std::ceil(std::max(0, p) / scale)); };
+                aheadFrame_ = QMargins(
+                    points(pixels->left()), points(pixels->top()), points(pixels->right()), points(pixels->bottom()));
+            }
+        }
+        if (aheadFrame_) {
+            frame = *aheadFrame_;
+            inside = QPoint(frame.left(), frame.top());
+        }
+    }
+    const QRect outer = inner.marginsAdded(frame);
     const QSize wanted = opening
         ? QSize(int(RootLayout::defaultWidth), int(RootLayout::defaultHeight) + menuBar_->sizeHint().height())
         : size();
@@ -77,7 +102,7 @@ void MainWindow::fitScreen(bool opening)
     setMinimumSize(fit.minimum);
     if (opening || (isVisible() && !available.contains(outer))) {
         resize(fit.size);
-        move(fit.position);
+        move(fit.position + inside);
     }
 }
 

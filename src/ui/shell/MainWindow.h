@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class AppActions;
 class AppModel;
@@ -39,6 +41,11 @@ public:
     // Asked with a key that nothing in the window used (Escape, F6): true
     // when it acted on it.
     void setUnusedKey(std::function<bool(int key)> hook) { unusedKey_ = std::move(hook); }
+    // Asked as the window opens while its frame is not known yet: the frame
+    // the window manager will put round it, in device pixels, so the window
+    // opens whole, its title bar on the screen, instead of being held
+    // within the screen only once it has been framed.
+    void setFrameAhead(std::function<std::optional<QMargins>()> ask) { frameAhead_ = std::move(ask); }
 
     static constexpr const char* identifier = "main";
 
@@ -66,6 +73,10 @@ private:
     bool opened_ = false;
     std::function<void()> beforeMap_;
     std::function<bool(int)> unusedKey_;
+    std::function<std::optional<QMargins>()> frameAhead_;
+    // The frame the window manager said it will put round the window, in
+    // points, while the toolkit knows none.
+    std::optional<QMargins> aheadFrame_;
 };
 
 // Whether an object is the main window: a window whose identifier begins

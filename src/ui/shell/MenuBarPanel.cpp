@@ -121,20 +121,45 @@ QRect menuBarPanelGeometry(const QRect& icon, const QRect& screen, const QRect& 
 {
     // A few points off the area's edges and the icon, as a tray's own menus sit.
     constexpr int margin = 4;
-    const QRect area = available.isValid() ? available : screen;
+    QRect area = available.isValid() ? available : screen;
+    const bool onScreen = icon.isValid() && screen.isValid() && screen.intersects(icon);
+    // A desktop's panel that reserves no strip (it hides, or floats) leaves
+    // its icon inside the available area: the panel keeps off the strip
+    // from the icon to the screen's edge as it would off a reserved one,
+    // where the rest of the area still holds it.
+    const PanelEdge edge = onScreen ? iconEdge(icon.center(), screen, area) : PanelEdge::top;
+    if (onScreen) {
+        QRect rest = area;
+        switch (edge) {
+        case PanelEdge::top:
+            rest.setTop(std::max(area.top(), icon.bottom() + 1));
+            break;
+        case PanelEdge::bottom:
+            rest.setBottom(std::min(area.bottom(), icon.top() - 1));
+            break;
+        case PanelEdge::left:
+            rest.setLeft(std::max(area.left(), icon.right() + 1));
+            break;
+        case PanelEdge::right:
+            rest.setRight(std::min(area.right(), icon.left() - 1));
+            break;
+        }
+        if (rest.width() > 2 * margin && rest.height() > 2 * margin)
+            area = rest;
+    }
     const QSize size(std::clamp(panel.width(), 1, std::max(1, area.width() - 2 * margin)),
         std::clamp(panel.height(), 1, std::max(1, area.height() - 2 * margin)));
     const int left = area.left() + margin;
     const int right = std::max(left, area.right() + 1 - margin - size.width());
     const int top = area.top() + margin;
     const int bottom = std::max(top, area.bottom() + 1 - margin - size.height());
-    if (!icon.isValid() || !screen.isValid() || !screen.intersects(icon))
+    if (!onScreen)
         return { QPoint(right, top), size };
     const QPoint centre = icon.center();
     // Centred on the icon along its panel, beside the icon across it.
     int x = centre.x() + 1 - size.width() / 2;
     int y = centre.y() + 1 - size.height() / 2;
-    switch (iconEdge(centre, screen, area)) {
+    switch (edge) {
     case PanelEdge::top:
         y = std::max(icon.bottom() + 1, area.top()) + margin;
         break;

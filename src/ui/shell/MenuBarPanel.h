@@ -80,9 +80,11 @@ PauseButtonFace pauseButtonFace(bool paused);
 // lies outside the available area, else the screen's edge nearest the
 // icon), centred on the icon along that panel and kept inside the available
 // area, a few points off its edges; no taller than that area, so a short
-// screen scrolls the panel's content. At the top right of the available
-// area when the tray gives no icon or one on no screen. `icon` is a
-// geometry (an XEmbed tray) or a one-point rectangle (a StatusNotifierItem
+// screen scrolls the panel's content. An icon inside the available area (a
+// desktop panel that reserves no strip) stays uncovered: the area beyond it
+// counts, where that still holds the panel. At the top right of the
+// available area when the tray gives no icon or one on no screen. `icon` is
+// a geometry (an XEmbed tray) or a one-point rectangle (a StatusNotifierItem
 // host's activation point).
 QRect menuBarPanelGeometry(const QRect& icon, const QRect& screen, const QRect& available, const QSize& panel);
 

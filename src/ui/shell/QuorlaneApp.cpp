@@ -33,6 +33,7 @@
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/X11Compositing.h"
 #include "platform/linux/X11Connection.h"
+#include "platform/linux/X11FrameExtents.h"
 #include "platform/linux/X11TaskbarEntry.h"
 #include "platform/linux/X11TrayBackground.h"
 #include "platform/linux/X11WindowPin.h"
@@ -64,6 +65,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 
 // Members in the order they are made; they end in the reverse order, so
@@ -231,6 +233,14 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     d->taskbar = std::make_unique<X11TaskbarEntry>(d->windowX, [window] { return window->winId(); });
     X11TaskbarEntry* taskbar = d->taskbar.get();
     window->setBeforeMap([taskbar] { taskbar->apply(); });
+    // Only an X window manager is asked (elsewhere the compositor places the
+    // window). One that answers does so at once; one that does not costs the
+    // first opening no more than this.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        window->setFrameAhead([x = &d->windowX, window] {
+            return frameExtentsAhead(*x, window->winId(), std::chrono::milliseconds(250));
+        });
+    }
     // The printer's panel never takes the focus by itself: from the window,
     // Escape files the card and F6 goes to its controls.
     window->setUnusedKey([printer = d->printer.get()](int key) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +17,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -36,6 +40,7 @@ protected:
 void activate(QWidget& window)
 {
     window.show();
+    window.activateWindow();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }
@@ -295,7 +300,12 @@ TEST(KeyboardFocus, ArrowsMoveWithinAGroupAndStopAtItsEnds)
     EXPECT_EQ(clicked.count(), 1);
 }
 
-TEST(KeyboardFocus, TheFocusIsBroughtIntoViewWhereverItCameFrom)
+// Every way the focus can move, from every place the page can stand: the
+// keyboard's moves bring the control into view, whole with room for its
+// ring; a window, popup or dialog that gives the focus back, a click and a
+// move the program makes on its own (a screen built anew) leave the page
+// where the user put it.
+TEST(KeyboardFocus, OnlyTheKeyboardBringsTheFocusIntoView)
 {
     QWidget window;
     window.resize(300, 240);
@@ -308,39 +318,127 @@ TEST(KeyboardFocus, TheFocusIsBroughtIntoViewWhereverItCameFrom)
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->addSpacing(900);
+    auto* field = new QLineEdit(page);
+    KeyboardFocus::installField(field);
+    auto* offers = new QCompleter(QStringList { "qwen3", "llama3" }, field);
+    offers->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    field->setCompleter(offers);
+    column->addWidget(field);
     auto* far = new AdaptiveButton(QStringLiteral("Far below"), false, page);
     column->addWidget(far);
-    column->addSpacing(200);
+    auto* after = new AdaptiveButton(QStringLiteral("After"), false, page);
+    column->addWidget(after);
+    column->addSpacing(900);
     auto* tall = new PaintedButton(page);
     tall->setFixedSize(60, 700);
     column->addWidget(tall);
     scroll->setWidget(page);
     scroll->setWidgetResizable(true);
     activate(window);
+    QWidget other;
+    other.resize(100, 100);
     QScrollBar* bar = scroll->verticalScrollBar();
     const auto seen = [&](QWidget* w) {
         const QRect box(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
         return scroll->viewport()->rect().intersected(box);
     };
 
-    // Tab from a control outside the scroll area: the one it reaches shows
-    // whole, with room for its ring.
-    KeyboardFocus::focusByKey(outside);
-    QTest::keyClick(outside, Qt::Key_Tab);
-    ASSERT_TRUE(far->hasFocus());
-    EXPECT_EQ(seen(far).size(), far->size());
-    EXPECT_GE(seen(far).top(), 2);
+    struct Way {
+        const char* name;
+        QWidget* target;
+        bool keyboard;
+        std::function<void()> before; // where the focus is before the move
+        std::function<void()> move;
+    };
+    const auto elsewhere = [&] { outside->setFocus(Qt::OtherFocusReason); };
+    const Way ways[] = {
+        { "Tab", far, true, [&] { field->setFocus(Qt::OtherFocusReason); },
+            [&] { QTest::keyClick(field, Qt::Key_Tab); } },
+        { "Shift+Tab", far, true, [&] { after->setFocus(Qt::OtherFocusReason); },
+            [&] { QTest::keyClick(after, Qt::Key_Backtab); } },
+        { "a shortcut (a label's mnemonic)", far, true, elsewhere, [&] { far->setFocus(Qt::ShortcutFocusReason); } },
+        { "a key the app acts on (F6, a group's arrows)", far, true, elsewhere,
+            [&] { KeyboardFocus::focusByKey(far); } },
+        { "Tab while the field's offers were open", far, true,
+            [&] {
+                KeyboardFocus::focusByKey(field);
+                offers->complete();
+            },
+            [&] {
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(offers->popup()));
+                QTest::keyClick(offers->popup(), Qt::Key_Tab);
+            } },
+        { "the window made active again", far, false, [&] { far->setFocus(Qt::OtherFocusReason); },
+            [&] {
+                activate(other);
+                activate(window);
+            } },
+        { "a popup that closes", far, false, [&] { far->setFocus(Qt::OtherFocusReason); },
+            [&] {
+                QWidget popup(&window, Qt::Popup);
+                popup.resize(80, 40);
+                popup.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+                popup.close();
+            } },
+        { "a popover that held the keyboard gives it back", far, false, [&] { far->setFocus(Qt::OtherFocusReason); },
+            [&] {
+                QWidget popover(&window, Qt::Popup);
+                auto* inside = new AdaptiveButton(QStringLiteral("Send"), false, &popover);
+                popover.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
+                KeyboardFocus::focusByKey(inside);
+                popover.close();
+                // As the Ask button takes the keys back from its panel.
+                far->setFocus(Qt::PopupFocusReason);
+            } },
+        { "a dialog that closes", far, false, [&] { far->setFocus(Qt::OtherFocusReason); },
+            [&] {
+                QDialog dialog(&window);
+                QTimer::singleShot(0, &dialog, &QDialog::reject);
+                dialog.exec();
+                activate(window);
+            } },
+        { "a click", field, false, elsewhere,
+            [&] { QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center()); } },
+        { "a screen built anew", far, false, elsewhere, [&] { far->setFocus(Qt::OtherFocusReason); } },
+        { "the keyboard passed on by the program", far, false, elsewhere, [&] { KeyboardFocus::passKeyboard(far); } },
+    };
+    for (const Way& way : ways) {
+        const int top = way.target->mapTo(page, QPoint(0, 0)).y();
+        const int height = scroll->viewport()->height();
+        const struct {
+            const char* name;
+            int value;
+        } places[] = {
+            { "the page at its top", 0 },
+            { "the page at its end", bar->maximum() },
+            { "the control cut by the page's foot", top - height + way.target->height() / 2 },
+            { "the control cut by the page's head", top + way.target->height() / 2 },
+        };
+        for (const auto& place : places) {
+            SCOPED_TRACE(testing::Message() << way.name << ", " << place.name);
+            activate(window);
+            way.before();
+            bar->setValue(place.value);
+            const int value = bar->value();
+            way.move();
+            ASSERT_EQ(QApplication::focusWidget(), way.target);
+            if (way.keyboard) {
+                EXPECT_EQ(seen(way.target).size(), way.target->size()) << "whole";
+                EXPECT_GE(seen(way.target).top(), 2) << "with room for its ring";
+                EXPECT_LE(seen(way.target).bottom(), height - 3) << "with room for its ring";
+            } else {
+                EXPECT_EQ(bar->value(), value) << "the page stays";
+            }
+        }
+    }
 
     // A control taller than the area shows from its start.
-    tall->setFocus(Qt::OtherFocusReason);
+    bar->setValue(0);
+    KeyboardFocus::focusByKey(tall);
     EXPECT_EQ(seen(tall).top(), tall->mapTo(scroll->viewport(), QPoint(0, 0)).y());
     EXPECT_GT(seen(tall).height(), 0);
-
-    // Back at the top by a program's focus: the page follows too.
-    bar->setValue(bar->maximum());
-    outside->setFocus(Qt::OtherFocusReason);
-    far->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(seen(far).size(), far->size());
 }
 
 TEST(KeyboardFocus, TabFollowsTheLayoutsNotTheOrderControlsWereMade)

@@ -25,6 +25,7 @@
 #include "ui/screens/WeekScreen.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -32,7 +33,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -411,6 +415,142 @@ TEST_F(AskPopoverTest, ThePopoverFollowsItsButtonWhenTheWindowIsResized)
     view.move(-400, 20);
     expectUnderTheButton();
     chat.setAskOpen(false);
+}
+
+} // namespace
+
+namespace {
+
+// The root view in a window narrower and shorter than it needs, as on a
+// 1920 x 1080 screen at a scale of 2 (960 x 540 points): the window's page
+// scrolls it, sideways as well.
+class RootPageTest : public AppModelFixture {
+protected:
+    RootPageTest()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new QScrollArea(&window);
+        layout->addWidget(page);
+        page->setFrameShape(QFrame::NoFrame);
+        page->setFocusPolicy(Qt::NoFocus);
+        page->setWidgetResizable(true);
+        page->setWidget(root);
+        window.resize(960, 516);
+        activate(window);
+    }
+
+    static void activate(QWidget& window)
+    {
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    QPoint rowCentre(Screen screen) const
+    {
+        for (const RootLayout::Row& row : root->rootLayout().rows) {
+            if (row.screen == screen)
+                return row.rect.center().toPoint();
+        }
+        return {};
+    }
+
+    AnimationDriver animation { desk.clock };
+    ScreenServices services { *model, desk.clock, animation };
+    bool onboarded = (model->setOnboarded(true), true);
+    QWidget window;
+    QScrollArea* page = nullptr;
+    RootView* root = new RootView(services);
+};
+
+// Every way to another screen, with the page where the user may have put
+// it: the sidebar stays where it is, so the next click on a row lands on
+// the row the pointer is over.
+TEST_F(RootPageTest, AScreenChangeLeavesTheWindowsPageWhereItIs)
+{
+    QScrollBar* across = page->horizontalScrollBar();
+    QScrollBar* down = page->verticalScrollBar();
+    ASSERT_GT(across->maximum(), 0) << "the root view is wider than the page";
+    const struct {
+        const char* name;
+        std::function<void(Screen)> go;
+    } ways[] = {
+        { "a click on its row", [&](Screen s) { QTest::mouseClick(root, Qt::LeftButton, {}, rowCentre(s)); } },
+        // Ctrl+1…6 and a screen reader's press on a row.
+        { "its shortcut", [&](Screen s) { model->setScreen(s); } },
+    };
+    const Screen order[]
+        = { Screen::week, Screen::cards, Screen::today, Screen::apps, Screen::settings, Screen::ai, Screen::today };
+    for (const auto& way : ways) {
+        for (const int sideways : { 0, across->maximum() / 2, across->maximum() }) {
+            SCOPED_TRACE(testing::Message() << way.name << ", the page " << sideways << " to the right");
+            model->setScreen(Screen::settings);
+            QCoreApplication::processEvents();
+            across->setValue(sideways);
+            down->setValue(0);
+            for (const Screen next : order) {
+                way.go(next);
+                QCoreApplication::processEvents();
+                ASSERT_EQ(model->screen(), next);
+                EXPECT_EQ(across->value(), sideways) << "to screen " << int(next);
+                EXPECT_EQ(down->value(), 0) << "to screen " << int(next);
+            }
+        }
+    }
+    // The sidebar's arrows, once the keyboard is on its rows.
+    KeyboardFocus::focusByKey(root->sidebarList());
+    across->setValue(across->maximum() / 2);
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(root->sidebarList(), i < 3 ? Qt::Key_Down : Qt::Key_Up);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(across->value(), across->maximum() / 2) << i;
+    }
+}
+
+// Settings scrolled down by the wheel while its first control holds the
+// focus: the window made active again, or its delete confirmation closed,
+// leaves the page where the wheel put it.
+TEST_F(RootPageTest, AScreenScrolledByTheWheelStaysWhenTheWindowComesBack)
+{
+    model->setScreen(Screen::settings);
+    QCoreApplication::processEvents();
+    auto* settings = qobject_cast<QScrollArea*>(root->detailView());
+    ASSERT_NE(settings, nullptr);
+    settings->widget()->setMinimumHeight(3000);
+    QCoreApplication::processEvents();
+    QWidget* first = KeyboardFocus::firstStop(root->detailView());
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::OtherFocusReason);
+    QScrollBar* bar = settings->verticalScrollBar();
+    QWidget other;
+    other.resize(100, 100);
+    const struct {
+        const char* name;
+        std::function<void()> awayAndBack;
+    } ways[] = {
+        { "another window and back",
+            [&] {
+                activate(other);
+                activate(window);
+            } },
+        { "a dialog closed",
+            [&] {
+                QDialog dialog(&window);
+                QTimer::singleShot(0, &dialog, &QDialog::reject);
+                dialog.exec();
+                activate(window);
+            } },
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        bar->setValue(bar->maximum() - 40);
+        const int value = bar->value();
+        way.awayAndBack();
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        EXPECT_EQ(bar->value(), value);
+    }
 }
 
 } // namespace

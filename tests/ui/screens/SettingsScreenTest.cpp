@@ -189,6 +189,36 @@ TEST_F(SettingsScreenTest, ControlsWriteAtOnceAndFollowTheModel)
     EXPECT_EQ(printer->printTime()->minutes(), 450);
 }
 
+// The settings allow a day end up to 23, though the cells offer 00 to 06:
+// an hour they do not offer selects none and is still read as it is.
+TEST_F(SettingsScreenTest, TheDayEndIsReadAsTheHourStoredWhetherOrNotACellOffersIt)
+{
+    const struct {
+        int stored;
+        const char* name;
+        int checked; // the cell read as chosen; -1 for none
+    } cases[] = {
+        { 0, "Day ends at 00:00", 0 },
+        { 6, "Day ends at 06:00", 6 },
+        { 7, "Day ends at 07:00", -1 },
+        { 12, "Day ends at 12:00", -1 },
+        { 23, "Day ends at 23:00", -1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings.setValue(SettingKeys::dayEndsAt.name, c.stored);
+        const auto screen = open();
+        DayEndPicker* dayEnd = screen->printerCard()->dayEnd();
+        EXPECT_EQ(dayEnd->selection(), c.stored);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(dayEnd);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromLatin1(c.name));
+        ASSERT_EQ(read->childCount(), 7);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(bool(read->child(i)->state().checked), i == c.checked) << i;
+    }
+}
+
 TEST_F(SettingsScreenTest, TheDayEndIsSetWithTheArrowsAndControlsAreReadWithTheirValues)
 {
     const auto screen = open();

@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 class NoFeed final : public UpdateFeed {
@@ -159,6 +161,39 @@ TEST_F(MainWindowTest, OnAScreenSmallerThanItsLeastSizeTheWindowFitsAndItsPageSc
     window.resize(1400, 900);
     window.bringForward();
     expectWhole();
+}
+
+// A window placed before the window manager has framed it: the frame asked
+// of the manager ahead goes round it within the screen, the window inside,
+// so its title bar is on the screen from the first moment. Frameless to the
+// offscreen platform, the window knows no frame of its own, as an X window
+// not yet mapped does not.
+TEST_F(MainWindowTest, AsItOpensTheFrameAskedAheadGoesRoundTheWindowWithinTheScreen)
+{
+    model->setOnboarded(true);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* name;
+        std::optional<QMargins> frame; // left, top, right, bottom in device pixels
+    } cases[] = {
+        { "no answer: placed as if frameless", std::nullopt },
+        { "a frameless manager", QMargins(0, 0, 0, 0) },
+        { "openbox's frame", QMargins(1, 20, 1, 5) },
+        { "a thick frame", QMargins(6, 36, 6, 6) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow opening(services, actions);
+        opening.setWindowFlag(Qt::FramelessWindowHint);
+        opening.setFrameAhead([&c] { return c.frame; });
+        opening.bringForward();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&opening));
+        const QMargins frame = c.frame.value_or(QMargins());
+        const QRect outer = opening.geometry().marginsAdded(frame);
+        EXPECT_TRUE(available.contains(outer))
+            << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+        EXPECT_GE(opening.geometry().top(), available.top() + frame.top()) << "the title bar on the screen";
+    }
 }
 
 TEST_F(MainWindowTest, TheWindowOpensAtTheDesignsSizeWithTheMenuBarOnTop)

@@ -255,6 +255,66 @@ TEST(MenuBarPanelTest, PanelNearestTheEdgeWhenTheDesktopPanelReservesNoRoom)
         EXPECT_EQ(menuBarPanelGeometry(c.icon, screen, screen, panel), c.expected) << c.name;
 }
 
+// A desktop panel that reserves no strip (trayer --SetPartialStrut false)
+// leaves its icon inside the available area: on a short screen the tray
+// panel, taller than the screen, would come down over its own icon.
+TEST(MenuBarPanelTest, AnIconInsideTheAvailableAreaStaysUncovered)
+{
+    const PanelScreen screens[] = {
+        { "960 x 540 (1920 x 1080 at a scale of 2)", QSize(960, 540), 18 },
+        { "1366 x 768", QSize(1366, 768), 28 },
+        { "1280 x 720 with a 36-point panel", QSize(1280, 720), 36 },
+    };
+    const QSize panel(340, 637);
+    const struct {
+        const char* name;
+        Edge edge;
+    } edges[] = { { "top", Edge::top }, { "bottom", Edge::bottom }, { "left", Edge::left }, { "right", Edge::right } };
+    for (const PanelScreen& s : screens) {
+        const QRect screen(QPoint(0, 0), s.screen);
+        for (const auto& e : edges) {
+            const QRect strip = panelStrip(screen, e.edge, s.panel);
+            for (const double along : { 0.0, 0.5, 1.0 }) {
+                const bool across = e.edge == Edge::top || e.edge == Edge::bottom;
+                const int length = across ? strip.width() : strip.height();
+                const int offset = int(along * (length - 16));
+                const QRect geometry(across ? QPoint(strip.left() + offset, strip.center().y() - 7)
+                                            : QPoint(strip.center().x() - 7, strip.top() + offset),
+                    QSize(16, 16));
+                const QRect point(geometry.center(), QSize(1, 1));
+                for (const QRect& icon : { geometry, point }) {
+                    SCOPED_TRACE(testing::Message()
+                        << s.name << ", a panel along the " << e.name << " that reserves nothing, icon at " << along
+                        << " of it, " << (icon == point ? "a point" : "a geometry"));
+                    const QRect at = menuBarPanelGeometry(icon, screen, screen, panel);
+                    EXPECT_TRUE(screen.contains(at));
+                    EXPECT_FALSE(at.intersects(icon))
+                        << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+                    EXPECT_EQ(at.width(), panel.width());
+                    // As tall as it is, or as the room on its side of the
+                    // icon (an icon in a corner may count as either edge's).
+                    const int room = at.top() > icon.bottom() ? screen.bottom() - icon.bottom()
+                        : at.bottom() < icon.top()            ? icon.top() - screen.top()
+                                                              : screen.height();
+                    EXPECT_EQ(at.height(), std::min(panel.height(), room - 8));
+                    const int off = std::max(spanGap(at.left(), at.right(), icon.left(), icon.right()),
+                        spanGap(at.top(), at.bottom(), icon.top(), icon.bottom()));
+                    EXPECT_GE(off, 1) << "clear of the icon";
+                    EXPECT_LE(off, 8) << "right beside it";
+                }
+            }
+        }
+    }
+
+    // A screen with no room beyond the icon: the panel takes the whole area
+    // as before rather than none.
+    const QRect tiny(0, 0, 360, 20);
+    const QRect icon(340, 4, 16, 16);
+    const QRect at = menuBarPanelGeometry(icon, tiny, tiny, QSize(340, 100));
+    EXPECT_TRUE(tiny.contains(at));
+    EXPECT_EQ(at.height(), 12);
+}
+
 TEST(MenuBarPanelTest, WithoutAnIconThePanelTakesTheTopRightOfTheAvailableArea)
 {
     const QSize panel(340, 637);
