@@ -60,7 +60,7 @@ QSize ProgressRing::sizeHint() const
     return { 44, 44 };
 }
 
-void ProgressRing::setProgress(double progress)
+void ProgressRing::setProgress(double progress, double delay)
 {
     const double wanted = std::isfinite(progress) ? progress : 0;
     if (wanted == progress_)
@@ -68,7 +68,7 @@ void ProgressRing::setProgress(double progress)
     progress_ = wanted;
     // A ring shows its first progress as it is; later changes spring.
     if (isVisible())
-        driver_.animate(shown_, progressFraction(wanted), Animation::springy(0.8, 0.8));
+        driver_.animate(shown_, progressFraction(wanted), Animation::springy(0.8, 0.8).delayed(delay));
     else
         shown_.set(progressFraction(wanted));
     update();

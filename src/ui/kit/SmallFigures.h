@@ -28,7 +28,9 @@ class ProgressRing : public QWidget {
 public:
     explicit ProgressRing(QWidget* parent = nullptr, AnimationDriver* driver = nullptr);
 
-    void setProgress(double progress);
+    // A change springs to its place after `delay` seconds on the ring's
+    // animation clock.
+    void setProgress(double progress, double delay = 0);
     double progress() const { return progress_; }
     // Where the drawn progress is now (it moves after a change).
     double shownProgress() const { return shown_.value(); }

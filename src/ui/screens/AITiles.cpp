@@ -336,11 +336,12 @@ void AILimitCard::showEvent(QShowEvent* event)
     if (appeared_)
         return;
     appeared_ = true;
-    // The ring sweeps up to its share a moment after the card appears.
-    QTimer::singleShot(100, this, [this] {
-        swept_ = true;
-        ring_->setProgress(face().progress);
-    });
+    // The ring sweeps up to its share a moment after the card appears, on
+    // the animation clock: a timer of its own would set it off at any later
+    // time the event loop got round to it, a busy machine's whole frames
+    // after the card was drawn at rest.
+    swept_ = true;
+    ring_->setProgress(face().progress, 0.1);
 }
 
 void AILimitCard::resizeEvent(QResizeEvent*)

@@ -271,10 +271,25 @@ TEST_F(AIScreenTest, ALimitWithoutANumberDrawsAnEmptyRing)
     EXPECT_EQ(card->face().percent, "\u2013%");
     // Past the ring's delayed sweep: still nothing drawn.
     desk.clock.advance(2);
-    QTest::qWait(150);
     animation.tick();
     EXPECT_EQ(card->ring()->progress(), 0);
     EXPECT_EQ(card->ring()->shownProgress(), 0);
+}
+
+// The sweep runs on the animation clock alone, so a card drawn at rest is
+// not set moving by a timer the event loop reaches late.
+TEST_F(AIScreenTest, ALimitsRingSweepsUpAMomentAfterItAppearsOnTheAnimationClock)
+{
+    auto screen = open();
+    waitForRead();
+    AILimitCard* card = part<AILimitsRow>(*screen)->cards().first();
+    EXPECT_EQ(card->ring()->shownProgress(), 0);
+    desk.clock.advance(0.05);
+    animation.tick();
+    EXPECT_EQ(card->ring()->shownProgress(), 0) << "it waits a moment";
+    desk.clock.advance(3);
+    animation.tick();
+    EXPECT_NEAR(card->ring()->shownProgress(), progressFraction(card->face().progress), 1e-3);
 }
 
 TEST_F(AIScreenTest, TheChartDrawsItsToolsColumns)

@@ -44,7 +44,12 @@ class PaintLog : public QObject {
 public:
     struct Paint {
         QPointer<QWidget> widget;
-        QRect rect; // in the widget's window
+        // In the widget's window. A widget over two dots (the tips' layer
+        // over the whole window) hears both in one paint when both rings
+        // moved before the picture was drawn, so the region is kept, not
+        // only its bounding rectangle, which reaches across the window.
+        QRegion region;
+        QRect rect; // the region's bounding rectangle
     };
 
     PaintLog() { qApp->installEventFilter(this); }
@@ -74,8 +79,9 @@ protected:
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
-            const QRect rect = static_cast<QPaintEvent*>(event)->rect();
-            paints.append({ widget, rect.translated(widget->mapTo(widget->window(), QPoint())) });
+            const QRegion region = static_cast<QPaintEvent*>(event)->region();
+            const QRegion inWindow = region.translated(widget->mapTo(widget->window(), QPoint()));
+            paints.append({ widget, inWindow, inWindow.boundingRect() });
         }
         return false;
     }
@@ -83,12 +89,12 @@ protected:
 private:
     static bool onDot(const Paint& p)
     {
+        QRegion dots;
         for (const LiveDot* dot : p.widget->window()->findChildren<LiveDot*>()) {
-            const QRect square(dot->mapTo(dot->window(), QPoint()), dot->size());
-            if (dot->isVisible() && square.contains(p.rect))
-                return true;
+            if (dot->isVisible())
+                dots += QRect(dot->mapTo(dot->window(), QPoint()), dot->size());
         }
-        return false;
+        return !p.region.isEmpty() && p.region.subtracted(dots).isEmpty();
     }
 };
 
