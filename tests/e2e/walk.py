@@ -1358,6 +1358,23 @@ def stays(window, where, what, before, probe):
         fail("%s: %s moved from %r to %r" % (where, what, before, after))
 
 
+def scrolled_stays_away_and_back(window, where, screen_name, what, probe, notches):
+    """Turns the wheel `notches` over the page of `screen_name`, then goes to
+    another window and back: fails unless the wheel moved `what` (found by
+    `probe`) and the page then stayed. False when `what` is not there."""
+    top = probe()
+    if top is None:
+        fail("%s: %s shows no %s" % (where, screen_name, what))
+        return False
+    wheel_at(page_point(window), notches)
+    scrolled = at_rest(probe)
+    if scrolled == top:
+        fail("%s: the wheel did not scroll %s" % (where, screen_name))
+    away_and_back(window, "%s, %s" % (where, screen_name))
+    stays(window, where, "%s, after another window and back," % screen_name, scrolled, probe)
+    return True
+
+
 def mouse_walk(window, screen):
     """Clicks through the sidebar by where its rows stood at the start
     (each click must reach its row, the page never sliding under the
@@ -1389,17 +1406,9 @@ def mouse_walk(window, screen):
     click_at(rows["Settings"])
     window.expect_screen("Settings", "%s: a click on the row Settings" % where)
     time.sleep(0.5)
-    test_print = lambda: place_of(window, "Test print")
-    top = test_print()
-    if top is None:
-        fail("%s: Settings shows no Test print" % where)
+    if not scrolled_stays_away_and_back(window, where, "Settings", "Test print",
+                                        lambda: place_of(window, "Test print"), 12):
         return
-    wheel_at(page_point(window), 12)
-    scrolled = at_rest(test_print)
-    if scrolled == top:
-        fail("%s: the wheel did not scroll Settings" % where)
-    away_and_back(window, where + ", Settings")
-    stays(window, where, "Settings, after another window and back,", scrolled, test_print)
 
     # The delete-all confirmation, cancelled: the page stays at the card.
     # In a window narrower than the screens the card may lie to the right:
@@ -1447,17 +1456,8 @@ def mouse_walk(window, screen):
     click_at(rows_now["Today"])
     window.expect_screen("Today", "%s: a click on the row Today" % where)
     time.sleep(1.0)
-    period = lambda: place_of(window, "Period: ", pyatspi.ROLE_TOOL_BAR)
-    top = period()
-    if top is None:
-        fail("%s: Today shows no period bar" % where)
-        return
-    wheel_at(page_point(window), 8)
-    scrolled = at_rest(period)
-    if scrolled == top:
-        fail("%s: the wheel did not scroll Today" % where)
-    away_and_back(window, where + ", Today")
-    stays(window, where, "Today, after another window and back,", scrolled, period)
+    scrolled_stays_away_and_back(window, where, "Today", "period bar",
+                                 lambda: place_of(window, "Period: ", pyatspi.ROLE_TOOL_BAR), 8)
 
 
 def full_day_printer(window, screen):
