@@ -77,6 +77,9 @@ protected:
 
     double now() const { return LogicalDay::startOfDate(year.lastDay.addDays(1), 0) + 10 * 3600; }
 
+    // The longest lock hold of a commit of the kept days, in microseconds.
+    std::atomic<long long> longestHold { 0 };
+
     // Each write below logs at most two changes.
     static constexpr int mostWrites = 1800;
 
@@ -92,7 +95,15 @@ protected:
         std::atomic<bool> done { false };
         bool kept = false;
         std::thread worker([&] {
-            kept = DayTotals::keep(*second, 0, now(), DayTotals::Pacing::sleeping());
+            // Paced as the app paces it; the longest commit is kept to say
+            // which hold a refused writer met.
+            DayTotals::Pacing pacing;
+            pacing.pause = [this](std::chrono::microseconds held) {
+                longestHold = std::max<long long>(longestHold.load(), held.count());
+                std::this_thread::sleep_for(DayTotals::pauseAfter(held));
+                return true;
+            };
+            kept = DayTotals::keep(*second, 0, now(), pacing);
             done = true;
         });
         // The change log keeps the last 4,096 changes: writers that outrun
@@ -136,7 +147,8 @@ protected:
         const std::string said = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(kept);
         EXPECT_GT(writes, 20);
-        EXPECT_EQ(refused, 0) << "of " << writes;
+        EXPECT_EQ(refused, 0) << "of " << writes << "; the kept days' longest commit held the lock "
+                              << longestHold.load() << " µs";
         EXPECT_EQ(window->failure(), std::nullopt);
         EXPECT_TRUE(said.empty()) << said.substr(0, 400);
     }
@@ -152,20 +164,24 @@ protected:
         sqlite3_busy_timeout(other.db, 50);
         int writes = 0;
         int refused = 0;
+        int firstRefusal = SQLITE_OK;
         testing::internal::CaptureStdout();
         const bool kept = keepWhile([&] {
             const QByteArray sql = "INSERT INTO session (bundle_id, start, end) VALUES ('org.example.Script', "
                 + QByteArray::number(now() + writes, 'f', 0) + ", " + QByteArray::number(now() + writes + 1, 'f', 0)
                 + ")";
-            if (other.exec(sql.constData()) != SQLITE_OK)
-                ++refused;
+            if (other.exec(sql.constData()) != SQLITE_OK) {
+                if (refused++ == 0)
+                    firstRefusal = sqlite3_extended_errcode(other.db);
+            }
             ++writes;
             std::this_thread::sleep_for(5ms);
         });
         const std::string said = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(kept);
         EXPECT_GT(writes, 20);
-        EXPECT_EQ(refused, 0) << "of " << writes << ": " << sqlite3_errmsg(other.db);
+        EXPECT_EQ(refused, 0) << "of " << writes << ": " << sqlite3_errstr(firstRefusal) << " (" << firstRefusal
+                              << "); the kept days' longest commit held the lock " << longestHold.load() << " µs";
         EXPECT_TRUE(said.empty()) << said.substr(0, 400);
     }
 
