@@ -214,11 +214,12 @@ InTheLog missingPagesAreInTheLog(
     if (std::memcmp(indexSalts, logHeader + 16, sizeof indexSalts) != 0)
         return InTheLog::no;
 
-    // The latest frame of each missing page.
+    // The latest frame of each missing page, and every frame of the first.
     std::vector<quint32> frameOf(size_t(headerPages - filePages), 0);
+    std::vector<quint32> firstPageFrames;
     const volatile char* pages = first;
     int pagesRegion = 0;
-    for (quint32 frame = copied + 1; frame <= lastFrame; ++frame) {
+    for (quint32 frame = 1; frame <= lastFrame; ++frame) {
         const quint32 index = frame - 1;
         const int region = index < firstRegionFrames ? 0 : 1 + int((index - firstRegionFrames) / regionFrames);
         if (region != pagesRegion) {
@@ -230,7 +231,9 @@ InTheLog missingPagesAreInTheLog(
         const qsizetype at
             = region == 0 ? 136 + qsizetype(index) * 4 : qsizetype((index - firstRegionFrames) % regionFrames) * 4;
         const quint32 page = word(pages, at);
-        if (page > filePages && page <= headerPages)
+        if (page == 1)
+            firstPageFrames.push_back(frame);
+        if (frame > copied && page > filePages && page <= headerPages)
             frameOf[size_t(page - filePages - 1)] = frame;
     }
     for (qsizetype i = 0; i < qsizetype(frameOf.size()); ++i) {
@@ -245,7 +248,24 @@ InTheLog missingPagesAreInTheLog(
             || std::memcmp(frameHeader + 8, logHeader + 16, 8) != 0)
             return InTheLog::no;
     }
-    return InTheLog::yes;
+
+    // And the log must be this store's log. Another store's holds pages of
+    // the same numbers, in frames as valid as these. But the file's first
+    // page, which counts the pages past its end, was copied into the file
+    // from one of this log's frames by the checkpoint that left it short: a
+    // log without that very page is another's.
+    std::vector<char> filePage(static_cast<size_t>(pageSize));
+    std::vector<char> framePage(static_cast<size_t>(pageSize));
+    if (file->pMethods->xRead(file, filePage.data(), int(pageSize), 0) != SQLITE_OK)
+        return InTheLog::no;
+    for (const quint32 frame : firstPageFrames) {
+        if (log->pMethods->xRead(
+                log, framePage.data(), int(pageSize), qint64(sizeof logHeader) + qint64(frame - 1) * frameSize + 24)
+                == SQLITE_OK
+            && framePage == filePage)
+            return InTheLog::yes;
+    }
+    return InTheLog::no;
 }
 
 bool shorterThanItsHeader(sqlite3_file* file, bool* overwritten, qint64* filePages, qint64* headerPages)
@@ -839,6 +859,31 @@ void Database::open(const QString& path, Missing missing)
     // untouched.
     if (checkReadable())
         return;
+    struct stat st { };
+    std::optional<std::pair<quint64, quint64>> identity;
+    if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        identity = std::make_pair(quint64(st.st_dev), quint64(st.st_ino));
+    // A store damaged in place (cut short, overwritten) is found before
+    // anything writes: the opening's own writes would land in its log, and
+    // reads would take whatever that log holds (another store's pages, say)
+    // for the store. It is read no further, and its file and log stay as
+    // they are for the user. A new, empty file is no damage.
+    if (identity && st.st_size > 0) {
+        identity_ = identity;
+        shortAtFirstLook_ = shortButWhole(db_);
+        const std::optional<QString> problem = fileProblem();
+        identity_.reset();
+        if (problem && keepsLog_) {
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_close_v2(db_);
+            sqlite3_open(":memory:", &db_);
+            identity_ = identity;
+            unusable_ = problem;
+            failure_ = problem;
+            lastFailure_ = *problem;
+            return;
+        }
+    }
     if (exec("PRAGMA journal_mode = WAL") != SQLITE_OK || exec(schemaScript) != SQLITE_OK) {
         noteFailure();
         notMade_ = lastFailure_;
@@ -846,13 +891,12 @@ void Database::open(const QString& path, Missing missing)
     }
     // From here on the file is known to be this store; whatever later takes
     // its place is not written to.
-    struct stat st { };
-    if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode))
-        identity_ = std::make_pair(quint64(st.st_dev), quint64(st.st_ino));
+    identity_ = identity;
     // A process that died in the middle of a checkpoint's work can leave the
     // file shorter than its header, the rest in the log: the store is whole,
     // and the log is folded in at once rather than at the next checkpoint.
-    shortAtFirstLook_ = identity_ ? shortButWhole(db_) : std::nullopt;
+    if (!shortAtFirstLook_ && identity_)
+        shortAtFirstLook_ = shortButWhole(db_);
     if (shortAtFirstLook_ && missing == Missing::create) {
         writeDiagnosticLine("Quorlane's data file holds fewer pages than it counts and its log holds the rest: the "
                             "log is folded in");
@@ -881,6 +925,8 @@ bool Database::reopenIfRecorded()
     unusable_.reset();
     notMade_.reset();
     shortAtFirstLook_.reset();
+    identity_.reset();
+    keepsLog_ = false;
     failure_.reset();
     lastFailure_.clear();
     busy_ = false;
@@ -897,6 +943,8 @@ std::unique_ptr<Database> Database::openSecond(const Database& first, QString* e
     };
     if (!first.identity_)
         return fail(QStringLiteral("the store is not open"));
+    if (first.unusable_)
+        return fail(*first.unusable_);
     // Looked at before SQLite opens anything: a log beside a file that took
     // the store's place must not be read into it.
     if (const std::optional<FileTrouble> trouble
@@ -1012,6 +1060,9 @@ std::optional<QString> Database::fileProblem() const
 {
     if (!identity_)
         return std::nullopt;
+    // Found damaged as it was opened: it stays so for this connection.
+    if (unusable_)
+        return unusable_;
     const OpenFiles files = openFiles(db_);
     const std::optional<FileTrouble> trouble
         = inspectStoreFile(nativePath_, *identity_, files.store, files.log, shortAtFirstLook_);

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -282,8 +283,9 @@ TEST_P(StoreCrash, TheNextStartTakesTheWholeStoreAsItIs)
     // The state the crash left.
     ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
     const StoreFileLength crashed = storeFileLength(path);
-    if (state.leftShort)
+    if (state.leftShort) {
         ASSERT_LT(crashed.bytes, crashed.counted) << "the file holds every page its header counts";
+    }
     EXPECT_EQ(integrityOfACopy(path, home.path()), "ok");
 
     // The next start, as the app makes it.
@@ -434,5 +436,62 @@ TEST_P(ShortFileIndex, ThatIsNotTheLogsIsSaid)
 
 INSTANTIATE_TEST_SUITE_P(
     Recording, ShortFileIndex, ::testing::ValuesIn(indexMishaps), [](const auto& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// A store cut short while another store's log lies beside it (a copy put
+// back without its own log, say): the other log holds valid frames of the
+// very page numbers the file lacks, yet it is not this store's. The opening
+// finds that before anything writes: nothing goes into that log or into the
+// file, and every read says the file was cut short instead of showing
+// another store's rows, or an empty one, as this one.
+TEST(StoreBesideAnotherLog, IsSaidCutShortAndNothingIsWritten)
+{
+    const TemporaryHome home;
+    const QString path = home.path() + QStringLiteral("/quorlane.sqlite");
+    const QString otherPath = home.path() + QStringLiteral("/other.sqlite");
+    {
+        Database store(path);
+        ASSERT_EQ(
+            store.exec(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO session "
+                "(bundle_id, start, end) SELECT 'org.example.app' || (i % 7), i * 10.0, i * 10.0 + 5 FROM n"),
+            SQLITE_OK);
+        ASSERT_EQ(store.exec("PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
+    }
+    {
+        const Database made(otherPath);
+    }
+    // The other store's log, held open so that no checkpoint empties it.
+    OtherProgram other(otherPath);
+    ASSERT_EQ(other.exec("PRAGMA wal_autocheckpoint = 0"), SQLITE_OK);
+    ASSERT_EQ(other.exec(
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO session "
+                  "(bundle_id, start, end) SELECT 'org.example.app' || (i % 7), i * 10.0, i * 10.0 + 5 FROM n"),
+        SQLITE_OK);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    ASSERT_TRUE(QFile::copy(otherPath + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+    const StoreFileLength whole = storeFileLength(path);
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), whole.bytes / 2), 0);
+    const StoreFileLength cut = storeFileLength(path);
+    const qint64 logBytes = QFileInfo(path + QStringLiteral("-wal")).size();
+
+    testing::internal::CaptureStdout();
+    {
+        Database store(path);
+        EXPECT_EQ(store.checkReadable(), QStringLiteral("its data file was cut short"));
+        EXPECT_EQ(store.fileProblem(), QStringLiteral("its data file was cut short"));
+        EXPECT_TRUE(store.sessions(0, 1e9).isEmpty());
+        EXPECT_EQ(store.insertSession(QStringLiteral("org.example.alpha"), std::nullopt, 100, 200), std::nullopt);
+        EXPECT_EQ(Database::openSecond(store, nullptr), nullptr);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), logBytes) << "the opening wrote into the log";
+    EXPECT_EQ(storeFileLength(path).bytes, cut.bytes) << "the log was copied into the file";
+    EXPECT_EQ(storeFileLength(path).counted, cut.counted);
+}
 
 } // namespace
