@@ -94,7 +94,11 @@ void ActivityTracker::track(const std::optional<RunningApplication>& app)
     const bool hasName = app->localizedName && !app->localizedName->isEmpty();
     ensureItem(app->bundleID, hasName ? *app->localizedName : app->bundleID);
     const bool partOfSwitch = lostAt && now >= *lostAt && now - *lostAt < minimumRow;
-    open(app->bundleID, std::nullopt, partOfSwitch ? *lostAt : now);
+    const bool continued = open(app->bundleID, std::nullopt, partOfSwitch ? *lostAt : now);
+    // The row reaches back over the moment with nothing in front, so rows
+    // meet; whether the visit lasted a second is counted from its arrival.
+    if (!continued)
+        currentSeenAt_ = now;
     probeIfWanted();
 }
 
@@ -231,6 +235,7 @@ void ActivityTracker::moveStartBack(double lastInput)
         return;
     current_->start = start;
     current_->end = start;
+    currentSeenAt_ = start;
     // A refused update is held with the open session and written with it.
     if (currentHeld_)
         return;
@@ -399,11 +404,22 @@ bool ActivityTracker::writeOnce(Held& held)
 
 bool ActivityTracker::stored(bool ok)
 {
-    refusing_ = !ok;
-    // A write that went through found the file in its place.
-    if (ok)
+    if (ok) {
+        refusing_ = false;
+        // A write that went through found the file in its place.
         fileProblem_.reset();
-    return ok;
+        return true;
+    }
+    // A write the owner held back (an erase under way) was never offered to
+    // the store: it is written once the hold ends, and there is nothing to
+    // say about the store meanwhile. A refusal of the store's own is said
+    // with its reason, as it was at that moment.
+    if (!db_.writesHeld()) {
+        refusing_ = true;
+        const QString reason = db_.lastFailureReason();
+        refusal_ = reason.isEmpty() ? QStringLiteral("the store did not take the write") : reason;
+    }
+    return false;
 }
 
 void ActivityTracker::noteSaving()
@@ -418,9 +434,16 @@ void ActivityTracker::noteSaving()
     if (db_.writesHeld() && !fileProblem_) {
         problem = saveProblem_;
     } else if (!held_.empty() || currentHeld_ || refusing_ || fileProblem_) {
-        // Keep the reason already shown while the refusals go on.
-        const QString reason = refusing_ || !fileProblem_ ? db_.lastFailureReason() : *fileProblem_;
-        problem = saveProblem_ ? saveProblem_ : QStringLiteral("Quorlane can't save: ") + reason;
+        // Keep the reason already shown while the refusals go on. Time held
+        // only because the owner held the writes back, which no refusal
+        // followed, waits for the next write and is no problem to say.
+        const std::optional<QString> reason = refusing_ || !fileProblem_ ? refusal_ : fileProblem_;
+        if (saveProblem_)
+            problem = saveProblem_;
+        else if (reason)
+            problem = QStringLiteral("Quorlane can't save: ") + *reason;
+    } else {
+        refusal_.reset();
     }
     if (problem == saveProblem_)
         return;
@@ -617,7 +640,7 @@ void ActivityTracker::close(double at)
     current_.reset();
     const bool wasHeld = std::exchange(currentHeld_, false);
     const double end = std::max(at, session.start);
-    if (end - session.start < minimumRow) {
+    if (end - std::max(session.start, currentSeenAt_) < minimumRow) {
         // A session never written leaves nothing to delete.
         if (session.id != 0)
             held_.push_back({ session, Held::Write::Remove });
@@ -641,6 +664,7 @@ bool ActivityTracker::open(const QString& bundleID, const std::optional<QString>
         && at - lastClosed_->end < continuationWindow) {
         current_ = lastClosed_;
         lastClosed_.reset();
+        currentSeenAt_ = current_->start;
         // A close the store has not taken yet goes on as the open session,
         // written whole once the store takes writes again.
         const auto heldClose = std::find_if(held_.begin(), held_.end(),
@@ -661,6 +685,7 @@ bool ActivityTracker::open(const QString& bundleID, const std::optional<QString>
             stored_.insert(*id, Session { *id, bundleID, domain, at, at });
     }
     current_ = Open { id.value_or(0), bundleID, domain, at, at };
+    currentSeenAt_ = at;
     currentHeld_ = !id;
     lastFlush_ = at;
     noteSaving();

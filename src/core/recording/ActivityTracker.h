@@ -233,6 +233,9 @@ private:
     bool currentHeld_ = false;
     // The latest write was refused.
     bool refusing_ = false;
+    // Why the store last refused a write, as it said then; kept while
+    // anything it refused is still held.
+    std::optional<QString> refusal_;
     // What became of the store's file, found while nothing was written.
     std::optional<QString> fileProblem_;
     std::optional<double> lastFileCheck_;
@@ -257,6 +260,10 @@ private:
     // since are written again.
     QHash<QString, QString> itemNames_;
     std::optional<Open> current_;
+    // When the open session's application really came in front: its row may
+    // start earlier (back to the moment the last one left), but a visit
+    // under minimumRow is still one.
+    double currentSeenAt_ = 0;
     std::optional<Open> lastClosed_;
     // The end of the last row closed and kept; a back-dated start never
     // reaches before it, so rows never overlap.

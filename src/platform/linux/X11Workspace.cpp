@@ -47,6 +47,7 @@ X11Workspace::X11Workspace(X11Connection& connection, DesktopEntries& entries, Q
     // They are looked at before the event loop next sleeps.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11Workspace::handleQueuedEvents);
+    lookForManager();
     last_ = frontmostApplication();
     watchWindow(activeWindow());
 }
@@ -74,11 +75,21 @@ void X11Workspace::handleEvents()
     const unsigned long activeAtom = x_.atom("_NET_ACTIVE_WINDOW");
     const unsigned long identityAtoms[]
         = { XA_WM_CLASS, x_.atom("_NET_WM_PID"), x_.atom("_GTK_APPLICATION_ID"), x_.atom("_NET_WM_WINDOW_TYPE") };
+    const unsigned long managerAtoms[] = { x_.atom("_NET_SUPPORTING_WM_CHECK"), x_.atom("_NET_SUPPORTED") };
     bool changed = false;
+    bool manager = false;
     x_.drainEvents([&](unsigned long window, unsigned long atom) {
-        if (window == root && atom == activeAtom)
+        if (window == root && atom == activeAtom) {
             changed = true;
-        else if (window == watched_ && window != root) {
+            manager = manager || !managerNamesActive_;
+        } else if (window == root
+            && std::find(std::begin(managerAtoms), std::end(managerAtoms), atom) != std::end(managerAtoms)) {
+            manager = true;
+        } else if (window == managerCheck_ && window != 0 && atom == None) {
+            // The window manager went away.
+            manager = true;
+            changed = true;
+        } else if (window == watched_ && window != root) {
             // The active window went away, or it named itself only now (some
             // applications set WM_CLASS after their window is mapped).
             if (atom == None
@@ -86,6 +97,11 @@ void X11Workspace::handleEvents()
                 changed = true;
         }
     });
+    if (manager) {
+        const bool before = managerNamesActive_;
+        lookForManager();
+        changed = changed || before != managerNamesActive_;
+    }
     if (!changed)
         return;
     watchWindow(activeWindow());
@@ -111,9 +127,69 @@ void X11Workspace::watchWindow(unsigned long window)
     XFlush(display);
 }
 
+void X11Workspace::lookForManager()
+{
+    if (!x_.isOpen())
+        return;
+    const unsigned long root = x_.rootWindow();
+    const unsigned long checkAtom = x_.atom("_NET_SUPPORTING_WM_CHECK");
+    x_.takeError();
+    // A running manager keeps a window of its own that names itself in the
+    // same property; a root that names a window which is gone, or does not
+    // name itself, was left by a manager that ended.
+    unsigned long check = 0;
+    bool stale = false;
+    if (const auto named = x_.longProperty(root, checkAtom, XA_WINDOW); named && !named->isEmpty()) {
+        const auto own = x_.longProperty(named->first(), checkAtom, XA_WINDOW);
+        if (x_.takeError() == 0 && own && !own->isEmpty() && own->first() == named->first())
+            check = named->first();
+        else
+            stale = true;
+    }
+    bool names = false;
+    if (check != 0) {
+        const auto supported = x_.longProperty(root, x_.atom("_NET_SUPPORTED"), XA_ATOM);
+        names = supported && supported->contains(x_.atom("_NET_ACTIVE_WINDOW"));
+    } else if (!stale) {
+        // A manager that keeps no check window still counts when it names
+        // the active window.
+        names = x_.longProperty(root, x_.atom("_NET_ACTIVE_WINDOW"), XA_WINDOW).has_value();
+    }
+    if (check != managerCheck_) {
+        // The window the last manager left is usually gone; its events, if
+        // any come, are not asked about. The new one may go between the
+        // read and this request: its error is taken here, where it is
+        // ours, rather than whenever the connection next reads.
+        if (check != 0 && check != watched_) {
+            XSelectInput(x_.display(), check, StructureNotifyMask);
+            XSync(x_.display(), False);
+            x_.takeError();
+        }
+        managerCheck_ = check;
+    }
+    if (names == managerNamesActive_)
+        return;
+    managerNamesActive_ = names;
+    Q_EMIT blindnessChanged();
+}
+
+std::optional<QString> X11Workspace::blindness() const
+{
+    if (managerNamesActive_)
+        return std::nullopt;
+    return QStringLiteral("No window manager on this display says which window is in front, so no time is being "
+                          "recorded. Recording starts as soon as one does.");
+}
+
 unsigned long X11Workspace::activeWindow() const
 {
     if (!x_.isOpen())
+        return 0;
+    // Asked again while blind: a manager that has just started may not have
+    // been heard of yet.
+    if (!managerNamesActive_)
+        const_cast<X11Workspace*>(this)->lookForManager();
+    if (!managerNamesActive_)
         return 0;
     const auto value = x_.longProperty(x_.rootWindow(), x_.atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
     return value && !value->isEmpty() ? value->first() : 0;

@@ -25,6 +25,10 @@ public:
     // (_NET_CLIENT_LIST), each once.
     QList<RunningApplication> runningApplications() const override;
     std::optional<QString> applicationName(const QString& bundleID) const override;
+    // Blind while no window manager names the active window (none runs, or
+    // the one that ran went away): nothing is recorded then, and the user
+    // is told. A manager that starts later is noticed at once.
+    std::optional<QString> blindness() const override;
 
     // The process of a window's client; 0 when unknown, remote or gone.
     qint64 windowProcessId(unsigned long window) const;
@@ -36,6 +40,9 @@ private:
     // another reader of the same connection, are handled.
     void handleQueuedEvents();
     unsigned long activeWindow() const;
+    // Asks again whether a window manager names the active window, and
+    // follows its check window so its end is noticed.
+    void lookForManager();
     std::optional<RunningApplication> applicationOf(unsigned long window) const;
     void watchWindow(unsigned long window);
     QString flatpakIdOf(qint64 pid) const;
@@ -46,4 +53,7 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     unsigned long watched_ = 0; // the active window whose properties we follow
     std::optional<RunningApplication> last_;
+    // The window manager's check window, followed for its end; 0 for none.
+    unsigned long managerCheck_ = 0;
+    bool managerNamesActive_ = true;
 };

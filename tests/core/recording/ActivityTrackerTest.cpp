@@ -219,6 +219,52 @@ TEST_F(Tracker, RowsMeetAcrossAMomentWithNothingInFront)
     }
 }
 
+// A row that reaches back over a moment with nothing in front is still a
+// visit of its own length: one under a second is deleted as any brief visit
+// is, and only a longer one keeps the moment so the rows meet.
+TEST_F(Tracker, AVisitAfterAMomentWithNothingInFrontIsMeasuredFromItsArrival)
+{
+    const struct {
+        const char* name;
+        double nothing;
+        double visit;
+        bool kept;
+    } cases[] = {
+        { "under a second after a moment with nothing in front", 0.325, 0.89, false },
+        { "under a second straight after the last application", 0, 0.89, false },
+        { "a second after a moment with nothing in front", 0.325, 1, true },
+    };
+    const RunningApplication gamma { QStringLiteral("org.example.gamma"), QStringLiteral("Gamma"), 44 };
+    tracker->start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.workspace.activate(alpha);
+        run(10, true);
+        const double left = now();
+        if (c.nothing > 0) {
+            desk.workspace.activate(std::nullopt);
+            advance(c.nothing);
+        }
+        desk.workspace.activate(beta);
+        ASSERT_TRUE(tracker->current());
+        advance(c.visit);
+        desk.workspace.activate(gamma);
+        QList<StoredRow> visits;
+        for (const StoredRow& stored : rows()) {
+            if (stored.bundleID == beta.bundleID && stored.start >= left)
+                visits.append(stored);
+        }
+        if (c.kept) {
+            ASSERT_EQ(visits.size(), 1);
+            EXPECT_EQ(visits[0].start, left);
+            EXPECT_EQ(visits[0].end, now());
+        } else {
+            EXPECT_TRUE(visits.isEmpty()) << "kept from " << visits[0].start << " to " << visits[0].end;
+        }
+        run(10, true);
+    }
+}
+
 TEST_F(Tracker, NoFrontApplicationIsRetriedAtTheNextTick)
 {
     tracker->start();

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -241,6 +242,52 @@ TEST_F(X11WorkspaceTest, RealWindowManagerSwitchesApplications)
         EXPECT_EQ(front.frontmostApplication(), reported);
     }
     EXPECT_GE(reports, 2);
+}
+
+// With no window manager nothing names the window in front: the workspace
+// says so rather than letting the app look as if it recorded, follows a
+// manager that starts later, and says so again once that one is gone.
+TEST_F(X11WorkspaceTest, NoWindowManagerIsSaidAndOneThatStartsIsFollowed)
+{
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(openbox.isEmpty()) << "openbox is needed (scripts/debian-packages.txt)";
+    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is needed (scripts/debian-packages.txt)";
+    const Window window = createWindow({ "code", "Code", 4501 });
+    x->map(window);
+    X11Workspace& front = makeWorkspace();
+    EXPECT_TRUE(front.blindness().has_value());
+    EXPECT_EQ(front.frontmostApplication(), std::nullopt);
+    QSignalSpy blindness(&front, &Workspace::blindnessChanged);
+
+    QProcess* manager = xvfb.startClient(openbox, { QStringLiteral("--sm-disable") });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !front.blindness(); }, 20000)) << "the manager was not noticed";
+    EXPECT_GE(blindness.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto managed
+                = connection->longProperty(DefaultRootWindow(client), atom("_NET_CLIENT_LIST"), XA_WINDOW);
+            return managed && managed->contains(window);
+        },
+        20000));
+    ASSERT_EQ(xvfb.runClient(
+                  xdotool, { QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window) }),
+        0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto app = front.frontmostApplication();
+            return app && app->bundleID == QLatin1String("com.microsoft.VSCode");
+        },
+        5000));
+
+    // The manager ends; the root keeps what it last said, which no longer
+    // holds.
+    blindness.clear();
+    manager->kill();
+    manager->waitForFinished(5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return front.blindness().has_value(); }, 5000)) << "its end was not noticed";
+    EXPECT_GE(blindness.size(), 1);
+    EXPECT_EQ(front.frontmostApplication(), std::nullopt);
 }
 
 // Another reader of the same connection can read a switch's event off the
