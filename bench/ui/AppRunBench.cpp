@@ -1133,6 +1133,68 @@ BENCHMARK(WindowThreadWhileErasing)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// A quit (SIGTERM) a moment after "Delete everything" on a long record, the
+// keys as in WindowThreadWhileErasing: the time from the signal to the
+// process's end. "erased" is 1 when no row older than the run is left in
+// the store after it, 0 when every one is (the erase stopped before it
+// deleted anything), -1 for anything in between; "check_ok" is 1 when the
+// store checks whole. Args: the years (a card a day), the wait between
+// "Delete everything" and the signal in ms, and the build (0 this one, 1
+// QUORLANE_BEFORE_BINARY).
+void QuitDuringErase(benchmark::State& state)
+{
+    const QString program = programOrSkip(state, int(state.range(2)));
+    if (program.isEmpty())
+        return;
+    Desktop::shared();
+    for (auto _ : state) {
+        const Home home(int(state.range(0)), std::nullopt, Home::KeptDays::made, 24 * 60 - 1);
+        const double began = double(QDateTime::currentSecsSinceEpoch());
+        const QString path = home.dir.path() + "/.local/share/Quorlane/quorlane.sqlite";
+        qint64 before = 0;
+        {
+            Database store(path);
+            Statement rows = store.prepare("SELECT COUNT(*) FROM session WHERE start < ?", { began - 60 });
+            before = rows.next() ? rows.integer(0) : 0;
+        }
+        QProcess app;
+        Window window = 0;
+        if (launch(app, home, &window, program) < 0) {
+            state.SkipWithError("no main window");
+            break;
+        }
+        pressKeys(window, { "ctrl+6" });
+        settle(10000);
+        pressKeys(window, QStringList(14, QStringLiteral("Tab")));
+        pressKeys(window, { "space" });
+        settle(1500);
+        pressKeys(window, { "Tab", "space" });
+        settle(int(state.range(1)));
+        QElapsedTimer quit;
+        quit.start();
+        ::kill(pid_t(app.processId()), SIGTERM);
+        if (!app.waitForFinished(60000)) {
+            state.SkipWithError("the app did not quit within a minute");
+            end(app);
+            break;
+        }
+        state.SetIterationTime(double(quit.nsecsElapsed()) / 1e9);
+        Database store(path);
+        Statement left = store.prepare("SELECT COUNT(*) FROM session WHERE start < ?", { began - 60 });
+        const qint64 after = left.next() ? left.integer(0) : -1;
+        state.counters["erased"] = after == 0 ? 1 : after == before ? 0 : -1;
+        Statement check = store.prepare("PRAGMA integrity_check");
+        state.counters["check_ok"] = check.next() && check.text(0) == QStringLiteral("ok") ? 1 : 0;
+        state.counters["sessions_before"] = double(before);
+        state.counters["load"] = loadAverage();
+    }
+}
+BENCHMARK(QuitDuringErase)
+    ->ArgsProduct({ { 3 }, { 100, 500, 2000 }, { 0, 1 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // A window of a made-up application of the desktop, named by its class.
 Window plainWindow(const char* name)
 {

@@ -2,7 +2,7 @@
 """Delete all data while another program holds the store's lock, as a user
 who switches between two applications meets it.
 
-    erase.py erase-refused|erase-after-lock <app pid> <data folder>
+    erase.py erase-refused|erase-after-lock|erase-quit <app pid> <data folder>
 
 Another program (Python's sqlite3) takes the store's write lock and keeps it;
 the user switches between two applications every second; then presses
@@ -18,8 +18,14 @@ through, and the store holds the switches made from the moment it began,
 and nothing older.
 
 Either way the open row ends at the quit.
+
+erase-quit: on years of sessions, the app is told to quit (SIGTERM) a
+moment after "Delete everything" (QUORLANE_ERASE_QUIT_AFTER seconds, 0.5
+unless set). The quit ends within a few seconds, the store is then either
+erased or as it was, whole, and the next start has been left word of which.
 """
 
+import json
 import os
 import signal
 import sqlite3
@@ -205,9 +211,58 @@ def erase_walk(mode, pid, data):
         fail("the open row does not end at the quit: %r (quit %.1f … %.1f)" % (found[-1], quit_asked, quit_done))
 
 
+def count(data, sql):
+    with sqlite3.connect("file:%s/quorlane.sqlite?mode=ro" % data, uri=True, timeout=10) as db:
+        return db.execute(sql).fetchone()[0]
+
+
+def erase_quit_walk(pid, data):
+    window = walk.Window(pid)
+    walk.clear_prints(window)
+    sessions = count(data, "SELECT COUNT(*) FROM session")
+    cards = count(data, "SELECT COUNT(*) FROM card")
+    key("ctrl+6")
+    window.expect_screen("Settings", "Ctrl+6")
+    press(lambda: walk.main_frame(window.app), "Delete all data")
+    question = wait_for("the question", lambda: question_frame(window), 10)
+    press(lambda: question, "Delete everything")
+    erase_began = time.time()
+    time.sleep(float(os.environ.get("QUORLANE_ERASE_QUIT_AFTER", "0.5")))
+    quit_asked = time.time()
+    os.kill(pid, signal.SIGTERM)
+    wait_for("the app to quit", lambda: not os.path.exists("/proc/%d" % pid) or open(
+        "/proc/%d/stat" % pid).read().split()[2] == "Z", 60)
+    print("%d sessions; the quit took %.2f s" % (sessions, time.time() - quit_asked), flush=True)
+
+    with sqlite3.connect("file:%s/quorlane.sqlite?mode=ro" % data, uri=True, timeout=10) as db:
+        check = db.execute("PRAGMA integrity_check").fetchone()[0]
+    if check != "ok":
+        fail("the store is not whole after the quit: " + check)
+    older = count(data, "SELECT COUNT(*) FROM session WHERE start < %f" % (erase_began - 1))
+    left_cards = count(data, "SELECT COUNT(*) FROM card")
+    if older == 0 and left_cards == 0:
+        erased = True
+    elif older >= sessions - 1 and left_cards == cards:
+        erased = False
+    else:
+        fail("the store is half erased: %d of %d sessions and %d of %d cards left" % (
+            older, sessions, left_cards, cards))
+        return
+    with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "Quorlane", "settings.json")) as f:
+        pending = json.load(f).get("pendingNotifications", [])
+    titles = [p.get("title") for p in pending]
+    wanted = "Quorlane deleted all its data" if erased else "Quorlane quit before deleting its data"
+    if wanted not in titles:
+        fail("the next start is not told %r: %r" % (wanted, titles))
+    print("the store was %s" % ("erased" if erased else "left as it was"), flush=True)
+
+
 def main():
     mode, pid, data = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-    erase_walk(mode, pid, data)
+    if mode == "erase-quit":
+        erase_quit_walk(pid, data)
+    else:
+        erase_walk(mode, pid, data)
     if walk.failures:
         print("%d failures" % len(walk.failures))
         return 1

@@ -36,6 +36,31 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/headless.sh"
 headless_begin
 headless_home
 "$seed" "$HOME" >/dev/null
+if [ "$mode" = erase-quit ]; then
+  # Years of switches before the seeded week (QUORLANE_ERASE_YEARS, 3 unless
+  # set): about 250 a day, as a busy person makes them.
+  /usr/bin/python3 - "$XDG_DATA_HOME/Quorlane/quorlane.sqlite" "${QUORLANE_ERASE_YEARS:-3}" <<'PY'
+import random, sqlite3, sys, time
+path, years = sys.argv[1], int(sys.argv[2])
+db = sqlite3.connect(path)
+apps = [r[0] for r in db.execute("SELECT DISTINCT bundle_id FROM session")] or ["org.example.Editor"]
+first = db.execute("SELECT MIN(start) FROM session").fetchone()[0] or time.time()
+rng = random.Random(7)
+rows = []
+day = first - years * 365 * 86400
+while day < first - 86400:
+    t = day + 9 * 3600
+    for _ in range(250):
+        length = rng.uniform(5, 150)
+        rows.append((rng.choice(apps), t, t + length))
+        t += length
+    day += 86400
+db.executemany("INSERT INTO session (bundle_id, start, end) VALUES (?, ?, ?)", rows)
+db.commit()
+db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+db.close()
+PY
+fi
 case "$mode" in
   # The evening's print is not due at the walk's hour: no card comes down
   # over the controls but those the walk prints.

@@ -57,6 +57,7 @@ struct AppModel::Erase {
     // days of sessions that are gone. Both run again after.
     std::optional<StoreWorker::Hold> hold;
     std::unique_ptr<Database> store;
+    EraseStop stop;
     EraseResult result;
     std::thread thread;
     quint64 serial = 0;
@@ -85,9 +86,11 @@ AppModel::AppModel(const Services& services, QObject* parent)
 AppModel::~AppModel()
 {
     // An erase still running ends before its worker's hold and the store it
-    // reads go.
-    if (erase_ && erase_->thread.joinable())
+    // reads go: at once when it has deleted nothing yet.
+    if (erase_ && erase_->thread.joinable()) {
+        erase_->stop.stop(*erase_->store);
         erase_->thread.join();
+    }
     erase_.reset();
     db_.holdWrites(std::nullopt);
 }
@@ -639,18 +642,18 @@ void AppModel::beginDeleteAll()
         // The window's connection writes nothing until the erase has ended,
         // so nothing recorded from now on lands before it.
         db_.holdWrites(QStringLiteral("the store is being erased"));
-        erase_->thread
-            = std::thread([this, store = erase_->store.get(), result = &erase_->result, serial = erase_->serial] {
-                  *result = store->eraseRecordedData();
-                  // Finished already when the quit (or a caller) waited for it.
-                  QMetaObject::invokeMethod(
-                      this,
-                      [this, serial] {
-                          if (erase_ && erase_->serial == serial)
-                              finishErase();
-                      },
-                      Qt::QueuedConnection);
-              });
+        erase_->thread = std::thread([this, store = erase_->store.get(), stop = &erase_->stop, result = &erase_->result,
+                                         serial = erase_->serial] {
+            *result = store->eraseRecordedData(stop);
+            // Finished already when the quit (or a caller) waited for it.
+            QMetaObject::invokeMethod(
+                this,
+                [this, serial] {
+                    if (erase_ && erase_->serial == serial)
+                        finishErase();
+                },
+                Qt::QueuedConnection);
+        });
     } else {
         writeDiagnosticLine("Quorlane erases its store on the window's thread: a second connection to it could not "
                             "be opened ("
@@ -685,6 +688,43 @@ void AppModel::finishErase()
         refresh();
     Q_EMIT erasingChanged();
     Q_EMIT erased(lastErase_);
+}
+
+void AppModel::endEraseForQuit()
+{
+    if (!erase_)
+        return;
+    tracker_->endSessionsForQuit();
+    if (erase_->thread.joinable())
+        erase_->stop.stop(*erase_->store);
+    finishErase();
+    // Whatever this process shows now may be gone with it before anyone
+    // reads it: the next start says how the erase ended.
+    const QString title = lastErase_.rowsDeleted() ? QStringLiteral("Quorlane deleted all its data")
+                                                   : QStringLiteral("Quorlane quit before deleting its data");
+    QString body = eraseOutcome(lastErase_);
+    if (body.isEmpty())
+        body = QStringLiteral("Every session, item and card was deleted before Quorlane quit.");
+    const double now = clock_.now();
+    notifier_.post(QStringLiteral("erase-at-quit-") + QString::number(qint64(now)), title, body, now);
+}
+
+QString AppModel::eraseOutcome(const EraseResult& result)
+{
+    switch (result.status) {
+    case EraseResult::Status::Erased:
+        return QString();
+    case EraseResult::Status::ErasedNotCompacted:
+        return QStringLiteral("Everything was deleted, but the file could not be compacted yet, so old bytes may "
+                              "stay in it until the next try: ")
+            + result.error;
+    case EraseResult::Status::Failed:
+        break;
+    }
+    if (result.stopped)
+        return QStringLiteral("Nothing was deleted: Quorlane quit before the erase was done. Everything is as it "
+                              "was.");
+    return QStringLiteral("Nothing was deleted: the database refused. Everything is as it was. ") + result.error;
 }
 
 EraseResult AppModel::deleteAll()

@@ -247,6 +247,22 @@ public:
     // window shows counts it as written (HeldTime::applyTo).
     HeldTime heldTime() const;
 
+    // The user's choices about one item. Each writes through the store and
+    // refreshes; one the store refuses changes nothing (the screens then
+    // show what is stored) and is said, with the store's reason. True when
+    // the choice was stored.
+    bool fileItem(const QString& key, const QString& name, ItemCategory category);
+    bool setItemHidden(const QString& key, const QString& name, bool hidden);
+    bool setLimit(const QString& key, const QString& name, qint64 minutes);
+    bool clearLimit(const QString& key, const QString& name);
+    // Says that a choice the user made was refused by the store: `title`
+    // names it ("Quorlane couldn't hide Slack from cards"), the store's
+    // latest reason says why.
+    // `once` names a refusal that is said once for good, however often the
+    // same write is tried again.
+    void tellNotSaved(const QString& title, const QString& outcome = QStringLiteral("Nothing changed."),
+        const std::optional<QString>& once = std::nullopt);
+
     // Posts the daily-limit warnings at 80 % and 100 %, once per day and item.
     void checkLimits();
     // Consecutive logical days up to and including `day` with at least an
@@ -263,6 +279,7 @@ public:
     // The evening print: yesterday's missing card, else today's once its
     // print time has passed.
     void checkPrint();
+    // A card the user asked for; one the store refuses is said at once.
     void printCard(double day);
     void reprint(const CardRecord& card);
     void printOpeningCard();
@@ -299,8 +316,16 @@ public:
     // Waits for the erase under way, if any, to end, and finishes it as its
     // end would (the quit does, so the store is never left half erased).
     void finishErase();
+    // The app quits: the open session ends now, an erase that has deleted
+    // nothing for good yet stops (deleting years of sessions takes seconds,
+    // and a quit does not wait that long), one past that point runs to its
+    // end, and the next start says which it was.
+    void endEraseForQuit();
     // The erase, begun and waited for.
     EraseResult deleteAll();
+    // How an erase ended, in words for the user: nothing for one after which
+    // every row is gone and the file compacted (the screens show it empty).
+    static QString eraseOutcome(const EraseResult& result);
     // Restarts the app: false, with the reason, when the new process could
     // not be started (the app then keeps running).
     bool relaunch(QString* error = nullptr) const;
@@ -404,6 +429,13 @@ private:
     // day-end hour they were worked out with.
     mutable QHash<QString, bool> streakCache_;
     mutable int streakCacheHour_ = -1;
+
+    // Prints the day's card, stored first when it has none; `asked` when the
+    // user asked for it rather than the evening's check.
+    void printDay(double day, bool asked);
+
+    // Refusals said once (tellNotSaved's `once`).
+    QHash<QString, bool> notSavedOnce_;
 
     struct Erase;
     std::unique_ptr<Erase> erase_;

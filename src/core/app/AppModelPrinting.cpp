@@ -2,6 +2,7 @@
 #include "core/app/AppModel.h"
 
 #include "core/app/CardPrinter.h"
+#include "core/base/Formatters.h"
 #include "core/daymodel/LogicalDay.h"
 #include "core/recording/ActivityTracker.h"
 #include "core/seams/Clock.h"
@@ -29,15 +30,20 @@ void AppModel::checkPrint()
     // the model's list may still be on its way from the store's worker.
     if (yesterday >= installedAt() && !db_.card(dayKey(yesterday))) {
         if (summary(yesterday, clock_.now()).total >= printableTotal) {
-            printCard(yesterday);
+            printDay(yesterday, false);
             return;
         }
     }
     if (now >= printAt && !db_.card(dayKey(today)) && today_.total >= printableTotal)
-        printCard(today);
+        printDay(today, false);
 }
 
 void AppModel::printCard(double day)
+{
+    printDay(day, true);
+}
+
+void AppModel::printDay(double day, bool asked)
 {
     if (!printer_)
         return;
@@ -48,10 +54,19 @@ void AppModel::printCard(double day)
     const DaySummary s = summary(day, clock_.now());
     const std::optional<CardRecord> existing = db_.card(s.day);
     if (!existing || !existing->printedAt) {
-        // A card the store refused is not printed: the next check finds the
-        // day still without a card and tries again.
-        if (!db_.saveCard(s, clock_.now()))
+        // A card the store refused is not printed: the evening's check finds
+        // the day still without a card and tries again, every time, and says
+        // so once a day; one the user asked for is said at once.
+        if (!db_.saveCard(s, clock_.now())) {
+            const QString title = QStringLiteral("Quorlane couldn't print the card for ")
+                + formatLongDay(LogicalDay::dateOf(day, dayEndsAt()));
+            if (asked)
+                tellNotSaved(title, QStringLiteral("Nothing was printed."));
+            else
+                tellNotSaved(
+                    title, QStringLiteral("It prints once the store takes it."), QStringLiteral("print-") + s.day);
             return;
+        }
         printer_->print(s, paper());
         refresh();
     } else {
@@ -70,8 +85,12 @@ void AppModel::reprint(const CardRecord& card)
     const DaySummary summary = card.summary;
     if (!card.printedAt) {
         // Unmarked, the card would still wait to print: nothing prints.
-        if (!db_.markPrinted(card.day, clock_.now()))
+        if (!db_.markPrinted(card.day, clock_.now())) {
+            tellNotSaved(
+                QStringLiteral("Quorlane couldn't print the card for ") + formatLongDay(dateOfDayKey(card.day)),
+                QStringLiteral("Nothing was printed."));
             return;
+        }
         refresh();
     }
     printer_->print(summary, paper());
@@ -84,8 +103,11 @@ void AppModel::printOpeningCard()
     const double now = clock_.now();
     const double day = dayStart(now);
     const DaySummary s = build(QStringLiteral("opening"), day, sessions(day), 0, 0, now);
-    if (!db_.saveCard(s, clock_.now()))
+    if (!db_.saveCard(s, clock_.now())) {
+        tellNotSaved(
+            QStringLiteral("Quorlane couldn't print the opening card"), QStringLiteral("Nothing was printed."));
         return;
+    }
     refresh();
     printer_->print(s, paper());
 }

@@ -54,11 +54,7 @@ void AppModel::start(const Launch& launch)
     // lands after it. The open session ends at the moment of quitting, not
     // when the erase lets go.
     if (desktop_.events) {
-        connect(desktop_.events, &SessionEvents::terminating, this, [this] {
-            if (erase_)
-                tracker_->endSessionsForQuit();
-            finishErase();
-        });
+        connect(desktop_.events, &SessionEvents::terminating, this, &AppModel::endEraseForQuit);
     }
     tracker_->start(launch_.since);
     if (launch_.writeLauncher)

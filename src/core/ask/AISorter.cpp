@@ -81,8 +81,14 @@ std::optional<ItemCategory> AISorter::category(Filing filing)
     return std::nullopt;
 }
 
-QString AISorter::resultText(int filed, int total)
+QString AISorter::resultText(int filed, int total, int refused, const QString& reason)
 {
+    if (refused > 0) {
+        // The model placed them, and the store kept none of it: they are
+        // still in Other, and the bar must not say there was nothing to file.
+        QString text = filed > 0 ? QStringLiteral("Filed %1 \u00B7 ").arg(filed) : QString();
+        return text + QStringLiteral("%1 not saved: ").arg(refused) + reason;
+    }
     if (filed == 0)
         return QStringLiteral("Nothing obvious to file");
     QString text = QStringLiteral("Filed %1").arg(filed);
@@ -108,6 +114,8 @@ void AISorter::run(QList<Item> items, std::function<void()> completion)
     items_ = std::move(items);
     completion_ = std::move(completion);
     filed_ = 0;
+    refused_ = 0;
+    refusal_.clear();
     ++runNumber_;
     progress_ = Progress { 0, int(items_.size()) };
     Q_EMIT progressChanged();
@@ -142,10 +150,15 @@ void AISorter::answered(const std::optional<Filing>& filing)
         // Filed only when the write changed the item's row: a write that
         // failed, or matched no row, leaves the item in Other and is said.
         const bool ensured = deps_.db.ensureItem(item.key, item.name);
-        const bool written = ensured && deps_.db.setCategory(*mapped, item.key) && deps_.db.changedRows() > 0;
+        const bool accepted = ensured && deps_.db.setCategory(*mapped, item.key);
+        const bool written = accepted && deps_.db.changedRows() > 0;
         if (written) {
             ++filed_;
         } else {
+            if (!accepted) {
+                ++refused_;
+                refusal_ = deps_.db.lastFailureReason();
+            }
             const QString line = QStringLiteral("Filing an item failed: its category was not written");
             if (deps_.log)
                 deps_.log(line);
@@ -166,7 +179,7 @@ void AISorter::end()
     const int total = progress_->total;
     progress_.reset();
     Q_EMIT progressChanged();
-    setResult(resultText(filed_, total));
+    setResult(resultText(filed_, total, refused_, refusal_));
     items_.clear();
     if (deps_.refresh)
         deps_.refresh();

@@ -70,7 +70,8 @@ public:
     static std::optional<Filing> filingFromRaw(const QString& raw);
     static std::optional<ItemCategory> category(Filing filing);
     // "Nothing obvious to file", "Filed 12 · 3 left in Other" or "Filed 15".
-    static QString resultText(int filed, int total);
+    // `refused` of them the store would not take, for `reason`.
+    static QString resultText(int filed, int total, int refused = 0, const QString& reason = QString());
     static QString prompt(const Item& item);
     static const QString& instructions();
     static const ModelSchema& schema();
@@ -96,6 +97,9 @@ private:
     std::optional<Progress> progress_;
     std::optional<QString> result_;
     int filed_ = 0;
+    // Filings the store refused, and its latest reason.
+    int refused_ = 0;
+    QString refusal_;
     ModelSession* session_ = nullptr;
     // Which run's result the clearing timer belongs to.
     int runNumber_ = 0;

@@ -162,8 +162,31 @@ struct EraseResult {
     Status status = Status::Failed;
     // SQLite's message when something failed; empty otherwise.
     QString error;
+    // The owner stopped it (the app quits) before it deleted anything.
+    bool stopped = false;
 
     bool rowsDeleted() const { return status != Status::Failed; }
+};
+
+class Database;
+
+// Lets the owner stop an erase under way from another thread, for as long as
+// it has deleted nothing for good. Deleting years of sessions takes seconds;
+// once the deletes are committed, what is left (compacting a store that
+// holds nothing any more) is quick, and runs to its end.
+class EraseStop {
+public:
+    // True when the erase ends with nothing deleted, every row as it was;
+    // false when its deletes were committed already and it runs on.
+    bool stop(const Database& erasing);
+
+private:
+    friend class Database;
+    // The erase about to commit: false when stop() came first.
+    bool commit();
+
+    enum State { open, committing, stopped };
+    std::atomic<int> state_ { open };
 };
 
 // What lay at the store's path when the app that owns the store was about to
@@ -605,8 +628,9 @@ public:
     // Deletes every session, item, card and daily limit in one transaction,
     // each delete checked, and then compacts the file (VACUUM, then a WAL
     // checkpoint that truncates the log) so the erased data really leaves the
-    // disk. A failed delete rolls everything back.
-    EraseResult eraseRecordedData();
+    // disk. A failed delete rolls everything back, and so does `stop` until
+    // the deletes are committed.
+    EraseResult eraseRecordedData(EraseStop* stop = nullptr);
 
     static const char* const schemaScript;
     // The part of it that makes the change log's triggers.

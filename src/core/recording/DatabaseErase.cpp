@@ -20,7 +20,25 @@ bool Database::runToEnd(const char* sql, QString* error)
     return true;
 }
 
-EraseResult Database::eraseRecordedData()
+bool EraseStop::stop(const Database& erasing)
+{
+    int expected = open;
+    if (state_.compare_exchange_strong(expected, stopped)) {
+        // Stops the statement under way, a wait for another program's lock
+        // too; one about to start is stopped by the progress check.
+        erasing.interrupt();
+        return true;
+    }
+    return expected == stopped;
+}
+
+bool EraseStop::commit()
+{
+    int expected = open;
+    return state_.compare_exchange_strong(expected, committing);
+}
+
+EraseResult Database::eraseRecordedData(EraseStop* stop)
 {
     static const char* const deletes[] = {
         "DELETE FROM session",
@@ -41,20 +59,41 @@ EraseResult Database::eraseRecordedData()
     };
 
     EraseResult result;
-    if (!runToEnd("BEGIN IMMEDIATE", &result.error))
-        return result;
-    for (const char* sql : deletes) {
-        if (!runToEnd(sql, &result.error)) {
-            QString ignored;
-            runToEnd("ROLLBACK", &ignored);
-            return result;
-        }
+    // A stop that comes between two statements finds none to stop: the next
+    // one stops at its first progress check.
+    if (stop) {
+        sqlite3_progress_handler(
+            db_, 100, [](void* self) { return static_cast<Database*>(self)->interrupting_.load() ? 1 : 0; }, this);
     }
-    if (!runToEnd("COMMIT", &result.error)) {
+    // Rolls back whatever was deleted; the result says why.
+    const auto undo = [this, stop, &result] {
+        const bool stopped = stop && interrupting_.load();
+        if (stop)
+            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        forgetInterrupt();
         QString ignored;
         runToEnd("ROLLBACK", &ignored);
+        if (stopped) {
+            result.stopped = true;
+            result.error = QStringLiteral("Quorlane quit before anything was deleted");
+        }
         return result;
+    };
+    if (!runToEnd("BEGIN IMMEDIATE", &result.error))
+        return undo();
+    for (const char* sql : deletes) {
+        if (!runToEnd(sql, &result.error))
+            return undo();
     }
+    if (stop) {
+        if (!stop->commit()) {
+            interrupting_ = true;
+            return undo();
+        }
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
+    if (!runToEnd("COMMIT", &result.error))
+        return undo();
 
     // The rows are gone; VACUUM rewrites the file without their pages, and the
     // checkpoint copies that into the main file and empties the log, which

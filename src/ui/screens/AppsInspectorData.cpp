@@ -145,32 +145,24 @@ namespace ItemEdits {
 
 void setCategory(AppModel& model, const AppsRow& row, ItemCategory category)
 {
-    Database& db = model.db();
-    if (db.ensureItem(row.key, row.name))
-        db.setCategory(category, row.key);
-    model.refresh();
+    model.fileItem(row.key, row.name, category);
 }
 
 void setHidden(AppModel& model, const AppsRow& row, bool hidden)
 {
-    Database& db = model.db();
-    if (db.ensureItem(row.key, row.name))
-        db.setHidden(hidden, row.key);
-    model.refresh();
+    model.setItemHidden(row.key, row.name, hidden);
 }
 
 void setLimit(AppModel& model, const AppsRow& row, int minutes)
 {
     // The desktop's notification service asks no permission, so there is
     // nothing to request before the model's limit check posts its notices.
-    model.db().setBudget(row.key, minutes);
-    model.refresh();
+    model.setLimit(row.key, row.name, minutes);
 }
 
 void clearLimit(AppModel& model, const AppsRow& row)
 {
-    model.db().clearBudget(row.key);
-    model.refresh();
+    model.clearLimit(row.key, row.name);
 }
 
 } // namespace ItemEdits

@@ -88,7 +88,8 @@ QString limitBadgeTip(qint64 minutes, bool over);
 bool limitReached(std::optional<qint64> minutes, double usedToday);
 
 // The edits. Each writes through the store, then refreshes the model (which
-// reloads items and limits and checks the limits, posting their notices).
+// reloads items and limits and checks the limits, posting their notices); one
+// the store refuses leaves what is stored, and the model says so.
 namespace ItemEdits {
 void setCategory(AppModel& model, const AppsRow& row, ItemCategory category);
 void setHidden(AppModel& model, const AppsRow& row, bool hidden);

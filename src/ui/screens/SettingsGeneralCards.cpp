@@ -118,10 +118,11 @@ void HiddenCard::refresh()
 
 void HiddenCard::unhide(const QString& key)
 {
-    // The chip goes with the refresh; a refused write leaves it (the store
-    // says why).
-    services_.model.db().setHidden(false, key);
-    services_.model.refresh();
+    // The chip goes with the refresh; a refused write leaves it, and the
+    // model says why.
+    AppModel& model = services_.model;
+    const auto item = model.items().constFind(key);
+    model.setItemHidden(key, item != model.items().cend() ? item->name : key, false);
 }
 
 // --- Privacy & data --------------------------------------------------------

@@ -91,7 +91,7 @@ SettingsScreen::SettingsScreen(const ScreenServices& services, QWidget* parent)
     // The cards come from the store's worker after the refresh that asked.
     connect(&model, &AppModel::cardsChanged, privacy_, &PrivacyCard::refresh);
     connect(&model, &AppModel::erased, this, [this](const EraseResult& result) {
-        privacy_->setOutcome(outcomeText(result));
+        privacy_->setOutcome(AppModel::eraseOutcome(result));
         refresh();
     });
 }
@@ -131,19 +131,4 @@ void SettingsScreen::deleteEverything()
     // its end (erased) says how it went.
     privacy_->setOutcome(QString());
     services_.model.beginDeleteAll();
-}
-
-QString SettingsScreen::outcomeText(const EraseResult& result)
-{
-    switch (result.status) {
-    case EraseResult::Status::Erased:
-        return QString();
-    case EraseResult::Status::ErasedNotCompacted:
-        return QStringLiteral("Everything was deleted, but the file could not be compacted yet, so old bytes may "
-                              "stay in it until the next try: ")
-            + result.error;
-    case EraseResult::Status::Failed:
-        break;
-    }
-    return QStringLiteral("Nothing was deleted: the database refused. Everything is as it was. ") + result.error;
 }

@@ -51,10 +51,6 @@ public:
 
     static constexpr int maximumColumn = 1000;
 
-    // The outcome of deleting everything, as the privacy card says it
-    // (nothing when every row went and the file was compacted).
-    static QString outcomeText(const EraseResult& result);
-
 private:
     void refresh();
     bool askToDelete();

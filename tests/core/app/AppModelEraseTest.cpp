@@ -5,6 +5,7 @@
 #include "core/seams/Timers.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -234,11 +235,12 @@ TEST_F(EraseUnderLockTest, AnEraseThatGoesThroughForgetsOnlyWhatCameBeforeIt)
     EXPECT_EQ(model->tracker().saveProblem(), std::nullopt);
 }
 
-// A quit while the erase runs waits for it: the store is left erased, with
-// what the recorder took since written after it, never half erased, and the
-// open row ends at the quit, however long the quit then waits. The other
-// program lets go as the quit begins, so the erase is still waiting when the
-// quit comes.
+// A quit once the erase has deleted everything waits for the rest of it
+// (the log emptied into the file): the store is left erased, with what the
+// recorder took since written after it, never half erased, and the open row
+// ends at the quit, however long the quit then waits. The other program
+// lets go as the quit begins, so the erase is still waiting when the quit
+// comes.
 enum class Quit { sessionEnds, modelGoes };
 
 class QuitDuringErase : public EraseTest, public ::testing::WithParamInterface<Quit> { };
@@ -260,6 +262,8 @@ TEST_P(QuitDuringErase, LeavesAWholeStore)
     pass(20);
     desk.workspace.activate(browser);
     pass(10);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return count("SELECT COUNT(*) FROM card") == 0; }, 30000))
+        << "the delete is not done";
 
     if (GetParam() == Quit::sessionEnds) {
         // The erase's end comes long after the quit asked for it: the open
@@ -292,5 +296,173 @@ INSTANTIATE_TEST_SUITE_P(Quits, QuitDuringErase, ::testing::Values(Quit::session
     [](const ::testing::TestParamInfo<Quit>& info) {
         return info.param == Quit::sessionEnds ? std::string("TheSessionEnds") : std::string("TheModelGoes");
     });
+
+// Every way an erase ends, against every line and notification the app gives
+// meanwhile and after. An erase that goes through says nothing (the screens
+// show the store empty); one the store refuses says so once, with the
+// store's own reason; the time the recorder only held back while the erase
+// ran is never called a failure; and a quit during the erase leaves the
+// store erased or as it was, which the next start says.
+enum class EraseEnd {
+    wentThrough,
+    wentThroughAfterAReader,
+    refusedByALock,
+    quitUnderALock,
+    quitAfterTheDelete,
+    storeMovedMeanwhile
+};
+
+struct EraseEndCase {
+    const char* name;
+    EraseEnd end;
+    EraseResult::Status status;
+    bool stopped;
+    // The one "can't save" the app says, with its reason; none for none.
+    std::optional<QString> cantSave;
+    // What the next start says of the erase; none for nothing.
+    std::optional<QString> nextStart;
+};
+
+class EraseEnds : public EraseTest, public ::testing::WithParamInterface<EraseEndCase> { };
+
+TEST_P(EraseEnds, SayOnlyWhatHappened)
+{
+    const EraseEndCase& c = GetParam();
+    FakeTimers timers { desk.clock };
+    AppModel::Launch launch;
+    launch.timers = &timers;
+    launch.storeWorker = true;
+    desk.workspace.setFront(editor);
+    db->setBusyTimeout(Database::windowBusyTimeoutMs);
+    std::unique_ptr<OtherProgram> other;
+    // A reader that lets go as the quit begins, before the model hears of it.
+    if (c.end == EraseEnd::quitAfterTheDelete)
+        QObject::connect(&desk.events, &SessionEvents::terminating, [&other] { other.reset(); });
+    model->start(launch);
+    fill();
+    shown.clear();
+    testing::internal::CaptureStdout();
+
+    const auto lockStore = [&] {
+        other = std::make_unique<OtherProgram>(dir.filePath("quorlane.sqlite"));
+        ASSERT_EQ(other->exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    };
+    switch (c.end) {
+    case EraseEnd::wentThrough:
+        model->beginDeleteAll();
+        ASSERT_TRUE(waitForTheEnd());
+        pass(5);
+        desk.workspace.activate(browser);
+        pass(5);
+        break;
+    case EraseEnd::wentThroughAfterAReader:
+        other = readStore();
+        model->beginDeleteAll();
+        pass(10);
+        desk.workspace.activate(browser);
+        pass(10);
+        other.reset();
+        ASSERT_TRUE(waitForTheEnd());
+        pass(5);
+        break;
+    case EraseEnd::refusedByALock:
+        lockStore();
+        pass(5);
+        model->beginDeleteAll();
+        pass(5);
+        desk.workspace.activate(browser);
+        ASSERT_TRUE(waitForTheEnd());
+        ASSERT_EQ(other->exec("COMMIT"), SQLITE_OK);
+        pass(5);
+        break;
+    case EraseEnd::quitUnderALock:
+        lockStore();
+        model->beginDeleteAll();
+        pass(5);
+        desk.workspace.activate(browser);
+        pass(5);
+        desk.events.terminate();
+        EXPECT_FALSE(model->erasing());
+        ASSERT_EQ(other->exec("COMMIT"), SQLITE_OK);
+        break;
+    case EraseEnd::quitAfterTheDelete: {
+        // The delete is done, and the erase waits for a reader to let go of
+        // the log; the reader goes as the quit begins.
+        other = readStore();
+        model->beginDeleteAll();
+        pass(5);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return count("SELECT COUNT(*) FROM card") == 0; }, 30000));
+        desk.events.terminate();
+        EXPECT_FALSE(model->erasing());
+        break;
+    }
+    case EraseEnd::storeMovedMeanwhile:
+        other = readStore();
+        model->beginDeleteAll();
+        pass(5);
+        // Moved once the delete is done (the erase then waits for the
+        // reader to empty the log).
+        ASSERT_TRUE(QTest::qWaitFor([this] { return count("SELECT COUNT(*) FROM card") == 0; }, 30000));
+        ASSERT_TRUE(QFile::rename(dir.filePath("quorlane.sqlite"), dir.filePath("moved.sqlite")));
+        other.reset();
+        ASSERT_TRUE(waitForTheEnd());
+        pass(5);
+        break;
+    }
+    const QString lines = QString::fromStdString(testing::internal::GetCapturedStdout());
+
+    ASSERT_EQ(ends.size(), 1);
+    // A store moved away may take the compaction with it.
+    if (c.end == EraseEnd::storeMovedMeanwhile) {
+        EXPECT_TRUE(ends[0].rowsDeleted()) << ends[0].error.toStdString();
+    } else {
+        EXPECT_EQ(ends[0].status, c.status) << ends[0].error.toStdString();
+    }
+    EXPECT_EQ(ends[0].stopped, c.stopped);
+    QStringList cantSave;
+    for (const FakeNotifications::Shown& note : shown.shown()) {
+        if (note.title.startsWith(QStringLiteral("Quorlane can't save")))
+            cantSave << note.title;
+    }
+    if (c.cantSave) {
+        EXPECT_EQ(cantSave, QStringList { QStringLiteral("Quorlane can't save: ") + *c.cantSave });
+        EXPECT_TRUE(lines.contains(QStringLiteral("Quorlane can't save: ") + *c.cantSave + QLatin1Char('\n')))
+            << lines.toStdString();
+    } else {
+        EXPECT_EQ(cantSave, QStringList());
+        EXPECT_FALSE(lines.contains(QStringLiteral("can't save"))) << lines.toStdString();
+        EXPECT_FALSE(lines.contains(QStringLiteral("saved the time it was holding"))) << lines.toStdString();
+    }
+    EXPECT_FALSE(lines.contains(QStringLiteral("being erased"))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("can't save: \n"))) << lines.toStdString();
+
+    // The next start.
+    shown.clear();
+    desk.clock.advance(600);
+    notifier->deliverDue();
+    QStringList titles;
+    for (const FakeNotifications::Shown& note : shown.shown())
+        titles << note.title;
+    EXPECT_EQ(titles, c.nextStart ? QStringList { *c.nextStart } : QStringList());
+    if (c.end == EraseEnd::quitUnderALock) {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card"), 7) << "nothing was deleted";
+        ASSERT_EQ(shown.shown().size(), 1);
+        EXPECT_EQ(shown.shown()[0].body, AppModel::eraseOutcome(ends[0]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Erases, EraseEnds,
+    ::testing::Values(EraseEndCase { "WentThrough", EraseEnd::wentThrough, EraseResult::Status::Erased, false, {}, {} },
+        EraseEndCase { "WentThroughAfterAReaderLetGo", EraseEnd::wentThroughAfterAReader, EraseResult::Status::Erased,
+            false, {}, {} },
+        EraseEndCase { "RefusedByAnotherProgramsLock", EraseEnd::refusedByALock, EraseResult::Status::Failed, false,
+            QStringLiteral("database is locked"), {} },
+        EraseEndCase { "QuitWhileAnotherProgramHoldsTheLock", EraseEnd::quitUnderALock, EraseResult::Status::Failed,
+            true, QStringLiteral("database is locked"), QStringLiteral("Quorlane quit before deleting its data") },
+        EraseEndCase { "QuitOnceTheDeleteIsDone", EraseEnd::quitAfterTheDelete, EraseResult::Status::Erased, false, {},
+            QStringLiteral("Quorlane deleted all its data") },
+        EraseEndCase { "StoreMovedAwayMeanwhile", EraseEnd::storeMovedMeanwhile, EraseResult::Status::Erased, false,
+            QStringLiteral("its data file was moved or deleted"), {} }),
+    [](const ::testing::TestParamInfo<EraseEndCase>& info) { return std::string(info.param.name); });
 
 } // namespace
