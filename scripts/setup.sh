@@ -49,7 +49,12 @@ if [ -n "${CI:-}" ]; then
   release_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 fi
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${release_flags[@]}" >/dev/null
-cmake --build "$build_dir" -j "$jobs"
+# Starting the app needs the app alone, not the tests and benchmarks.
+targets=()
+if [ "$mode" = run ]; then
+  targets=(--target quorlane)
+fi
+cmake --build "$build_dir" -j "$jobs" "${targets[@]}"
 
 case "$mode" in
   run)

@@ -68,7 +68,7 @@ private:
             { "codex-week", AITool::codex, "Weekly", 81, clock.now() + 3 * 86400, clock.now() - 600 } };
         store = std::make_unique<AIUsageStore>(AIUsageStore::Dependencies {
             [this] {
-                return AIUsageSnapshot { sessions, limits, { AITool::claude, AITool::codex }, plans };
+                return AIUsageSnapshot { sessions, limits, { AITool::claude, AITool::codex }, plans, {} };
             },
             *YearModel::shared().notifier, YearModel::shared().settings, clock, pool });
         QEventLoop loop;

@@ -572,8 +572,9 @@ TEST_F(DayTotalsTest, ChangesTheLogNeverHearsOfAreFoundWithinTwoRefreshes)
     const QString rebuilt = home.path() + "/rebuilt.sqlite";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.needs.isEmpty())
+        if (!c.needs.isEmpty()) {
             ASSERT_GT(number(*db, c.needs.constData()), 0) << "nothing for the statement to change";
+        }
         const qint64 before = number(*db, "SELECT total_changes()");
         runWriter(c.writer, path, c.script);
         ASSERT_TRUE(refresh());

@@ -141,8 +141,9 @@ TEST_F(QuitWhileHeld, EverySwitchHeldAtAQuitUnderALockLandsOnceAtTheNextStart)
         EXPECT_TRUE(replay.waiting.isEmpty());
         EXPECT_TRUE(journalsIn(start).isEmpty());
         // A file the killed start committed brings nothing more.
-        if (!c.afterCommit)
+        if (!c.afterCommit) {
             EXPECT_NEAR(replay.seconds, quitAt - t0 - 60, 1e-6);
+        }
 
         const QList<StoredRow> stored = rowsOf(store);
         QHash<QString, double> recorded;

@@ -32,8 +32,9 @@ void expectSameTotals(const QHash<QString, double>& counted, const QHash<QString
     for (auto it = written.cbegin(); it != written.cend(); ++it)
         EXPECT_NEAR(counted.value(it.key(), -1), it.value(), 1e-6) << it.key().toStdString();
     for (auto it = counted.cbegin(); it != counted.cend(); ++it) {
-        if (!written.contains(it.key()))
+        if (!written.contains(it.key())) {
             EXPECT_NEAR(it.value(), 0, 1e-6) << it.key().toStdString();
+        }
     }
 }
 

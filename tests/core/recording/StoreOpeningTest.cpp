@@ -229,8 +229,9 @@ TEST_P(StoreLaidOut, TheOwnerSetsAsideOnlyWhatSQLiteWouldLose)
         EXPECT_EQ(opening.recoveredSessions, l.recovered);
         EXPECT_EQ(opening.recoveredSeconds, l.recovered * 50.0);
         EXPECT_EQ(QFileInfo::exists(path), l.recovered > 0);
-        if (l.recovered > 0)
+        if (l.recovered > 0) {
             EXPECT_EQ(mode(path), 0600);
+        }
         break;
     }
     case StoreOpening::Found::empty:

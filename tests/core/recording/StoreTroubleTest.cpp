@@ -58,8 +58,9 @@ TEST_F(StoreTrouble, SwitchesDuringAnotherProgramsLockLandWhenItEnds)
     QHash<QString, double> recorded;
     for (qsizetype i = 0; i < stored.size(); ++i) {
         recorded[stored[i].bundleID] += stored[i].end - stored[i].start;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(stored[i].start, stored[i - 1].end) << "row " << i;
+        }
     }
     EXPECT_EQ(recorded, real);
     // Beta first came to the front during the lock.

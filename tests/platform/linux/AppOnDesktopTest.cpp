@@ -259,8 +259,9 @@ protected:
             // The window manager may report no front window for a moment
             // between the two (longer on a loaded machine): the moment is
             // part of the switch, and the rows meet.
-            if (i + 1 < rows.size())
+            if (i + 1 < rows.size()) {
                 EXPECT_EQ(rows[i].end, rows[i + 1].start) << "a gap or an overlap between two rows";
+            }
         }
         // From the first switch to the last, within what the switches' own
         // timing allows.

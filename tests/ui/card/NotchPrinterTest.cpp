@@ -361,10 +361,12 @@ TEST_F(NotchPrinterTest, TheControlsStandOnTheScreenForTheShortestAndTheTallestC
                 EXPECT_TRUE(where.available.contains(key->geometry().translated(origin.toPoint())))
                     << key->accessibleName().toStdString();
             const QRectF fed = panel.cardRect().translated(origin);
-            if (where.available.height() >= 1200)
+            if (where.available.height() >= 1200) {
                 EXPECT_GT(bar.top(), fed.bottom()) << "under a card that fits";
-            if (where.available.height() <= 768)
+            }
+            if (where.available.height() <= 768) {
                 EXPECT_LT(bar.bottom(), fed.bottom()) << "over the foot of a card that does not";
+            }
             real.dismiss();
             world.advance(PrintJob::fileEndsAt);
             EXPECT_FALSE(real.isPrinting());

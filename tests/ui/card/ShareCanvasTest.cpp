@@ -118,8 +118,9 @@ TEST_F(ShareCanvasLayoutTest, TheTopRowFitsTheImageAndKeepsItsCountWhole)
                 EXPECT_LE(l.topIcon->right(), words.left());
                 EXPECT_TRUE(l.topText->text.startsWith(QStringLiteral("mostly ")));
                 EXPECT_TRUE(l.topText->text.endsWith(count)) << l.topText->text.toStdString();
-                if (c.top.size() < 10)
+                if (c.top.size() < 10) {
                     EXPECT_EQ(l.topText->text, QStringLiteral("mostly ") + c.top + count) << "a short name stays whole";
+                }
             }
         }
     }

@@ -207,10 +207,12 @@ TEST(PopoverPlacementTest, OnAShortScreenThePopoverGetsShorterThenMovesUpNeverPa
             << popover.x() << "," << popover.y() << " " << popover.width() << "x" << popover.height();
         EXPECT_LE(place.height, size.height());
         EXPECT_GE(place.height, std::min(least, c.screen.height())) << "no shorter than its least height";
-        if (c.arrowOnControl)
+        if (c.arrowOnControl) {
             EXPECT_EQ(place.topLeft.y() + Popover::margin - 2, c.anchor.bottom() + 1);
-        if (c.screen.height() >= size.height() + c.anchor.bottom())
+        }
+        if (c.screen.height() >= size.height() + c.anchor.bottom()) {
             EXPECT_EQ(place.height, size.height()) << "no shorter than the screen makes it";
+        }
     }
     // A popover that cannot be shorter keeps its height and moves up.
     const PopoverPlacement fixed = popoverPlacement(QRect(860, 40, 76, 28), size, QRect(0, 0, 960, 540));

@@ -114,8 +114,9 @@ TEST(WindowFit, AWindowFlushWithThePixelSafeAreaStaysOnTheScreenInDevicePixels)
                     = { safe.topLeft(), QPoint(safe.right() + 1 - size.width(), safe.bottom() + 1 - size.height()) };
                 for (const QPoint& corner : corners) {
                     const QRect placed(QPoint(toPixels(corner.x(), scale), toPixels(corner.y(), scale)), inPixels);
-                    if (size.height() <= safe.height())
+                    if (size.height() <= safe.height()) {
                         EXPECT_TRUE(pixels.contains(placed)) << placed.x() << "," << placed.y();
+                    }
                 }
             }
         }

@@ -385,10 +385,12 @@ TEST(CardsLayoutTest, TheSideColumnScrollsWhereTheWindowIsTooShortForTheDetailsB
                 EXPECT_LE(l.actions.bottom(), l.detail.bottom());
                 // Scrolled to its end, the buttons are on screen; unscrolled, the
                 // month's title is.
-                if (l.sideScroll == most)
+                if (l.sideScroll == most) {
                     EXPECT_LE(l.actions.bottom(), l.side.bottom()) << "the buttons in the window";
-                if (l.sideScroll == 0)
+                }
+                if (l.sideScroll == 0) {
                     EXPECT_GE(l.monthTitle.top(), l.side.top());
+                }
                 // A column that fits does not scroll at all.
                 if (l.sideContentHeight <= l.side.height()) {
                     EXPECT_EQ(l.sideScroll, 0);

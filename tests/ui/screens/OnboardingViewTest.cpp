@@ -268,9 +268,10 @@ TEST_F(OnboardingViewTest, EachPageIsReadWithItsTitleTextAndNamedControls)
         EXPECT_EQ(page->child(1)->text(QAccessible::Name), view->layout().bodyText);
         EXPECT_FALSE(page->child(1)->state().focusable);
         for (QWidget* w : view->findChildren<QWidget*>()) {
-            if (w->isVisibleTo(view.get()) && (w->focusPolicy() & Qt::TabFocus))
+            if (w->isVisibleTo(view.get()) && (w->focusPolicy() & Qt::TabFocus)) {
                 EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
                     << w->metaObject()->className();
+            }
         }
     }
 }
