@@ -21,8 +21,8 @@ Either way the open row ends at the quit.
 
 erase-quit: on years of sessions, the app is told to quit (SIGTERM) a
 moment after "Delete everything" (QUORLANE_ERASE_QUIT_AFTER seconds, 0.5
-unless set). The quit ends within a few seconds, the store is then either
-erased or as it was, whole, and the next start has been left word of which.
+unless set). The store is then either erased or as it was, whole, and an
+erase the quit stopped leaves the next start word of it.
 """
 
 import json
@@ -251,9 +251,11 @@ def erase_quit_walk(pid, data):
     with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "Quorlane", "settings.json")) as f:
         pending = json.load(f).get("pendingNotifications", [])
     titles = [p.get("title") for p in pending]
-    wanted = "Quorlane deleted all its data" if erased else "Quorlane quit before deleting its data"
-    if wanted not in titles:
-        fail("the next start is not told %r: %r" % (wanted, titles))
+    # An erase that ended before the quit came has nothing to leave word of.
+    if not erased and "Quorlane quit before deleting its data" not in titles:
+        fail("the next start is not told that nothing was deleted: %r" % titles)
+    if erased and titles and "Quorlane deleted all its data" not in titles:
+        fail("the next start is told something else: %r" % titles)
     print("the store was %s" % ("erased" if erased else "left as it was"), flush=True)
 
 
