@@ -3,8 +3,10 @@
 #include "core/base/Formatters.h"
 #include "core/recording/OtherProgram.h"
 #include "core/seams/SettingKeys.h"
+#include "core/seams/Timers.h"
 
 #include <QFile>
+#include <QTest>
 
 #include <functional>
 
@@ -151,6 +153,42 @@ TEST_F(ChoicesUnderLock, TheEveningPrintSaysOnceAndPrintsOnceStored)
     unlock();
     model->checkPrint();
     EXPECT_EQ(printer.days(), QStringList { QStringLiteral("2026-03-09") });
+}
+
+// The day end is a setting, so the store's lock cannot refuse it; what the
+// store keeps by day (the days made for the long reads) is made again for
+// the new hour once the lock ends, and the figures read meanwhile already
+// follow the new hour.
+TEST_F(ChoicesUnderLock, TheDayEndMovesTheDaysAndTheKeptDaysFollowOnceTheLockEnds)
+{
+    FakeTimers timers { desk.clock };
+    AppModel::Launch launch;
+    launch.timers = &timers;
+    launch.storeWorker = true;
+    // An hour after midnight, which a day ending at 04:00 gives the day before.
+    record("org.example.Chat", localTime(2026, 3, 10, 2), 3600);
+    model->start(launch);
+    const auto keptHour = [this]() -> qint64 {
+        Statement st = db->prepare("SELECT day_ends_at FROM day_mark");
+        return st.next() ? st.integer(0) : -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keptHour() == 0; }, 30000)) << "no days were kept";
+    shown.clear();
+
+    lock();
+    testing::internal::CaptureStdout();
+    model->setDayEndsAt(4);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(model->dayEndsAt(), 4);
+    const QList<QPair<double, double>> days = model->dayTotals(localTime(2026, 3, 9, 4), 2);
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_DOUBLE_EQ(days[0].second, 3 * 3600) << "the early hour counts for the day before";
+    EXPECT_DOUBLE_EQ(days[1].second, 2 * 3600);
+    EXPECT_TRUE(shown.shown().isEmpty());
+
+    unlock();
+    model->refresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keptHour() == 4; }, 30000)) << "the days were not made again";
 }
 
 } // namespace
