@@ -57,15 +57,7 @@ protected:
         for (const char* name : { "quorlane.sqlite", "quorlane.sqlite-wal", "quorlane.sqlite-shm" })
             QFile::remove(dir.filePath(name));
         db = std::make_unique<Database>(dir.filePath("quorlane.sqlite"));
-        AppModel::Services services;
-        services.db = db.get();
-        services.settings = &settings;
-        services.clock = &desk.clock;
-        services.desktop = desk.desktop();
-        services.machine = &machine;
-        services.notifier = notifier.get();
-        model = std::make_unique<AppModel>(services);
-        model->setPrinter(&printer);
+        makeModel();
         seed();
     }
 

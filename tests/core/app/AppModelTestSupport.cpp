@@ -16,6 +16,13 @@ AppModelFixture::AppModelFixture()
     machine.fullName = "Ann Example";
     machine.login = "ann";
     notifier = std::make_unique<Notifier>(&shown, settings, desk.clock);
+    makeModel();
+}
+
+AppModelFixture::~AppModelFixture() = default;
+
+void AppModelFixture::makeModel()
+{
     AppModel::Services services;
     services.db = db.get();
     services.settings = &settings;
@@ -26,8 +33,6 @@ AppModelFixture::AppModelFixture()
     model = std::make_unique<AppModel>(services);
     model->setPrinter(&printer);
 }
-
-AppModelFixture::~AppModelFixture() = default;
 
 void AppModelFixture::at(int year, int month, int day, int hour, int minute)
 {

@@ -39,6 +39,10 @@ protected:
     AppModelFixture();
     ~AppModelFixture() override;
 
+    // A model of its own on `db`, with the fixture's settings, desktop,
+    // notifier and printer.
+    void makeModel();
+
     // Sets the virtual clock to a local wall-clock time.
     void at(int year, int month, int day, int hour = 0, int minute = 0);
     double now() const { return desk.clock.now(); }
