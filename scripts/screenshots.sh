@@ -715,10 +715,16 @@ fi
 #                                           look at it) for over 20 s
 #   ask-server-page-<w>x<h>-<appearance>.png  the AI card on an address that
 #                                           serves a web page
+#   ask-none-<w>x<h>-<appearance>.png       the popover with no model server set
+#   ask-page-<w>x<h>-<appearance>.png       the popover on an address that
+#                                           serves a web page
+#   ask-whole-<w>x<h>-<appearance>.png      the popover on a question answered
+#                                           by a server that does not stream
 # A tiny model server on the loopback interface, one request at a time:
 # "list" lists one model; "stall" lists it too, but takes a question and
 # never answers it, so every later request waits as on a stopped server;
-# "page" serves a web page wherever it is asked. Its port goes to
+# "page" serves a web page wherever it is asked; "whole" answers each
+# question in one JSON body, not streamed. Its port goes to
 # $work/model-server-<mode>.port.
 start_model_server() {
   local mode=${1:-list}
@@ -729,13 +735,16 @@ start_model_server() {
     sleep 0.1
   done
 }
-# Points the app's settings at the model server of a mode.
+# Points the app's settings at the model server of a mode ("none": at no
+# server).
 use_model_server() {
-  python3 - "$XDG_CONFIG_HOME/Quorlane/settings.json" "$(cat "$work/model-server-$1.port")" <<'PY'
+  local port=
+  [ "$1" = none ] || port=$(cat "$work/model-server-$1.port")
+  python3 - "$XDG_CONFIG_HOME/Quorlane/settings.json" "$port" <<'PY'
 import json, sys
 with open(sys.argv[1]) as f:
     values = json.load(f)
-values["modelServer"] = "http://127.0.0.1:" + sys.argv[2]
+values["modelServer"] = "http://127.0.0.1:" + sys.argv[2] if sys.argv[2] else ""
 # Today's card would print as the app starts and stand over the window.
 values["printMinutes"] = 24 * 60 - 1
 with open(sys.argv[1], "w") as f:
@@ -797,6 +806,26 @@ shoot_ask() {
   stop_app
   cp "$work/settings-ask.json" "$settings"
 }
+# The popover opened on Week, a question asked in it when one is given and
+# waited on for the seconds given, then photographed at both window sizes
+# as <name>-<size>-<appearance>.png.
+snap_popover() {
+  local name=$1 appearance=$2 question=$3 wait=$4 size
+  show_screen 1220 819 ctrl+2
+  sleep 1.5
+  xdotool key --window "$app_main" ctrl+j
+  sleep 1
+  if [ -n "$question" ]; then
+    xdotool type --delay 20 "$question"
+    xdotool key Return
+    sleep "$wait"
+  fi
+  for size in 1100x720 1220x819; do
+    resize_main "${size%x*}" "${size#*x}"
+    sleep 1
+    snap_around "$name-$size-$appearance"
+  done
+}
 shoot_ask_states() {
   local appearance=$1 size width height
   local settings=$XDG_CONFIG_HOME/Quorlane/settings.json
@@ -808,20 +837,8 @@ shoot_ask_states() {
   start_app "ask-stall-$appearance" "$appearance"
   if [ -n "$app_main" ]; then
     sleep 1.5
-    show_screen 1220 819 ctrl+2
-    sleep 1.5
-    xdotool key --window "$app_main" ctrl+j
-    sleep 1
-    xdotool type --delay 20 "How long was I on screen today?"
-    xdotool key Return
     # Past the next look at the server, which hears nothing.
-    sleep 22
-    for size in 1100x720 1220x819; do
-      width=${size%x*} height=${size#*x}
-      resize_main "$width" "$height"
-      sleep 1
-      snap_around "ask-stalled-$size-$appearance"
-    done
+    snap_popover ask-stalled "$appearance" "How long was I on screen today?" 22
   fi
   stop_app
   use_model_server page
@@ -839,13 +856,35 @@ shoot_ask_states() {
   stop_app
   cp "$work/settings-ask.json" "$settings"
 }
+# The popover's words on each kind of server: none set, a web page, and a
+# server that answers without streaming.
+shoot_ask_words() {
+  local appearance=$1 mode question
+  local settings=$XDG_CONFIG_HOME/Quorlane/settings.json
+  cp "$settings" "$work/settings-ask.json"
+  for mode in none page whole; do
+    question=
+    [ "$mode" = whole ] && question="How long was I on screen today?"
+    use_model_server "$mode"
+    start_app "ask-$mode-$appearance" "$appearance"
+    if [ -n "$app_main" ]; then
+      sleep 1.5
+      snap_popover "ask-$mode" "$appearance" "$question" 3
+    fi
+    stop_app
+  done
+  cp "$work/settings-ask.json" "$settings"
+}
 if section ask; then
   start_model_server list
   start_model_server page
+  start_model_server whole
   shoot_ask light
   shoot_ask dark
   shoot_ask_states light
   shoot_ask_states dark
+  shoot_ask_words light
+  shoot_ask_words dark
 fi
 
 # --- The window as it opens on the screen of the run ------------------------

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """A tiny model server on the loopback interface, one request at a time.
 
-    listing-model-server.py <port file> <model id> [list|stall|page]
+    listing-model-server.py <port file> <model id> [list|stall|page|whole]
 
 list (the default) lists one model and answers nothing else: enough for the
 app to count a local model as there. stall lists it too, but takes a
 question and never answers it, so every later request waits as on a stopped
-server. page serves a web page wherever it is asked.
+server. page serves a web page wherever it is asked. whole lists the model
+and answers every question at once in one JSON body, as a server does that
+does not stream, with a reply that calls no tool.
 
 Writes the port it listens on to the port file, then serves until ended.
 """
@@ -38,6 +40,14 @@ class Answer(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         if mode == "stall":
             time.sleep(3600)
+        if mode == "page":
+            return self.do_GET()
+        if mode == "whole" and self.path.startswith("/v1/chat/completions"):
+            self.rfile.read(int(self.headers.get("Content-Length") or 0))
+            message = {"role": "assistant", "content": "You were on screen for 5h 12m today, most of it in Figma."}
+            body = {"id": "chatcmpl-1", "object": "chat.completion", "created": int(time.time()), "model": model,
+                    "choices": [{"index": 0, "message": message, "finish_reason": "stop"}]}
+            return self.answer(200, "application/json", json.dumps(body).encode())
         self.answer(404, "application/json", b"{}")
 
     def log_message(self, *args):

@@ -45,7 +45,10 @@ std::optional<QString> AskChat::unavailableReason(ModelAvailability availability
     case ModelAvailability::available:
         return std::nullopt;
     case ModelAvailability::notSet:
-        return QStringLiteral("Turn on the local model in Settings to ask Quorlane questions.");
+        // Nothing here is switched on: a server is started apart from the
+        // app, and Ask uses one once its address is set (or found) there.
+        return QStringLiteral("No local model server answers yet. Set its address in Settings \u203A AI to ask "
+                              "Quorlane questions.");
     case ModelAvailability::loading:
         return QStringLiteral("The local model is still loading. Try again in a little while.");
     case ModelAvailability::lowMemory:
@@ -54,9 +57,8 @@ std::optional<QString> AskChat::unavailableReason(ModelAvailability availability
         // while the server is checked again in the background.
         return std::nullopt;
     case ModelAvailability::notModelServer:
-        return QStringLiteral(
-            "The address set for the local model isn't a model server. Check it in Settings to ask Quorlane "
-            "questions.");
+        return QStringLiteral("The address set for the local model isn't a model server. Check it in Settings "
+                              "\u203A AI to ask Quorlane questions.");
     case ModelAvailability::unreachable:
         break;
     }
@@ -82,10 +84,19 @@ const QString& AskChat::noToolsText()
 
 QString AskChat::failureText(const ModelError& error)
 {
-    if (error.kind == ModelError::Kind::lowMemory)
+    switch (error.kind) {
+    case ModelError::Kind::lowMemory:
         return QStringLiteral("The local model is paused while your computer is low on memory. Try again in a moment.");
-    if (error.kind == ModelError::Kind::stopped)
+    case ModelError::Kind::busy:
+        return QStringLiteral("The local model is busy. Try again in a moment.");
+    case ModelError::Kind::notModelServer:
+        return *unavailableReason(ModelAvailability::notModelServer);
+    case ModelError::Kind::stopped:
         return QStringLiteral("The local model stopped answering. Try asking again.");
+    case ModelError::Kind::contextWindowExceeded:
+    case ModelError::Kind::other:
+        break;
+    }
     return sorry;
 }
 

@@ -34,6 +34,12 @@ struct ModelError {
         contextWindowExceeded,
         // The server is short of memory.
         lowMemory,
+        // The server is there but busy with other requests (every slot taken,
+        // its queue full): the same question a moment later may succeed.
+        busy,
+        // Something answered at the address, but not as a model server: a web
+        // page, or another service's reply.
+        notModelServer,
         // The server stopped in the middle of the reply: it added nothing to
         // it for too long (sending only bytes that carry no words, such as
         // keep-alive comments and blank lines, or nothing at all), or closed

@@ -37,6 +37,25 @@ QJsonDocument chunkDocument(QByteArrayView json)
     return QJsonDocument::fromJson(QByteArray::fromStdString(mended));
 }
 
+// An event's data, or a whole reply, as far as it came before a limit: as
+// JSON when it reads whole, else every property that has begun.
+QJsonObject asFarAsItCame(const QByteArray& data)
+{
+    const QJsonDocument whole = chunkDocument(data);
+    if (whole.isObject())
+        return whole.object();
+    std::string mended;
+    const bool decoded = JsonText::mendUtf8(std::string_view(data.constData(), size_t(data.size())), mended);
+    return partialJsonObject(decoded ? QString::fromStdString(mended) : QString::fromUtf8(data));
+}
+
+// Bytes that say nothing before a body's first sign: blanks, and a byte
+// order mark.
+bool blankAtStart(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\xef' || c == '\xbb' || c == '\xbf';
+}
+
 // The longest an event's data may grow to: a text at its limit, every
 // character written as a \u escape, with room for the chunk around it.
 qsizetype eventLimit(const ChatStream::Limits& limits)
@@ -55,14 +74,25 @@ ChatStream::ChatStream(Limits limits)
 
 bool ChatStream::feed(QByteArrayView bytes)
 {
-    if (cut_)
+    if (cut_ || form_ == Form::page)
         return false;
     // Bytes past the limit are never looked at.
     const bool over = bytes.size() > limits_.bytes - fed_;
     if (over)
         bytes = bytes.first(limits_.bytes - fed_);
     fed_ += bytes.size();
+    if (!tellForm(bytes))
+        return over && cutHere();
+    if (form_ == Form::page)
+        return false;
     pending_.append(bytes);
+    if (form_ == Form::whole) {
+        // Read once it has all come (end()), or as far as it came when it
+        // outgrows what a reply may hold.
+        if (over || pending_.size() > eventLimit(limits_))
+            return cutHere();
+        return false;
+    }
     bool grew = false;
     qsizetype from = 0;
     qsizetype at = scanned_;
@@ -89,10 +119,40 @@ bool ChatStream::feed(QByteArrayView bytes)
     return grew;
 }
 
+bool ChatStream::tellForm(QByteArrayView& bytes)
+{
+    if (form_ != Form::unknown)
+        return true;
+    qsizetype at = 0;
+    while (at < bytes.size() && blankAtStart(bytes.at(at)))
+        ++at;
+    bytes = bytes.sliced(at);
+    if (bytes.isEmpty())
+        return false;
+    // An event stream begins with a field or a comment; JSON with its
+    // object; a web page with its markup.
+    form_ = bytes.front() == '{' ? Form::whole : bytes.front() == '<' ? Form::page : Form::events;
+    return true;
+}
+
 void ChatStream::end()
 {
-    if (cut_)
+    if (cut_ || form_ == Form::page)
         return;
+    if (form_ == Form::whole) {
+        const QJsonDocument doc = chunkDocument(std::exchange(pending_, {}));
+        const QJsonObject root = doc.object();
+        if (root.contains(QLatin1String("error"))) {
+            take(root);
+        } else if (root.contains(QLatin1String("choices"))) {
+            take(root);
+            done_ = true;
+        } else if (!doc.isNull()) {
+            foreign_ = true;
+        }
+        // JSON that does not read: the body ended before its reply did.
+        return;
+    }
     if (!pending_.isEmpty()) {
         const QByteArray rest = std::exchange(pending_, {});
         scanned_ = 0;
@@ -104,6 +164,11 @@ void ChatStream::end()
 bool ChatStream::cutHere()
 {
     cut_ = true;
+    if (form_ == Form::whole) {
+        QByteArray data = std::exchange(pending_, {});
+        data.truncate(eventLimit(limits_));
+        return take(asFarAsItCame(data));
+    }
     // The line coming in, as far as it came, when it carries data.
     const QByteArray rest = std::exchange(pending_, {});
     if (!rest.isEmpty())
@@ -114,12 +179,7 @@ bool ChatStream::cutHere()
     QByteArray data = std::exchange(data_, {});
     data.truncate(eventLimit(limits_));
     hasData_ = false;
-    const QJsonDocument whole = chunkDocument(data);
-    if (whole.isObject())
-        return take(whole.object());
-    std::string mended;
-    const bool decoded = JsonText::mendUtf8(std::string_view(data.constData(), size_t(data.size())), mended);
-    return take(partialJsonObject(decoded ? QString::fromStdString(mended) : QString::fromUtf8(data)));
+    return take(asFarAsItCame(data));
 }
 
 // One line of the event stream: a field, a comment (":"), or the blank line
@@ -203,7 +263,9 @@ bool ChatStream::take(const QJsonObject& root)
     if (choices.isEmpty())
         return false;
     const QJsonObject choice = choices.first().toObject();
-    const QJsonObject delta = choice.value(QLatin1String("delta")).toObject();
+    // A whole reply holds its message where a chunk holds what it adds.
+    const QJsonObject delta
+        = choice.value(form_ == Form::whole ? QLatin1String("message") : QLatin1String("delta")).toObject();
     bool grew = false;
     const QJsonValue content = delta.value(QLatin1String("content"));
     if (content.isString() && !content.toString().isEmpty()) {
@@ -239,7 +301,12 @@ bool ChatStream::take(const QJsonObject& root)
         if (!id.isEmpty())
             target.id = id;
         add(target.name, withoutLoneSurrogates(function.value(QLatin1String("name")).toString()));
-        add(target.arguments, withoutLoneSurrogates(function.value(QLatin1String("arguments")).toString()));
+        // Arguments are a JSON text; a few servers send the object itself.
+        const QJsonValue arguments = function.value(QLatin1String("arguments"));
+        add(target.arguments,
+            withoutLoneSurrogates(arguments.isObject()
+                    ? QString::fromUtf8(QJsonDocument(arguments.toObject()).toJson(QJsonDocument::Compact))
+                    : arguments.toString()));
     }
     const QJsonValue reason = choice.value(QLatin1String("finish_reason"));
     if (reason.isString() && !reason.toString().isEmpty())

@@ -28,6 +28,9 @@ private:
 // a last "data: [DONE]". Text deltas add up to the reply; tool-call deltas
 // add up to calls (by their index, or a new id at a used index, as some
 // servers send parallel calls); a chunk may also carry an error instead.
+// A server that does not stream sends the whole reply as one JSON chat
+// completion instead, its message in place of the deltas: it is read the
+// same way once it has all come.
 // Texts read as the history readers read theirs: bytes that are not UTF-8,
 // and an escaped half of a surrogate pair without its other half, as U+FFFD.
 //
@@ -55,6 +58,11 @@ public:
         qsizetype reasoningPiece = 0;
     };
 
+    // What the body is, told by its first byte that is not blank: events,
+    // one JSON object (the whole reply, or an error), or a page of markup,
+    // which no model server sends.
+    enum class Form { unknown, events, whole, page };
+
     ChatStream() = default;
     explicit ChatStream(Limits limits);
 
@@ -75,14 +83,20 @@ public:
     // stands (an event a limit fell in is read as far as it came), and no
     // byte after them is read.
     bool cut() const { return cut_; }
-    // The stream said it is complete ([DONE], or a finish reason), or was
-    // cut.
+    // The stream said it is complete ([DONE], or a finish reason), a whole
+    // reply's JSON has all come, or the reply was cut.
     bool complete() const { return done_ || finishReason_.has_value() || cut_; }
     // Grows with every character the model adds: to the text, to a tool
     // call, or to reasoning the server streams beside the text (which is
     // counted, not kept). Bytes that carry none (keep-alive comments, blank
-    // lines, empty deltas) leave it as it was.
-    qsizetype progress() const { return characters_; }
+    // lines, empty deltas) leave it as it was. A whole reply's every byte is
+    // part of it: its words are read only once it has all come.
+    qsizetype progress() const { return form_ == Form::whole ? characters_ + fed_ : characters_; }
+    Form form() const { return form_; }
+    // The body is no model server's reply: a page (known from its first
+    // byte, and nothing after it is read), or JSON that is neither a chat
+    // completion nor an error (known once it has all come).
+    bool foreign() const { return form_ == Form::page || foreign_; }
     // An error the server put into the stream: its JSON object (or a text
     // wrapped as {"message": text}).
     const std::optional<QByteArray>& error() const { return error_; }
@@ -91,6 +105,10 @@ private:
     bool line(QByteArrayView line);
     bool event();
     bool chunk(QByteArrayView json);
+    // Tells the body's form from the bytes that begin it; false while they
+    // are all blank.
+    bool tellForm(QByteArrayView& bytes);
+    // A chunk of the stream, or the whole reply.
     bool take(const QJsonObject& root);
     // Adds as much of `piece` to `target` as the limit leaves room for;
     // cuts the reply when that is not all of it.
@@ -103,11 +121,13 @@ private:
     bool cutHere();
 
     Limits limits_;
+    Form form_ = Form::unknown;
+    bool foreign_ = false;
     qsizetype fed_ = 0;
     // Text, tool calls and reasoning, as counted toward the limit.
     qsizetype characters_ = 0;
     bool cut_ = false;
-    QByteArray pending_;
+    QByteArray pending_; // the line coming in, or the whole reply's JSON so far
     qsizetype scanned_ = 0; // the bytes of pending_ already looked at
     QByteArray data_;
     bool hasData_ = false;

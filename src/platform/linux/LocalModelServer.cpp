@@ -18,6 +18,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -175,11 +176,6 @@ const char* const lowMemoryWords[] = {
     "out of memory",
     "outofdevicememory",
     "outofhostmemory",
-    // llama.cpp failing to allocate its buffers ("unable to allocate backend
-    // buffer", "failed to allocate CUDA0 buffer of size ...", "failed to
-    // allocate buffer for kv cache").
-    "unable to allocate",
-    "failed to allocate",
     // The C library's word for ENOMEM ("mmap failed: Cannot allocate
     // memory").
     "cannot allocate memory",
@@ -189,6 +185,22 @@ const char* const lowMemoryWords[] = {
     "insufficient system resources",
     "not enough resources to load",
 };
+
+// llama.cpp failing to allocate its buffers ("unable to allocate backend
+// buffer", "failed to allocate CUDA0 buffer of size ...", "failed to allocate
+// buffer for kv cache", "failed to allocate compute pp buffers"), or memory
+// by name. Allocating anything else (a port, a free slot) is no sign of it.
+const QRegularExpression& allocationFailure()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(\b(?:unable|failed) to allocate\b[^.:;,\n]*\b(?:buffers?|memory)\b)"));
+    return pattern;
+}
+
+// How the servers say every place for a request is taken: llama.cpp with all
+// its slots busy, Ollama with its queue full ("server busy, please try again.
+// maximum pending requests exceeded").
+const char* const busyWords[] = { "slots are busy", "server busy" };
 
 } // namespace
 
@@ -231,11 +243,22 @@ ServerTrouble readServerTrouble(int status, const QByteArray& body)
         : QStringLiteral("the model server reported: %1").arg(message.left(300));
     if (mentions(contextWords)) {
         trouble.error.kind = ModelError::Kind::contextWindowExceeded;
-    } else if (mentions(lowMemoryWords)) {
+    } else if (mentions(lowMemoryWords) || said.contains(allocationFailure())) {
         trouble.error.kind = ModelError::Kind::lowMemory;
         trouble.availability = ModelAvailability::lowMemory;
+    } else if (mentions(busyWords) || status == 429) {
+        // There, and answering: only this request was turned away.
+        trouble.error.kind = ModelError::Kind::busy;
     } else if (said.contains(QLatin1String("loading")) || status == 503) {
         trouble.availability = ModelAvailability::loading;
+    } else if (!body.trimmed().startsWith('{')) {
+        // An error that is not JSON (nor JSON cut short) and names nothing a
+        // model server says: a web server's page.
+        trouble.error.kind = ModelError::Kind::notModelServer;
+        trouble.error.description = QStringLiteral("the server answered %1, not as a model server does: %2")
+                                        .arg(status)
+                                        .arg(message.left(300));
+        trouble.availability = ModelAvailability::notModelServer;
     }
     return trouble;
 }
@@ -381,6 +404,8 @@ private:
         }
         const qsizetype progress = stream_.progress();
         const bool grew = stream_.feed(bytes);
+        if (stream_.foreign())
+            return notModelServer();
         if (stream_.progress() != progress && server_)
             server_->heardFrom(reply_);
         if (grew) {
@@ -453,6 +478,8 @@ private:
                 server_->noteOutcome(trouble.availability);
             return end(trouble.error);
         }
+        if (stream_.foreign())
+            return notModelServer();
         if (!stream_.complete()) {
             if (silent) {
                 if (server_)
@@ -474,6 +501,18 @@ private:
         if (server_)
             server_->noteOutcome(ModelAvailability::available);
         answer();
+    }
+
+    // What answered is no model server (a web page, another service's
+    // JSON): the address is what is wrong, and nothing of it is the reply.
+    void notModelServer()
+    {
+        if (server_)
+            server_->noteOutcome(ModelAvailability::notModelServer);
+        end(ModelError { ModelError::Kind::notModelServer,
+            stream_.form() == ChatStream::Form::page
+                ? QStringLiteral("the server answered with a web page, not as a model server does")
+                : QStringLiteral("the server answered with JSON that is no chat completion") });
     }
 
     // The reply is complete: its tool calls are made, or it is the answer.
@@ -813,14 +852,8 @@ void LocalModelServer::check()
         }
         const QByteArray body = bodyOf(reply);
         const QJsonDocument said = QJsonDocument::fromJson(body);
-        if (status != 200) {
-            const ServerTrouble trouble = readServerTrouble(status, body);
-            // An error that is not JSON and names nothing a model server
-            // says: a web server's page.
-            if (!said.isObject() && trouble.availability == ModelAvailability::available)
-                return setAvailability(ModelAvailability::notModelServer);
-            return setAvailability(trouble.availability);
-        }
+        if (status != 200)
+            return setAvailability(readServerTrouble(status, body).availability);
         if (!isModelList(said))
             return setAvailability(ModelAvailability::notModelServer);
         QStringList listed;

@@ -23,7 +23,8 @@ class Settings;
 // The language model on Linux: a model server that the user runs on this
 // computer and names in the settings (llama.cpp's server, Ollama, LM Studio
 // and the like), spoken to through the OpenAI-compatible chat API:
-// POST <address>/v1/chat/completions, streamed as server-sent events.
+// POST <address>/v1/chat/completions, streamed as server-sent events (or,
+// from a server that does not stream, answered in one JSON body).
 //
 // Only a loopback address is ever used (127.0.0.0/8, ::1, or the name
 // localhost when every address it resolves to is one of those), with no

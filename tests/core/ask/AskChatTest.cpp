@@ -117,6 +117,21 @@ TEST_F(AskChatTest, EveryEndingLeavesAFinalReplyAndTheChatIdle)
             },
             "The local model is paused while your computer is low on memory. Try again in a moment.",
             { "Ask failed: the model server answered 500: out of memory" } },
+        { "busy",
+            [](FakeModelSession& s) {
+                s.finish(ModelError { ModelError::Kind::busy, "the model server answered 503: all slots are busy" });
+            },
+            "The local model is busy. Try again in a moment.",
+            { "Ask failed: the model server answered 503: all slots are busy" } },
+        // Words from something that is no model server are no reply.
+        { "not a model server",
+            [](FakeModelSession& s) {
+                s.sayText("Not Found");
+                s.finish(ModelError { ModelError::Kind::notModelServer, "the server answered with a web page" });
+            },
+            "The address set for the local model isn't a model server. Check it in Settings \u203A AI to ask Quorlane "
+            "questions.",
+            { "Ask failed: the server answered with a web page" } },
         // A server that stops says so; the words it sent before stand.
         { "stopped before any word", [&](FakeModelSession& s) { s.finish(stop); },
             "The local model stopped answering. Try asking again.",
@@ -252,7 +267,11 @@ TEST(AskChatAvailabilityTest, EachStateHasItsText)
         std::optional<QString> text;
     } cases[] = {
         { ModelAvailability::available, std::nullopt },
-        { ModelAvailability::notSet, "Turn on the local model in Settings to ask Quorlane questions." },
+        { ModelAvailability::notSet,
+            "No local model server answers yet. Set its address in Settings \u203A AI to ask Quorlane questions." },
+        { ModelAvailability::notModelServer,
+            "The address set for the local model isn't a model server. Check it in Settings \u203A AI to ask "
+            "Quorlane questions." },
         { ModelAvailability::unreachable, "The local model isn't available right now." },
         { ModelAvailability::loading, "The local model is still loading. Try again in a little while." },
         // A pause, not an absence: the reply that met it says so.

@@ -79,6 +79,99 @@ TEST(ChatStreamTest, AnErrorInTheStreamIsKept)
 
 namespace {
 
+// Whole replies as the servers send them when they do not stream:
+// llama.cpp's server with its text, and with a tool call (no content);
+// Ollama with two tool calls (empty content, each call indexed).
+const QByteArray llamaText
+    = R"({"choices":[{"finish_reason":"stop","index":0,"message":{"role":"assistant","content":"Caf\u00e9 time"}}],)"
+      R"("created":1747051200,"model":"tiny","system_fingerprint":"b5000-0","object":"chat.completion",)"
+      R"("usage":{"completion_tokens":3,"prompt_tokens":40,"total_tokens":43},"id":"chatcmpl-1"})";
+const QByteArray llamaCall
+    = R"({"choices":[{"finish_reason":"tool_calls","index":0,"message":{"role":"assistant","content":null,)"
+      R"("tool_calls":[{"type":"function","function":{"name":"hours","arguments":"{\"period\":\"today\"}"},)"
+      R"("id":"call_w1"}]}}],"object":"chat.completion","id":"chatcmpl-2"})";
+const QByteArray ollamaCalls
+    = R"({"id":"chatcmpl-7","object":"chat.completion","created":1747051200,"model":"qwen2.5:7b",)"
+      R"("system_fingerprint":"fp_ollama","choices":[{"index":0,"message":{"role":"assistant","content":"",)"
+      R"("tool_calls":[{"id":"call_a","index":0,"type":"function","function":{"name":"screen_time",)"
+      R"("arguments":"{\"period\":\"today\"}"}},{"id":"call_b","index":1,"type":"function","function":)"
+      R"({"name":"ai_usage","arguments":{"period":"week"}}}]},"finish_reason":"tool_calls"}],)"
+      R"("usage":{"prompt_tokens":300,"completion_tokens":30,"total_tokens":330}})";
+
+} // namespace
+
+// A server that does not stream sends the whole reply as one JSON body: it is
+// read once it has all come, wherever its bytes are cut, and a body that is
+// no chat completion is told apart from one that ended too soon.
+TEST(ChatStreamTest, AReplySentWholeIsReadOnceItHasAllCome)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString text;
+        QStringList calls; // name, then arguments, for each call
+        const char* finish;
+        bool complete;
+        bool foreign;
+        bool error;
+    };
+    const Case cases[] = {
+        { "llama.cpp's text", llamaText, QString::fromUtf8("Café time"), {}, "stop", true, false, false },
+        { "after blanks and a byte order mark", "\xef\xbb\xbf\r\n  " + llamaText, QString::fromUtf8("Café time"), {},
+            "stop", true, false, false },
+        { "llama.cpp's tool call", llamaCall, "", { "hours", R"({"period":"today"})" }, "tool_calls", true, false,
+            false },
+        // The second call's arguments come as an object, not as JSON text.
+        { "Ollama's two tool calls", ollamaCalls, "",
+            { "screen_time", R"({"period":"today"})", "ai_usage", R"({"period":"week"})" }, "tool_calls", true, false,
+            false },
+        { "an error instead", R"({"error":{"code":500,"message":"boom","type":"server_error"}})", "", {}, nullptr,
+            false, false, true },
+        { "another service's JSON", R"({"status": "ok"})", "", {}, nullptr, false, true, false },
+        { "a body that ends too soon", llamaText.first(80), "", {}, nullptr, false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (qsizetype cut = 0; cut <= c.body.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            ChatStream s;
+            EXPECT_FALSE(s.feed(QByteArrayView(c.body).first(cut)));
+            EXPECT_FALSE(s.feed(QByteArrayView(c.body).sliced(cut)));
+            // Nothing is read before the body has all come; every byte of it
+            // is progress.
+            EXPECT_EQ(s.form(), ChatStream::Form::whole);
+            EXPECT_TRUE(s.text().isEmpty());
+            EXPECT_FALSE(s.complete());
+            EXPECT_FALSE(s.foreign());
+            EXPECT_EQ(s.progress(), c.body.size());
+            s.end();
+            EXPECT_EQ(s.text(), c.text);
+            QStringList calls;
+            for (const ChatStream::ToolCall& call : s.toolCalls())
+                calls << call.name << call.arguments;
+            EXPECT_EQ(calls, c.calls);
+            EXPECT_EQ(s.finishReason().value_or(QString()), QString::fromLatin1(c.finish ? c.finish : ""));
+            EXPECT_EQ(s.complete(), c.complete);
+            EXPECT_EQ(s.foreign(), c.foreign);
+            EXPECT_EQ(s.error().has_value(), c.error);
+        }
+    }
+    // A web page is no reply, known from its first sign on; nothing after it
+    // is read.
+    ChatStream page;
+    page.feed("\n  ");
+    EXPECT_EQ(page.form(), ChatStream::Form::unknown);
+    EXPECT_FALSE(page.foreign());
+    page.feed("<!DOCTYPE html><html><body>data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n\n");
+    EXPECT_EQ(page.form(), ChatStream::Form::page);
+    EXPECT_TRUE(page.foreign());
+    page.end();
+    EXPECT_TRUE(page.text().isEmpty());
+    EXPECT_FALSE(page.complete());
+}
+
+namespace {
+
 QByteArray chunkLine(const QByteArray& content)
 {
     return R"(data: {"choices":[{"index":0,"delta":{"content":")" + content + "\"}}]}\n\n";
@@ -125,6 +218,12 @@ TEST(ChatStreamTest, AReplyIsCutAtItsLimits)
         { "one event of many lines", manyBytes, open + "\ndata: " + QByteArray(70000, 'y') + "\ndata: \n",
             "\n" + QString(99, 'y') },
         { "a tool call's arguments", limits, chunkLine("Hi.") + call + chunkLine("never read"), "Hi." },
+        // A reply sent whole is read as far as it came.
+        { "a whole reply's bytes past the limit", limits,
+            R"({"choices":[{"index":0,"message":{"content":")" + QByteArray(20000, 'x'), QString(100, 'x') },
+        { "a whole reply longer than an event holds", manyBytes,
+            R"({"choices":[{"index":0,"message":{"content":")" + QByteArray(100000, 'x') + R"("}}]})",
+            QString(100, 'x') },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,6 +449,26 @@ TEST(ServerTroubleTest, ErrorRepliesAreReadForTheirKind)
         { 404, R"({"error":{"message":"model 'llama9' not found","type":"not_found_error"}})", Kind::other,
             ModelAvailability::available },
         { 0, R"({"code":500,"message":"failed to decode"})", Kind::other, ModelAvailability::available },
+        // Allocating what is not memory: a port, a slot.
+        { 500, R"({"error":{"code":500,"message":"failed to allocate a port for the worker","type":"server_error"}})",
+            Kind::other, ModelAvailability::available },
+        { 500, R"({"error":{"code":500,"message":"failed to allocate compute pp buffers","type":"server_error"}})",
+            Kind::lowMemory, ModelAvailability::lowMemory },
+        // A busy server is there: only this request was turned away, by
+        // llama.cpp with every slot taken, by Ollama with its queue full.
+        { 503,
+            R"({"error":{"code":503,"message":"unable to allocate a free slot: all slots are busy","type":"unavailable_error"}})",
+            Kind::busy, ModelAvailability::available },
+        { 503,
+            R"({"error":{"message":"server busy, please try again.  maximum pending requests exceeded","type":"api_error","param":null,"code":null}})",
+            Kind::busy, ModelAvailability::available },
+        { 429, R"({"error":{"message":"Too Many Requests"}})", Kind::busy, ModelAvailability::available },
+        // A web server's pages are no model server's errors.
+        { 404, "<!DOCTYPE html><html><body><h1>Cannot POST /v1/chat/completions</h1></body></html>",
+            Kind::notModelServer, ModelAvailability::notModelServer },
+        { 405, "", Kind::notModelServer, ModelAvailability::notModelServer },
+        // JSON cut short is still a model server's.
+        { 500, R"({"error": "the model went)", Kind::other, ModelAvailability::available },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);

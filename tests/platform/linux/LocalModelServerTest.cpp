@@ -133,6 +133,7 @@ TEST_F(LocalModelTest, ToolCallsRunAndTheirOutputsGoBackUntilTheModelAnswers)
         const char* name;
         ScriptedModelServer::Reply calls;
         QList<std::pair<QString, QString>> outputs; // call id, tool output
+        ScriptedModelServer::Reply answer = streamedText({ "You were on screen for 1h 30m." });
     };
     ScriptedModelServer::Reply one;
     one.pieces = { sseToolCall(0, "call_1", "screen_time", "") + sseToolCall(0, "", "", "{\"period\":"),
@@ -141,18 +142,42 @@ TEST_F(LocalModelTest, ToolCallsRunAndTheirOutputsGoBackUntilTheModelAnswers)
     two.pieces = { sseText("Let me look.") + sseToolCall(0, "call_a", "hours", R"({"period": "today"})")
             + sseToolCall(1, "call_b", "app_time", R"({"app": "figma", "period": "today"})"),
         sseFinish("tool_calls") + sseDone() };
+    // A server that does not stream sends each turn whole: llama.cpp's
+    // server with no content beside its call, Ollama with empty content and
+    // each call indexed.
+    const ScriptedModelServer::Reply llamaWhole = wholeReply(
+        R"({"choices":[{"finish_reason":"tool_calls","index":0,"message":{"role":"assistant","content":null,)"
+        R"("tool_calls":[{"type":"function","function":{"name":"screen_time","arguments":"{\"period\":\"today\"}"},)"
+        R"("id":"call_w1"}]}}],"created":1747051200,"model":"local-model","object":"chat.completion","id":"chatcmpl-1"})");
+    const ScriptedModelServer::Reply ollamaWhole = wholeReply(
+        R"({"id":"chatcmpl-7","object":"chat.completion","created":1747051200,"model":"local-model",)"
+        R"("system_fingerprint":"fp_ollama","choices":[{"index":0,"message":{"role":"assistant","content":"",)"
+        R"("tool_calls":[{"id":"call_o1","index":0,"type":"function","function":{"name":"hours",)"
+        R"("arguments":"{\"period\":\"today\"}"}},{"id":"call_o2","index":1,"type":"function","function":)"
+        R"({"name":"app_time","arguments":"{\"app\":\"figma\",\"period\":\"today\"}"}}]},)"
+        R"("finish_reason":"tool_calls"}],"usage":{"prompt_tokens":300,"completion_tokens":30,"total_tokens":330}})");
+    const ScriptedModelServer::Reply answerWhole = wholeReply(
+        R"({"id":"chatcmpl-8","object":"chat.completion","model":"local-model","choices":[{"index":0,)"
+        R"("message":{"role":"assistant","content":"You were on screen for 1h 30m."},"finish_reason":"stop"}]})");
     const Case cases[] = {
         { "a tool call then text", one, { { "call_1", ScreenTimeTool::answer("today", context) } } },
         { "two tool calls in one turn", two,
             { { "call_a", HoursTool::answer("today", context) },
                 { "call_b", AppTimeTool::answer("figma", "today", context).text } } },
+        { "llama.cpp, not streaming", llamaWhole, { { "call_w1", ScreenTimeTool::answer("today", context) } },
+            answerWhole },
+        { "Ollama, not streaming", ollamaWhole,
+            { { "call_o1", HoursTool::answer("today", context) },
+                { "call_o2", AppTimeTool::answer("figma", "today", context).text } },
+            answerWhole },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         chat->reset();
+        log.clear();
         const qsizetype before = server.chats().size();
         server.reply(c.calls);
-        server.reply(streamedText({ "You were on screen for 1h 30m." }));
+        server.reply(c.answer);
         EXPECT_EQ(ask("How much today?"), "You were on screen for 1h 30m.");
 
         ASSERT_EQ(server.chats().size(), before + 2);
@@ -174,6 +199,45 @@ TEST_F(LocalModelTest, ToolCallsRunAndTheirOutputsGoBackUntilTheModelAnswers)
             EXPECT_EQ(output.value("tool_call_id").toString(), c.outputs.at(i).first);
             EXPECT_EQ(output.value("content").toString(), c.outputs.at(i).second);
         }
+        EXPECT_TRUE(log.isEmpty()) << log.join(";").toStdString();
+    }
+}
+
+// A server that does not stream answers a streamed request with the whole
+// reply in one JSON body: its words are the answer, and the server is as
+// available as before.
+TEST_F(LocalModelTest, AServerThatDoesNotStreamIsReadWhole)
+{
+    const struct {
+        const char* name;
+        QByteArray body;
+    } servers[] = {
+        { "llama.cpp",
+            R"({"choices":[{"finish_reason":"stop","index":0,"message":{"role":"assistant","content":"You were on )"
+            R"(screen for 2h 05m today."}}],"created":1747051200,"model":"local-model","system_fingerprint":)"
+            R"("b5000-0","object":"chat.completion","usage":{"completion_tokens":12,"prompt_tokens":400,)"
+            R"("total_tokens":412},"id":"chatcmpl-1","timings":{"prompt_n":400,"predicted_n":12}})" },
+        { "Ollama",
+            R"({"id":"chatcmpl-9","object":"chat.completion","created":1747051200,"model":"local-model",)"
+            R"("system_fingerprint":"fp_ollama","choices":[{"index":0,"message":{"role":"assistant","content":)"
+            R"("You were on screen for 2h 05m today."},"finish_reason":"stop"}],"usage":{"prompt_tokens":400,)"
+            R"("completion_tokens":12,"total_tokens":412}})" },
+    };
+    for (const auto& s : servers) {
+        SCOPED_TRACE(s.name);
+        chat->reset();
+        log.clear();
+        server.reply(wholeReply(s.body));
+        EXPECT_EQ(ask("How long was I on screen today?"), "You were on screen for 2h 05m today.");
+        EXPECT_FALSE(chat->messages().last().stopped);
+        EXPECT_FALSE(chat->messages().last().cutShort);
+        EXPECT_TRUE(log.isEmpty()) << log.join(";").toStdString();
+        EXPECT_EQ(model->availability(), ModelAvailability::available);
+        // Remembered as said: the next question carries it.
+        server.reply(wholeReply(s.body));
+        ask("And yesterday?");
+        EXPECT_EQ(server.chats().last().roles(), QStringList({ "system", "user", "assistant", "user" }));
+        EXPECT_EQ(server.chats().last().message(2).value("content"), "You were on screen for 2h 05m today.");
     }
 }
 
@@ -298,6 +362,20 @@ TEST_F(LocalModelTest, AStructuredAnswerArrivesAsGrowingPartialObjects)
     EXPECT_FALSE(request.body.contains("tools"));
     EXPECT_TRUE(request.message(0).value("content").toString().startsWith("You write the brief.\n\n"));
     EXPECT_TRUE(request.message(0).value("content").toString().contains("\"observation\""));
+
+    // From a server that does not stream, the answer comes in one piece.
+    server.reply(wholeReply(
+        R"({"choices":[{"finish_reason":"stop","index":0,"message":{"role":"assistant","content":"{\"headline\": )"
+        R"(\"6h on screen\", \"observation\": \"Most of it in Figma.\"}"}}],"object":"chat.completion"})"));
+    snapshots.clear();
+    finished.reset();
+    session->streamObject(
+        "Facts.", { "BriefText", schema, true }, [&](const QJsonObject& o) { snapshots.append(o); },
+        [&](const std::optional<ModelError>& e) { finished = e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, patienceMs));
+    EXPECT_FALSE(finished->has_value());
+    EXPECT_EQ(snapshots,
+        QList<QJsonObject>({ { { "headline", "6h on screen" }, { "observation", "Most of it in Figma." } } }));
 
     // A whole answer that is not JSON is an error, not an answer.
     server.reply(streamedText({ "{\"category\": \"soc" }));
@@ -648,6 +726,10 @@ TEST_F(LocalModelTest, EveryWayAServerMisbehavesEndsTheReplyAndSaysWhatHappened)
     const double replyLimit = LocalModelServer::replyTimeoutMs / 1000.0;
     const QString sorry = "Sorry, I couldn't answer that. Try asking it another way.";
     const QString stoppedAnswering = "The local model stopped answering. Try asking again.";
+    const QString lowMemory = "The local model is paused while your computer is low on memory. Try again in a moment.";
+    const QString busy = "The local model is busy. Try again in a moment.";
+    const QString notModelServer = "The address set for the local model isn't a model server. Check it in Settings "
+                                   "\u203A AI to ask Quorlane questions.";
     const QByteArray keepAlive = ": keep-alive\n\n";
     const auto reply = [](QList<QByteArray> pieces, bool paced, bool hangUp) {
         ScriptedModelServer::Reply r;
@@ -696,8 +778,48 @@ TEST_F(LocalModelTest, EveryWayAServerMisbehavesEndsTheReplyAndSaysWhatHappened)
         { "LM Studio short of resources",
             errorReply("404 Not Found",
                 R"({"error":{"message":"Failed to load model \"qwen2.5-7b-instruct\". Error: Model loading aborted due to insufficient system resources."}})"),
-            0, "The local model is paused while your computer is low on memory. Try again in a moment.", Note::none,
-            "Ask failed: the model server answered 404: Failed to load model", ModelAvailability::lowMemory },
+            0, lowMemory, Note::none, "Ask failed: the model server answered 404: Failed to load model",
+            ModelAvailability::lowMemory },
+        // What llama.cpp's server and Ollama say when they cannot take a
+        // request: only what means memory is said to be memory.
+        { "llama.cpp out of ports",
+            errorReply("500 Internal Server Error",
+                R"({"error":{"code":500,"message":"failed to allocate a port for the worker","type":"server_error"}})"),
+            0, sorry, Note::none, "Ask failed: the model server answered 500: failed to allocate a port for the worker",
+            ModelAvailability::available },
+        { "llama.cpp with every slot busy",
+            errorReply("503 Service Unavailable",
+                R"({"error":{"code":503,"message":"unable to allocate a free slot: all slots are busy","type":"unavailable_error"}})"),
+            0, busy, Note::none,
+            "Ask failed: the model server answered 503: unable to allocate a free slot: all slots are busy",
+            ModelAvailability::available },
+        { "Ollama with its queue full",
+            errorReply("503 Service Unavailable",
+                R"({"error":{"message":"server busy, please try again.  maximum pending requests exceeded","type":"api_error","param":null,"code":null}})"),
+            0, busy, Note::none, "Ask failed: the model server answered 503: server busy, please try again.",
+            ModelAvailability::available },
+        { "llama.cpp short of memory for its buffers",
+            errorReply("500 Internal Server Error",
+                R"({"error":{"code":500,"message":"failed to allocate compute pp buffers","type":"server_error"}})"),
+            0, lowMemory, Note::none,
+            "Ask failed: the model server answered 500: failed to allocate compute pp buffers",
+            ModelAvailability::lowMemory },
+        { "Ollama short of memory",
+            errorReply("500 Internal Server Error",
+                R"j({"error":{"message":"model requires more system memory (12.3 GiB) than is available (4.1 GiB)","type":"api_error","param":null,"code":null}})j"),
+            0, lowMemory, Note::none, "Ask failed: the model server answered 500: model requires more system memory",
+            ModelAvailability::lowMemory },
+        // A web server, or another service, where the model server was
+        // expected: what is wrong is the address.
+        { "a web page", webPage("200 OK"), 0, notModelServer, Note::none,
+            "Ask failed: the server answered with a web page, not as a model server does",
+            ModelAvailability::notModelServer },
+        { "a web page's not found", webPage("404 Not Found"), 0, notModelServer, Note::none,
+            "Ask failed: the server answered 404, not as a model server does", ModelAvailability::notModelServer },
+        { "another service's JSON", wholeReply(R"({"status": "ok"})"), 0, notModelServer, Note::none,
+            "Ask failed: the server answered with JSON that is no chat completion", ModelAvailability::notModelServer },
+        { "an error sent whole", wholeReply(R"({"error":{"code":500,"message":"boom","type":"server_error"}})"), 0,
+            sorry, Note::none, "Ask failed: the model server answered 500: boom", ModelAvailability::available },
         { "a gzip bomb", bomb, 0, sorry, Note::none,
             "Ask failed: the model server sent its reply compressed (gzip), though it was asked for it plain",
             ModelAvailability::available },
@@ -928,8 +1050,8 @@ TEST(LocalModelAvailabilityTest, FollowsTheServerThroughItsStates)
             ASSERT_TRUE(QTest::qWaitFor([&] { return !model.checking(); }, patienceMs));
             EXPECT_EQ(model.availability(), ModelAvailability::notModelServer);
             EXPECT_EQ(AskChat::unavailableReason(model.availability()),
-                "The address set for the local model isn't a model server. Check it in Settings to ask Quorlane "
-                "questions.");
+                "The address set for the local model isn't a model server. Check it in Settings \u203A AI to ask "
+                "Quorlane questions.");
         }
     }
     {

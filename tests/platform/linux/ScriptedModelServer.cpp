@@ -93,6 +93,19 @@ ScriptedModelServer::Reply errorReply(const QByteArray& status, const QByteArray
     return { status, "application/json", { json }, false, false };
 }
 
+ScriptedModelServer::Reply wholeReply(const QByteArray& json)
+{
+    return errorReply("200 OK", json);
+}
+
+ScriptedModelServer::Reply webPage(const QByteArray& status)
+{
+    return { status, "text/html; charset=utf-8",
+        { "<!DOCTYPE html>\n<html><head><title>Dev server</title></head><body><h1>Cannot POST "
+          "/v1/chat/completions</h1></body></html>\n" },
+        false, false };
+}
+
 ScriptedModelServer::Reply silentReply()
 {
     ScriptedModelServer::Reply r;

@@ -118,6 +118,11 @@ ScriptedModelServer::Reply endlessText(const QString& piece);
 ScriptedModelServer::Reply longText(qint64 bytes, bool oneLine);
 // An error reply: this status and a JSON body.
 ScriptedModelServer::Reply errorReply(const QByteArray& status, const QByteArray& json);
+// The whole reply in one JSON body, as a server sends it that does not
+// stream: 200 and this chat completion (or whatever JSON it sends instead).
+ScriptedModelServer::Reply wholeReply(const QByteArray& json);
+// A web server's page, with this status, where the model server was expected.
+ScriptedModelServer::Reply webPage(const QByteArray& status);
 // A reply that never comes.
 ScriptedModelServer::Reply silentReply();
 // A gzip body of `bytes` zeros, about a hundred and sixty times smaller

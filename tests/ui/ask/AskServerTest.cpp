@@ -19,6 +19,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -183,7 +185,8 @@ TEST_F(AskServerTest, TheCardStandsInUntilTheServerIsFoundAndWhileItLoads)
     ShownPanel shown(*this);
     AskPanel& panel = shown.panel;
     EXPECT_TRUE(panel.showsUnavailableCard());
-    EXPECT_EQ(panel.unavailableText(), "Turn on the local model in Settings to ask Quorlane questions.");
+    EXPECT_EQ(panel.unavailableText(),
+        "No local model server answers yet. Set its address in Settings \u203A AI to ask Quorlane questions.");
     EXPECT_FALSE(panel.input()->isVisible());
     EXPECT_EQ(server.modelChecks(), 0);
 
@@ -246,6 +249,73 @@ TEST_F(AskServerTest, AReplyCutOffMidStreamKeepsItsWordsWithANote)
     EXPECT_TRUE(log.first().startsWith("Ask failed: the model server stopped in the middle of a reply"));
     panel.setDraft("Again?");
     EXPECT_TRUE(panel.canSend());
+}
+
+// What a server answers is what the panel, the brief and the sorter say: a
+// busy server's reply says so and the conversation stays; one that does not
+// stream is read whole; a web page at the address brings the card that says
+// the address is no model server's, and the brief steps aside.
+TEST_F(AskServerTest, EachWayTheServerAnswersIsSaidAsItIs)
+{
+    setServer();
+    ShownPanel shown(*this);
+    AskPanel& panel = shown.panel;
+    Briefs briefs(model, [this](const QString& line) { log.append(line); });
+    BriefCard card(briefs, chat, driver);
+    card.resize(640, 120);
+    card.show();
+    const auto whole = [](const QString& content) {
+        const QJsonObject body { { "object", "chat.completion" },
+            { "choices",
+                QJsonArray { QJsonObject { { "index", 0 }, { "finish_reason", "stop" },
+                    { "message", QJsonObject { { "role", "assistant" }, { "content", content } } } } } } };
+        return wholeReply(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    };
+
+    server.reply(errorReply("503 Service Unavailable",
+        R"({"error":{"code":503,"message":"unable to allocate a free slot: all slots are busy","type":"unavailable_error"}})"));
+    panel.setDraft("How long today?");
+    panel.submit();
+    ASSERT_TRUE(replied());
+    EXPECT_TRUE(shows(panel, "The local model is busy. Try again in a moment."));
+    EXPECT_FALSE(shows(panel, "low on memory"));
+    EXPECT_FALSE(panel.showsUnavailableCard());
+
+    server.reply(whole("You were on screen for 2h 05m today."));
+    panel.setDraft("How long today?");
+    panel.submit();
+    ASSERT_TRUE(replied());
+    EXPECT_TRUE(shows(panel, "You were on screen for 2h 05m today."));
+    EXPECT_FALSE(shows(panel, AskChat::stoppedNote()));
+
+    server.reply(whole(R"({"headline": "You were on screen for 6h today", "observation": "Figma led with 2h"})"));
+    card.setInputs({ "day-2025-05-12", "12", [] { return std::optional<QString>("Facts."); } });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card.thinking(); }, patienceMs));
+    EXPECT_EQ(card.shownText(), "You were on screen for 6h today. Figma led with 2h.");
+
+    QtTimers queue;
+    AISorter sorter({ model, db, queue, {}, {} });
+    ASSERT_TRUE(db.ensureItem("com.acme.notes", "Notes"));
+    server.reply(whole(R"({"whatItIs": "a notes app", "category": "productivity"})"));
+    bool sorted = false;
+    sorter.run({ { "com.acme.notes", "Notes" } }, [&] { sorted = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sorted; }, patienceMs));
+    EXPECT_EQ(sorter.result(), "Filed 1");
+
+    server.reply(webPage("200 OK"));
+    panel.setDraft("And yesterday?");
+    panel.submit();
+    ASSERT_TRUE(replied());
+    EXPECT_TRUE(panel.showsUnavailableCard());
+    EXPECT_EQ(panel.unavailableText(),
+        "The address set for the local model isn't a model server. Check it in Settings \u203A AI to ask Quorlane "
+        "questions.");
+    EXPECT_FALSE(shows(panel, "stopped"));
+    EXPECT_FALSE(card.shownText().has_value());
+    EXPECT_FALSE(sorter.modelAvailable());
+    EXPECT_EQ(log,
+        QStringList({ "Ask failed: the model server answered 503: unable to allocate a free slot: all slots are busy",
+            "Ask failed: the server answered with a web page, not as a model server does" }));
 }
 
 // While a reply is pending the panel keeps the conversation and its
