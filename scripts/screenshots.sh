@@ -17,7 +17,8 @@
 # for each earlier day, the AI tools' histories of the same week, onboarding
 # done); starts Xvfb with openbox and a tray (trayer) and a private session
 # bus; then photographs, through the X server, the window of every program
-# in the shot list below:
+# in the shot list below. QUORLANE_WINDOW_MANAGER=fluxbox takes fluxbox
+# instead, with the tray in its own toolbar:
 #
 #   gallery-light.png, gallery-dark.png   the interface kit in both appearances
 #   icons-light.png, icons-dark.png       item icons and tooltips
@@ -68,13 +69,15 @@ headless_window_manager
 # QUORLANE_TRAY_EDGE=bottom (or left, right) puts the tray in a 36-pixel
 # panel along that edge that keeps its strip from windows, as the panels of
 # many desktops do.
-if [ "${QUORLANE_TRAY_EDGE:-top}" = top ]; then
+if [ "${QUORLANE_WINDOW_MANAGER:-openbox}" = fluxbox ]; then
+  : # its toolbar holds the tray
+elif [ "${QUORLANE_TRAY_EDGE:-top}" = top ]; then
   trayer --edge top --align right --widthtype request --height 22 --transparent false >"$work/trayer.log" 2>&1 &
 else
   trayer --edge "$QUORLANE_TRAY_EDGE" --align right --widthtype request --height 36 --transparent false \
     --SetDockType true --SetPartialStrut true >"$work/trayer.log" 2>&1 &
 fi
-pids+=($!)
+[ "${QUORLANE_WINDOW_MANAGER:-openbox}" = fluxbox ] || pids+=($!)
 sleep 1
 
 # The visible windows of a process, one id a line.
@@ -902,6 +905,7 @@ shoot_fit() {
   local appearance=$1 tag
   tag=fit-${screen%x*}${QT_SCALE_FACTOR:+-scale$QT_SCALE_FACTOR}${QT_FONT_DPI:+-dpi$QT_FONT_DPI}
   [ "${QUORLANE_TRAY_EDGE:-top}" = top ] || tag=$tag-$QUORLANE_TRAY_EDGE-panel
+  [ "${QUORLANE_WINDOW_MANAGER:-openbox}" = openbox ] || tag=$tag-$QUORLANE_WINDOW_MANAGER
   local fresh=$work/fit-first-$appearance
   mkdir -p "$fresh/.config/Quorlane"
   printf '{"onboardingStep": 0, "printSound": false}\n' >"$fresh/.config/Quorlane/settings.json"

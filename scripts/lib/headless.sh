@@ -1,5 +1,6 @@
 # The headless desktop that the scripts which start the app share: a
-# scratch folder, a private home, Xvfb, a private session bus and openbox.
+# scratch folder, a private home, Xvfb, a private session bus and a window
+# manager (openbox, or fluxbox with QUORLANE_WINDOW_MANAGER=fluxbox).
 # Source it from bash, then call headless_begin before the others:
 #
 #   headless_begin            $work (a scratch folder) and $pids (what ends
@@ -8,7 +9,7 @@
 #                             folder under $work; the caller seeds it
 #   headless_display SIZE     Xvfb at SIZE (WxHxDEPTH) on a free display: DISPLAY
 #   headless_bus              a private session bus: DBUS_SESSION_BUS_ADDRESS
-#   headless_window_manager   openbox, once it manages the screen
+#   headless_window_manager   the window manager, once it manages the screen
 #
 # A caller adds the processes it starts to $pids, so they end with it too.
 
@@ -64,19 +65,31 @@ headless_bus() {
   pids+=("$bus_pid")
 }
 
-# Returns once openbox manages the screen: a window mapped before then is
-# framed later where it already stands, which no desktop does to a program.
-# It takes its time to come up, seconds on a busy machine; only a window id
-# in _NET_SUPPORTING_WM_CHECK counts.
+# Returns once the window manager manages the screen: a window mapped
+# before then is framed later where it already stands, which no desktop
+# does to a program. It takes its time to come up, seconds on a busy
+# machine; only a window id in _NET_SUPPORTING_WM_CHECK counts. openbox
+# answers a request for a window's frame before it maps; fluxbox offers
+# the request but leaves it unanswered, tells the frame only once it has
+# framed the window, and keeps a toolbar of its own (with a tray) along the
+# foot of the screen.
 headless_window_manager() {
-  openbox >"$work/openbox.log" 2>&1 &
+  local manager=${QUORLANE_WINDOW_MANAGER:-openbox}
+  case "$manager" in
+    openbox | fluxbox) ;;
+    *)
+      echo "unknown window manager $manager (openbox or fluxbox)" >&2
+      exit 1
+      ;;
+  esac
+  "$manager" >"$work/$manager.log" 2>&1 &
   pids+=($!)
   local _
   for _ in $(seq 600); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
     sleep 0.05
   done
-  echo "openbox did not take the display" >&2
-  cat "$work/openbox.log" >&2
+  echo "$manager did not take the display" >&2
+  cat "$work/$manager.log" >&2
   exit 1
 }

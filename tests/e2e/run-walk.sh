@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts the app on a seeded private home under its own Xvfb (with openbox),
-# a private session bus and the accessibility bus, then runs the walk:
+# Starts the app on a seeded private home under its own Xvfb (with openbox,
+# or fluxbox where QUORLANE_WINDOW_MANAGER=fluxbox), a private session bus
+# and the accessibility bus, then runs the walk:
 #
 #   run-walk.sh <quorlane> <SeedHome> <walk.py> screen-reader|keyboard|cycle|cycle-reduced
 #

@@ -894,6 +894,36 @@ def heading(frame):
     return node.name if node else None
 
 
+def first_page_whole(frame, screen):
+    """Fails unless the first page's main button and the step dots above it
+    show in the window as it opened, on the screen, with nothing scrolled:
+    a small screen's window lays the first run out in the height it has."""
+    def button():
+        return find(frame, lambda n, s: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Punch in")
+
+    def shown(node):
+        box = cycle.extents(node)
+        return cycle.within(box, cycle.extents(frame)) and cycle.within(box, screen.workarea)
+
+    def placed():
+        node = button()
+        return node if node is not None and shown(node) else None
+
+    punch = wait_for_or_none(placed, 10)
+    if punch is None:
+        node = button()
+        fail("the first page's %s lies outside the window %r or the work area %r"
+             % (cycle.describe(node) if node else "main button", cycle.extents(frame), screen.workarea))
+        return
+    # The dots: the current one is a capsule of the accent, 22 x 7 points,
+    # between 12 and 20 points above the button; the picture is the screen's.
+    x, y, w, h = cycle.extents(punch)
+    band = screen.grab()[max(0, y - round(40 * cycle.SCALE)):max(0, y - round(3 * cycle.SCALE)), x:x + w]
+    if int(cycle.accent_like(band).sum()) < 22 * 7 * cycle.SCALE * cycle.SCALE / 2:
+        cycle.save_screen(screen, "FAIL-first-page")
+        fail("the first page's step dots do not show above its main button %s" % cycle.describe(punch))
+
+
 def first_run(pid, screen):
     """Each page of the first run: the whole cycle, then on by its main
     button; the last page prints the opening card, whose printer is walked
@@ -907,6 +937,7 @@ def first_run(pid, screen):
     subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid), "windowactivate", "--sync"],
                    check=False, timeout=20, capture_output=True)
     window_on_screen(pid, frame, screen, "the window as it opened")
+    first_page_whole(frame, screen)
     seen = []
     for _ in range(8):
         title = wait_for_or_none(lambda: heading(frame), 10)

@@ -184,9 +184,9 @@ QRect desktopWindowGeometry(const QProcessEnvironment& environment, const QByteA
     return r;
 }
 
-bool startOpenbox(XvfbServer& xvfb, const QProcessEnvironment& environment)
+bool startWindowManager(XvfbServer& xvfb, const QProcessEnvironment& environment, const QString& program)
 {
-    xvfb.startClient(QStringLiteral("openbox"), {});
+    xvfb.startClient(program, {});
     // A window manager takes its time to come up; it is asked every 50 ms.
     // On a busy two-core machine it has taken more than ten seconds. Only a
     // window id counts: an xprop that could not reach the display prints

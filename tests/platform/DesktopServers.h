@@ -79,6 +79,11 @@ QProcessEnvironment appDesktopEnvironment(const XvfbServer& xvfb, const PrivateB
 QByteArray runDesktopTool(const QProcessEnvironment& environment, const char* program, const QStringList& arguments);
 // A window's place on the screen as xdotool reports it; null when unknown.
 QRect desktopWindowGeometry(const QProcessEnvironment& environment, const QByteArray& window);
-// Starts openbox on the display and waits until it manages the screen (only
-// a window id in _NET_SUPPORTING_WM_CHECK counts); false when it does not.
-bool startOpenbox(XvfbServer& xvfb, const QProcessEnvironment& environment);
+// Starts a window manager (openbox, fluxbox) on the display and waits until
+// it manages the screen (only a window id in _NET_SUPPORTING_WM_CHECK
+// counts); false when it does not. It keeps its settings in $HOME.
+bool startWindowManager(XvfbServer& xvfb, const QProcessEnvironment& environment, const QString& program);
+inline bool startOpenbox(XvfbServer& xvfb, const QProcessEnvironment& environment)
+{
+    return startWindowManager(xvfb, environment, QStringLiteral("openbox"));
+}

@@ -2,10 +2,14 @@
 
 #include "platform/linux/X11Connection.h"
 
+#include <QCoreApplication>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <poll.h>
 
@@ -72,4 +76,43 @@ std::optional<QMargins> frameExtentsAhead(X11Connection& x, unsigned long window
     XFlush(display);
     x.takeError();
     return extents;
+}
+
+X11FrameExtentsWatch::X11FrameExtentsWatch(
+    X11Connection& x, std::function<unsigned long()> window, std::function<void()> changed, QObject* parent)
+    : QObject(parent)
+    , window_(std::move(window))
+    , changed_(std::move(changed))
+{
+    if (!x.isOpen())
+        return;
+    // Atoms are the server's: the one named on our connection is the one
+    // the toolkit's events carry.
+    atom_ = x.atom("_NET_FRAME_EXTENTS");
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11FrameExtentsWatch::~X11FrameExtentsWatch()
+{
+    if (atom_ != 0 && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool X11FrameExtentsWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // The top bit marks an event another client sent.
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+    const unsigned long window = window_();
+    if (property->atom != atom_ || window == 0 || property->window != window)
+        return false;
+    // The toolkit reads the event after this filter: the frame is asked of
+    // it once it has.
+    QMetaObject::invokeMethod(
+        this, [this] { changed_(); }, Qt::QueuedConnection);
+    return false;
 }

@@ -7,13 +7,18 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 
 #include <optional>
 
-// Where everything of the first run goes, from the window's size, the page
-// and its texts alone. The flow stands in a fixed 580 × 700 frame in the
-// middle of the window (the backdrop fills the whole window); the page area
-// takes what the step dots and the main button leave below it.
+// Where everything of the first run goes, from the window's size, the page,
+// its texts and the height of its controls alone. The flow stands in a
+// 580 × 700 frame in the middle of the window (the backdrop fills the whole
+// window); the page area takes what the step dots and the main button leave
+// below it. A window shorter than that (a small screen) gets a frame as
+// tall as itself: the spacing tightens, then the illustration is drawn
+// smaller, as far as the page needs to keep its main button and dots in
+// the window.
 struct OnboardingLayout {
     struct Link {
         QString title;
@@ -37,6 +42,12 @@ struct OnboardingLayout {
     // The page: hero, title, text and the top of the controls. On the last
     // page the hero is the card preview's area.
     QRectF hero;
+    // The box the illustration is drawn in, in its own points, and the way
+    // from there into the view: the hero itself at the design's size, the
+    // design's box scaled down into the hero in a short window.
+    QRectF heroBox;
+    QTransform heroToView;
+    qreal heroScale = 1;
     QRectF title;
     QRectF text;
     // The text's lines, 3 points apart, each centred in its own box.
@@ -57,6 +68,11 @@ struct OnboardingLayout {
 
     static constexpr qreal frameWidth = 580;
     static constexpr qreal frameHeight = 700;
+    // The shortest frame every page fits in, its illustration at its
+    // smallest; a shorter window scrolls the view.
+    static constexpr qreal leastHeight = 440;
+    // How far an illustration is drawn smaller at most.
+    static constexpr qreal leastHeroScale = 0.3;
     static constexpr qreal heroHeight = 310;
     static constexpr qreal buttonWidth = 308;
     static constexpr qreal buttonHeight = 32;
@@ -72,7 +88,8 @@ QFont onboardingLinkFont();
 // The layout of a window of `size` showing `step`, one of `pages` (a dot
 // each, in their order). `dotWidths`: the step dots' widths as they move,
 // by the steps' raw values (none: at rest, 22 for the current one and 7 for
-// the others).
+// the others). `controlsHeight`: how tall the page's controls under its
+// text stand, which a short window keeps room for.
 OnboardingLayout layoutOnboarding(const QSizeF& size, OnboardingStep step,
     const std::optional<QList<qreal>>& dotWidths = std::nullopt,
-    const QList<OnboardingStep>& pages = onboardingPages(false));
+    const QList<OnboardingStep>& pages = onboardingPages(false), qreal controlsHeight = 0);

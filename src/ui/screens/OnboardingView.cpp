@@ -297,7 +297,8 @@ bool OnboardingView::heroMoves() const
 
 QRectF OnboardingView::heroReach() const
 {
-    return shownStep_ == OnboardingStep::punch ? OnboardingHeroPainter::stageReach(layout_.hero) : layout_.hero;
+    return layout_.heroToView.mapRect(
+        shownStep_ == OnboardingStep::punch ? OnboardingHeroPainter::stageReach(layout_.heroBox) : layout_.heroBox);
 }
 
 // Each moving part asks for its own pictures at its own rate: the backdrop
@@ -334,7 +335,8 @@ void OnboardingView::followMotion()
             clockTicks_ = std::make_unique<QObject>();
             flow_->timers().every(1, clockTicks_.get(), [this] {
                 if (shownStep_ == OnboardingStep::punch)
-                    update(OnboardingHeroPainter::pillBand(layout_.hero).toAlignedRect());
+                    update(
+                        layout_.heroToView.mapRect(OnboardingHeroPainter::pillBand(layout_.heroBox)).toAlignedRect());
             });
         }
     } else {
@@ -374,7 +376,11 @@ void OnboardingView::heroFrame()
         // logo's float need only at their own rate, the sheen crossing the
         // logo needs only the logo's area drawn again, as long as the logo
         // has not moved since.
-        const QRect logo = OnboardingHeroPainter::restingLogoArea(layout_.hero, iconHeroState(), devicePixelRatioF());
+        // An illustration drawn smaller has no logo on whole pixels of its
+        // own: the stage is drawn whole each time.
+        const QRect logo = layout_.heroScale == 1
+            ? OnboardingHeroPainter::restingLogoArea(layout_.heroBox, iconHeroState(), devicePixelRatioF())
+            : QRect();
         const bool sinceWhole
             = stageT_ >= stageWholeAt_ && stageT_ - stageWholeAt_ < punchStageBreathInterval(stageWholeAt_) - 1.0 / 60;
         const QRect reach = heroReach().toAlignedRect();
@@ -382,7 +388,7 @@ void OnboardingView::heroFrame()
         const double now = services_.model.clock().now();
         if (std::floor(now) != std::floor(pillNow_)) {
             pillNow_ = now;
-            dirty += OnboardingHeroPainter::pillBand(layout_.hero).toAlignedRect();
+            dirty += layout_.heroToView.mapRect(OnboardingHeroPainter::pillBand(layout_.heroBox)).toAlignedRect();
         }
         // A backdrop picture over part of the stage draws the stage there
         // at this moment: the stage is drawn whole with it, so no edge shows
@@ -433,11 +439,14 @@ void OnboardingView::relayout()
     QList<qreal> widths;
     for (const AnimatedValue& w : dotWidths_)
         widths.append(w.value());
-    layout_ = layoutOnboarding(size(), shownStep_, widths, flow_->pages());
+    // The controls' height first: a short window keeps room for them.
+    const qreal controlsHeight = planControls();
+    controlsHeights_[int(shownStep_)] = controlsHeight;
+    layout_ = layoutOnboarding(size(), shownStep_, widths, flow_->pages(), controlsHeight);
     primary_->setText(flow_->primaryLabel());
     primary_->setEnabled(flow_->primaryEnabled());
     primary_->setGeometry(layout_.button.toAlignedRect());
-    placeControls();
+    placeControls(layout_.controlsTop);
     placeLinks();
     placeHiddenLines();
     Accessible::describe(this, QAccessible::Pane, layout_.titleText);
@@ -473,14 +482,14 @@ QList<PaintedButton*> OnboardingView::hiddenLineButtons() const
 void OnboardingView::placeHiddenLines()
 {
     const bool shown = shownStep_ == OnboardingStep::privacy && !leaving_;
-    const QList<QRectF> rows = layoutRedactedHero(layout_.hero).never;
+    const QList<QRectF> rows = layoutRedactedHero(layout_.heroBox).never;
     for (qsizetype i = 0; i < hiddenLines_.size(); ++i) {
         PaintedButton* line = hiddenLines_[i];
         if (!shown || i >= rows.size()) {
             line->hide();
             continue;
         }
-        line->setFace(continuousRoundedRect(rows[i].adjusted(-4, -2, 4, 2), 6));
+        line->setFace(continuousRoundedRect(layout_.heroToView.mapRect(rows[i].adjusted(-4, -2, 4, 2)), 6));
         line->show();
     }
 }
@@ -536,14 +545,17 @@ void OnboardingView::followLink(int delta)
         flow_->move(delta);
 }
 
-void OnboardingView::placeControls()
+qreal OnboardingView::planControls()
 {
     controls_ = Controls();
-    // Shown or hidden once all are placed: a control that stays is never
-    // hidden on the way, which would send the keyboard on from it.
-    QList<QWidget*> shown;
-    const qreal cx = layout_.frame.center().x();
-    qreal y = layout_.controlsTop;
+    controlPlaces_.clear();
+    QList<QWidget*>& shown = controlsShown_;
+    shown.clear();
+    const auto place = [this](QWidget* control, const QRectF& where) { controlPlaces_.append({ control, where }); };
+    // Placed from the top of the controls; the frame's centre is the same
+    // whatever the window's height.
+    const qreal cx = std::max(0.0, (width() - OnboardingLayout::frameWidth) / 2) + OnboardingLayout::frameWidth / 2;
+    qreal y = 0;
     const auto centred = [&](qreal width, qreal height) {
         const QRectF r(cx - width / 2, y, width, height);
         y += height;
@@ -558,7 +570,7 @@ void OnboardingView::placeControls()
     if (shownStep_ == OnboardingStep::window) {
         const FrontWindowAccess::State state = flow_->windowAccess().value_or(FrontWindowAccess::State::off);
         if (state == FrontWindowAccess::State::off) {
-            windowAccess_->setGeometry(centred(controlWidth, controlHeight).toAlignedRect());
+            place(windowAccess_, centred(controlWidth, controlHeight));
             shown.append(windowAccess_);
         } else {
             controls_.badgeText = onboardingWindowResult(state);
@@ -572,7 +584,7 @@ void OnboardingView::placeControls()
             controls_.badgeText = onboardingWebsitesBadge();
             controls_.badge = centred(controlWidth, badgeHeight);
         } else {
-            websites_->setGeometry(centred(controlWidth, controlHeight).toAlignedRect());
+            place(websites_, centred(controlWidth, controlHeight));
             shown.append(websites_);
         }
         y += 10;
@@ -580,7 +592,7 @@ void OnboardingView::placeControls()
     } else if (shownStep_ == OnboardingStep::history) {
         const std::optional<ScreenTimeImporter::Result>& result = flow_->importResult();
         if (!result) {
-            import_->setGeometry(centred(controlWidth, controlHeight).toAlignedRect());
+            place(import_, centred(controlWidth, controlHeight));
             import_->setEnabled(OnboardingFlow::historyFileExists());
             shown.append(import_);
             if (!OnboardingFlow::historyFileExists()) {
@@ -599,8 +611,8 @@ void OnboardingView::placeControls()
             const qreal w1 = showFolder_->sizeHint().width() + 8;
             const qreal w2 = guide_->sizeHint().width() + 8;
             const QRectF row = centred(w1 + 8 + w2, controlHeight);
-            showFolder_->setGeometry(QRectF(row.left(), row.top(), w1, controlHeight).toAlignedRect());
-            guide_->setGeometry(QRectF(row.left() + w1 + 8, row.top(), w2, controlHeight).toAlignedRect());
+            place(showFolder_, QRectF(row.left(), row.top(), w1, controlHeight));
+            place(guide_, QRectF(row.left() + w1 + 8, row.top(), w2, controlHeight));
             shown << showFolder_ << guide_;
             y += 12;
             note(onboardingGuideHint(flow_->fdaChecked()), 11, 400);
@@ -610,19 +622,41 @@ void OnboardingView::placeControls()
         const qreal labelW = std::ceil(QFontMetricsF(label).horizontalAdvance(onboardingStartAtLogin()));
         const QSize switchSize = startAtLogin_->sizeHint();
         controls_.loginPill = centred(14 + labelW + 10 + switchSize.width() + 14, switchSize.height() + 16);
-        startAtLogin_->setGeometry(QRect(int(controls_.loginPill.right() - 14 - switchSize.width()),
-            int(controls_.loginPill.top() + 8), switchSize.width(), switchSize.height()));
+        place(startAtLogin_,
+            QRectF(controls_.loginPill.right() - 14 - switchSize.width(), controls_.loginPill.top() + 8,
+                switchSize.width(), switchSize.height()));
         {
             const QSignalBlocker quiet(startAtLogin_);
             startAtLogin_->setChecked(services_.model.launchAtLogin());
         }
         shown.append(startAtLogin_);
     }
-    // Controls belong to the page at rest: while pages slide they hide.
+    return y;
+}
+
+void OnboardingView::placeControls(qreal top)
+{
+    const auto down = [top](QRectF& r) {
+        if (!r.isNull())
+            r.translate(0, top);
+    };
+    down(controls_.badge);
+    down(controls_.note);
+    down(controls_.loginPill);
+    for (const auto& [control, where] : controlPlaces_) {
+        const QRectF at = where.translated(0, top);
+        // The switch keeps the whole points its pill gives it.
+        control->setGeometry(control == startAtLogin_
+                ? QRect(int(at.left()), int(at.top()), int(at.width()), int(at.height()))
+                : at.toAlignedRect());
+    }
+    // Shown or hidden once all are placed: a control that stays is never
+    // hidden on the way, which would send the keyboard on from it. Controls
+    // belong to the page at rest: while pages slide they hide.
     for (QWidget* w :
         { static_cast<QWidget*>(websites_), static_cast<QWidget*>(windowAccess_), static_cast<QWidget*>(import_),
             static_cast<QWidget*>(showFolder_), static_cast<QWidget*>(guide_), static_cast<QWidget*>(startAtLogin_) })
-        w->setVisible(!leaving_ && shown.contains(w));
+        w->setVisible(!leaving_ && controlsShown_.contains(w));
 }
 
 QString OnboardingView::controlsText() const
@@ -732,19 +766,23 @@ void OnboardingView::paintSheenPicture(QPainter& painter)
     state.sheenT = state.t;
     state.t = stageWholeAt_;
     state.pill = false;
-    sheen_.paint(painter, heroes_, layout_.hero, state, stageLogo_,
+    sheen_.paint(painter, heroes_, layout_.heroBox, state, stageLogo_,
         [this](QPainter& p) { backdrop_.paint(p, rect(), backdropT_); });
 }
 
 void OnboardingView::paintPage(QPainter& painter, OnboardingStep step)
 {
-    const OnboardingLayout l
-        = step == shownStep_ ? layout_ : layoutOnboarding(size(), step, std::nullopt, flow_->pages());
+    const OnboardingLayout l = step == shownStep_
+        ? layout_
+        : layoutOnboarding(size(), step, std::nullopt, flow_->pages(), controlsHeights_[int(step)]);
     if (step == OnboardingStep::first) {
         paintLastPage(painter, l);
         return;
     }
-    paintHero(painter, step, l.hero);
+    painter.save();
+    painter.setTransform(l.heroToView, true);
+    paintHero(painter, step, l.heroBox);
+    painter.restore();
     paintTexts(painter, l, step);
     if (step != shownStep_)
         return;
@@ -837,8 +875,10 @@ void OnboardingView::paintLastPage(QPainter& painter, const OnboardingLayout& l)
     constexpr qreal frameW = 223.2;
     constexpr qreal frameH = 258;
     constexpr qreal fade = 48;
-    const QRectF frame(l.hero.center().x() - frameW / 2, l.hero.top(), frameW, frameH);
-    const qreal dpr = painter.device()->devicePixelRatioF();
+    const QRectF frame(l.heroBox.center().x() - frameW / 2, l.heroBox.top(), frameW, frameH);
+    // Drawn smaller in a short window: the picture is made at the pixels it
+    // then covers.
+    const qreal dpr = painter.device()->devicePixelRatioF() * l.heroScale;
     const QuorlaneCard& card = previewCard();
     // The preview is made once per card: the card scaled down, cut at the
     // frame's foot and fading out over its last points, so it melts into
@@ -862,7 +902,10 @@ void OnboardingView::paintLastPage(QPainter& painter, const OnboardingLayout& l)
         p.fillRect(QRectF(0, size.height() - fade, size.width(), fade), mask);
         previewOrigin_ = QPointF(-shadow.left(), -shadow.top());
     }
+    painter.save();
+    painter.setTransform(l.heroToView, true);
     painter.drawImage(frame.topLeft() + previewOrigin_, previewImage_);
+    painter.restore();
 
     paintTexts(painter, l, OnboardingStep::first);
 }
@@ -886,18 +929,20 @@ void OnboardingView::mouseMoveEvent(QMouseEvent* event)
         setCursor(hovered ? Qt::PointingHandCursor : Qt::ArrowCursor);
         update();
     }
+    // The illustration's own points, where it is drawn smaller.
+    const QPointF inHero = layout_.heroToView.inverted().map(at);
     if (shownStep_ == OnboardingStep::punch) {
-        const QRectF stage = OnboardingHeroPainter::stageRect(layout_.hero);
-        const QPointF tilt = stage.contains(at) ? punchStageTilt(at - stage.topLeft()) : QPointF();
+        const QRectF stage = OnboardingHeroPainter::stageRect(layout_.heroBox);
+        const QPointF tilt = stage.contains(inHero) ? punchStageTilt(inHero - stage.topLeft()) : QPointF();
         if (tilt != QPointF(tiltX_.target(), tiltY_.target())) {
             driver_.animate(tiltX_, tilt.x(), Animation::springy(0.55, 0.7));
             driver_.animate(tiltY_, tilt.y(), Animation::springy(0.55, 0.7));
         }
     } else if (shownStep_ == OnboardingStep::privacy) {
-        const RedactedHeroLayout hero = layoutRedactedHero(layout_.hero);
+        const RedactedHeroLayout hero = layoutRedactedHero(layout_.heroBox);
         std::optional<int> over;
         for (int i = 0; i < hero.never.size(); ++i) {
-            if (hero.never[i].contains(at))
+            if (hero.never[i].contains(inHero))
                 over = i;
         }
         std::optional<int> next = revealed_;

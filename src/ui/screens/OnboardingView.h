@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class AdaptiveButton;
 class PaintedButton;
@@ -88,7 +89,11 @@ private:
     };
 
     void relayout();
-    void placeControls();
+    // The page's controls from their top: where each goes and what the
+    // view paints among them; their height.
+    qreal planControls();
+    // The planned controls, their top at `top`.
+    void placeControls(qreal top);
     void placeLinks();
     void placeHiddenLines();
     void reveal(std::optional<int> row);
@@ -115,6 +120,11 @@ private:
     std::unique_ptr<OnboardingFlow> flow_;
     OnboardingLayout layout_;
     Controls controls_;
+    QList<std::pair<QWidget*, QRectF>> controlPlaces_;
+    QList<QWidget*> controlsShown_;
+    // Each page's controls' height as it last showed, by the steps' raw
+    // values: a page sliding out keeps the layout it had.
+    std::array<qreal, onboardingStepCount> controlsHeights_ {};
     OnboardingBackdrop backdrop_;
     OnboardingHeroPainter heroes_;
     std::optional<QuorlaneCard> preview_;

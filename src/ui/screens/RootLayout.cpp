@@ -54,7 +54,7 @@ RootLayout layoutRoot(const QSizeF& size, Screen screen, bool onboardingShown, q
     RootLayout layout;
     if (onboardingShown) {
         layout.onboarding = true;
-        layout.leastSize = QSizeF(OnboardingLayout::frameWidth, OnboardingLayout::frameHeight);
+        layout.leastSize = QSizeF(OnboardingLayout::frameWidth, OnboardingLayout::leastHeight);
         layout.content = QRectF(QPointF(0, 0), size);
         return layout;
     }

@@ -36,7 +36,8 @@ struct RootLayout {
     // The least size the view lays out at, where the window is made smaller
     // than its minimum to fit a small screen: the screens keep their width
     // and scroll their pages in less height, but the sidebar stays whole;
-    // the first run keeps its frame. A smaller window scrolls the view.
+    // the first run's frame gives way down to its least height. A smaller
+    // window scrolls the view.
     QSizeF leastSize;
     QString windowTitle;
 

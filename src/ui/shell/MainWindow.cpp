@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,19 @@ QSize MainWindow::leastSize() const
     return least.toSize() + QSize(0, menuBar_->sizeHint().height());
 }
 
+QMargins MainWindow::knownFrame() const
+{
+    // The toolkit's window reads the manager's frame afresh whenever it
+    // changed; the widget's own copy of it is brought up to date only with
+    // the window's next move or resize.
+    if (const QWindow* handle = windowHandle(); handle && isVisible())
+        return handle->frameMargins();
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+        outer.bottom() - inner.bottom());
+}
+
 void MainWindow::fitScreen(bool opening)
 {
     const QScreen* where = screen();
@@ -70,14 +84,12 @@ void MainWindow::fitScreen(bool opening)
     }
     const QRect available = where->availableGeometry();
     const QRect inner = geometry();
-    QMargins frame(inner.left() - frameGeometry().left(), inner.top() - frameGeometry().top(),
-        frameGeometry().right() - inner.right(), frameGeometry().bottom() - inner.bottom());
+    QMargins frame = knownFrame();
     // Not framed yet: the toolkit places the window itself where the frame
     // should go, and the window manager would put the title bar above it,
     // past the screen's edge. The frame asked of the manager as the window
     // opens goes round the window in the fit until the window is framed,
     // and the window is placed inside it.
-    QPoint inside;
     if (frame.isNull()) {
         if (opening && frameAhead_) {
             if (const std::optional<QMargins> pixels = frameAhead_()) {
@@ -89,10 +101,8 @@ void MainWindow::fitScreen(bool opening)
                     points(pixels->left()), points(pixels->top()), points(pixels->right()), points(pixels->bottom()));
             }
         }
-        if (aheadFrame_) {
+        if (aheadFrame_)
             frame = *aheadFrame_;
-            inside = QPoint(frame.left(), frame.top());
-        }
     }
     const QRect outer = inner.marginsAdded(frame);
     const QSize wanted = opening
@@ -102,8 +112,23 @@ void MainWindow::fitScreen(bool opening)
     setMinimumSize(fit.minimum);
     if (opening || (isVisible() && !available.contains(outer))) {
         resize(fit.size);
-        move(fit.position + inside);
+        // A move places the window inside the frame the widget last heard
+        // of (none before the window is framed): where that is not the one
+        // known now, the difference goes with it.
+        const QPoint heard = geometry().topLeft() - frameGeometry().topLeft();
+        move(fit.position + QPoint(frame.left(), frame.top()) - heard);
     }
+}
+
+void MainWindow::frameChanged()
+{
+    if (!framePending_ || !isVisible() || knownFrame().isNull())
+        return;
+    // Framed now, whenever that came: the window is held within the screen
+    // once, with the real frame. The user moves or resizes a window only by
+    // its frame, so nothing the user did is undone.
+    framePending_ = false;
+    fitScreen(false);
 }
 
 void MainWindow::nameWindow(const QString& title)
@@ -145,14 +170,11 @@ bool MainWindow::event(QEvent* event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowActivate:
-        if (framePending_ && isVisible()) {
-            // Framed now (or never to be, once the window has the focus).
-            const bool framed = frameGeometry() != geometry();
-            if (framed || event->type() == QEvent::WindowActivate) {
-                framePending_ = false;
-                fitScreen(false);
-            }
-        }
+        // A manager that frames the window without saying so (no
+        // _NET_FRAME_EXTENTS) moves it into its frame. The focus comes
+        // whenever the manager gives it, before the frame or after: it
+        // ends no wait.
+        frameChanged();
         break;
     default:
         break;

@@ -46,6 +46,10 @@ public:
     // opens whole, its title bar on the screen, instead of being held
     // within the screen only once it has been framed.
     void setFrameAhead(std::function<std::optional<QMargins>()> ask) { frameAhead_ = std::move(ask); }
+    // The window manager has set the frame round the window, or changed
+    // it: the first frame known after the window is shown holds the window
+    // within the screen once more.
+    void frameChanged();
 
     static constexpr const char* identifier = "main";
 
@@ -60,6 +64,9 @@ private:
     // (`opening`), else at the size it has, moved or made smaller only
     // where its frame does not fit; its least size follows the root view's.
     void fitScreen(bool opening);
+    // The window manager's frame round the window as it stands now, in
+    // points; none while the window is not framed.
+    QMargins knownFrame() const;
     // The least size the root view asks of the window, menu bar included;
     // empty while the first run shows.
     QSize leastSize() const;
@@ -67,8 +74,9 @@ private:
     RootView* root_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QScrollArea* page_ = nullptr;
-    // Opened, but the window manager's frame round it not yet known: the
-    // window is held within the screen once more when it is.
+    // Shown, but the window manager's frame round it not yet known: the
+    // window is held within the screen once more when it is, however long
+    // that takes.
     bool framePending_ = false;
     bool opened_ = false;
     std::function<void()> beforeMap_;

@@ -113,6 +113,7 @@ struct QuorlaneApp::Parts {
     std::unique_ptr<AppActions> actions;
     std::unique_ptr<ScreenServices> screens;
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<X11FrameExtentsWatch> frameWatch;
     std::unique_ptr<X11TaskbarEntry> taskbar;
     std::unique_ptr<MenuBarView> panel;
     std::unique_ptr<DBusStatusItem> statusItem;
@@ -235,11 +236,15 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     window->setBeforeMap([taskbar] { taskbar->apply(); });
     // Only an X window manager is asked (elsewhere the compositor places the
     // window). One that answers does so at once; one that does not costs the
-    // first opening no more than this.
+    // first opening no more than this, and the window is held within the
+    // screen again once the manager has framed it, whenever it says so.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         window->setFrameAhead([x = &d->windowX, window] {
             return frameExtentsAhead(*x, window->winId(), std::chrono::milliseconds(250));
         });
+        d->frameWatch = std::make_unique<X11FrameExtentsWatch>(
+            d->windowX, [window] { return static_cast<unsigned long>(window->internalWinId()); },
+            [window] { window->frameChanged(); });
     }
     // The printer's panel never takes the focus by itself: from the window,
     // Escape files the card and F6 goes to its controls.

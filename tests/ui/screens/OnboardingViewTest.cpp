@@ -1,6 +1,7 @@
 #include "ui/screens/OnboardingView.h"
 
 #include "core/app/AppModelTestSupport.h"
+#include "core/recording/ScreenTimeImporter.h"
 #include "core/seams/Timers.h"
 #include "core/theme/Animation.h"
 #include "ui/kit/AdaptiveButton.h"
@@ -12,8 +13,17 @@
 #include "ui/screens/ScreenServices.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -208,23 +218,123 @@ TEST_F(OnboardingViewTest, TabReadsThePageInOrderAndTheKeyboardIsNeverLostOnTheW
     }
 }
 
+// At the design's size, and in a window short enough that the illustration
+// is drawn smaller: the lines are where the pointer finds them.
 TEST_F(OnboardingViewTest, APointerOnABlackedOutLineDrawsItsBarBack)
 {
-    const auto view = open(1);
-    desk.clock.advance(2); // the rows' entrance
-    const RedactedHeroLayout hero = layoutRedactedHero(view->layout().hero);
-    const QRectF row = hero.never[1];
-    // Past the label's words, where only the bar covers the card.
-    const QPointF probe(row.left() + redactedNever()[1].barWidth - 4, row.center().y());
-    const QColor ink = Theme::color(ThemeColor::ink);
-    EXPECT_EQ(pixel(view->grab().toImage(), probe), ink);
+    for (const QSize size : { QSize(1220, 800), QSize(960, 490) }) {
+        SCOPED_TRACE(size.height());
+        const auto view = open(1);
+        view->resize(size);
+        view->settle();
+        const OnboardingLayout& l = view->layout();
+        EXPECT_EQ(l.heroScale < 1, size.height() < 700);
+        desk.clock.advance(2); // the rows' entrance
+        const RedactedHeroLayout hero = layoutRedactedHero(l.heroBox);
+        const QRectF row = hero.never[1];
+        // Past the label's words, where only the bar covers the card.
+        const QPointF probe = l.heroToView.map(QPointF(row.left() + redactedNever()[1].barWidth - 4, row.center().y()));
+        const QColor ink = Theme::color(ThemeColor::ink);
+        EXPECT_EQ(pixel(view->grab().toImage(), probe), ink);
 
-    QTest::mouseMove(view.get(), row.center().toPoint());
-    desk.clock.advance(1);
-    EXPECT_NE(pixel(view->grab().toImage(), probe), ink) << "drawn back";
-    QTest::mouseMove(view.get(), hero.never[2].center().toPoint());
-    desk.clock.advance(1);
-    EXPECT_EQ(pixel(view->grab().toImage(), probe), ink) << "one line at a time";
+        QTest::mouseMove(view.get(), l.heroToView.map(row.center()).toPoint());
+        desk.clock.advance(1);
+        EXPECT_NE(pixel(view->grab().toImage(), probe), ink) << "drawn back";
+        QTest::mouseMove(view.get(), l.heroToView.map(hero.never[2].center()).toPoint());
+        desk.clock.advance(1);
+        EXPECT_EQ(pixel(view->grab().toImage(), probe), ink) << "one line at a time";
+    }
+}
+
+// A window too short for the 700-point frame (960 x 540 points leaves the
+// first run about 490) lays each page out in the height it has, down to the
+// least: the spacing tightens and the illustration is drawn smaller, so the
+// main button and the dots stay in the window and nothing runs into
+// anything. Where the page fits, it keeps the design.
+TEST_F(OnboardingViewTest, AShortWindowKeepsEachPageWholeWithItsButtonAndDotsInside)
+{
+    const struct {
+        const char* name;
+        int step;
+        std::function<void(OnboardingView&)> enter;
+    } pages[] = {
+        { "punch", 0, {} },
+        { "privacy", 1, {} },
+        { "websites", 2, {} },
+        { "websites on", 2, [](OnboardingView& v) { v.flow().turnOnWebsiteNames(); } },
+        { "history without a file", 3, {} },
+        { "history unreadable", 3,
+            [](OnboardingView& v) {
+                // Root reads every file: a FIFO in its place cannot be read
+                // either.
+                const QString source = ScreenTimeImporter::sourcePath();
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(source).path()));
+                QFile::remove(source);
+                ASSERT_EQ(::mkfifo(QFile::encodeName(source).constData(), 0200), 0);
+                v.flow().runImport();
+                ASSERT_TRUE(v.flow().importResult());
+                ASSERT_EQ(v.flow().importResult()->kind, ScreenTimeImporter::Result::needsFullDiskAccess);
+            } },
+        { "first card", 4, {} },
+    };
+    for (const auto& page : pages) {
+        for (const qreal height : { 800.0, 700.0, 600.0, 490.0, OnboardingLayout::leastHeight }) {
+            SCOPED_TRACE(std::string(page.name) + " at " + std::to_string(int(height)));
+            const auto view = open(page.step);
+            if (page.enter)
+                page.enter(*view);
+            view->resize(960, int(height));
+            view->settle();
+            const OnboardingLayout& l = view->layout();
+            EXPECT_GE(l.frame.top(), 0);
+            EXPECT_LE(l.frame.bottom(), height) << "the frame in the window";
+            EXPECT_LE(l.button.bottom(), l.frame.bottom());
+            EXPECT_EQ(view->primaryButton()->geometry(), l.button.toAlignedRect());
+            ASSERT_FALSE(l.dots.isEmpty());
+            const qreal dotsTop = l.dots.first().rect.top();
+            EXPECT_LE(l.dots.first().rect.bottom(), l.button.top());
+            for (const OnboardingLayout::Link& link : l.links)
+                EXPECT_LE(link.rect.bottom(), l.hero.top()) << link.title.toStdString();
+            if (l.brand)
+                EXPECT_LE(l.brand->bottom(), l.hero.top());
+            EXPECT_LE(l.hero.bottom(), l.title.top());
+            EXPECT_LE(l.title.bottom(), l.text.top());
+            EXPECT_LE(l.text.bottom(), l.controlsTop);
+            EXPECT_EQ(l.heroToView.mapRect(l.heroBox), l.hero);
+            // The controls under the text, drawn or made of widgets.
+            for (const PaintedPart& part : view->accessibleParts()) {
+                if (part.name != l.titleText && part.name != l.bodyText) {
+                    EXPECT_GE(part.rect.top(), l.text.bottom()) << part.name.toStdString();
+                    EXPECT_LE(part.rect.bottom(), dotsTop) << part.name.toStdString();
+                }
+            }
+            for (QWidget* control : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!control->isVisible() || control == view->primaryButton() || view->linkButtons().contains(control)
+                    || view->hiddenLineButtons().contains(control))
+                    continue;
+                EXPECT_GE(control->geometry().top(), l.text.bottom()) << control->accessibleName().toStdString();
+                EXPECT_LE(control->geometry().bottom(), dotsTop) << control->accessibleName().toStdString();
+            }
+            if (height >= OnboardingLayout::frameHeight) {
+                EXPECT_EQ(l.heroScale, 1) << "the design, where it fits";
+                EXPECT_EQ(l.frame.height(), OnboardingLayout::frameHeight);
+                EXPECT_EQ(l.button.bottom(), l.frame.bottom() - 34);
+            }
+            EXPECT_GE(l.heroScale, OnboardingLayout::leastHeroScale);
+            // The dot of the page shown is drawn where the layout has it.
+            const QImage image = view->grab().toImage();
+            const OnboardingLayout::Dot& current = *std::find_if(l.dots.begin(), l.dots.end(),
+                [](const OnboardingLayout::Dot& d) { return d.color == ThemeColor::accent; });
+            EXPECT_EQ(pixel(image, current.rect.center()), Theme::color(ThemeColor::accent));
+        }
+    }
+    // The first page fits 600 points as designed; a short window draws its
+    // illustration smaller rather than letting the button go.
+    const auto punch = open(0);
+    punch->resize(960, 600);
+    punch->settle();
+    EXPECT_EQ(punch->layout().heroScale, 1);
+    EXPECT_EQ(punch->layout().hero.height(), OnboardingLayout::heroHeight);
 }
 
 TEST_F(OnboardingViewTest, TheKeyboardShowsABlackedOutLineAsItsFocusArrives)

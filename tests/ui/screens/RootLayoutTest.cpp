@@ -1,5 +1,7 @@
 #include "ui/screens/RootLayout.h"
 
+#include "ui/screens/OnboardingLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -79,7 +81,8 @@ TEST(RootLayoutTest, BelowItsMinimumTheViewLaysOutAsLongAsTheSidebarShowsWhole)
         EXPECT_EQ(shortest.footer.bottom(), least.height());
         EXPECT_EQ(shortest.minimumSize, QSizeF(1100, 720)) << "what the window asks where the screen has room";
     }
-    EXPECT_EQ(layoutRoot(window, Screen::week, true, 150).leastSize, QSizeF(580, 700)) << "the first run's frame";
+    EXPECT_EQ(layoutRoot(window, Screen::week, true, 150).leastSize, QSizeF(580, OnboardingLayout::leastHeight))
+        << "the first run's frame at its shortest";
 }
 
 TEST(RootLayoutTest, TheSidebarTakesTheChosenWidthWithinItsBounds)

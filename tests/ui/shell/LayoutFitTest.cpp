@@ -571,7 +571,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LayoutFitTest,
         FitCase { Data::year, { 1920, 1080 } },
         // The window's content where a small screen leaves it less than its
         // least height: 1366 x 768 under a panel, 2560 x 1440 at a scale of 2.
-        FitCase { Data::year, { 1220, 680 } }),
+        FitCase { Data::year, { 1220, 680 } },
+        // 1920 x 1080 at a scale of 2 under a window manager's toolbar: the
+        // first run in the 960 x 490 points it gets.
+        FitCase { Data::none, { 960, 490 } }),
     caseName);
 
 } // namespace
