@@ -122,12 +122,18 @@ void MainWindow::fitScreen(bool opening)
 
 void MainWindow::frameChanged()
 {
-    if (!framePending_ || !isVisible() || knownFrame().isNull())
+    const QMargins frame = knownFrame();
+    if (!isVisible() || frame.isNull())
         return;
-    // Framed now, whenever that came: the window is held within the screen
-    // once, with the real frame. The user moves or resizes a window only by
-    // its frame, so nothing the user did is undone.
+    // Framed now, whenever that came, or framed anew: a frame first worked
+    // out from where the manager put the window can differ from the one it
+    // then tells by a border. The window is held within the screen with the
+    // frame it has. The user moves a window without changing its frame, so
+    // nothing the user did is undone.
+    if (!framePending_ && frame == fittedFrame_)
+        return;
     framePending_ = false;
+    fittedFrame_ = frame;
     fitScreen(false);
 }
 
@@ -173,8 +179,9 @@ bool MainWindow::event(QEvent* event)
         // A manager that frames the window without saying so (no
         // _NET_FRAME_EXTENTS) moves it into its frame. The focus comes
         // whenever the manager gives it, before the frame or after: it
-        // ends no wait.
-        frameChanged();
+        // ends no wait. Once the frame is known, moves are the user's.
+        if (framePending_)
+            frameChanged();
         break;
     default:
         break;

@@ -47,8 +47,8 @@ public:
     // within the screen only once it has been framed.
     void setFrameAhead(std::function<std::optional<QMargins>()> ask) { frameAhead_ = std::move(ask); }
     // The window manager has set the frame round the window, or changed
-    // it: the first frame known after the window is shown holds the window
-    // within the screen once more.
+    // it: the first frame known after the window is shown, and any other
+    // frame after it, holds the window within the screen once more.
     void frameChanged();
 
     static constexpr const char* identifier = "main";
@@ -78,6 +78,8 @@ private:
     // window is held within the screen once more when it is, however long
     // that takes.
     bool framePending_ = false;
+    // The frame the window was last held within the screen with.
+    QMargins fittedFrame_;
     bool opened_ = false;
     std::function<void()> beforeMap_;
     std::function<bool(int)> unusedKey_;
