@@ -805,6 +805,18 @@ void startOnDesktop(const QString& program, const QStringList& arguments)
     process.startDetached();
 }
 
+// Runs a program on the desktop to its end.
+void runOnDesktop(const QString& program, const QStringList& arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromLatin1(Desktop::shared().display));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", Desktop::shared().busAddress);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+}
+
 void pressKeysDetached(Window window, const QStringList& keys)
 {
     startOnDesktop(
@@ -1166,9 +1178,11 @@ void QuitDuringErase(benchmark::State& state)
         pressKeys(window, { "ctrl+6" });
         settle(10000);
         pressKeys(window, QStringList(14, QStringLiteral("Tab")));
-        pressKeys(window, { "space" });
+        // The question takes the focus from the window: the keys go to
+        // whatever has it, as a person's would.
+        runOnDesktop("xdotool", { "key", "space" });
         settle(1500);
-        pressKeys(window, { "Tab", "space" });
+        runOnDesktop("xdotool", { "key", "--delay", "150", "Tab", "space" });
         settle(int(state.range(1)));
         QElapsedTimer quit;
         quit.start();
