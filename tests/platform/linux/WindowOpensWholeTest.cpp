@@ -187,6 +187,22 @@ TEST_P(HeldWholeUnderAManagerThatFramesLate, OnceFramedTheWindowStandsWithinTheW
     EXPECT_GT(seen->frame[2], 0) << "a title bar on top";
     EXPECT_GE(seen->window.height(), workArea.height() * 3 / 4) << "as tall as the screen leaves it, nearly";
 
+    // On a busy machine the app may hear of its frame a moment after the
+    // window stands whole: a person's move comes once it has stood still.
+    QRect standing = seen->outer();
+    QDeadlineTimer still(1000);
+    (void)QTest::qWaitFor(
+        [&] {
+            if (const std::optional<Sight> now = look(); now && now->outer() != standing) {
+                standing = now->outer();
+                still.setRemainingTime(1000);
+            }
+            return still.hasExpired();
+        },
+        20000);
+    seen = look();
+    ASSERT_TRUE(seen && workArea.contains(seen->outer())) << "the window left the work area as it settled";
+
     // The user moves it down, its foot past the screen's; the focus coming
     // back to it afterwards (what used to fit the window) leaves it there.
     const QRect fitted = seen->outer();
