@@ -112,6 +112,8 @@ if [ -n "${QUORLANE_WALK_PANEL:-}" ]; then
 fi
 
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+# The cycle waits out refreshes with a list row focused: every 5 s, not 30.
+if [ "$mode" = cycle ]; then export QUORLANE_REFRESH_INTERVAL=5; fi
 "$app" --appearance "${QUORLANE_WALK_APPEARANCE:-light}" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")

@@ -1491,6 +1491,180 @@ def mouse_walk(window, screen):
                                  lambda: place_of(window, "Period: ", pyatspi.ROLE_TOOL_BAR), 8)
 
 
+# --- A focused list row: the page stays where the wheel put it ---------------
+
+# How often the app refreshes in the walk (run-walk.sh sets it for the
+# cycle), in seconds: the walk waits out two refreshes.
+REFRESH_INTERVAL = float(os.environ.get("QUORLANE_REFRESH_INTERVAL") or 30)
+
+
+def chip_place(window, name):
+    """Where the Apps & Sites chip `name` (read with its time: "Other, 2h
+    35m") is on the screen; None without it."""
+    node = find(main_frame(window.app), lambda n, s: n.getRole() == pyatspi.ROLE_RADIO_BUTTON
+                and n.name.startswith(name + ", "))
+    try:
+        return cycle.extents(node) if node is not None else None
+    except Exception:
+        return None
+
+
+def focused_row_walk(window, screen):
+    """On Apps & Sites over all time, the twentieth row takes the keyboard
+    by Tab and the Down key, then the wheel takes the page back to its top:
+    another window and back, the tray panel opened and closed, a refresh and
+    a click on the chip Other leave the page there (the chip under the
+    pointer), where the row's focus once brought it back to the row."""
+    where = "a focused list row, %dx%d" % screen.size
+    key("ctrl+3")
+    window.expect_screen("Apps & Sites", "%s: Ctrl+3" % where)
+    time.sleep(0.5)
+    all_time = place_of(window, "All time", pyatspi.ROLE_RADIO_BUTTON)
+    if all_time is None:
+        fail("%s: Apps & Sites shows no All time" % where)
+        return
+    click_at(all_time)
+    time.sleep(0.8)
+    subprocess.run(["xdotool", "windowactivate", "--sync", main_window_id(window.pid)], check=False, timeout=10,
+                   capture_output=True)
+    # Past the sidebar, the toolbar, the header and every tile and chip.
+    row = tab_to(window, is_row, 150)
+    if row is None:
+        focus = window.focus()
+        cycle.save_screen(screen, "focused-row-no-row")
+        fail("%s: Tab never reaches the list's rows (the focus on %r)" % (where, focus and describe(focus)))
+        return
+    key(*["Down"] * 19)
+    row = wait_for_or_none(lambda: window.focus() if is_row(window.focus()) and window.focus().name.startswith("20. ")
+                           else None)
+    if row is None:
+        fail("%s: Down from the first row never reached the twentieth (%r)" % (where, window.focus() and
+                                                                               window.focus().name))
+        return
+    for _ in range(12):
+        wheel_at(page_point(window), -10)
+        if within_frame(window, at_rest(lambda: place_of(window, "All time", pyatspi.ROLE_RADIO_BUTTON))):
+            break
+    probe = lambda: place_of(window, "All time", pyatspi.ROLE_RADIO_BUTTON)
+    top = at_rest(probe)
+    if not within_frame(window, top):
+        fail("%s: the wheel never brought the page's top back (%r)" % (where, top))
+        return
+    cycle.save_screen(screen, "focused-row-wheeled-up")
+
+    away_and_back(window, where)
+    stays(window, where, "Apps & Sites, after another window and back,", top, probe)
+
+    if open_tray_panel(window):
+        time.sleep(0.5)
+        key("Escape")
+        if not wait_for_or_none(lambda: not tray_panel_open(window)):
+            fail("%s: Escape did not close the tray panel" % where)
+        time.sleep(0.8)
+        stays(window, where, "Apps & Sites, after the tray panel,", top, probe)
+
+    # Two refreshes, each building the list anew where the order changed.
+    time.sleep(2 * REFRESH_INTERVAL + 1)
+    stays(window, where, "Apps & Sites, after two refreshes,", top, probe)
+
+    other = chip_place(window, "Other")
+    if other is None:
+        fail("%s: Apps & Sites shows no chip Other" % where)
+        return
+    click_at(other)
+    time.sleep(0.8)
+    cycle.save_screen(screen, "focused-row-chip-other")
+    stays(window, where, "the chip Other, after a click on it,", other, lambda: at_rest(lambda: chip_place(window,
+                                                                                                           "Other")))
+    focus = window.focus()
+    if focus is None or not is_row(focus):
+        fail("%s: after the chip the keyboard is on %r, not a row" % (where, focus and describe(focus)))
+    everything = chip_place(window, "All")
+    if everything is not None:
+        click_at(everything)
+        time.sleep(0.5)
+
+
+def tray_panel_button(window, name):
+    """The tray panel's control of that name, while the panel shows."""
+    panel = wait_for_or_none(lambda: next((c for c in window.app if c is not None and c.name == "Quorlane"
+                                           and c.getState().contains(pyatspi.STATE_SHOWING)), None))
+    if panel is None:
+        return None
+    return find(panel, lambda n, s: n.name == name and n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+
+
+def tray_panel_gives_way(window, screen):
+    """Each of the tray panel's ways to the window, by the mouse, and a
+    click on the window itself while the panel is open: the panel closes and
+    a shortcut pressed right after switches the window's screen."""
+    where = "the tray panel, %dx%d" % screen.size
+    wid = main_window_id(window.pid)
+
+    def click_button(name):
+        def act():
+            button = tray_panel_button(window, name)
+            if button is None:
+                fail("%s: the panel has no %r" % (where, name))
+                return False
+            click_at(cycle.extents(button))
+            return True
+        return act
+
+    def menu_item(downs):
+        def act():
+            if not click_button("More")():
+                return False
+            time.sleep(0.5)
+            key(*["Down"] * downs, "Return")
+            return True
+        return act
+
+    def click_window():
+        # On the page shown, beside the panel: the click that closes a popup
+        # goes no further.
+        fx, fy, fw, fh = cycle.extents(main_frame(window.app))
+        px, py, pw, ph = tray_panel_box(window) or (0, 0, 0, 0)
+        for x, y in (page_point(window), (fx + fw - 30, fy + fh * 3 // 5), (fx + 30, fy + fh * 3 // 5)):
+            if not (px <= x < px + pw and py <= y < py + ph):
+                click_at((x, y, 1, 1))
+                return True
+        fail("%s: the tray panel covers the window" % where)
+        return False
+
+    ways = [
+        ("Open Quorlane", click_button("Open Quorlane"), "ctrl+4", "AI"),
+        ("AI today", click_button("AI today"), "ctrl+2", "Week"),
+        ("Settings\u2026 in its menu", menu_item(2), "ctrl+4", "AI"),
+        ("Print today\u2019s card in its menu", menu_item(1), "ctrl+4", "AI"),
+        ("a click on the window", click_window, "ctrl+4", "AI"),
+    ]
+    for name, act, shortcut, wanted in ways:
+        subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False, timeout=10, capture_output=True)
+        key("ctrl+1")
+        window.expect_screen("Today", "%s: Ctrl+1" % where)
+        if not open_tray_panel(window):
+            return
+        time.sleep(0.5)
+        if name == "AI today" and tray_panel_button(window, name) is None:
+            key("Escape")
+            wait_for_or_none(lambda: not tray_panel_open(window))
+            continue
+        if not act():
+            key("Escape")
+            continue
+        if not wait_for_or_none(lambda: not tray_panel_open(window)):
+            fail("%s: the panel stayed open over the window after %s" % (where, name))
+        cycle.save_screen(screen, "tray-gave-way-%d" % ways.index((name, act, shortcut, wanted)))
+        key(shortcut)
+        window.expect_screen(wanted, "%s: %s right after %s" % (where, shortcut, name))
+        if "Print" in name:
+            clear_prints(window)
+        if tray_panel_open(window):
+            key("Escape")
+            wait_for_or_none(lambda: not tray_panel_open(window))
+
+
 def full_day_printer(window, screen):
     """Today's card, a full day's, printed by Ctrl+P: the printer's whole
     cycle."""
@@ -1515,6 +1689,8 @@ def cycle_walk(pid):
             resize_main(window, *size)
         screens_cycle(window, screen, size)
     mouse_walk(window, screen)
+    focused_row_walk(window, screen)
+    tray_panel_gives_way(window, screen)
     panels_cycle(window, screen)
     full_day_printer(window, screen)
     if not SCREEN_GIVEN:

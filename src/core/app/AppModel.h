@@ -120,6 +120,8 @@ public:
         // long stretches off the window's thread. Off: every read runs on
         // the window's thread.
         bool storeWorker = false;
+        // How often the model refreshes, in seconds.
+        double refreshEvery = refreshInterval;
     };
 
     // Brings the model to life in the windowed app, once: the taskbar

@@ -74,7 +74,7 @@ void AppModel::start(const Launch& launch)
     Timers& timers = *launch_.timers;
     if (AIUsageStore* store = launch_.aiUsage)
         timers.every(aiRefreshInterval, this, [store] { store->refresh(); });
-    timers.every(refreshInterval, this, [this] {
+    timers.every(launch_.refreshEvery > 0 ? launch_.refreshEvery : refreshInterval, this, [this] {
         refresh();
         checkPrint();
     });

@@ -8,6 +8,7 @@
 #include "ui/kit/ChartGeometry.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/ScrollPage.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
@@ -260,7 +261,7 @@ AskPanel::AskPanel(AskChat& chat, AnimationDriver& driver, QList<AskSuggestion> 
     column->addWidget(card_, 1);
 
     // The conversation.
-    scroll_ = new QScrollArea(this);
+    scroll_ = new ScrollPage(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

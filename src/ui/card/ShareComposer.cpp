@@ -9,6 +9,7 @@
 #include "ui/card/ShareRender.h"
 #include "ui/kit/AdaptiveButton.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/ScrollPage.h"
 #include "ui/kit/Switch.h"
 #include "ui/kit/Theme.h"
 #include "ui/kit/WindowFit.h"
@@ -187,7 +188,7 @@ QWidget* ShareComposerWindow::makeControls()
     stack->setContentsMargins(1, 0, 0, 0);
     stack->setSpacing(0);
 
-    auto* scroll = new QScrollArea(column);
+    auto* scroll = new ScrollPage(column);
     scroll->setFrameShape(QFrame::NoFrame);
     // Tab goes to the options on the page, not to the page itself.
     scroll->setFocusPolicy(Qt::NoFocus);

@@ -11,6 +11,7 @@
 #include "ui/kit/DateFilterBar.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/RangePicker.h"
+#include "ui/kit/ScrollPage.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Sparkline.h"
 #include "ui/kit/Spinner.h"
@@ -106,9 +107,9 @@ protected:
 // The sources strip: its chips scroll sideways when they do not fit. Most
 // wheels turn only up and down, so that turn moves the strip too, until
 // its end, where the page takes the wheel again.
-class SidewaysStrip : public QScrollArea {
+class SidewaysStrip : public ScrollPage {
 public:
-    using QScrollArea::QScrollArea;
+    using ScrollPage::ScrollPage;
 
 protected:
     void wheelEvent(QWheelEvent* event) override

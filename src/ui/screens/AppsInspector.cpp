@@ -10,6 +10,7 @@
 #include "ui/kit/FloatingTip.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
+#include "ui/kit/ScrollPage.h"
 #include "ui/kit/SurfaceWidgets.h"
 #include "ui/kit/Surfaces.h"
 #include "ui/kit/Switch.h"
@@ -260,7 +261,7 @@ AppsInspector::AppsInspector(AppModel& model, AnimationDriver* animation, QWidge
     : QWidget(parent)
     , model_(model)
     , animation_(animation)
-    , scroll_(new QScrollArea(this))
+    , scroll_(new ScrollPage(this))
 {
     setFixedWidth(columnWidth);
     auto* column = new QVBoxLayout(this);

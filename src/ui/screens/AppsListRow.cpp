@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 
 #include <cmath>
 
@@ -247,14 +246,9 @@ void AppsListRow::focusInEvent(QFocusEvent* event)
         for (AppsListRow* row : list->findChildren<AppsListRow*>(Qt::FindDirectChildrenOnly))
             row->setFocusPolicy(row == this ? Qt::TabFocus : Qt::NoFocus);
     }
-    // The arrow keys move the focus without the scroll area's help: the
-    // row it lands on scrolls into view here.
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(this)) {
-            area->ensureWidgetVisible(this, 0, 0);
-            break;
-        }
-    }
+    // Whether the page follows is the kit's to say: the arrows bring the
+    // next row into view, a window made active again or a list built anew
+    // around the row leaves the page where the user put it.
 }
 
 void AppsListRow::mouseReleaseEvent(QMouseEvent* event)

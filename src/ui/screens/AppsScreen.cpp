@@ -12,6 +12,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ItemIcon.h"
 #include "ui/kit/RollingFigure.h"
+#include "ui/kit/ScrollPage.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/SurfaceWidgets.h"
 #include "ui/kit/Surfaces.h"
@@ -356,6 +357,7 @@ void AppsScreen::setSearch(const QString& text)
 
 void AppsScreen::toggleSelection(const QString& key)
 {
+    holdInView(key);
     selection_ = toggledSelection(selection_, key);
     updateInspector();
     rebuildBody();
@@ -363,9 +365,26 @@ void AppsScreen::toggleSelection(const QString& key)
 
 void AppsScreen::clearSelection()
 {
+    if (selection_)
+        holdInView(*selection_);
     selection_.reset();
     updateInspector();
     rebuildBody();
+}
+
+void AppsScreen::holdInView(const QString& key)
+{
+    // The item panel narrows the list as it opens: the chips wrap onto
+    // another line and push the rows down, and as it closes they come back
+    // up. The item's row (its tile, when the list has no row for it) stays
+    // where it stood in the view, under the pointer that chose it.
+    QWidget* anchor = treemap_->isVisible() ? treemap_ : nullptr;
+    for (AppsListRow* row : listRows()) {
+        if (row->input().row.key == key && row->isVisible())
+            anchor = row;
+    }
+    if (anchor)
+        PagePlace::keepInView(anchor);
 }
 
 bool AppsScreen::inspectorOpen() const
@@ -482,6 +501,10 @@ void AppsScreen::rebuildBody()
         focusedIndex = int(listRows().indexOf(row));
         byKeyboard = KeyboardFocus::shows(row);
     }
+    // The page stays where the user put it while the list is built anew
+    // (a refresh that changed the order, a chip, another range): the rows
+    // come in slices, and the page takes its place back as they come.
+    PagePlace::keep(column);
     // The old list may hold the row whose click led here.
     QWidget* old = std::exchange(list_, nullptr);
     rebuildControls();

@@ -76,6 +76,9 @@ private:
     void rebuildBody();
     void rebuildControls();
     void updateInspector();
+    // Keeps the row of the item `key` (or the treemap) where it stands in
+    // the view while the item panel opens or closes beside the list.
+    void holdInView(const QString& key);
     // Puts the chips' figures into the buttons on screen when the same
     // chips show, else builds the buttons anew.
     void updateChips();

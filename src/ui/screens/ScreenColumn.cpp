@@ -1,5 +1,6 @@
 #include "ui/screens/ScreenColumn.h"
 
+#include "ui/kit/ScrollPage.h"
 #include "ui/kit/SurfaceWidgets.h"
 
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ protected:
 
 ScreenColumn makeScreenColumn(QWidget* parent, const ScreenColumnShape& shape)
 {
-    return fillScreenColumn(new QScrollArea(parent), shape);
+    return fillScreenColumn(new ScrollPage(parent), shape);
 }
 
 ScreenColumn fillScreenColumn(QScrollArea* scroll, const ScreenColumnShape& shape)

@@ -27,7 +27,7 @@ QFont headerTitleFont()
 } // namespace
 
 SettingsScreen::SettingsScreen(const ScreenServices& services, QWidget* parent)
-    : QScrollArea(parent)
+    : ScrollPage(parent)
     , services_(services)
 {
     // The page: the column centred in whatever width the window gives.

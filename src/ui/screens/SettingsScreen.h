@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/recording/Database.h"
+#include "ui/kit/ScrollPage.h"
 #include "ui/screens/ScreenServices.h"
-
-#include <QScrollArea>
 
 #include <functional>
 
@@ -24,7 +23,7 @@ class TrackingCard;
 // page keeps nothing of its own beyond view state: controls write settings
 // or go through the model, the tracker and the store, and the cards read
 // their figures again whenever the model changes.
-class SettingsScreen : public QScrollArea {
+class SettingsScreen : public ScrollPage {
     Q_OBJECT
 public:
     explicit SettingsScreen(const ScreenServices& services, QWidget* parent = nullptr);

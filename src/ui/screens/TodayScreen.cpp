@@ -28,6 +28,7 @@
 #include "ui/kit/HoverTip.h"
 #include "ui/kit/RangePicker.h"
 #include "ui/kit/RollingFigure.h"
+#include "ui/kit/ScrollPage.h"
 #include "ui/kit/SmallFigures.h"
 #include "ui/kit/Sparkline.h"
 #include "ui/kit/SurfaceWidgets.h"
@@ -386,7 +387,7 @@ LiveCardColumn::LiveCardColumn(AppModel& model, const Clock& clock, QWidget* par
     header->addWidget(print_);
     column->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new ScrollPage(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
@@ -728,14 +729,12 @@ void TodayScreen::refreshSections()
     // Other parts for the same view: they come back as they stood, without
     // making their entrance again.
     const AnimationDriver::Settled settled(services_.animation);
-    const int scrolled = scroll_->verticalScrollBar()->value();
+    // The column takes its new height when its layout runs: the page takes
+    // its place back then.
+    PagePlace::keep(scroll_->widget());
     rebuild();
     if (sections_ && isVisible())
         sections_->show();
-    // The column takes its new height when its layout runs: the place is
-    // kept now and again once it has.
-    scroll_->verticalScrollBar()->setValue(scrolled);
-    QTimer::singleShot(0, this, [this, scrolled] { scroll_->verticalScrollBar()->setValue(scrolled); });
 }
 
 namespace {

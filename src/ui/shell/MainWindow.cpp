@@ -2,6 +2,7 @@
 
 #include "core/app/AppModel.h"
 #include "ui/kit/Accessible.h"
+#include "ui/kit/ScrollPage.h"
 #include "ui/kit/WindowFit.h"
 #include "ui/screens/RootLayout.h"
 #include "ui/screens/RootView.h"
@@ -36,7 +37,7 @@ MainWindow::MainWindow(const ScreenServices& services, const AppActions& actions
 
     // A window smaller than the root view needs (a small screen) scrolls
     // it; otherwise the page is the window's content, nothing more.
-    page_ = new QScrollArea(this);
+    page_ = new ScrollPage(this);
     page_->setObjectName(QStringLiteral("windowPage"));
     page_->setFrameShape(QFrame::NoFrame);
     page_->setFocusPolicy(Qt::NoFocus);

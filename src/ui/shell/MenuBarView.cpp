@@ -32,6 +32,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -43,6 +44,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
+#include <QWindow>
 
 #include <cmath>
 
@@ -521,7 +523,12 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
 
     menu_ = new QMenu(this);
     print_ = menu_->addAction(QStringLiteral("Print today\u2019s card"));
-    connect(print_, &QAction::triggered, this, [this] { model_.printCard(model_.dayStart(model_.clock().now())); });
+    connect(print_, &QAction::triggered, this, [this] {
+        // The panel gives way, as a tray's own menu does once a command is
+        // chosen: the keys go back to the window (Escape files the card).
+        handBack();
+        model_.printCard(model_.dayStart(model_.clock().now()));
+    });
     QAction* settings = menu_->addAction(QStringLiteral("Settings\u2026"));
     connect(settings, &QAction::triggered, this, [this] { openScreen(Screen::settings); });
     menu_->addAction(actions_.checkForUpdates());
@@ -532,6 +539,12 @@ MenuBarView::MenuBarView(AppModel& model, AIUsageStore* ai, const AppActions& ac
     });
 
     tips_ = new FloatingTipHost(this);
+
+    // A window of the app's own that takes the keyboard (the main window
+    // brought forward, a dialog, or the window the user clicked) ends the
+    // panel, as a tray's own menu gives way: a popup left open over it kept
+    // every key, and the window's shortcuts did nothing until Escape.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &MenuBarView::giveWayTo);
 
     // Only while open: a closed panel reads nothing.
     const auto whileOpen = [this] {
@@ -645,14 +658,63 @@ void MenuBarView::refreshPause()
 
 void MenuBarView::openScreen(std::optional<Screen> screen)
 {
+    // Closed first, so the window is made active with no popup holding the
+    // keyboard.
+    hide();
     if (screen && model_.screen() != *screen)
         model_.setScreen(*screen);
     actions_.openWindow()->trigger();
 }
 
+void MenuBarView::handBack()
+{
+    // The toolkit keeps the window that was active before the panel opened
+    // as the application's active one; the window system is told again,
+    // since the panel took its keyboard.
+    QWidget* back = QApplication::activeWindow();
+    hide();
+    if (back && back != this && back->isVisible())
+        back->activateWindow();
+}
+
+void MenuBarView::giveWayTo(QWindow* window)
+{
+    if (!isVisible() || !window)
+        return;
+    if (window == windowHandle()) {
+        heldKeys_ = true;
+        return;
+    }
+    // A window's activation on its way before the panel took the keyboard
+    // is no one taking it from the panel.
+    if (!heldKeys_)
+        return;
+    QWidget* taker = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == window)
+            taker = top;
+    }
+    // Its own menu, and anything else it opens, stands on the panel.
+    for (const QWindow* w = window; w; w = w->transientParent()) {
+        if (w == windowHandle())
+            return;
+    }
+    for (const QWidget* w = taker; w; w = w->parentWidget()) {
+        if (w == this)
+            return;
+    }
+    hide();
+    // While a popup is open the toolkit leaves the application's active
+    // window as it was, so a window made active meanwhile would not get the
+    // keys or its shortcuts once the popup has gone.
+    if (taker && QApplication::activeWindow() != taker)
+        QApplication::setActiveWindow(taker);
+}
+
 void MenuBarView::openAt(const QRect& icon)
 {
     icon_ = icon;
+    heldKeys_ = false;
     body_->verticalScrollBar()->setValue(0);
     refresh();
     show();

@@ -20,6 +20,7 @@ class QAbstractButton;
 class QLayout;
 class QMenu;
 class QScrollArea;
+class QWindow;
 
 // The tray panel: today at a glance (date, total, punch-in and punch-out,
 // the day strip), the day's five longest items, today's AI coding, a live
@@ -77,6 +78,11 @@ private:
     void refreshNotice();
     // Sets a screen (only when it differs) and brings the main window up.
     void openScreen(std::optional<Screen> screen);
+    // Another window of the app's own took the keyboard: the panel closes
+    // and leaves the keys to it.
+    void giveWayTo(QWindow* window);
+    // Closes the panel and gives the keys back to the window that had them.
+    void handBack();
 
     AppModel& model_;
     AIUsageStore* ai_;
@@ -84,6 +90,8 @@ private:
     MenuBarFigures figures_;
     int aiComputations_ = 0;
     QElapsedTimer closed_;
+    // The panel has held the keyboard since it last opened.
+    bool heldKeys_ = false;
     // Where the tray's icon is, in points; none: the top right.
     QRect icon_;
 

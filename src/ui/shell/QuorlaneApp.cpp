@@ -373,6 +373,10 @@ void QuorlaneApp::launchModel()
     launch.warmIcon = [](const QString& key) { ItemIcon::tint(key); };
     launch.since = d->began;
     launch.storeWorker = true;
+    // Tests of the whole app cannot wait half a minute for each refresh
+    // either, to see what one does to a page the user scrolled.
+    if (const double every = qEnvironmentVariable("QUORLANE_REFRESH_INTERVAL").toDouble(); every > 0)
+        launch.refreshEvery = every;
     d->model->start(launch);
     markStart("model-started");
 }

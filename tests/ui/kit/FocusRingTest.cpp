@@ -1,6 +1,7 @@
 #include "ui/kit/FocusRing.h"
 #include "PixelProbe.h"
 #include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/ScrollPage.h"
 #include "ui/kit/Switch.h"
 #include "ui/kit/Theme.h"
 
@@ -312,7 +313,7 @@ TEST(KeyboardFocus, OnlyTheKeyboardBringsTheFocusIntoView)
     auto* outer = new QVBoxLayout(&window);
     auto* outside = new AdaptiveButton(QStringLiteral("Print now"), false, &window);
     outer->addWidget(outside);
-    auto* scroll = new QScrollArea(&window);
+    auto* scroll = new ScrollPage(&window);
     scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto* page = new QWidget;
@@ -349,6 +350,9 @@ TEST(KeyboardFocus, OnlyTheKeyboardBringsTheFocusIntoView)
         bool keyboard;
         std::function<void()> before; // where the focus is before the move
         std::function<void()> move;
+        // The control on the page the places are taken around, when the
+        // focus leaves the page.
+        QWidget* left = nullptr;
     };
     const auto elsewhere = [&] { outside->setFocus(Qt::OtherFocusReason); };
     const Way ways[] = {
@@ -356,6 +360,10 @@ TEST(KeyboardFocus, OnlyTheKeyboardBringsTheFocusIntoView)
             [&] { QTest::keyClick(field, Qt::Key_Tab); } },
         { "Shift+Tab", far, true, [&] { after->setFocus(Qt::OtherFocusReason); },
             [&] { QTest::keyClick(after, Qt::Key_Backtab); } },
+        // The page is the keyboard's no longer: it stays where the wheel
+        // put it, not brought back to the control Tab left.
+        { "Tab out of the page", outside, false, [&] { KeyboardFocus::focusByKey(tall); },
+            [&] { QTest::keyClick(tall, Qt::Key_Tab); }, tall },
         { "a shortcut (a label's mnemonic)", far, true, elsewhere, [&] { far->setFocus(Qt::ShortcutFocusReason); } },
         { "a key the app acts on (F6, a group's arrows)", far, true, elsewhere,
             [&] { KeyboardFocus::focusByKey(far); } },
@@ -405,7 +413,8 @@ TEST(KeyboardFocus, OnlyTheKeyboardBringsTheFocusIntoView)
         { "the keyboard passed on by the program", far, false, elsewhere, [&] { KeyboardFocus::passKeyboard(far); } },
     };
     for (const Way& way : ways) {
-        const int top = way.target->mapTo(page, QPoint(0, 0)).y();
+        QWidget* near = way.left ? way.left : way.target;
+        const int top = near->mapTo(page, QPoint(0, 0)).y();
         const int height = scroll->viewport()->height();
         const struct {
             const char* name;
@@ -413,8 +422,8 @@ TEST(KeyboardFocus, OnlyTheKeyboardBringsTheFocusIntoView)
         } places[] = {
             { "the page at its top", 0 },
             { "the page at its end", bar->maximum() },
-            { "the control cut by the page's foot", top - height + way.target->height() / 2 },
-            { "the control cut by the page's head", top + way.target->height() / 2 },
+            { "the control cut by the page's foot", top - height + near->height() / 2 },
+            { "the control cut by the page's head", top + near->height() / 2 },
         };
         for (const auto& place : places) {
             SCOPED_TRACE(testing::Message() << way.name << ", " << place.name);

@@ -31,6 +31,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 namespace {
 
@@ -54,6 +56,20 @@ protected:
         screen->resize(1400, 900);
         screen->show();
         return screen;
+    }
+
+    // Sites of the four categories in turn, before today, each a little
+    // longer than the one before.
+    void sites(int count)
+    {
+        const ItemCategory kinds[]
+            = { ItemCategory::make, ItemCategory::talk, ItemCategory::scroll, ItemCategory::other };
+        for (int i = 0; i < count; ++i) {
+            const QString key = QStringLiteral("site%1.example").arg(i, 2, 10, QLatin1Char('0'));
+            file(key, QStringLiteral("Site %1").arg(i), kinds[i % 4]);
+            record(key, localTime(2026, 12, 8, 8) + i * 120, 600 + i * 10);
+        }
+        model->refresh();
     }
 
     static QStringList keys(const QList<AppsRow>& rows)
@@ -620,6 +636,158 @@ TEST_F(AppsScreenTest, TheOfferToSortFollowsTheModel)
         language.setAvailability(ModelAvailability::available);
         EXPECT_EQ(view->shown().state, AppsSortBar::State::ready);
         EXPECT_TRUE(view->sortButton()->isVisible());
+    }
+}
+
+// The page around a list row that holds the keyboard stays where the wheel
+// put it, whatever gives the row the focus back or builds the list anew
+// around it; the arrows alone bring a row into view.
+TEST_F(AppsScreenTest, AFocusedRowLeavesThePageWhereTheUserPutIt)
+{
+    sites(60);
+    auto screen = open();
+    screen->resize(1100, 600);
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    screen->setRange(AppsRange::all);
+    QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+    const auto settle = [&] {
+        for (int turn = 0; turn < 100; ++turn)
+            QApplication::processEvents();
+    };
+    settle();
+    QWidget other;
+    other.resize(100, 100);
+    const auto activate = [](QWidget& window) {
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    };
+    double overtaking = 0;
+
+    struct Way {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Way ways[] = {
+        { "the window made active again",
+            [&] {
+                activate(other);
+                activate(*screen);
+            } },
+        { "the tray panel opened and closed",
+            [&] {
+                QWidget panel(nullptr, Qt::Popup);
+                panel.resize(340, 400);
+                panel.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+                panel.close();
+            } },
+        { "a click on the chip Other",
+            [&] {
+                const QList<AppsButton*> chips = screen->chipButtons();
+                const auto chip = std::find_if(chips.begin(), chips.end(),
+                    [](AppsButton* b) { return b->accessibleName().startsWith(QStringLiteral("Other, ")); });
+                ASSERT_NE(chip, chips.end());
+                QTest::mouseClick(*chip, Qt::LeftButton, {}, (*chip)->rect().center());
+                ASSERT_EQ(screen->filter().category, ItemCategory::other);
+            } },
+        { "a refresh that puts the items in another order",
+            [&] {
+                // The last item overtakes every other: the list is built
+                // anew, its rows in slices again.
+                const QString last = screen->visible().last().key;
+                const double seconds = screen->visible().first().all + 3600;
+                record(last, localTime(2026, 10, 1, 0) + overtaking, seconds);
+                overtaking += seconds + 60;
+                model->refresh();
+                ASSERT_EQ(screen->visible().first().key, last);
+            } },
+    };
+    for (const Way& way : ways) {
+        // The page where the wheel leaves it: at its top, with the row cut
+        // by the view's head, and at its end.
+        for (const char* place : { "top", "row cut", "end" }) {
+            SCOPED_TRACE(testing::Message() << way.name << ", the page at its " << place);
+            screen->setFilter(std::nullopt);
+            settle();
+            activate(*screen);
+            // The twentieth row, reached by Tab and the Down key.
+            QList<AppsListRow*> rows = screen->listRows();
+            ASSERT_GE(rows.size(), 20);
+            KeyboardFocus::focusByKey(rows.first());
+            for (int i = 0; i < 19; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            AppsListRow* twentieth = rows.at(19);
+            ASSERT_TRUE(KeyboardFocus::shows(twentieth));
+            const int rowTop = twentieth->mapTo(screen->scrollArea()->widget(), QPoint(0, 0)).y();
+            const int value = std::string_view(place) == "top" ? 0
+                : std::string_view(place) == "end"             ? bar->maximum()
+                                                               : rowTop + twentieth->height() / 2;
+            bar->setValue(value);
+            ASSERT_EQ(bar->value(), value);
+            way.act();
+            settle();
+            EXPECT_EQ(bar->value(), std::min(value, bar->maximum())) << "the page stays";
+            // The keyboard stays on a row of the list.
+            auto* focused = qobject_cast<AppsListRow*>(QApplication::focusWidget());
+            ASSERT_NE(focused, nullptr);
+            EXPECT_TRUE(screen->listRows().contains(focused));
+        }
+    }
+}
+
+// A click on a row opens the item panel, which narrows the list: the chips
+// wrap onto a second line and push the rows down. The clicked row stays
+// under the pointer as the panel opens, and as it closes again.
+TEST_F(AppsScreenTest, TheClickedRowStaysUnderThePointerAsTheItemPanelOpensAndCloses)
+{
+    sites(30);
+    auto screen = open();
+    screen->resize(960, 600);
+    screen->setRange(AppsRange::all);
+    QApplication::processEvents();
+    QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+    QWidget* view = screen->scrollArea()->viewport();
+    QWidget* chipRow = screen->chipButtons().first()->parentWidget();
+    const int chipsHigh = chipRow->height();
+    const auto step = [&] {
+        for (int frame = 0; frame < 120; ++frame) {
+            desk.clock.advance(1.0 / 60);
+            animation.tick();
+            QApplication::processEvents();
+        }
+    };
+    const auto inView = [&](QWidget* w) { return w->mapTo(view, QPoint(0, 0)).y(); };
+
+    struct Case {
+        const char* name;
+        int row;
+        bool pageAtItsEnd; // else the row in the middle of the view
+    };
+    const Case cases[] = {
+        { "a row in the middle of the view", 8, false },
+        { "a row near the page's end, the page at its end", 27, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppsListRow* row = screen->listRows().at(c.row);
+        const int top = row->mapTo(screen->scrollArea()->widget(), QPoint(0, 0)).y();
+        bar->setValue(c.pageAtItsEnd ? bar->maximum() : top - view->height() / 2);
+        const int at = inView(row);
+        ASSERT_GT(at, 0);
+        ASSERT_LT(at + row->height(), view->height());
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        ASSERT_TRUE(screen->inspectorOpen());
+        step();
+        EXPECT_GT(chipRow->height(), chipsHigh) << "the chips wrap beside the panel";
+        EXPECT_EQ(inView(row), at) << "opening";
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        ASSERT_FALSE(screen->inspectorOpen());
+        step();
+        EXPECT_EQ(chipRow->height(), chipsHigh);
+        EXPECT_EQ(inView(row), at) << "closing";
     }
 }
 

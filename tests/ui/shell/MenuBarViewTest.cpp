@@ -16,12 +16,15 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThreadPool>
 
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -687,6 +690,61 @@ TEST_F(MenuBarViewTest, EachWayToTheWindowPicksItsScreenOrKeepsTheCurrentOne)
         EXPECT_EQ(model->screen(), c.expected) << c.name;
         EXPECT_EQ(changed.size(), c.expected == Screen::week ? 0 : 1) << c.name;
         EXPECT_EQ(shows, before + 1) << c.name << " brings the window up";
+    }
+}
+
+// Each way from the panel to a window, and the user making the window
+// active while the panel is open: the panel gives way, and the window's
+// shortcut answers the very next key.
+TEST_F(MenuBarViewTest, AWindowThatTakesTheKeyboardClosesThePanelAndTheKeysReachIt)
+{
+    sevenItems();
+    findAI({ session(localTime(2026, 3, 10, 9), 600, 2.5) }, {});
+    loadAI();
+    QWidget window;
+    window.resize(400, 300);
+    auto* aiScreen = new QAction(&window);
+    aiScreen->setShortcut(QKeySequence(QStringLiteral("Ctrl+4")));
+    window.addAction(aiScreen);
+    QSignalSpy pressed(aiScreen, &QAction::triggered);
+    const auto bringUp = [&window] {
+        window.show();
+        window.raise();
+        window.activateWindow();
+    };
+    AppActions opening { *model, updater, bringUp, [] { return nullptr; } };
+    MenuBarView tray { *model, &store, opening };
+    QAction* settingsItem = tray.menu()->actions().at(1);
+    ASSERT_EQ(settingsItem->text(), "Settings\u2026");
+
+    struct Way {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Way ways[] = {
+        { "Open Quorlane",
+            [&] { QTest::mouseClick(tray.openButton(), Qt::LeftButton, {}, tray.openButton()->rect().center()); } },
+        { "the card preview",
+            [&] { QTest::mouseClick(tray.cardPreview(), Qt::LeftButton, {}, tray.cardPreview()->rect().center()); } },
+        { "the AI row", [&] { QTest::mouseClick(tray.aiRow(), Qt::LeftButton, {}, tray.aiRow()->rect().center()); } },
+        { "Settings\u2026 in its menu", [&] { settingsItem->trigger(); } },
+        { "Print today\u2019s card in its menu", [&] { tray.printAction()->trigger(); } },
+        { "the window made active by the user", [&] { window.activateWindow(); } },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        bringUp();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        tray.openAt(QRect());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tray));
+        ASSERT_TRUE(tray.isVisible());
+        way.act();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tray.isVisible(); }, 2000)) << "the panel gives way";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 2000));
+        const qsizetype before = pressed.size();
+        QTest::keyClick(window.windowHandle(), Qt::Key_4, Qt::ControlModifier);
+        EXPECT_EQ(pressed.size(), before + 1) << "Ctrl+4 right after";
+        tray.hide();
     }
 }
 
