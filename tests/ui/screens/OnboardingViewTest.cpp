@@ -295,8 +295,9 @@ TEST_F(OnboardingViewTest, AShortWindowKeepsEachPageWholeWithItsButtonAndDotsIns
             EXPECT_LE(l.dots.first().rect.bottom(), l.button.top());
             for (const OnboardingLayout::Link& link : l.links)
                 EXPECT_LE(link.rect.bottom(), l.hero.top()) << link.title.toStdString();
-            if (l.brand)
+            if (l.brand) {
                 EXPECT_LE(l.brand->bottom(), l.hero.top());
+            }
             EXPECT_LE(l.hero.bottom(), l.title.top());
             EXPECT_LE(l.title.bottom(), l.text.top());
             EXPECT_LE(l.text.bottom(), l.controlsTop);
