@@ -146,7 +146,7 @@ namespace ItemEdits {
 void setCategory(AppModel& model, const AppsRow& row, ItemCategory category)
 {
     Database& db = model.db();
-    if (db.ensureItem(row.key, row.name))
+    if (db.ensureItem(row.key, row.name, row.kind))
         db.setCategory(category, row.key);
     model.refresh();
 }
@@ -154,7 +154,7 @@ void setCategory(AppModel& model, const AppsRow& row, ItemCategory category)
 void setHidden(AppModel& model, const AppsRow& row, bool hidden)
 {
     Database& db = model.db();
-    if (db.ensureItem(row.key, row.name))
+    if (db.ensureItem(row.key, row.name, row.kind))
         db.setHidden(hidden, row.key);
     model.refresh();
 }

@@ -373,7 +373,7 @@ TEST_F(AskServerTest, TheSorterFilesItemsFromTheServersAnswersIntoTheStore)
         { "com.acme.tool", "Tool" },
     };
     for (const AISorter::Item& item : items)
-        ASSERT_TRUE(db.ensureItem(item.key, item.name));
+        ASSERT_TRUE(db.ensureItem(item.key, item.name, item.kind));
     ASSERT_EQ(db.items().value("com.acme.notes").category, ItemCategory::other);
 
     QtTimers queue;
