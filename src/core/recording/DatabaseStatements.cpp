@@ -522,8 +522,12 @@ const char* const Database::websiteKeysRead
 
 QSet<QString> Database::websiteKeys() const
 {
+    // A store this connection could not bring up to date (a read-only file
+    // of an earlier version) has no index on hosts: there each step from one
+    // host to the next would walk every session, so one walk serves instead.
+    const bool indexed = prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'session_domain'").next();
     QSet<QString> out;
-    Statement st = prepare(websiteKeysRead);
+    Statement st = prepare(indexed ? websiteKeysRead : "SELECT DISTINCT domain FROM session WHERE domain IS NOT NULL");
     while (st.next())
         out.insert(st.text(0));
     return out;

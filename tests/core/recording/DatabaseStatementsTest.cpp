@@ -214,8 +214,10 @@ TEST_F(DatabaseStatements, AKeyIsAWebsiteWhenItWasRecordedAsAHost)
     EXPECT_FALSE(items.contains("org.mozilla.firefox"));
 
     // A store of an earlier version, without the index on hosts, reads the
-    // same: the index is made from what it holds when it opens.
+    // same, also where it cannot be brought up to date; the index is made
+    // from what it holds when it opens.
     db->exec("DROP INDEX session_domain");
+    EXPECT_EQ(db->items(), items);
     db.reset();
     db = std::make_unique<Database>(home.path() + "/store.sqlite");
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'session_domain'"), 1);
