@@ -47,6 +47,15 @@ int main(int argc, char** argv)
         week.importedDays = 0;
         week.cards = true;
         generateYear(db, seed, week);
+        // One program without a desktop file, recorded under its window
+        // class as the recorder records it: a Wine program, whose class
+        // reads like a host. It takes a made-up app's sessions, so every
+        // figure of the week stays as it was.
+        for (const char* sql : { "UPDATE session SET bundle_id = 'notepad.exe' WHERE bundle_id = 'org.example.app000'",
+                 "UPDATE item SET key = 'notepad.exe', name = 'notepad.exe' WHERE key = 'org.example.app000'",
+                 "UPDATE card SET summary = replace(replace(summary, '\"org.example.app000\"', '\"notepad.exe\"'), "
+                 "'\"app000\"', '\"notepad.exe\"')" })
+            db.prepare(sql).step();
         // Nothing after this moment; today's card is not printed yet.
         db.prepare("DELETE FROM session WHERE start >= ?", { now }).step();
         db.prepare("UPDATE session SET end = ? WHERE end > ?", { now, now }).step();

@@ -254,6 +254,57 @@ void KeepCheck(benchmark::State& state)
 }
 BENCHMARK(KeepCheck)->ArgsProduct({ { 1, 3 }, { 0, 1, 2 } })->Unit(benchmark::kMillisecond);
 
+// What the keys recorded as a tab's host are, as the Apps & Sites rows, the
+// answers and every refresh ask it: range(0) 0 the app's read, from each host
+// to the next through the index on domain; 1 the same set from a walk of
+// every session; 2 the item table with each item's kind (Database::items).
+void WebsiteKeys(benchmark::State& state)
+{
+    GeneratedYear& year = GeneratedYear::shared();
+    std::size_t hosts = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 2) {
+            benchmark::DoNotOptimize(year.db->items());
+            continue;
+        }
+        if (state.range(0) == 0) {
+            hosts = year.db->websiteKeys().size();
+        } else {
+            Statement st = year.db->prepare("SELECT DISTINCT domain FROM session NOT INDEXED WHERE domain IS NOT NULL");
+            for (hosts = 0; st.next();)
+                ++hosts;
+        }
+        benchmark::DoNotOptimize(hosts);
+    }
+    state.counters["hosts"] = static_cast<double>(hosts);
+    state.SetLabel(state.range(0) == 0 ? "index" : state.range(0) == 1 ? "every session" : "items");
+}
+BENCHMARK(WebsiteKeys)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// Opening the year's store: range(0) 0 as this version left it, 1 as an
+// earlier version did, without the index on hosts, which the opening makes
+// from the sessions.
+void OpenStore(benchmark::State& state)
+{
+    GeneratedYear& year = GeneratedYear::shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/year.sqlite";
+        year.db->prepare("VACUUM INTO ?", { path }).step();
+        {
+            Database earlier(path);
+            if (state.range(0) == 1)
+                earlier.exec("DROP INDEX session_domain");
+        }
+        state.ResumeTiming();
+        Database db(path);
+        benchmark::DoNotOptimize(db.failure());
+    }
+    state.SetLabel(state.range(0) == 0 ? "this version's" : "an earlier version's");
+}
+BENCHMARK(OpenStore)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Generating the year itself (a fresh file each time).
 void GenerateYear(benchmark::State& state)
 {

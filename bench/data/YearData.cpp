@@ -26,8 +26,11 @@ const char* const browsers[] = { "com.google.Chrome", "org.mozilla.firefox", "co
 QStringList pickKeys(bool hosts, int count)
 {
     QStringList known;
-    for (auto it = ItemCategory::builtInTable().cbegin(); it != ItemCategory::builtInTable().cend(); ++it) {
-        const QString& key = it.key();
+    // Picked by their form from both kinds of rows, as this history has
+    // always been made: its figures stay those measured before.
+    QStringList listed = ItemCategory::builtInTable(ItemKind::app).keys();
+    listed += ItemCategory::builtInTable(ItemKind::website).keys();
+    for (const QString& key : std::as_const(listed)) {
         const bool reverseDns = key.startsWith("com.") || key.startsWith("org.") || key.startsWith("net.")
             || key.startsWith("dev.") || key.startsWith("io.");
         if (hosts ? (!reverseDns && key.contains('.')) : reverseDns)
@@ -133,9 +136,9 @@ YearData generateYear(Database& db, std::uint64_t seed, const YearDataOptions& o
         data.sessions += count;
     }
     for (const QString& app : std::as_const(data.apps))
-        db.ensureItem(app, app.section('.', -1));
+        db.ensureItem(app, app.section('.', -1), ItemKind::app);
     for (const QString& host : std::as_const(data.hosts))
-        db.ensureItem(host, host);
+        db.ensureItem(host, host, ItemKind::website);
     if (options.cards) {
         // Each day's card as the app prints it: the day's window, summarised.
         const QHash<QString, ItemInfo> items = db.items();

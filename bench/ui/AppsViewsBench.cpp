@@ -42,7 +42,7 @@ void LoadRows(benchmark::State& state)
 {
     YearScreen& year = YearScreen::shared();
     for (auto _ : state) {
-        AppsData data = loadAppsData(year.model, year.clock.now(), {});
+        AppsData data = loadAppsData(year.model, year.clock.now());
         benchmark::DoNotOptimize(data.rows.data());
         state.counters["rows"] = double(data.rows.size());
     }
@@ -69,7 +69,7 @@ void MakeRowsOnTheWindow(benchmark::State& state)
     YearScreen& year = YearScreen::shared();
     const AppsReading reading = readAppsStore(year.model.db(), appsWindows(year.clock.now(), year.model.dayEndsAt()));
     for (auto _ : state) {
-        AppsData data = assembleAppsData(reading, year.model.heldTime(), {});
+        AppsData data = assembleAppsData(reading, year.model.heldTime());
         benchmark::DoNotOptimize(data.rows.data());
     }
 }

@@ -23,9 +23,10 @@ struct Made {
     QHash<QString, ItemInfo> items;
 };
 
-void addItem(Made& made, const QString& key, const QString& name, ItemCategory category, bool hidden = false)
+void addItem(
+    Made& made, const QString& key, const QString& name, ItemCategory category, ItemKind kind, bool hidden = false)
 {
-    made.items.insert(key, ItemInfo { key, name, category, hidden });
+    made.items.insert(key, ItemInfo { key, name, category, hidden, kind });
 }
 
 // Sessions one after another from `from`, picking items by weight with a
@@ -50,8 +51,8 @@ void fill(Made& made, const QList<std::pair<QString, int>>& weighted, double fro
         const double length = std::min(60 + random.next(0, 60.0 * longest), to - t);
         Session session;
         session.id = ++id;
-        // A web host is a site seen in the browser; anything else an app.
-        const bool site = key.contains(QLatin1Char('.')) && !key.startsWith(QLatin1String("org."));
+        // A site is seen in the browser's front tab; an app is in front itself.
+        const bool site = made.items.value(key).kind == ItemKind::website;
         session.bundleID = site ? QStringLiteral("org.mozilla.firefox") : key;
         if (site)
             session.domain = key;
@@ -78,15 +79,16 @@ DaySummary emptyCardDay()
 DaySummary typicalCardDay()
 {
     Made made;
-    addItem(made, QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"), ItemCategory::make);
-    addItem(made, QStringLiteral("code"), QStringLiteral("Visual Studio Code"), ItemCategory::make);
-    addItem(made, QStringLiteral("github.com"), QStringLiteral("GitHub"), ItemCategory::make);
-    addItem(made, QStringLiteral("slack.com"), QStringLiteral("Slack"), ItemCategory::talk);
-    addItem(made, QStringLiteral("mail.google.com"), QStringLiteral("Gmail"), ItemCategory::talk);
-    addItem(made, QStringLiteral("youtube.com"), QStringLiteral("YouTube"), ItemCategory::scroll);
-    addItem(made, QStringLiteral("news.ycombinator.com"), QStringLiteral("Hacker News"), ItemCategory::scroll);
-    addItem(made, QStringLiteral("org.gnome.Nautilus"), QStringLiteral("Files"), ItemCategory::other);
-    addItem(made, QStringLiteral("org.gnome.Settings"), QStringLiteral("Settings"), ItemCategory::other);
+    addItem(made, QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"), ItemCategory::make, ItemKind::app);
+    addItem(made, QStringLiteral("code"), QStringLiteral("Visual Studio Code"), ItemCategory::make, ItemKind::app);
+    addItem(made, QStringLiteral("github.com"), QStringLiteral("GitHub"), ItemCategory::make, ItemKind::website);
+    addItem(made, QStringLiteral("slack.com"), QStringLiteral("Slack"), ItemCategory::talk, ItemKind::website);
+    addItem(made, QStringLiteral("mail.google.com"), QStringLiteral("Gmail"), ItemCategory::talk, ItemKind::website);
+    addItem(made, QStringLiteral("youtube.com"), QStringLiteral("YouTube"), ItemCategory::scroll, ItemKind::website);
+    addItem(made, QStringLiteral("news.ycombinator.com"), QStringLiteral("Hacker News"), ItemCategory::scroll,
+        ItemKind::website);
+    addItem(made, QStringLiteral("org.gnome.Nautilus"), QStringLiteral("Files"), ItemCategory::other, ItemKind::app);
+    addItem(made, QStringLiteral("org.gnome.Settings"), QStringLiteral("Settings"), ItemCategory::other, ItemKind::app);
     fill(made,
         { { QStringLiteral("code"), 9 }, { QStringLiteral("org.gnome.Terminal"), 6 },
             { QStringLiteral("github.com"), 3 }, { QStringLiteral("slack.com"), 3 },
@@ -115,7 +117,7 @@ DaySummary busyCardDay()
         // One long name, to see it cut short.
         const QString name = i == 0 ? QStringLiteral("A Very Long Application Name That Never Fits On A Card")
                                     : QStringLiteral("App number %1").arg(i + 1);
-        addItem(made, key, name, category, i == 5);
+        addItem(made, key, name, category, i % 3 == 0 ? ItemKind::website : ItemKind::app, i == 5);
         weighted.append({ key, 60 - i });
     }
     fill(made, weighted, at(7, 5), at(23, 40), 9, 23);

@@ -52,6 +52,7 @@
 #include "ui/kit/ChartsGallery.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/IconGallery.h"
+#include "ui/kit/ItemIcon.h"
 #include "ui/kit/KitGallery.h"
 #include "ui/kit/PeriodsGallery.h"
 #include "ui/kit/QuorlaneStyle.h"
@@ -82,7 +83,10 @@ RangeData lastWeek(double now)
     const QDate today = LogicalDay::dateOf(now, dayEndsAt);
     const Period week { LogicalDay::startOfDate(today.addDays(-6), dayEndsAt), 7 };
     Database db(Database::path());
-    return RangeData::load(week, db, db.items(), dayEndsAt, now, QString(), QString());
+    const QHash<QString, ItemInfo> items = db.items();
+    // Icons draw each item as what its key names, as the app's do.
+    ItemIconStore::shared().setKindOf([items](const QString& key) { return items.value(key).kind; });
+    return RangeData::load(week, db, items, dayEndsAt, now, QString(), QString());
 }
 
 // What the periods page reads: the record's model when there is a record,

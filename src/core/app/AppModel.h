@@ -253,8 +253,8 @@ public:
     // refreshes; one the store refuses changes nothing (the screens then
     // show what is stored) and is said, with the store's reason. True when
     // the choice was stored.
-    bool fileItem(const QString& key, const QString& name, ItemCategory category);
-    bool setItemHidden(const QString& key, const QString& name, bool hidden);
+    bool fileItem(const QString& key, const QString& name, ItemKind kind, ItemCategory category);
+    bool setItemHidden(const QString& key, const QString& name, ItemKind kind, bool hidden);
     bool setLimit(const QString& key, const QString& name, qint64 minutes);
     bool clearLimit(const QString& key, const QString& name);
     // Says that a choice the user made was refused by the store: `title`

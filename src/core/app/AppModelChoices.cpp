@@ -8,9 +8,9 @@
 
 #include <utility>
 
-bool AppModel::fileItem(const QString& key, const QString& name, ItemCategory category)
+bool AppModel::fileItem(const QString& key, const QString& name, ItemKind kind, ItemCategory category)
 {
-    const bool stored = db_.ensureItem(key, name) && db_.setCategory(category, key);
+    const bool stored = db_.ensureItem(key, name, kind) && db_.setCategory(category, key);
     if (!stored)
         tellNotSaved(
             QStringLiteral("Quorlane couldn't file ") + name + QStringLiteral(" under ") + category.displayName());
@@ -18,9 +18,9 @@ bool AppModel::fileItem(const QString& key, const QString& name, ItemCategory ca
     return stored;
 }
 
-bool AppModel::setItemHidden(const QString& key, const QString& name, bool hidden)
+bool AppModel::setItemHidden(const QString& key, const QString& name, ItemKind kind, bool hidden)
 {
-    const bool stored = db_.ensureItem(key, name) && db_.setHidden(hidden, key);
+    const bool stored = db_.ensureItem(key, name, kind) && db_.setHidden(hidden, key);
     if (!stored)
         tellNotSaved(hidden ? QStringLiteral("Quorlane couldn't hide ") + name + QStringLiteral(" from cards")
                             : QStringLiteral("Quorlane couldn't show ") + name + QStringLiteral(" on cards again"));

@@ -149,7 +149,7 @@ void AISorter::answered(const std::optional<Filing>& filing)
     if (const std::optional<ItemCategory> mapped = filing ? category(*filing) : std::nullopt) {
         // Filed only when the write changed the item's row: a write that
         // failed, or matched no row, leaves the item in Other and is said.
-        const bool ensured = deps_.db.ensureItem(item.key, item.name);
+        const bool ensured = deps_.db.ensureItem(item.key, item.name, item.kind);
         const bool accepted = ensured && deps_.db.setCategory(*mapped, item.key);
         const bool written = accepted && deps_.db.changedRows() > 0;
         if (written) {

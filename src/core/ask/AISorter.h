@@ -28,6 +28,8 @@ public:
     struct Item {
         QString key;
         QString name;
+        // For the built-in category of the row a filing writes.
+        ItemKind kind = ItemKind::app;
     };
     struct Progress {
         int done = 0;

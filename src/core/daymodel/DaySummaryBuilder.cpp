@@ -25,11 +25,16 @@ SummaryFold::SummaryFold(const QHash<QString, ItemInfo>& items, Strip strip)
 
 int SummaryFold::keyNumber(const QString& key)
 {
+    return keyNumber(key, ItemKind::app);
+}
+
+int SummaryFold::keyNumber(const QString& key, ItemKind kind)
+{
     const auto found = numbers_.constFind(key);
     if (found != numbers_.cend())
         return *found;
     const auto item = items_->constFind(key);
-    const ItemCategory category = item != items_->cend() ? item->category : ItemCategory::defaultFor(key);
+    const ItemCategory category = item != items_->cend() ? item->category : ItemCategory::defaultFor(key, kind);
     const int number = int(keys_.size());
     keys_.push_back(KeyTotals { key, category, 0, 0 });
     numbers_.insert(key, number);
@@ -46,7 +51,8 @@ void SummaryFold::closeRun(double& deepWork, double& longestRun) const
 
 void SummaryFold::add(const Session& session)
 {
-    add(keyNumber(session.key()), session.start, session.end);
+    // The session tells what its key names, whatever items it was given.
+    add(keyNumber(session.key(), session.kind()), session.start, session.end);
 }
 
 void SummaryFold::add(int key, double start, double end)

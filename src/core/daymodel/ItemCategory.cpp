@@ -7,8 +7,9 @@ const std::array<ItemCategory, 4> ItemCategory::allCases { ItemCategory::make, I
 
 namespace {
 
-// Bundle identifiers first, then web hosts. No key stands in two lists.
-const char* const makeKeys[] = {
+// Per category the application ids, then the web hosts. No key stands in
+// two lists.
+const char* const makeApps[] = {
     // editors and IDEs
     "com.microsoft.VSCode",
     "com.microsoft.VSCodeInsiders",
@@ -71,7 +72,10 @@ const char* const makeKeys[] = {
     // desktop AI chat
     "com.openai.chat",
     "com.anthropic.claudefordesktop",
-    // hosts: code hosting and developer documentation
+};
+
+const char* const makeHosts[] = {
+    // code hosting and developer documentation
     "github.com",
     "gitlab.com",
     "bitbucket.org",
@@ -135,7 +139,7 @@ const char* const makeKeys[] = {
     "127.0.0.1",
 };
 
-const char* const talkKeys[] = {
+const char* const talkApps[] = {
     // chat
     "com.tinyspeck.slackmacgap",
     "com.hnc.Discord",
@@ -169,7 +173,10 @@ const char* const talkKeys[] = {
     "com.flexibits.fantastical2.mac",
     "com.apple.Contacts",
     "com.cron.electron",
-    // hosts: web mail
+};
+
+const char* const talkHosts[] = {
+    // web mail
     "mail.google.com",
     "outlook.live.com",
     "outlook.office.com",
@@ -199,7 +206,7 @@ const char* const talkKeys[] = {
     "cal.com",
 };
 
-const char* const scrollKeys[] = {
+const char* const scrollApps[] = {
     // media
     "com.apple.TV",
     "com.spotify.client",
@@ -220,7 +227,10 @@ const char* const scrollKeys[] = {
     "com.twitter.twitter-mac",
     "com.amazon.Kindle",
     "com.readdle.ReadKit",
-    // hosts: social networks
+};
+
+const char* const scrollHosts[] = {
+    // social networks
     "x.com",
     "twitter.com",
     "facebook.com",
@@ -287,15 +297,25 @@ const char* const scrollKeys[] = {
 const char* const builtInPrefixes[]
     = { "com.jetbrains.", "com.adobe.", "com.omnigroup.", "com.microsoft.VSCode", "com.apple.dt." };
 
-QHash<QString, ItemCategory> buildTable()
+// The built-in rows of one kind of key: the ids to an application's, the
+// hosts to a website's, so a window class spelt like a host never takes a
+// site's category.
+QHash<QString, ItemCategory> buildTable(ItemKind kind)
 {
     QHash<QString, ItemCategory> table;
-    for (const char* key : makeKeys)
-        table.insert(QString::fromLatin1(key), ItemCategory::make);
-    for (const char* key : talkKeys)
-        table.insert(QString::fromLatin1(key), ItemCategory::talk);
-    for (const char* key : scrollKeys)
-        table.insert(QString::fromLatin1(key), ItemCategory::scroll);
+    const auto add = [&table](const auto& keys, ItemCategory category) {
+        for (const char* key : keys)
+            table.insert(QString::fromLatin1(key), category);
+    };
+    if (kind == ItemKind::app) {
+        add(makeApps, ItemCategory::make);
+        add(talkApps, ItemCategory::talk);
+        add(scrollApps, ItemCategory::scroll);
+    } else {
+        add(makeHosts, ItemCategory::make);
+        add(talkHosts, ItemCategory::talk);
+        add(scrollHosts, ItemCategory::scroll);
+    }
     return table;
 }
 
@@ -350,20 +370,25 @@ std::optional<ItemCategory> ItemCategory::fromRawValue(const QString& raw)
     return std::nullopt;
 }
 
-const QHash<QString, ItemCategory>& ItemCategory::builtInTable()
+const QHash<QString, ItemCategory>& ItemCategory::builtInTable(ItemKind kind)
 {
-    static const QHash<QString, ItemCategory> table = buildTable(); // thread-safe one-time init
-    return table;
+    // Thread-safe one-time init.
+    static const QHash<QString, ItemCategory> apps = buildTable(ItemKind::app);
+    static const QHash<QString, ItemCategory> hosts = buildTable(ItemKind::website);
+    return kind == ItemKind::app ? apps : hosts;
 }
 
-ItemCategory ItemCategory::defaultFor(const QString& key)
+ItemCategory ItemCategory::defaultFor(const QString& key, ItemKind kind)
 {
-    const auto& table = builtInTable();
+    const auto& table = builtInTable(kind);
     if (const auto it = table.constFind(key); it != table.constEnd())
         return *it;
-    for (const char* prefix : builtInPrefixes) {
-        if (key.startsWith(QLatin1String(prefix)))
-            return make;
+    if (kind == ItemKind::app) {
+        for (const char* prefix : builtInPrefixes) {
+            if (key.startsWith(QLatin1String(prefix)))
+                return make;
+        }
+        return other;
     }
     if (const std::optional<QString> lastTwo = lastTwoLabelsKey(key)) {
         if (const auto it = table.constFind(*lastTwo); it != table.constEnd())

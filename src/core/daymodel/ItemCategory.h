@@ -6,6 +6,20 @@
 #include <array>
 #include <optional>
 
+// What an item key names: an application (its id, whatever form that takes:
+// "org.example.Editor", a window class such as "tk" or
+// "sun-awt-x11-xframepeer", a Wine program's "notepad.exe") or a website (the
+// host of a browser's front tab). How the key was recorded tells, never its
+// form: a window class can be spelt like a host.
+enum class ItemKind : unsigned char { app, website };
+
+// The kind of the item a session is filed under: a website exactly when the
+// session carries the tab's host (its domain).
+inline ItemKind itemKind(const std::optional<QString>& domain)
+{
+    return domain ? ItemKind::website : ItemKind::app;
+}
+
 // The four categories every app and site belongs to, in display order.
 // Use it like an enum (ItemCategory::make, switch on it); it also carries
 // the raw texts and the built-in lookup.
@@ -31,13 +45,15 @@ public:
     // answers name a category.
     QString displayName() const;
 
-    // The built-in category of an item key: the built-in table, the five
-    // bundle-identifier prefixes, then a lower-case host retried by its last
-    // two labels; `other` when nothing matches.
-    static ItemCategory defaultFor(const QString& key);
+    // The built-in category of an item key of that kind: an application's
+    // id by the table's ids and the five bundle-identifier prefixes; a
+    // website's host by the table's hosts, then a lower-case host retried by
+    // its last two labels; `other` when nothing matches.
+    static ItemCategory defaultFor(const QString& key, ItemKind kind);
 
-    // The built-in table (key → category), built once, thread-safe.
-    static const QHash<QString, ItemCategory>& builtInTable();
+    // The built-in rows of one kind (key → category): the application ids
+    // or the web hosts. Built once, thread-safe.
+    static const QHash<QString, ItemCategory>& builtInTable(ItemKind kind);
 
 private:
     Value value_ = other;

@@ -8,7 +8,8 @@ bool Session::operator==(const Session& other) const
 
 bool ItemInfo::operator==(const ItemInfo& other) const
 {
-    return key == other.key && name == other.name && category == other.category && hidden == other.hidden;
+    return key == other.key && name == other.name && category == other.category && hidden == other.hidden
+        && kind == other.kind;
 }
 
 bool CardRecord::operator==(const CardRecord& other) const

@@ -20,6 +20,8 @@ struct Session {
 
     // COALESCE(domain, bundle_id): the web host when there is one.
     QString key() const { return itemKey(bundleID, domain); }
+    // What that key names: a website when it is the host.
+    ItemKind kind() const { return itemKind(domain); }
     bool operator==(const Session& other) const;
 };
 
@@ -33,6 +35,9 @@ struct ItemInfo {
     QString name;
     ItemCategory category = ItemCategory::other;
     bool hidden = false;
+    // A website when the key was recorded as a web host, from the sessions
+    // (the item table does not say).
+    ItemKind kind = ItemKind::app;
 
     bool operator==(const ItemInfo& other) const;
 };

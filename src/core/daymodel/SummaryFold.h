@@ -25,7 +25,9 @@ public:
     // hours it gives) spares their memory.
     enum class Strip { drawn, left };
 
-    // items must outlive the fold; they give categories (and, in finish, names).
+    // items must outlive the fold; they give categories (and, in finish,
+    // names). As Database::items gives them they hold every site, so a key
+    // they lack takes an application's built-in category.
     explicit SummaryFold(const QHash<QString, ItemInfo>& items, Strip strip = Strip::drawn);
 
     // The number this fold knows an item key by, given on first sight.
@@ -62,6 +64,8 @@ private:
         double seconds = 0;
     };
 
+    // The same, for a key of that kind where the items lack it.
+    int keyNumber(const QString& key, ItemKind kind);
     // Lines, total, categories, punch times, time on the clock, switches,
     // deep work, the longest run and segments.
     void finish(DaySummary& s) const;

@@ -92,7 +92,7 @@ void ActivityTracker::track(const std::optional<RunningApplication>& app)
     }
     setFrontName(app->localizedName);
     const bool hasName = app->localizedName && !app->localizedName->isEmpty();
-    ensureItem(app->bundleID, hasName ? *app->localizedName : app->bundleID);
+    ensureItem(app->bundleID, hasName ? *app->localizedName : app->bundleID, ItemKind::app);
     const bool partOfSwitch = lostAt && now >= *lostAt && now - *lostAt < minimumRow;
     const bool continued = open(app->bundleID, std::nullopt, partOfSwitch ? *lostAt : now);
     // The row reaches back over the moment with nothing in front, so rows
@@ -153,9 +153,9 @@ void ActivityTracker::eraseEnded(bool erased)
     }
     pendingItems_.clear();
     const auto needItems = [this](const Open& row) {
-        pendingItems_.insert(row.bundleID, itemNames_.value(row.bundleID, row.bundleID));
+        pendingItems_.insert(row.bundleID, { itemNames_.value(row.bundleID, row.bundleID), ItemKind::app });
         if (row.domain)
-            pendingItems_.insert(*row.domain, itemNames_.value(*row.domain, *row.domain));
+            pendingItems_.insert(*row.domain, { itemNames_.value(*row.domain, *row.domain), ItemKind::website });
     };
     for (const Held& held : held_)
         needItems(held.row);
@@ -286,19 +286,19 @@ void ActivityTracker::storedRow(qint64 id, const std::function<void(Session&)>& 
         change(*it);
 }
 
-void ActivityTracker::ensureItem(const QString& key, const QString& name)
+void ActivityTracker::ensureItem(const QString& key, const QString& name, ItemKind kind)
 {
     itemNames_.insert(key, name);
     // An item written later keeps its name; a refusal must not leave the
     // time filed under a bare identifier for good.
-    if (!db_.ensureItem(key, name))
-        pendingItems_.insert(key, name);
+    if (!db_.ensureItem(key, name, kind))
+        pendingItems_.insert(key, { name, kind });
 }
 
 void ActivityTracker::writePendingItems()
 {
     for (auto it = pendingItems_.begin(); it != pendingItems_.end();) {
-        if (!db_.ensureItem(it.key(), it.value()))
+        if (!db_.ensureItem(it.key(), it->name, it->kind))
             return;
         it = pendingItems_.erase(it);
     }
@@ -750,7 +750,7 @@ void ActivityTracker::applyHost(const std::optional<QString>& host, const QStrin
         open(bundleID, host, now);
     }
     if (host)
-        ensureItem(*host, *host);
+        ensureItem(*host, *host, ItemKind::website);
     changed();
 }
 

@@ -195,7 +195,7 @@ private:
     // Forgets the store's side of rows the recorder will not write again.
     void forgetStoredRows();
     // Items the store refused, written with the held sessions.
-    void ensureItem(const QString& key, const QString& name);
+    void ensureItem(const QString& key, const QString& name, ItemKind kind);
     void writePendingItems();
     // Opens (or continues) a session; true when it continued lastClosed.
     bool open(const QString& bundleID, const std::optional<QString>& domain, double at);
@@ -239,8 +239,8 @@ private:
     // What became of the store's file, found while nothing was written.
     std::optional<QString> fileProblem_;
     std::optional<double> lastFileCheck_;
-    // Key → name of items not yet in the store.
-    QHash<QString, QString> pendingItems_;
+    // Key → items not yet in the store.
+    QHash<QString, HeldTime::Item> pendingItems_;
     // What the store holds of the rows the recorder may still write (the
     // open one, the last closed one, the held ones), as the recorder wrote
     // them: what held time replaces when it is counted.

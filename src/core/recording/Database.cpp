@@ -646,6 +646,10 @@ const char* const Database::schemaScript
       // a card's summary a day and every session of the years recorded.
       "CREATE INDEX IF NOT EXISTS card_number ON card(number);"
       "CREATE INDEX IF NOT EXISTS session_imported ON session(source) WHERE source = 'screentime';"
+      // The hosts, so the set of keys recorded as websites is read without
+      // walking the sessions (Database::websiteKeys). Made once in a store
+      // of an earlier version, from what it holds.
+      "CREATE INDEX IF NOT EXISTS session_domain ON session(domain) WHERE domain IS NOT NULL;"
       // The start of each changed session row (the earlier one when a start
       // moved), so a reader that keeps figures of a long period can tell how
       // far back a change reaches, whoever wrote it. Only the latest changes

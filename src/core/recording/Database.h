@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -462,11 +463,20 @@ public:
 
     // --- Items. The writes return whether they went through.
 
-    // Key → item; a NULL category or any text but the four raw ones reads
-    // as other, a NULL name as the key.
+    // Key → item: each row of the item table (a NULL category or any text
+    // but the four raw ones reads as other, a NULL name as the key), and
+    // each web host recorded without a row, named by itself with its
+    // built-in category. Every key recorded as a session's domain is a
+    // website; every other key an application, whatever its form. So a key
+    // that is not here names an application.
     QHash<QString, ItemInfo> items() const;
+    // The keys recorded as a session's domain: the websites.
+    QSet<QString> websiteKeys() const;
+    // Its statement: from each host to the next through the index on
+    // domain, as many steps as there are hosts, not one per session.
+    static const char* const websiteKeysRead;
     // Adds the item with its built-in category; an existing row is kept as is.
-    bool ensureItem(const QString& key, const QString& name);
+    bool ensureItem(const QString& key, const QString& name, ItemKind kind);
     bool setCategory(ItemCategory category, const QString& key);
     // Rows the last finished write changed; an UPDATE that matched nothing
     // went through with 0.

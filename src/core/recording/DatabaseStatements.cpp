@@ -488,6 +488,7 @@ void Database::rollbackTransaction()
 QHash<QString, ItemInfo> Database::items() const
 {
     QHash<QString, ItemInfo> out;
+    const QSet<QString> websites = websiteKeys();
     Statement st = prepare("SELECT key, name, category, hidden FROM item");
     while (st.next()) {
         ItemInfo item;
@@ -498,15 +499,44 @@ QHash<QString, ItemInfo> Database::items() const
         item.category = st.isNull(2) ? ItemCategory(ItemCategory::other)
                                      : ItemCategory::fromRawValue(st.text(2)).value_or(ItemCategory::other);
         item.hidden = st.integer(3) != 0;
+        item.kind = websites.contains(item.key) ? ItemKind::website : ItemKind::app;
         out.insert(item.key, item);
+    }
+    // A host whose row was never written (the store refused it, or another
+    // program recorded the session) is still a site: readers that find no
+    // item for a key take it for an application.
+    for (const QString& host : websites) {
+        if (!out.contains(host))
+            out.insert(host,
+                ItemInfo { host, host, ItemCategory::defaultFor(host, ItemKind::website), false, ItemKind::website });
     }
     return out;
 }
 
-bool Database::ensureItem(const QString& key, const QString& name)
+const char* const Database::websiteKeysRead
+    = "WITH RECURSIVE host(name) AS (\n"
+      "SELECT MIN(domain) FROM session WHERE domain IS NOT NULL\n"
+      "UNION ALL SELECT (SELECT MIN(domain) FROM session WHERE domain > host.name) FROM host\n"
+      "WHERE host.name IS NOT NULL)\n"
+      "SELECT name FROM host WHERE name IS NOT NULL";
+
+QSet<QString> Database::websiteKeys() const
+{
+    // A store this connection could not bring up to date (a read-only file
+    // of an earlier version) has no index on hosts: there each step from one
+    // host to the next would walk every session, so one walk serves instead.
+    const bool indexed = prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'session_domain'").next();
+    QSet<QString> out;
+    Statement st = prepare(indexed ? websiteKeysRead : "SELECT DISTINCT domain FROM session WHERE domain IS NOT NULL");
+    while (st.next())
+        out.insert(st.text(0));
+    return out;
+}
+
+bool Database::ensureItem(const QString& key, const QString& name, ItemKind kind)
 {
     return finished(prepare("INSERT OR IGNORE INTO item (key, name, category) VALUES (?, ?, ?)",
-        { key, name, ItemCategory::defaultFor(key).rawValue() }));
+        { key, name, ItemCategory::defaultFor(key, kind).rawValue() }));
 }
 
 bool Database::setCategory(ItemCategory category, const QString& key)

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
@@ -145,8 +146,12 @@ namespace {
             before = true;
             return 0.0;
         }
+        // A host the store has as a session's domain is a site, whatever an
+        // earlier version's file could say of it.
+        const QSet<QString> hosts = db.websiteKeys();
         for (auto it = journal.held.items.cbegin(); it != journal.held.items.cend(); ++it) {
-            if (!db.ensureItem(it.key(), it.value()))
+            const ItemKind kind = hosts.contains(it.key()) ? ItemKind::website : it->kind;
+            if (!db.ensureItem(it.key(), it->name, kind))
                 return fail();
         }
         double seconds = 0;
@@ -197,13 +202,18 @@ QStringList folders()
 QByteArray toJson(const HeldTime& held, const QString& id, double now)
 {
     QJsonObject items;
-    for (auto it = held.items.cbegin(); it != held.items.cend(); ++it)
-        items.insert(it.key(), it.value());
+    QJsonArray websites;
+    for (auto it = held.items.cbegin(); it != held.items.cend(); ++it) {
+        items.insert(it.key(), it->name);
+        if (it->kind == ItemKind::website)
+            websites.append(it.key());
+    }
     const QJsonObject head {
         { QStringLiteral("format"), formatName },
         { QStringLiteral("id"), id },
         { QStringLiteral("writtenAt"), now },
         { QStringLiteral("items"), items },
+        { QStringLiteral("websites"), websites },
         { QStringLiteral("rows"), held.changes.size() },
     };
     QByteArray out = QJsonDocument(head).toJson(QJsonDocument::Compact) + '\n';
@@ -232,8 +242,30 @@ std::optional<Parsed> fromJson(const QByteArray& json)
     for (auto it = itemMap.constBegin(); it != itemMap.constEnd(); ++it) {
         if (!it.value().isString())
             return std::nullopt;
-        parsed.held.items.insert(it.key(), it.value().toString());
+        parsed.held.items.insert(it.key(), { it.value().toString(), ItemKind::app });
     }
+    const QJsonValue websites = root.value(QStringLiteral("websites"));
+    if (!websites.isUndefined() && !websites.isArray())
+        return std::nullopt;
+    // A file of an earlier version names no websites: its items that its
+    // rows carry as a host are.
+    const auto markWebsites = [&parsed, &websites] {
+        const auto mark = [&parsed](const QString& key) {
+            if (const auto it = parsed.held.items.find(key); it != parsed.held.items.end())
+                it->kind = ItemKind::website;
+        };
+        if (websites.isArray()) {
+            for (const QJsonValue& key : websites.toArray())
+                mark(key.toString());
+            return;
+        }
+        for (const HeldTime::Change& change : std::as_const(parsed.held.changes)) {
+            for (const std::optional<Session>& session : { change.stored, change.held }) {
+                if (session && session->domain)
+                    mark(*session->domain);
+            }
+        }
+    };
     // One row: false when the value is not one.
     const auto readChange = [&parsed](const QJsonValue& value) {
         HeldTime::Change change;
@@ -254,6 +286,7 @@ std::optional<Parsed> fromJson(const QByteArray& json)
                 return std::nullopt;
         }
         parsed.rowsMeant = int(parsed.held.changes.size());
+        markWebsites();
         return parsed;
     }
     const double rows = root.value(QStringLiteral("rows")).toDouble(-1);
@@ -275,6 +308,7 @@ std::optional<Parsed> fromJson(const QByteArray& json)
             ++spoilt;
     }
     parsed.whole = spoilt == 0 && parsed.held.changes.size() == parsed.rowsMeant;
+    markWebsites();
     return parsed;
 }
 

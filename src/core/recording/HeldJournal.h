@@ -32,10 +32,12 @@ std::optional<QString> write(const HeldTime& held, double now, QString* error = 
 bool canWrite();
 
 // The file's text, and back. The text is a line of what the file is (its
-// identity, when it was written, the items' names and how many rows follow)
-// and then a line for each row, so a file cut short still gives every row
-// it holds whole. A file of the single-object form earlier versions wrote
-// reads as well. None for a text whose first line is not a journal's.
+// identity, when it was written, the items' names, which of them are
+// websites, and how many rows follow) and then a line for each row, so a
+// file cut short still gives every row it holds whole. A file of the
+// single-object form earlier versions wrote reads as well, and so does one
+// that names no websites: its items that its rows carry as a host are. None
+// for a text whose first line is not a journal's.
 QByteArray toJson(const HeldTime& held, const QString& id, double now);
 struct Parsed {
     QString id;

@@ -103,9 +103,20 @@ void HeldTime::applyTo(QHash<QString, TotalAndCount>& totals, double from, doubl
 
 void HeldTime::addItemsTo(QHash<QString, ItemInfo>& table) const
 {
-    for (auto it = items.cbegin(); it != items.cend(); ++it) {
-        if (!table.contains(it.key()))
-            table.insert(it.key(), ItemInfo { it.key(), it.value(), ItemCategory::defaultFor(it.key()), false });
+    const auto add = [&table](const QString& key, const QString& name, ItemKind kind) {
+        const auto it = table.find(key);
+        if (it == table.end())
+            table.insert(key, ItemInfo { key, name, ItemCategory::defaultFor(key, kind), false, kind });
+        else if (kind == ItemKind::website)
+            it->kind = kind;
+    };
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        add(it.key(), it->name, it->kind);
+    for (const Change& change : changes) {
+        for (const std::optional<Session>& session : { change.stored, change.held }) {
+            if (session && session->domain)
+                add(*session->domain, *session->domain, ItemKind::website);
+        }
     }
 }
 

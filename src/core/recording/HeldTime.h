@@ -27,10 +27,17 @@ struct HeldTime {
 
         bool operator==(const Change&) const = default;
     };
+    // An item the store has not taken: its name and what its key names.
+    struct Item {
+        QString name;
+        ItemKind kind = ItemKind::app;
+
+        bool operator==(const Item&) const = default;
+    };
     // In the order the recorder would write them.
     QList<Change> changes;
-    // Key → name of items the store has not taken.
-    QHash<QString, QString> items;
+    // Key → items the store has not taken.
+    QHash<QString, Item> items;
 
     bool isEmpty() const { return changes.isEmpty() && items.isEmpty(); }
     // The seconds the store lacks: what is held, less what the store already
@@ -52,7 +59,9 @@ struct HeldTime {
     // Item key → seconds and number of rows.
     void applyTo(QHash<QString, TotalAndCount>& totals, double from, double to) const;
     // Apps and sites first seen while the store refused them, with their
-    // names and built-in categories, where the table lacks them.
+    // names and built-in categories, where the table lacks them; and the
+    // hosts of held sessions, which the store's sessions may not show as
+    // websites yet, made websites (as Database::items makes them).
     void addItemsTo(QHash<QString, ItemInfo>& table) const;
 };
 

@@ -53,7 +53,7 @@ namespace {
             seen.insert(row.bundleID);
         }
         for (const QString& bundleID : std::as_const(seen)) {
-            if (!db.ensureItem(bundleID, appName(bundleID, workspace)))
+            if (!db.ensureItem(bundleID, appName(bundleID, workspace), ItemKind::app))
                 return false;
         }
         return true;

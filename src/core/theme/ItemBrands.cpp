@@ -1,7 +1,5 @@
 #include "core/theme/ItemBrands.h"
 
-#include "core/daymodel/ItemCategory.h"
-
 #include <QHash>
 #include <QLatin1String>
 
@@ -141,11 +139,13 @@ std::span<const BrandEntry> brandTable()
     return brands;
 }
 
-std::optional<QString> brandFor(const QString& key)
+std::optional<QString> brandFor(const QString& key, ItemKind kind)
 {
     const QHash<QString, QString>& table = brandsByKey();
     if (const auto it = table.constFind(key); it != table.constEnd())
         return *it;
+    if (kind != ItemKind::website)
+        return std::nullopt;
     if (const std::optional<QString> lastTwo = lastTwoLabelsKey(key)) {
         if (const auto it = table.constFind(*lastTwo); it != table.constEnd())
             return *it;

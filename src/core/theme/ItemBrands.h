@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/daymodel/ItemCategory.h"
+
 #include <QString>
 
 #include <optional>
@@ -18,5 +20,7 @@ struct BrandEntry {
 std::span<const BrandEntry> brandTable();
 
 // The brand of an item key: the key itself, exactly and case-sensitively;
-// else, for a lower-case host of three or more labels, its last two labels.
-std::optional<QString> brandFor(const QString& key);
+// else, for a website's lower-case host of three or more labels, its last two
+// labels. An application's key is only ever looked up whole, whatever its
+// form.
+std::optional<QString> brandFor(const QString& key, ItemKind kind);

@@ -102,6 +102,25 @@ ItemIconStore& ItemIconStore::shared()
     return store;
 }
 
+void ItemIconStore::setKindOf(std::function<ItemKind(const QString& key)> kindOf)
+{
+    sources_.kindOf = std::move(kindOf);
+}
+
+ItemKind ItemIconStore::kindOf(const QString& key) const
+{
+    return sources_.kindOf ? sources_.kindOf(key) : ItemKind::app;
+}
+
+std::optional<QIcon> ItemIconStore::iconOfApp(const QString& key)
+{
+    // A site whose host some desktop file happens to answer to is still
+    // the site.
+    if (kindOf(key) == ItemKind::website)
+        return std::nullopt;
+    return appIcon(key);
+}
+
 std::optional<QIcon> ItemIconStore::appIcon(const QString& key)
 {
     if (const auto it = appIcons_.constFind(key); it != appIcons_.constEnd())
@@ -127,7 +146,7 @@ std::optional<QIcon> ItemIconStore::appIcon(const QString& key)
 
 std::optional<QString> ItemIconStore::brandAsset(const QString& key) const
 {
-    if (const std::optional<QString> brand = brandFor(key))
+    if (const std::optional<QString> brand = brandFor(key, kindOf(key)))
         return QStringLiteral("Brands/") + *brand;
     return std::nullopt;
 }
@@ -150,8 +169,9 @@ QSvgRenderer* ItemIconStore::brandImage(const QString& asset)
 
 DynamicColor ItemIconStore::tint(const QString& key)
 {
-    if (const auto it = tints_.constFind(key); it != tints_.constEnd())
-        return DynamicColor(*it);
+    const ItemKind kind = kindOf(key);
+    if (const auto it = tints_.constFind(key); it != tints_.constEnd() && it->kind == kind)
+        return DynamicColor(it->color);
     ColorPair result = themeColorPair(ThemeColor::accent);
     QImage drawing(16, 16, QImage::Format_ARGB32_Premultiplied);
     drawing.fill(Qt::transparent);
@@ -159,7 +179,7 @@ DynamicColor ItemIconStore::tint(const QString& key)
     {
         QPainter p(&drawing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (const std::optional<QIcon> icon = appIcon(key)) {
+        if (const std::optional<QIcon> icon = iconOfApp(key)) {
             icon->paint(&p, QRect(0, 0, 16, 16));
             drawn = true;
         } else if (const std::optional<QString> asset = brandAsset(key)) {
@@ -175,7 +195,7 @@ DynamicColor ItemIconStore::tint(const QString& key)
             result = ColorPair { rgb, rgb };
         }
     }
-    tints_.insert(key, result);
+    tints_.insert(key, Tint { kind, result });
     return DynamicColor(result);
 }
 
@@ -184,7 +204,7 @@ ItemIconLayout ItemIconStore::layout(const QString& key, const QString& name, qr
     const qreal side = std::isfinite(size) ? std::max(size, qreal(0)) : 0;
     ItemIconLayout layout;
     layout.frame = QRectF(0, 0, side, side);
-    if (appIcon(key)) {
+    if (iconOfApp(key)) {
         layout.kind = ItemIconKind::appIcon;
         layout.image = layout.frame;
         return layout;
@@ -233,7 +253,7 @@ void ItemIconStore::paint(
     case ItemIconKind::appIcon: {
         // Stretched to the frame, whatever sizes the theme has.
         const int side = static_cast<int>(std::ceil(parts.image.width()));
-        const QPixmap pixmap = appIcon(key)->pixmap(QSize(side, side), dpr);
+        const QPixmap pixmap = iconOfApp(key)->pixmap(QSize(side, side), dpr);
         painter.drawPixmap(parts.image, pixmap, QRectF(pixmap.rect()));
         break;
     }
@@ -282,11 +302,6 @@ ItemIconLayout ItemIcon::layout() const
 void ItemIcon::paint(QPainter& painter, const QPointF& topLeft) const
 {
     ItemIconStore::shared().paint(painter, topLeft, key_, name_, size_);
-}
-
-std::optional<QIcon> ItemIcon::appIcon(const QString& key)
-{
-    return ItemIconStore::shared().appIcon(key);
 }
 
 std::optional<QString> ItemIcon::brandAsset(const QString& key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/daymodel/ItemCategory.h"
 #include "ui/kit/Theme.h"
 
 #include <QFont>
@@ -18,10 +19,13 @@
 class QPainter;
 class QSvgRenderer;
 
-// Every app and site is shown by its icon: the installed application's own
-// icon, else our brand mark of a well-known app or site, else a monogram of
-// its name on a rounded tile. Each item also has a tint, one colour taken
-// from that icon, which item views use as their accent.
+// Every app and site is shown by its icon: an application's own icon, from
+// its desktop file, else our brand mark of a well-known app or site, else a
+// monogram of its name on a rounded tile. Each item also has a tint, one
+// colour taken from that icon, which item views use as their accent. What a
+// key names (AppModel::items) decides which lookups it takes: a site never
+// shows an application's icon, and only a site's host is shortened to find
+// its brand.
 
 enum class ItemIconKind { appIcon, brand, monogram };
 
@@ -62,6 +66,8 @@ public:
         // anew on every call (it is never cached).
         QString ownKey;
         std::function<QIcon()> ownIcon;
+        // What a key names; without it every key is an application's.
+        std::function<ItemKind(const QString& key)> kindOf;
         // Where the brand marks are: "<brandFolder>/<brand>.svg".
         QString brandFolder = QStringLiteral(":");
     };
@@ -74,18 +80,23 @@ public:
     // The store of the app: icons from the shared desktop-file index and
     // the icon theme, brand marks from the resources.
     static ItemIconStore& shared();
+    // Where the store learns what keys name: the app's model once it has
+    // read the store (none: every key is an application's).
+    void setKindOf(std::function<ItemKind(const QString& key)> kindOf);
+    ItemKind kindOf(const QString& key) const;
 
     // The icon of the installed application recorded under `key`; an
     // absent icon is remembered as well, so each key is looked up once.
     std::optional<QIcon> appIcon(const QString& key);
     // "Brands/<brand>" for a key of the brand table (itself or, for a
-    // lower-case host, by its last two labels).
+    // site's lower-case host, by its last two labels).
     std::optional<QString> brandAsset(const QString& key) const;
     // The mark of an asset name, loaded once; null when there is no such
     // image.
     QSvgRenderer* brandImage(const QString& asset);
     // The item's tint; `Theme.accent` (which follows the appearance) when
-    // the item has no icon, or a grey one. Computed once per key.
+    // the item has no icon, or a grey one. Computed once per key and what
+    // it names.
     DynamicColor tint(const QString& key);
     bool hasTint(const QString& key) const { return tints_.contains(key); }
 
@@ -95,10 +106,17 @@ public:
     void paint(QPainter& painter, const QPointF& topLeft, const QString& key, const QString& name, qreal size);
 
 private:
+    // appIcon for a key that names an application; none for a site's.
+    std::optional<QIcon> iconOfApp(const QString& key);
+
+    struct Tint {
+        ItemKind kind;
+        ColorPair color;
+    };
     Sources sources_;
     QHash<QString, std::optional<QIcon>> appIcons_;
     QHash<QString, std::shared_ptr<QSvgRenderer>> brandImages_; // null: missing
-    QHash<QString, ColorPair> tints_;
+    QHash<QString, Tint> tints_;
 };
 
 // The key the app's own windows are recorded under (its desktop file's
@@ -106,8 +124,7 @@ private:
 QString ownItemKey();
 
 // An item's icon, as the views use it: a key, a name (for the monogram) and
-// a size in points. Painting and the four lookups go through the shared
-// store.
+// a size in points. Painting and the lookups go through the shared store.
 class ItemIcon {
 public:
     ItemIcon(QString key, QString name, qreal size);
@@ -119,7 +136,6 @@ public:
     ItemIconLayout layout() const;
     void paint(QPainter& painter, const QPointF& topLeft) const;
 
-    static std::optional<QIcon> appIcon(const QString& key);
     static std::optional<QString> brandAsset(const QString& key);
     static DynamicColor tint(const QString& key);
 

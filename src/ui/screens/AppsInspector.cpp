@@ -367,7 +367,7 @@ void AppsInspector::refresh()
     name_->setAccessibleName(row_.name);
     categoryTag_->setFixedWidth(tagWidth(row_.category.displayName(), true));
     categoryTag_->update();
-    const QString kind = row_.website ? QStringLiteral("Website") : QStringLiteral("App");
+    const QString kind = appsKindName(row_.kind);
     kindTag_->setFixedWidth(tagWidth(kind, false));
     kindTag_->update();
     const QStringList values = {
@@ -455,7 +455,7 @@ QWidget* AppsInspector::buildHeader(QWidget* parent)
     tags->addWidget(categoryTag_);
     kindTag_ = tag(
         [this]() -> std::pair<QString, std::optional<ThemeColor>> {
-            return { row_.website ? QStringLiteral("Website") : QStringLiteral("App"), std::nullopt };
+            return { appsKindName(row_.kind), std::nullopt };
         },
         header);
     tags->addWidget(kindTag_);

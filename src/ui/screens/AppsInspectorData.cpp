@@ -145,12 +145,12 @@ namespace ItemEdits {
 
 void setCategory(AppModel& model, const AppsRow& row, ItemCategory category)
 {
-    model.fileItem(row.key, row.name, category);
+    model.fileItem(row.key, row.name, row.kind, category);
 }
 
 void setHidden(AppModel& model, const AppsRow& row, bool hidden)
 {
-    model.setItemHidden(row.key, row.name, hidden);
+    model.setItemHidden(row.key, row.name, row.kind, hidden);
 }
 
 void setLimit(AppModel& model, const AppsRow& row, int minutes)

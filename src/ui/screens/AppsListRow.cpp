@@ -98,7 +98,8 @@ AppsListRowLayout layoutAppsListRow(const AppsListRowInput& input, double width)
     const double categoryY = top + nameMetrics.height() + 3;
     layout.swatch = QRectF(textX, categoryY + categoryMetrics.height() / 2 - 3, 6, 6);
     layout.categoryColor = categoryThemeColor(row.category);
-    layout.categoryText = row.category.displayName() + (row.website ? QStringLiteral(" \u00B7 Website") : QString());
+    layout.categoryText = row.category.displayName()
+        + (row.kind == ItemKind::website ? QStringLiteral(" \u00B7 ") + appsKindName(row.kind) : QString());
     layout.categoryLine = QRectF(textX + 11, categoryY, std::max(textRoom - 11, 0.0), categoryMetrics.height());
     x += nameColumn + spacing;
 

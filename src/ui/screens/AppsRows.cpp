@@ -55,15 +55,9 @@ double AppsRow::seconds(AppsRange range) const
     return all;
 }
 
-bool appsKeyIsWebsite(const QString& key, bool installed)
+QString appsKindName(ItemKind kind)
 {
-    if (installed || key.isEmpty())
-        return false;
-    // A host name: lower-case letters, digits, dots and hyphens. A window
-    // class such as "<unknown>", "/opt/tool" or "my tool" is an application.
-    return std::all_of(key.begin(), key.end(), [](QChar c) {
-        return (c.isLetterOrNumber() && !c.isUpper()) || c == QLatin1Char('.') || c == QLatin1Char('-');
-    });
+    return kind == ItemKind::website ? QStringLiteral("Website") : QStringLiteral("App");
 }
 
 QList<double> logicalDayBounds(const QDate& first, int count, int dayEndsAt)
@@ -108,7 +102,7 @@ AppsReading readAppsStore(const Database& db, const AppsWindows& windows)
     return reading;
 }
 
-AppsData assembleAppsData(AppsReading reading, const HeldTime& held, const InstalledApp& installed)
+AppsData assembleAppsData(AppsReading reading, const HeldTime& held)
 {
     const AppsWindows& windows = reading.windows;
     const double end = windows.end;
@@ -151,9 +145,11 @@ AppsData assembleAppsData(AppsReading reading, const HeldTime& held, const Insta
             row.name = item->name;
             row.category = item->category;
             row.hidden = item->hidden;
+            row.kind = item->kind;
         } else {
+            // The items hold every site, so a key they lack is an app's.
             row.name = key;
-            row.category = ItemCategory::defaultFor(key);
+            row.category = ItemCategory::defaultFor(key, ItemKind::app);
         }
         const TotalAndCount day = todayTotals.value(key);
         const TotalAndCount week = weekTotals.value(key);
@@ -162,16 +158,14 @@ AppsData assembleAppsData(AppsReading reading, const HeldTime& held, const Insta
         row.all = it->seconds;
         row.qty = { day.count, week.count, it->count };
         row.spark = sparks.value(key);
-        row.website = appsKeyIsWebsite(key, installed && installed(key));
         data.rows.append(std::move(row));
     }
     return data;
 }
 
-AppsData loadAppsData(const AppModel& model, double now, const InstalledApp& installed)
+AppsData loadAppsData(const AppModel& model, double now)
 {
-    return assembleAppsData(
-        readAppsStore(model.db(), appsWindows(now, model.dayEndsAt())), model.heldTime(), installed);
+    return assembleAppsData(readAppsStore(model.db(), appsWindows(now, model.dayEndsAt())), model.heldTime());
 }
 
 AppsFiltered applyAppsFilters(const QList<AppsRow>& rows, const AppsFilter& filter)

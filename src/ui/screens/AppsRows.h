@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 class AppModel;
@@ -46,26 +45,22 @@ struct AppsRow {
     // Seconds per logical day, 13 days ago first, today last; empty when
     // the item had no session in those 14 days.
     QList<double> spark;
-    // Recorded under a key that no installed application answers to and
-    // that has no upper-case letter (bundle-style keys have them).
-    bool website = false;
+    // A website when the key was recorded as a browser tab's host; an app
+    // otherwise, whatever its key looks like (Database::items).
+    ItemKind kind = ItemKind::app;
 
     double seconds(AppsRange range) const;
     qint64 visits(AppsRange range) const { return qty[size_t(range)]; }
 };
 
-// A key is a website when it does not resolve to an installed application
-// and reads as a host name (no upper-case letter, nothing but letters,
-// digits, dots and hyphens).
-bool appsKeyIsWebsite(const QString& key, bool installed);
+// "App" or "Website": the inspector's tag, and the list's word after the
+// category of a site.
+QString appsKindName(ItemKind kind);
 
 struct AppsData {
     QList<AppsRow> rows; // in no defined order
     QStringList sparkLabels; // 14 long day labels, oldest first
 };
-
-// Whether an installed application answers to a key.
-using InstalledApp = std::function<bool(const QString& key)>;
 
 // The windows the rows are read over, as of `now`: today's logical day,
 // the last seven and the last fourteen (the sparks), each to now + 60 s, and
@@ -94,10 +89,10 @@ struct AppsReading {
 AppsReading readAppsStore(const Database& db, const AppsWindows& windows);
 // The rows from what the store gave, with the time the recorder holds
 // counted as written (read on the window's thread, where the recorder is).
-AppsData assembleAppsData(AppsReading reading, const HeldTime& held, const InstalledApp& installed);
+AppsData assembleAppsData(AppsReading reading, const HeldTime& held);
 
 // Both at once, on the model's own connection, as of `now`.
-AppsData loadAppsData(const AppModel& model, double now, const InstalledApp& installed);
+AppsData loadAppsData(const AppModel& model, double now);
 
 // The starts of `count` logical days from `first`, and one more for the
 // end of the last: each taken from its calendar date, so a 23- or 25-hour

@@ -10,7 +10,6 @@
 #include "ui/kit/FlowLayout.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ItemIcon.h"
 #include "ui/kit/RollingFigure.h"
 #include "ui/kit/ScrollPage.h"
 #include "ui/kit/SmallFigures.h"
@@ -305,16 +304,6 @@ AppsScreen::AppsScreen(const ScreenServices& services, QWidget* parent)
     load();
 }
 
-InstalledApp AppsScreen::installedApp() const
-{
-    const Workspace* workspace = services_.workspace;
-    return [workspace](const QString& key) {
-        // Our own windows are an app even where no desktop file names us.
-        return key == ownItemKey() || (workspace && workspace->applicationName(key))
-            || ItemIcon::appIcon(key).has_value();
-    };
-}
-
 void AppsScreen::load()
 {
     // All time walks the whole record: with the store's worker the reading
@@ -325,7 +314,7 @@ void AppsScreen::load()
     reads_.read<AppsReading>(
         model_.storeWorker(), model_.db(), [windows](const Database& db) { return readAppsStore(db, windows); },
         [this](AppsReading reading) {
-            data_ = assembleAppsData(std::move(reading), model_.heldTime(), installedApp());
+            data_ = assembleAppsData(std::move(reading), model_.heldTime());
             loaded_ = true;
             applyFilters();
         });
@@ -439,7 +428,7 @@ void AppsScreen::sortWithAI()
         return;
     QList<AISorter::Item> items;
     for (const AppsRow& row : appsSortCandidates(data_.rows, AISorter::maxItems))
-        items.append(AISorter::Item { row.key, row.name });
+        items.append(AISorter::Item { row.key, row.name, row.kind });
     sorter->run(items, [screen = QPointer<AppsScreen>(this)] {
         if (screen)
             screen->load();

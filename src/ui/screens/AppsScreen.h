@@ -71,7 +71,6 @@ public:
     QList<AppsButton*> chipButtons() const { return chipButtons_; }
 
 private:
-    InstalledApp installedApp() const;
     void applyFilters();
     void rebuildBody();
     void rebuildControls();

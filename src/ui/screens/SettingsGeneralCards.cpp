@@ -122,7 +122,8 @@ void HiddenCard::unhide(const QString& key)
     // model says why.
     AppModel& model = services_.model;
     const auto item = model.items().constFind(key);
-    model.setItemHidden(key, item != model.items().cend() ? item->name : key, false);
+    if (item != model.items().cend())
+        model.setItemHidden(key, item->name, item->kind, false);
 }
 
 // --- Privacy & data --------------------------------------------------------

@@ -61,6 +61,7 @@
 #include <QDBusConnection>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QThreadPool>
 #include <QTimer>
@@ -144,6 +145,11 @@ QuorlaneApp::QuorlaneApp(std::optional<Appearance> appearance)
     services.machine = &d->machine;
     services.notifier = &d->notifier;
     d->model = std::make_unique<AppModel>(services);
+    // Icons draw each item as what its key names, as the model read it from
+    // the store.
+    ItemIconStore::shared().setKindOf([model = QPointer<AppModel>(d->model.get())](const QString& key) {
+        return model ? model->items().value(key).kind : ItemKind::app;
+    });
     d->model->storeOpened(d->opening);
     // Time a quit kept in a file goes in before anything reads the store.
     d->model->bringBackHeldTime();

@@ -76,10 +76,10 @@ TEST_F(ChoicesUnderLock, AreStoredOrSaidNotSaved)
         QString title;
         QString outcome;
     } cases[] = {
-        { "a category", [](AppModel& m) { m.fileItem("org.example.Chat", "Chat", ItemCategory::make); },
+        { "a category", [](AppModel& m) { m.fileItem("org.example.Chat", "Chat", ItemKind::app, ItemCategory::make); },
             [&] { return item().category == ItemCategory::make; },
             QStringLiteral("Quorlane couldn't file Chat under Productivity"), QStringLiteral("Nothing changed.") },
-        { "hidden from cards", [](AppModel& m) { m.setItemHidden("org.example.Chat", "Chat", true); },
+        { "hidden from cards", [](AppModel& m) { m.setItemHidden("org.example.Chat", "Chat", ItemKind::app, true); },
             [&] { return item().hidden; }, QStringLiteral("Quorlane couldn't hide Chat from cards"),
             QStringLiteral("Nothing changed.") },
         { "a new daily limit", [](AppModel& m) { m.setLimit("org.example.Chat", "Chat", 30); },

@@ -405,7 +405,7 @@ TEST_F(StartFixture, WhatTheStartFoundOfTheStoreIsSaid)
     // A quit kept 95 s of an app in a file.
     HeldTime held;
     held.changes.append({ std::nullopt, Session { 0, "org.example.Chat", std::nullopt, now() - 200, now() - 105 } });
-    held.items.insert("org.example.Chat", "Chat");
+    held.items.insert("org.example.Chat", { "Chat", ItemKind::app });
     ASSERT_TRUE(writeTextFile(dataFolderPath() + "/held-time-x.json", HeldJournal::toJson(held, "x", now() - 100)));
     model->bringBackHeldTime();
     EXPECT_EQ(model->sessions(model->dayStart(now())).size(), 1);

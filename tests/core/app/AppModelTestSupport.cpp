@@ -44,9 +44,15 @@ void AppModelFixture::record(const QString& key, double start, double seconds)
     ASSERT_TRUE(db->insertSession(key, std::nullopt, start, start + seconds).has_value());
 }
 
+void AppModelFixture::visit(const QString& host, double start, double seconds)
+{
+    ASSERT_TRUE(db->insertSession(QStringLiteral("org.mozilla.firefox"), host, start, start + seconds).has_value());
+}
+
 void AppModelFixture::file(const QString& key, const QString& name, ItemCategory category)
 {
-    db->ensureItem(key, name);
+    // The category is set, so the built-in one the kind picks never shows.
+    db->ensureItem(key, name, ItemKind::app);
     db->setCategory(category, key);
 }
 

@@ -47,8 +47,10 @@ protected:
     void at(int year, int month, int day, int hour = 0, int minute = 0);
     double now() const { return desk.clock.now(); }
 
-    // A session row of `seconds` from `start`.
+    // A session row of `seconds` from `start`: an application in front.
     void record(const QString& key, double start, double seconds);
+    // The same for a web host, in a browser's front tab.
+    void visit(const QString& host, double start, double seconds);
     // An item row filed under a category.
     void file(const QString& key, const QString& name, ItemCategory category);
     // `seconds` of focused work (a `make` item) from `start`.

@@ -28,7 +28,7 @@ struct AnswerFixture : testing::Test {
     {
         const QString bundle = host ? QStringLiteral("org.mozilla.firefox") : key;
         ASSERT_TRUE(db.insertSession(bundle, host, from, to));
-        db.ensureItem(key, name);
+        db.ensureItem(key, name, itemKind(host));
         db.setCategory(category, key);
     }
 };

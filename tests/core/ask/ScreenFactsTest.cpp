@@ -98,6 +98,40 @@ TEST_F(ScreenFactsTest, OneDay)
     EXPECT_TRUE(short_.last().startsWith("You switched apps ") && short_.last().endsWith(" times."));
 }
 
+// The categories the answers give follow what each key names, as the
+// recorder wrote its row or, where the store has no row, as the key was
+// recorded: a program's window spelt like a chat site's host is no chat site,
+// a tab's host is a site. Over one day and over a week.
+TEST_F(ScreenFactsTest, CategoriesFollowWhatEachKeyNames)
+{
+    const struct {
+        const char* key;
+        bool host;
+        bool itemRow;
+        int minutes;
+    } recorded[] = {
+        { "web.whatsapp.com", false, true, 60 },
+        { "web.telegram.org", true, true, 30 },
+        { "notepad.exe", false, false, 20 },
+        { "github.com", true, false, 40 },
+    };
+    double t = at(9, 0);
+    for (const auto& r : recorded) {
+        const QString key = QString::fromLatin1(r.key);
+        const std::optional<QString> host = r.host ? std::optional<QString>(key) : std::nullopt;
+        ASSERT_TRUE(
+            db.insertSession(r.host ? QStringLiteral("org.mozilla.firefox") : key, host, t, t + r.minutes * 60));
+        if (r.itemRow) {
+            ASSERT_TRUE(db.ensureItem(key, key, itemKind(host)));
+        }
+        t += r.minutes * 60;
+    }
+    const QString categories = "Categories: Productivity 40m, Social 30m, Other 1h 20m";
+    EXPECT_EQ(linesOf(facts(day())).value(3), categories);
+    const Period week { LogicalDay::startOfDate(QDate(2025, 5, 6), 0), 7 };
+    EXPECT_EQ(linesOf(facts(week, "this week")).value(3), categories);
+}
+
 TEST_F(ScreenFactsTest, TiedHoursReportTheEarlierAndDayEndShiftsTheClock)
 {
     // With the day ending at 04:00, bucket 6 is 10:00.
@@ -111,7 +145,7 @@ TEST_F(ScreenFactsTest, TiedHoursReportTheEarlierAndDayEndShiftsTheClock)
 TEST_F(ScreenFactsTest, ItemNamesComeFromTheItemTable)
 {
     use("org.kde.kate", "Kate", at(9, 0), at(9, 30));
-    db.ensureItem("org.kde.kate", "Ignored: the row exists");
+    db.ensureItem("org.kde.kate", "Ignored: the row exists", ItemKind::app);
     const QStringList lines = linesOf(facts(day()));
     ASSERT_GE(lines.size(), 5);
     EXPECT_EQ(lines[4], "Top: Kate 30m (1 visit)");

@@ -91,6 +91,13 @@ TEST(DaySummaryBuild, ItemTableDecidesCategoryAndNameElseBuiltIn)
     const DaySummary host = build({ Session { 1, "com.google.Chrome", QString(youtube), t0, t0 + 10 } });
     EXPECT_EQ(host.lines[0].key, youtube);
     EXPECT_EQ(host.lines[0].category, ItemCategory::scroll);
+    // Without a row, what the key names decides, never its form: a
+    // program's window spelt like a chat site's host is no chat site, a
+    // chat site's tab is.
+    const DaySummary named = build({ at("web.whatsapp.com", 0, 100),
+        Session { 2, "com.google.Chrome", QStringLiteral("web.telegram.org"), t0 + 100, t0 + 150 } });
+    EXPECT_EQ(named.lines[0], (Line { "web.whatsapp.com", "web.whatsapp.com", ItemCategory::other, 1, 100 }));
+    EXPECT_EQ(named.lines[1], (Line { "web.telegram.org", "web.telegram.org", ItemCategory::talk, 1, 50 }));
 }
 
 TEST(DaySummaryBuild, DeepWorkRuns)

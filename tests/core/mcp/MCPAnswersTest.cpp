@@ -118,6 +118,24 @@ TEST_F(MCPAnswersTest, ScreenTimeAnswersAnewOnceTheStoreChanged)
     EXPECT_TRUE(answers.screenTime(today(), "today").contains("\nCategories: Social 1h 30m\n"));
 }
 
+// The agents' answers file each key as what it names, also from facts kept
+// while another program records: a tab's host with no item row yet is a
+// site, a program's window spelt like a chat site's host no chat site.
+TEST_F(MCPAnswersTest, ScreenTimeFilesEachKeyAsWhatItNames)
+{
+    use("org.kde.kate", "Kate", at(9, 0), at(9, 30));
+    EXPECT_TRUE(answers.screenTime(lastDays(7), "this week").contains("\nCategories: Productivity 30m\n"));
+    {
+        Database other { Database::path() };
+        ASSERT_TRUE(
+            other.insertSession("org.mozilla.firefox", QStringLiteral("web.telegram.org"), at(10, 0), at(10, 20)));
+        ASSERT_TRUE(other.insertSession("web.whatsapp.com", std::nullopt, at(10, 20), at(10, 30)));
+    }
+    const QString categories = "\nCategories: Productivity 30m, Social 20m, Other 10m\n";
+    EXPECT_TRUE(answers.screenTime(lastDays(7), "this week").contains(categories));
+    EXPECT_TRUE(answers.screenTime(today(), "today").contains(categories));
+}
+
 // Kept facts follow another program's edits wherever they fall: the answer
 // after each is the one a fresh server gives.
 TEST_F(MCPAnswersTest, ScreenTimeFollowsEditsOfAnyDay)
@@ -214,7 +232,7 @@ TEST_F(MCPAnswersTest, ARowThatEndsBeforeItStartsCountsOnNoPath)
     const auto both = [&](const QString& key, const QString& name, double from, double to) {
         use(key, name, from, to);
         ASSERT_TRUE(clean.insertSession(key, std::nullopt, from, to));
-        clean.ensureItem(key, name);
+        clean.ensureItem(key, name, ItemKind::app);
         clean.setCategory(ItemCategory::make, key);
     };
     for (int day = 5; day <= 12; ++day) {
@@ -687,7 +705,7 @@ TEST(MCPAnswersBeforeTheStore, TheStoreIsReadOnceTheAppHasMadeIt)
         Database app(path);
         ASSERT_TRUE(
             app.insertSession("org.kde.kate", std::nullopt, localTime(2025, 5, 12, 9), localTime(2025, 5, 12, 10)));
-        app.ensureItem("org.kde.kate", "Kate");
+        app.ensureItem("org.kde.kate", "Kate", ItemKind::app);
     }
     EXPECT_TRUE(answers.screenTime(today, "today").startsWith("Total screen time today: 1h 00m.\n"));
     EXPECT_FALSE(db.waitingForStore());

@@ -149,9 +149,9 @@ TEST_F(DatabaseStatements, FirstStartsAndImportedCount)
 
 TEST_F(DatabaseStatements, ItemsReadAndWrite)
 {
-    db->ensureItem("com.apple.Terminal", "Terminal");
-    db->ensureItem("com.apple.Terminal", "Other name"); // kept as it was
-    db->ensureItem("unknown.example", "Unknown");
+    db->ensureItem("com.apple.Terminal", "Terminal", ItemKind::app);
+    db->ensureItem("com.apple.Terminal", "Other name", ItemKind::app); // kept as it was
+    db->ensureItem("unknown.example", "Unknown", ItemKind::website);
     db->setHidden(true, "unknown.example");
     db->setCategory(ItemCategory::talk, "unknown.example");
     db->setCategory(ItemCategory::talk, "no.such.key");
@@ -164,6 +164,64 @@ TEST_F(DatabaseStatements, ItemsReadAndWrite)
     EXPECT_EQ(items.value("unknown.example"), (ItemInfo { "unknown.example", "Unknown", ItemCategory::talk, true }));
     EXPECT_EQ(items.value("odd"), (ItemInfo { "odd", "odd", ItemCategory::other, false }));
     EXPECT_EQ(items.value("bare").category, ItemCategory::other);
+}
+
+// What a key names comes from how it was recorded, never from its form: a
+// key the store holds as a session's domain is a website, every other key an
+// application (windows of programs without a desktop file are recorded under
+// their lower-cased class, which may look like a host).
+TEST_F(DatabaseStatements, AKeyIsAWebsiteWhenItWasRecordedAsAHost)
+{
+    const struct {
+        const char* key;
+        const char* bundle; // the application in front
+        bool host; // the key is the front tab's host
+        ItemKind kind;
+        ItemCategory category; // of the row the recorder writes
+    } cases[] = {
+        { "tk", "tk", false, ItemKind::app, ItemCategory::other },
+        { "sun-awt-x11-xframepeer", "sun-awt-x11-xframepeer", false, ItemKind::app, ItemCategory::other },
+        { "notepad.exe", "notepad.exe", false, ItemKind::app, ItemCategory::other },
+        { "org.example.foo", "org.example.foo", false, ItemKind::app, ItemCategory::other },
+        { "display-im6.q16", "display-im6.q16", false, ItemKind::app, ItemCategory::other },
+        // A chat site's window of its own, spelt as the site's host.
+        { "web.whatsapp.com", "web.whatsapp.com", false, ItemKind::app, ItemCategory::other },
+        { "com.apple.mail", "com.apple.mail", false, ItemKind::app, ItemCategory::talk },
+        { "github.com", "org.mozilla.firefox", true, ItemKind::website, ItemCategory::make },
+        { "news.ycombinator.com", "org.chromium.Chromium", true, ItemKind::website, ItemCategory::scroll },
+        { "web.telegram.org", "org.mozilla.firefox", true, ItemKind::website, ItemCategory::talk },
+    };
+    double t = 0;
+    for (const auto& c : cases) {
+        insert(c.bundle, c.host ? std::optional<QString>(c.key) : std::nullopt, t, t + 60);
+        ASSERT_TRUE(db->ensureItem(c.key, c.key, c.host ? ItemKind::website : ItemKind::app));
+        t += 60;
+    }
+    // A host whose item row the store never took is a site all the same.
+    insert("org.mozilla.firefox", QStringLiteral("docs.python.org"), t, t + 60);
+
+    const QHash<QString, ItemInfo> items = db->items();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(items.value(c.key).kind, c.kind);
+        EXPECT_EQ(items.value(c.key).category, c.category);
+    }
+    EXPECT_EQ(items.value("docs.python.org"),
+        (ItemInfo { "docs.python.org", "docs.python.org", ItemCategory::make, false, ItemKind::website }));
+    // Browsers in front are apps like any other; their tabs' hosts are not.
+    EXPECT_EQ(db->websiteKeys(),
+        (QSet<QString> { "github.com", "news.ycombinator.com", "web.telegram.org", "docs.python.org" }));
+    EXPECT_FALSE(items.contains("org.mozilla.firefox"));
+
+    // A store of an earlier version, without the index on hosts, reads the
+    // same, also where it cannot be brought up to date; the index is made
+    // from what it holds when it opens.
+    db->exec("DROP INDEX session_domain");
+    EXPECT_EQ(db->items(), items);
+    db.reset();
+    db = std::make_unique<Database>(home.path() + "/store.sqlite");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'session_domain'"), 1);
+    EXPECT_EQ(db->items(), items);
 }
 
 TEST_F(DatabaseStatements, CardsRoundTripAndSkipUndecodableRows)
@@ -235,7 +293,8 @@ TEST_F(DatabaseStatements, BudgetsUpsertAndClear)
 TEST_F(DatabaseStatements, DeleteAllEmptiesEveryTable)
 {
     insert("a", std::nullopt, 0, 10);
-    db->ensureItem("a", "A");
+    insert("org.mozilla.firefox", "news.example", 10, 20);
+    db->ensureItem("a", "A", ItemKind::app);
     db->saveCard(summary("2026-03-02", 1), std::nullopt);
     db->setBudget("a", 5);
     ASSERT_TRUE(db->eraseRecordedData().rowsDeleted());
@@ -331,6 +390,14 @@ TEST_F(DatabaseStatements, WindowReadsSearchAnIndexBoundedOnBothSides)
         EXPECT_TRUE(plan.contains("SEARCH session USING INDEX session_length")) << sql;
         EXPECT_FALSE(plan.filter("SCAN session").size()) << sql;
     }
+}
+
+TEST_F(DatabaseStatements, TheWebsitesAreReadThroughTheIndexOnHosts)
+{
+    const QStringList plan = queryPlan(*db, Database::websiteKeysRead);
+    EXPECT_TRUE(plan.filter("SEARCH session USING COVERING INDEX session_domain").size() >= 2)
+        << plan.join('\n').toStdString();
+    EXPECT_FALSE(plan.filter("SCAN session").size()) << plan.join('\n').toStdString();
 }
 
 // Every changed session row leaves its start in the store's log, whichever

@@ -57,8 +57,8 @@ TEST(Database, FreshFolderGetsWalFileWithSchema)
         (QStringList { "table:budget", "table:card", "index:card_number", "table:day_check", "table:day_mark",
             "table:day_sessions", "table:day_span", "trigger:day_span_dropped", "table:day_total", "table:held_journal",
             "table:item", "table:session", "table:session_change", "table:session_change_schema",
-            "trigger:session_deleted", "index:session_imported", "trigger:session_inserted", "index:session_length",
-            "trigger:session_replaced", "index:session_start", "trigger:session_updated" }));
+            "trigger:session_deleted", "index:session_domain", "index:session_imported", "trigger:session_inserted",
+            "index:session_length", "trigger:session_replaced", "index:session_start", "trigger:session_updated" }));
 }
 
 TEST(Database, ReopeningKeepsRows)

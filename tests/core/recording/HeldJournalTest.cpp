@@ -1,6 +1,7 @@
 #include "core/recording/HeldJournal.h"
 #include "OtherProgram.h"
 #include "TrackerTestSupport.h"
+#include "core/recording/BrowserHostProbe.h"
 #include "core/seams/DataFolder.h"
 
 #include <sqlite3.h>
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -163,6 +166,71 @@ TEST_F(QuitWhileHeld, EverySwitchHeldAtAQuitUnderALockLandsOnceAtTheNextStart)
         // A later start finds nothing more to write.
         EXPECT_EQ(HeldJournal::replay(store, { start }).written, 0);
         EXPECT_EQ(rowsOf(store).size(), stored.size());
+    }
+}
+
+// Items the store refused keep what their keys name through the held time,
+// the file a quit leaves and the next start's replay, also from a file of an
+// earlier version, which named no websites: a program's window whose class is
+// spelt like a chat site's host stays an app, a browser tab's host a site.
+TEST_F(QuitWhileHeld, HeldItemsKeepWhatTheirKeysName)
+{
+    const RunningApplication wrapper { QStringLiteral("web.whatsapp.com"), QStringLiteral("web.whatsapp.com"), 103 };
+    const QString host = QStringLiteral("web.telegram.org");
+    settings.setValue(QStringLiteral("websiteNames"), true);
+    desk.tabs.setHost(chrome.bundleID, host);
+    // The store takes nothing: the file alone says what the keys name.
+    for (const char* table : { "item", "session" }) {
+        const QByteArray refuse = QByteArray("CREATE TEMP TRIGGER refuse_") + table + " BEFORE INSERT ON " + table
+            + " BEGIN SELECT RAISE(ABORT, 'no room'); END";
+        ASSERT_EQ(db.exec(refuse.constData()), SQLITE_OK);
+    }
+    desk.workspace.setFront(wrapper);
+    tracker->start();
+    run(30, true);
+    desk.workspace.activate(chrome);
+    tracker->probe().waitForWorker();
+    QCoreApplication::sendPostedEvents();
+    run(30, true);
+
+    const HeldTime held = tracker->heldTime();
+    EXPECT_EQ(held.items.value(wrapper.bundleID), (HeldTime::Item { wrapper.bundleID, ItemKind::app }));
+    EXPECT_EQ(held.items.value(host), (HeldTime::Item { host, ItemKind::website }));
+    QHash<QString, ItemInfo> items;
+    held.addItemsTo(items);
+    EXPECT_EQ(items.value(wrapper.bundleID),
+        (ItemInfo { wrapper.bundleID, wrapper.bundleID, ItemCategory::other, false, ItemKind::app }));
+    EXPECT_EQ(items.value(host), (ItemInfo { host, host, ItemCategory::talk, false, ItemKind::website }));
+
+    tracker->onTerminate();
+    ASSERT_TRUE(tracker->keptAtQuit());
+    const QString journal = *tracker->keptAtQuit();
+    const QByteArray written = [&] {
+        QFile file(journal);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(QFile::remove(journal));
+    tracker.reset();
+    // The same file as an earlier version wrote it, without the websites.
+    const qsizetype headEnd = written.indexOf('\n');
+    QJsonObject head = QJsonDocument::fromJson(written.left(headEnd)).object();
+    ASSERT_TRUE(head.contains(QStringLiteral("websites")));
+    head.remove(QStringLiteral("websites"));
+    const QByteArray earlier = QJsonDocument(head).toJson(QJsonDocument::Compact) + written.mid(headEnd);
+
+    const std::pair<const char*, QByteArray> files[] = { { "as written", written }, { "earlier", earlier } };
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        const QString start = home.path() + QStringLiteral("/") + QString::fromLatin1(name);
+        ASSERT_TRUE(QDir().mkpath(start));
+        const QString storePath = start + QStringLiteral("/quorlane.sqlite");
+        ASSERT_EQ(db.exec(QByteArray("VACUUM INTO '" + QFile::encodeName(storePath) + "'").constData()), SQLITE_OK);
+        ASSERT_TRUE(writeTextFile(start + QStringLiteral("/held-time-1.json"), text));
+        Database store(storePath);
+        EXPECT_EQ(HeldJournal::replay(store, { start }).written, 1);
+        const QHash<QString, ItemInfo> stored = store.items();
+        EXPECT_EQ(stored.value(wrapper.bundleID), items.value(wrapper.bundleID));
+        EXPECT_EQ(stored.value(host), items.value(host));
     }
 }
 
@@ -349,7 +417,7 @@ TEST(HeldJournalReplay, AJournalCutShortGivesEveryWholeRow)
     for (int i = 0; i < 50; ++i)
         held.changes.append({ std::nullopt,
             Session { 0, QStringLiteral("com.example.alpha"), std::nullopt, t + i * 60, t + i * 60 + 30 } });
-    held.items.insert(QStringLiteral("com.example.alpha"), QStringLiteral("Alpha"));
+    held.items.insert(QStringLiteral("com.example.alpha"), { QStringLiteral("Alpha"), ItemKind::app });
     const QByteArray text = HeldJournal::toJson(held, QStringLiteral("cut"), t + 3600);
     QList<qsizetype> cuts;
     for (qsizetype at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1))

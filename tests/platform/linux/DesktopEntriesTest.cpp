@@ -282,7 +282,7 @@ TEST_F(DesktopEntriesTest, StockApplicationsLandInTheCategoryOfTheirKind)
     for (const Case& c : cases) {
         const ApplicationIdentity identity = entries.identify(c.facts);
         SCOPED_TRACE(std::string(c.desktopId) + " recorded as " + identity.bundleID.toStdString());
-        EXPECT_EQ(ItemCategory::defaultFor(itemKey(identity.bundleID, std::nullopt)), c.category);
+        EXPECT_EQ(ItemCategory::defaultFor(itemKey(identity.bundleID, std::nullopt), ItemKind::app), c.category);
     }
 }
 

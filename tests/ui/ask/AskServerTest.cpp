@@ -295,7 +295,7 @@ TEST_F(AskServerTest, EachWayTheServerAnswersIsSaidAsItIs)
 
     QtTimers queue;
     AISorter sorter({ model, db, queue, {}, {} });
-    ASSERT_TRUE(db.ensureItem("com.acme.notes", "Notes"));
+    ASSERT_TRUE(db.ensureItem("com.acme.notes", "Notes", ItemKind::app));
     server.reply(whole(R"({"whatItIs": "a notes app", "category": "productivity"})"));
     bool sorted = false;
     sorter.run({ { "com.acme.notes", "Notes" } }, [&] { sorted = true; });
@@ -443,7 +443,7 @@ TEST_F(AskServerTest, TheSorterFilesItemsFromTheServersAnswersIntoTheStore)
         { "com.acme.tool", "Tool" },
     };
     for (const AISorter::Item& item : items)
-        ASSERT_TRUE(db.ensureItem(item.key, item.name));
+        ASSERT_TRUE(db.ensureItem(item.key, item.name, item.kind));
     ASSERT_EQ(db.items().value("com.acme.notes").category, ItemCategory::other);
 
     QtTimers queue;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
@@ -77,32 +78,42 @@ TEST(ItemIconTint, ComesFromTheDrawingsMeanColour)
     }
 }
 
-TEST(ItemBrands, ExactKeysThenTheLastTwoLabelsOfALowerCaseHost)
+TEST(ItemBrands, ExactKeysThenTheLastTwoLabelsOfASitesHost)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        { "github.com", "github" },
-        { "com.google.Chrome", "chrome" }, // a bundle identifier, whole
-        { "gist.github.com", "github" }, // three labels: the last two
-        { "a.b.notion.so", "notion" },
-        { "mail.google.com", "gmail" }, // a subdomain with a brand of its own
-        { "calendar.google.com", "google" }, // one without
-        { "amazon.co.uk", "amazon" }, // exact before any retry
-        { "Gist.github.com", nullptr }, // an upper-case letter: never shortened
-        { "com.google.Chrome.canary", nullptr },
-        { "GitHub.com", nullptr }, // exact is case-sensitive
-        { "example.com", nullptr }, // two labels not in the table
-        { "..github.com..", nullptr }, // empty labels do not count
-        { "", nullptr },
+    constexpr ItemKind app = ItemKind::app;
+    constexpr ItemKind site = ItemKind::website;
+    const struct {
+        const char* key;
+        ItemKind kind;
+        const char* brand;
+    } cases[] = {
+        { "github.com", site, "github" },
+        { "com.google.Chrome", app, "chrome" }, // a bundle identifier, whole
+        { "gist.github.com", site, "github" }, // three labels: the last two
+        { "a.b.notion.so", site, "notion" },
+        { "mail.google.com", site, "gmail" }, // a subdomain with a brand of its own
+        { "calendar.google.com", site, "google" }, // one without
+        { "amazon.co.uk", site, "amazon" }, // exact before any retry
+        { "Gist.github.com", site, nullptr }, // an upper-case letter: never shortened
+        { "com.google.Chrome.canary", app, nullptr },
+        { "GitHub.com", site, nullptr }, // exact is case-sensitive
+        { "example.com", site, nullptr }, // two labels not in the table
+        { "..github.com..", site, nullptr }, // empty labels do not count
+        { "", site, nullptr },
+        // An application's key is looked up whole, whatever its form.
+        { "github.com", app, "github" },
+        { "gist.github.com", app, nullptr },
+        { "web.whatsapp.com", app, nullptr },
+        { "web.whatsapp.com", site, "whatsapp" },
     };
-    for (const auto& [key, brand] : cases) {
-        SCOPED_TRACE(key);
-        const std::optional<QString> found = brandFor(QString::fromUtf8(key));
-        if (brand)
-            EXPECT_EQ(found, QString::fromLatin1(brand));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.kind == site ? " (website)" : " (app)"));
+        const std::optional<QString> found = brandFor(QString::fromUtf8(c.key), c.kind);
+        if (c.brand)
+            EXPECT_EQ(found, QString::fromLatin1(c.brand));
         else
             EXPECT_EQ(found, std::nullopt);
     }
-    EXPECT_EQ(ItemIcon::brandAsset(QStringLiteral("www.youtube.com")), QStringLiteral("Brands/youtube"));
 }
 
 TEST(ItemBrands, EveryRowIsWellFormedAndEveryBrandHasAMark)
@@ -122,7 +133,7 @@ TEST(ItemBrands, EveryRowIsWellFormedAndEveryBrandHasAMark)
         ASSERT_TRUE(mark.isValid());
         EXPECT_EQ(mark.viewBoxF().width(), mark.viewBoxF().height());
         // Bundle identifiers are looked up whole, so the table must spell them as recorded.
-        EXPECT_EQ(brandFor(key), brand);
+        EXPECT_EQ(brandFor(key, ItemKind::app), brand);
     }
 }
 
@@ -163,6 +174,7 @@ protected:
             ++ownIconReads;
             return ownIcon;
         };
+        sources.kindOf = [this](const QString& key) { return sites.contains(key) ? ItemKind::website : ItemKind::app; };
         store = std::make_unique<ItemIconStore>(sources);
     }
 
@@ -186,6 +198,8 @@ protected:
 
     QTemporaryDir folder;
     QHash<QString, QString> installed;
+    // The keys recorded as a browser tab's host.
+    QSet<QString> sites { "github.com", "docs.github.com", "m.youtube.com", "example.org" };
     QHash<QString, int> lookups;
     QIcon ownIcon;
     int ownIconReads = 0;
@@ -252,6 +266,38 @@ TEST_F(ItemIconStoreTest, TintsComeFromTheAppIconOrTheBrandMarkElseTheAccent)
         EXPECT_EQ(tint.resolve(Appearance::dark), Theme::color(ThemeColor::accent, Appearance::dark));
         EXPECT_TRUE(store->hasTint(QString::fromLatin1(key)));
     }
+}
+
+// What a key names picks its lookups, never the key's form: a site's host is
+// shortened to find its brand and never takes an application's icon; an
+// application's key, spelt like a host or not, is looked up whole. A key the
+// model comes to know as a site is drawn anew as one.
+TEST_F(ItemIconStoreTest, WhatAKeyNamesPicksItsLookups)
+{
+    install(QStringLiteral("www.youtube.com"), QColor(30, 120, 220));
+    install(QStringLiteral("news.ycombinator.com"), QColor(30, 120, 220));
+    sites.insert(QStringLiteral("news.ycombinator.com"));
+    const struct {
+        const char* key;
+        ItemIconKind icon;
+    } cases[] = {
+        { "www.youtube.com", ItemIconKind::appIcon }, // an app's window, with its desktop file
+        { "news.ycombinator.com", ItemIconKind::brand }, // the site, whatever a desktop file says
+        { "docs.github.com", ItemIconKind::brand }, // a site's sub-domain
+        { "web.whatsapp.com", ItemIconKind::monogram }, // an app spelt like a chat site's host
+        { "notepad.exe", ItemIconKind::monogram },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store->layout(QString::fromLatin1(c.key), QStringLiteral("Name"), 26).kind, c.icon);
+    }
+
+    const QString key = QStringLiteral("m.youtube.com");
+    sites.remove(key);
+    EXPECT_EQ(store->tint(key).pair(), themeColorPair(ThemeColor::accent));
+    sites.insert(key);
+    EXPECT_EQ(store->layout(key, QStringLiteral("YouTube"), 26).kind, ItemIconKind::brand);
+    EXPECT_FALSE(store->tint(key).pair() == themeColorPair(ThemeColor::accent));
 }
 
 TEST_F(ItemIconStoreTest, ABrandWithoutItsMarkDrawsAnEmptyTileAndTakesTheAccent)

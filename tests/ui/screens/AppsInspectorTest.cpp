@@ -23,12 +23,13 @@ class AppsInspectorTest : public AppModelFixture {
 protected:
     AppsInspectorTest() { at(2026, 10, 27, 12); }
 
-    AppsRow rowOf(const QString& key, const QString& name = QStringLiteral("Chat")) const
+    AppsRow rowOf(const QString& key, const QString& name = QStringLiteral("Chat"), ItemKind kind = ItemKind::app) const
     {
         AppsRow row;
         row.key = key;
         row.name = name;
-        row.category = ItemCategory::defaultFor(key);
+        row.kind = kind;
+        row.category = ItemCategory::defaultFor(key, kind);
         return row;
     }
 };
@@ -154,7 +155,7 @@ TEST(ItemLimit, StatusByShareOfTheLimit)
 
 TEST_F(AppsInspectorTest, FilingAndHidingAnUnknownItemCreatesItsRow)
 {
-    const AppsRow site = rowOf("news.example", "News");
+    const AppsRow site = rowOf("news.example", "News", ItemKind::website);
     const qint64 before = model->revision();
     ItemEdits::setCategory(*model, site, ItemCategory::scroll);
     EXPECT_EQ(db->items().value("news.example").category, ItemCategory::scroll);
@@ -169,9 +170,17 @@ TEST_F(AppsInspectorTest, FilingAndHidingAnUnknownItemCreatesItsRow)
     ItemEdits::setHidden(*model, tool, true);
     const ItemInfo info = db->items().value("org.example.Tool");
     EXPECT_TRUE(info.hidden);
-    EXPECT_EQ(info.category, ItemCategory::defaultFor("org.example.Tool"));
+    EXPECT_EQ(info.category, ItemCategory::defaultFor("org.example.Tool", ItemKind::app));
     ItemEdits::setHidden(*model, tool, false);
     EXPECT_FALSE(db->items().value("org.example.Tool").hidden);
+
+    // The row a hide writes starts in the built-in category of what the key
+    // names: a window class spelt like a chat site's host is an app, filed
+    // nowhere by that host's row; the host itself is the site.
+    ItemEdits::setHidden(*model, rowOf("web.whatsapp.com", "WhatsApp"), true);
+    ItemEdits::setHidden(*model, rowOf("web.telegram.org", "Telegram", ItemKind::website), true);
+    EXPECT_EQ(db->items().value("web.whatsapp.com").category, ItemCategory::other);
+    EXPECT_EQ(db->items().value("web.telegram.org").category, ItemCategory::talk);
 }
 
 TEST_F(AppsInspectorTest, LimitsReplaceClearAndRaiseNotices)

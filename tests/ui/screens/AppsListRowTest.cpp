@@ -89,7 +89,7 @@ TEST(AppsListRow, TheHourglassTurnsRedAtTheLimit)
 TEST(AppsListRow, NameLinesVisitsAndBackground)
 {
     AppsListRowInput in = input(600);
-    in.row.website = true;
+    in.row.kind = ItemKind::website;
     in.row.hidden = true;
     in.rank = 7;
     AppsListRowLayout layout = layoutAppsListRow(in, 800);
@@ -102,7 +102,7 @@ TEST(AppsListRow, NameLinesVisitsAndBackground)
     EXPECT_FALSE(layout.background);
     EXPECT_FALSE(layout.glow);
 
-    in.row.website = false;
+    in.row.kind = ItemKind::app;
     in.row.hidden = false;
     in.row.qty = {};
     in.hover = true;

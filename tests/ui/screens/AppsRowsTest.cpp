@@ -2,6 +2,7 @@
 
 #include "core/app/AppModelTestSupport.h"
 #include "core/base/Formatters.h"
+#include "core/recording/HeldTime.h"
 
 #include <QDate>
 
@@ -19,7 +20,7 @@ protected:
         file("org.example.Chat", "Team Chat", ItemCategory::talk);
         // Across midnight into today.
         record("org.example.Chat", localTime(2026, 12, 13, 23, 50), 1800);
-        record("news.example", localTime(2026, 12, 14, 9), 300);
+        visit("news.example", localTime(2026, 12, 14, 9), 300);
         record("org.example.Old", localTime(2026, 11, 23, 12), 600);
         record("org.example.Blip", localTime(2026, 12, 14, 9, 30), 0.5);
         // Known but never in front.
@@ -27,7 +28,7 @@ protected:
         model->refresh();
     }
 
-    AppsData load(const InstalledApp& installed = {}) const { return loadAppsData(*model, now(), installed); }
+    AppsData load() const { return loadAppsData(*model, now()); }
 
     static const AppsRow& row(const AppsData& data, const QString& key)
     {
@@ -85,7 +86,7 @@ TEST_F(AppsRowsTest, EveryRecordedItemGetsARowWithItsWindowsAndSpark)
     // No stored item: the key names it, the built-in table files it.
     const AppsRow& site = row(data, "news.example");
     EXPECT_EQ(site.name, "news.example");
-    EXPECT_EQ(site.category, ItemCategory::defaultFor("news.example"));
+    EXPECT_EQ(site.category, ItemCategory::defaultFor("news.example", ItemKind::website));
     EXPECT_FALSE(site.hidden);
 
     ASSERT_EQ(data.sparkLabels.size(), 14);
@@ -93,21 +94,58 @@ TEST_F(AppsRowsTest, EveryRecordedItemGetsARowWithItsWindowsAndSpark)
     EXPECT_EQ(data.sparkLabels.last(), formatLongDay(QDate(2026, 12, 14)));
 }
 
-TEST_F(AppsRowsTest, AWebsiteIsAKeyNoInstalledAppAnswersTo)
+// What a row is comes from how its key was recorded, never from its form
+// nor from what is installed now: a window of a program without a desktop
+// file is recorded under its lower-cased class, an app whose desktop file
+// went since keeps the desktop id it was recorded under; both are apps, and
+// only a browser tab's host is a site. Keys without an item row take the
+// built-in category of what they name.
+TEST_F(AppsRowsTest, ARowIsAWebsiteOnlyWhenItsKeyWasATabsHost)
 {
-    const AppsData data = load([](const QString& key) { return key == "news.example"; });
-    EXPECT_FALSE(row(data, "news.example").website);
-    EXPECT_TRUE(row(load(), "news.example").website);
-    // Bundle-style keys carry capitals; an uninstalled lower-case one reads
-    // as a site.
-    EXPECT_FALSE(row(load(), "org.example.Editor").website);
-    EXPECT_TRUE(appsKeyIsWebsite("org.example.tool", false));
-    EXPECT_FALSE(appsKeyIsWebsite("org.example.tool", true));
-    // Window classes that are no host name stay applications.
-    for (const char* key : { "<unknown>", "/opt/tool/bin/tool", "my tool", "tool:1", "" })
-        EXPECT_FALSE(appsKeyIsWebsite(key, false)) << key;
-    for (const char* key : { "news.example", "xn--bcher-kva.example", "localhost", "b\u00fccher.example" })
-        EXPECT_TRUE(appsKeyIsWebsite(QString::fromUtf8(key), false)) << key;
+    constexpr ItemKind app = ItemKind::app;
+    constexpr ItemKind site = ItemKind::website;
+    const struct {
+        const char* key;
+        ItemKind recorded;
+        ItemCategory category;
+    } cases[] = {
+        { "tk", app, ItemCategory::other }, // a Tk window
+        { "sun-awt-x11-xframepeer", app, ItemCategory::other }, // a Java window
+        { "notepad.exe", app, ItemCategory::other }, // a Wine program
+        { "display-im6.q16", app, ItemCategory::other }, // ImageMagick's viewer
+        { "org.example.tool", app, ItemCategory::other }, // its desktop file removed since
+        { "web.whatsapp.com", app, ItemCategory::other }, // a chat site's own window
+        { "github.com", site, ItemCategory::make },
+        { "news.ycombinator.com", site, ItemCategory::scroll },
+    };
+    double start = localTime(2026, 12, 14, 7);
+    for (const auto& c : cases) {
+        if (c.recorded == site)
+            visit(c.key, start, 60);
+        else
+            record(c.key, start, 60);
+        start += 60;
+    }
+    // Time the recorder holds while the store refuses it: a site only its
+    // held session names, and a Tk window the store never took.
+    HeldTime held;
+    held.changes.append({ std::nullopt, Session { 0, "org.mozilla.firefox", "held.example", start, start + 60 } });
+    held.changes.append({ std::nullopt, Session { 0, "tk.held", std::nullopt, start + 60, start + 120 } });
+    held.items.insert("tk.held", { "tk.held", ItemKind::app });
+    const AppsData data = assembleAppsData(readAppsStore(*db, appsWindows(now(), 0)), held);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(row(data, c.key).kind, c.recorded);
+        EXPECT_EQ(row(data, c.key).category, c.category);
+    }
+    EXPECT_EQ(row(data, "held.example").kind, site);
+    EXPECT_EQ(row(data, "tk.held").kind, app);
+    // Rows with an item row: an app filed by the user, a site.
+    EXPECT_EQ(row(data, "org.example.Editor").kind, app);
+    EXPECT_EQ(row(data, "news.example").kind, site);
+    // The browser itself had no time in front of the tabs.
+    EXPECT_FALSE(keys(data.rows).contains("org.mozilla.firefox"));
 }
 
 TEST_F(AppsRowsTest, TheDayEndHourMovesEarlyHoursToTheDayBefore)

@@ -45,7 +45,7 @@ protected:
         at(2026, 12, 14, 10, 0);
         file("org.example.Editor", "Editor", ItemCategory::make);
         record("org.example.Editor", localTime(2026, 12, 10, 9), 7200);
-        record("news.example", localTime(2026, 12, 11, 20), 1800);
+        visit("news.example", localTime(2026, 12, 11, 20), 1800);
         record("org.example.Tool", localTime(2026, 12, 12, 20), 600);
         model->refresh();
     }
@@ -235,7 +235,7 @@ TEST_F(AppsScreenTest, WithTheStoreWorkerARefreshReadsOffTheWindowsThreadAndKeep
     model->refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(*screen, "org.example.Editor")->today == 300; }, 10000));
     const QStringList onTheWorker = figures(screen->rows());
-    EXPECT_EQ(onTheWorker, figures(loadAppsData(*model, now(), {}).rows));
+    EXPECT_EQ(onTheWorker, figures(loadAppsData(*model, now()).rows));
     EXPECT_EQ(rowOf(*screen, "org.example.Editor")->all, 8100);
     EXPECT_EQ(screen->listRows(), listed);
     EXPECT_EQ(bar->value(), place);
@@ -301,6 +301,38 @@ TEST_F(AppsScreenTest, TheInspectorFollowsTheSelectionAndItsEditsReload)
     screen->inspector()->closeRequested();
     EXPECT_FALSE(screen->selection());
     EXPECT_FALSE(screen->inspectorOpen());
+}
+
+// The list and the inspector call only a browser tab's host a website: a
+// program's window whose class reads like a host (a Wine program, a chat
+// site's own window) is an app.
+TEST_F(AppsScreenTest, OnlyATabsHostIsCalledAWebsite)
+{
+    record("notepad.exe", localTime(2026, 12, 13, 9), 900);
+    record("web.whatsapp.com", localTime(2026, 12, 13, 10), 800);
+    visit("github.com", localTime(2026, 12, 13, 11), 700);
+    model->refresh();
+    auto screen = open();
+    screen->setRange(AppsRange::all);
+    const QHash<QString, QString> expected {
+        { "org.example.Editor", "Productivity" },
+        { "news.example", "Other \u00B7 Website" },
+        { "org.example.Tool", "Other" },
+        { "notepad.exe", "Other" },
+        { "web.whatsapp.com", "Other" },
+        { "github.com", "Productivity \u00B7 Website" },
+    };
+    QHash<QString, QString> shown;
+    for (const AppsListRow* row : screen->listRows())
+        shown.insert(row->input().row.key, row->currentLayout().categoryText);
+    EXPECT_EQ(shown, expected);
+
+    for (const auto& [key, kind] : { std::pair { "web.whatsapp.com", "App" }, std::pair { "github.com", "Website" } }) {
+        screen->toggleSelection(key);
+        ASSERT_TRUE(screen->inspectorOpen());
+        EXPECT_EQ(screen->inspector()->row().key, key);
+        EXPECT_EQ(appsKindName(screen->inspector()->row().kind), kind);
+    }
 }
 
 // A long list (every item ever seen) shows its first rows at once and the

@@ -403,7 +403,7 @@ protected:
             record("org.example.AVeryLongApplicationNameThatKeepsOnGoing", morning - 3 * 3600, 3 * 3600);
             EXPECT_TRUE(db->insertSession("org.chromium.Chromium", longHost, morning - 6 * 3600, morning - 3 * 3600)
                             .has_value());
-            db->ensureItem(longHost, longHost);
+            db->ensureItem(longHost, longHost, ItemKind::website);
         }
         model->refresh();
 
