@@ -517,6 +517,11 @@ def screen_reader_reach(window):
     close = find(composer, lambda n, s: n.name == "Close" and n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
     if close is not None:
         close.queryAction().doAction(0)
+        # The window manager gives the main window back its activation a
+        # moment after the composer goes; what the user does next (the tray
+        # panel here) follows that, as it would on a desktop.
+        if not wait_for_or_none(lambda: other_frame(window) is None and frame_active(window)):
+            fail("the main window was not active again once the composer closed")
 
 
 def focus_events(actions, settle=0.8):
