@@ -39,6 +39,8 @@ protected:
     void lock()
     {
         other = std::make_unique<OtherProgram>(dir.filePath("quorlane.sqlite"));
+        // The store's worker may be keeping its days just then.
+        sqlite3_busy_timeout(other->db, 10000);
         ASSERT_EQ(other->exec("BEGIN IMMEDIATE"), SQLITE_OK);
     }
 

@@ -341,10 +341,26 @@ TEST_P(EraseEnds, SayOnlyWhatHappened)
     model->start(launch);
     fill();
     shown.clear();
-    testing::internal::CaptureStdout();
+    // What the app says, kept even when an assertion ends the test early.
+    struct Lines {
+        Lines() { testing::internal::CaptureStdout(); }
+        ~Lines()
+        {
+            if (!taken)
+                testing::internal::GetCapturedStdout();
+        }
+        QString take()
+        {
+            taken = true;
+            return QString::fromStdString(testing::internal::GetCapturedStdout());
+        }
+        bool taken = false;
+    } said;
 
     const auto lockStore = [&] {
         other = std::make_unique<OtherProgram>(dir.filePath("quorlane.sqlite"));
+        // The store's worker may be keeping its days just then.
+        sqlite3_busy_timeout(other->db, 10000);
         ASSERT_EQ(other->exec("BEGIN IMMEDIATE"), SQLITE_OK);
     };
     switch (c.end) {
@@ -409,7 +425,7 @@ TEST_P(EraseEnds, SayOnlyWhatHappened)
         pass(5);
         break;
     }
-    const QString lines = QString::fromStdString(testing::internal::GetCapturedStdout());
+    const QString lines = said.take();
 
     ASSERT_EQ(ends.size(), 1);
     // A store moved away may take the compaction with it.
