@@ -9,6 +9,7 @@
 #include "core/seams/LoopbackAddress.h"
 #include "core/seams/Settings.h"
 #include "ui/kit/AdaptiveButton.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingRows.h"
 #include "ui/kit/Switch.h"
@@ -18,6 +19,7 @@
 #include <QClipboard>
 #include <QCompleter>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -35,8 +37,10 @@ const QString noServerText
                      "Ollama: ollama serve, then ollama pull qwen2.5:7b\n"
                      "llama.cpp: llama-server --jinja -hf Qwen/Qwen2.5-7B-Instruct-GGUF");
 
-// A field's offers drop down as soon as it is empty and focused, not only
-// once something is typed.
+// A field's offers drop down as soon as the user brings the focus to it
+// empty (Tab, a shortcut, a click), not only once something is typed; the
+// focus coming back with the window, or from the list itself as it closes,
+// leaves them closed.
 class OfferOnFocus : public QObject {
 public:
     OfferOnFocus(QLineEdit* field, QCompleter* completer)
@@ -50,8 +54,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == field_ && event->type() == QEvent::FocusIn && field_->text().isEmpty()
-            && completer_->model()->rowCount() > 0) {
+        if (watched == field_ && event->type() == QEvent::FocusIn && broughtByUser(static_cast<QFocusEvent*>(event))
+            && field_->text().isEmpty() && completer_->model()->rowCount() > 0) {
             completer_->setCompletionPrefix(QString());
             completer_->complete();
         }
@@ -59,6 +63,11 @@ protected:
     }
 
 private:
+    static bool broughtByUser(const QFocusEvent* event)
+    {
+        return cameByKeyboard(event) || event->reason() == Qt::MouseFocusReason;
+    }
+
     QLineEdit* field_;
     QCompleter* completer_;
 };

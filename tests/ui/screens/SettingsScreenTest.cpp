@@ -23,9 +23,11 @@
 #include "ui/screens/SettingsFigures.h"
 #include "ui/screens/SettingsParts.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -483,6 +485,40 @@ TEST_F(SettingsScreenTest, TheServerRowSaysWhatTheCheckOfItsAddressFound)
     EXPECT_EQ(ai->serverStatus(), "");
     Q_EMIT ai->serverField()->editingFinished();
     EXPECT_EQ(ai->serverStatus(), AskChat::noToolsText());
+}
+
+// The model field offers the server's models when the user brings the focus
+// to it empty, not whenever the focus comes back (the window made active
+// again, the list itself closing).
+TEST_F(SettingsScreenTest, TheModelsAreOfferedWhenTheUserComesToTheEmptyField)
+{
+    services.languageModel = &languageModel;
+    languageModel.setAvailability(ModelAvailability::available);
+    languageModel.setModels({ "qwen3:8b", "llama3.1:8b" });
+    const auto screen = open();
+    QLineEdit* field = screen->aiCard()->modelField();
+    ASSERT_TRUE(field->text().isEmpty());
+    ASSERT_TRUE(field->completer());
+    const struct {
+        const char* name;
+        Qt::FocusReason reason;
+        bool offered;
+    } cases[] = {
+        { "Tab", Qt::TabFocusReason, true },
+        { "Shift+Tab", Qt::BacktabFocusReason, true },
+        { "a click", Qt::MouseFocusReason, true },
+        { "the window made active again", Qt::ActiveWindowFocusReason, false },
+        { "the list closing", Qt::PopupFocusReason, false },
+        { "the program", Qt::OtherFocusReason, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->completer()->popup()->hide();
+        QFocusEvent in(QEvent::FocusIn, c.reason);
+        QCoreApplication::sendEvent(field, &in);
+        EXPECT_EQ(field->completer()->popup()->isVisible(), c.offered);
+    }
+    field->completer()->popup()->hide();
 }
 
 TEST_F(SettingsScreenTest, AnAddressTypedAfterTheServerStartedIsCheckedAtOnce)
