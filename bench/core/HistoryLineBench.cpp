@@ -135,6 +135,48 @@ BENCHMARK(BM_ReadOneLineFile)
     ->UseRealTime()
     ->Iterations(3);
 
+// A Claude Code conversation of N MiB of usage lines read on after one more
+// line was appended: what a rescan pays for a conversation in progress. The
+// read first proves the file still holds the bytes read before (a hash of
+// everything before the offset), then parses the one new line.
+void BM_ReadOnAfterAnAppend(benchmark::State& state)
+{
+    BenchHome home;
+    const QString path = home.place(".claude/projects/-p/long.jsonl");
+    QByteArray text;
+    const int64_t bytes = state.range(0) << 20;
+    for (int64_t i = 0; text.size() < bytes; ++i) {
+        text += R"({"parentUuid":"p","isSidechain":false,"cwd":"/work/app","sessionId":"s","message":{"id":"msg_)"
+            + QByteArray::number(qlonglong(i)) + R"(","type":"message","role":"assistant","model":"claude-sonnet-4-5",)"
+            + R"("content":[{"type":"text","text":"Done."}],"usage":{"input_tokens":12,"output_tokens":340,)"
+            + R"("cache_read_input_tokens":48211,"cache_creation_input_tokens":912}},"requestId":"req_)"
+            + QByteArray::number(qlonglong(i)) + R"(","type":"assistant","timestamp":"2025-03-01T09:30:15.000Z"})"
+            + "\n";
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        std::abort();
+    file.close();
+    const ClaudeFileResult first = readClaudeFile(path, std::nullopt, KeySet());
+    if (!file.open(QIODevice::Append)
+        || file.write(R"({"message":{"id":"new","usage":{"input_tokens":5}},"requestId":"r","timestamp":)"
+                      R"("2025-03-01T09:40:00Z"})"
+                      "\n")
+            < 0)
+        std::abort();
+    file.close();
+    const ClaudeContinuation from { first.offset, first.keys, first.sessions.value(0), first.fingerprint };
+    bool continued = false;
+    for (auto _ : state) {
+        ClaudeFileResult result = readClaudeFile(path, from, KeySet());
+        continued = result.continued;
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["continued"] = continued ? 1 : 0;
+}
+BENCHMARK(BM_ReadOnAfterAnAppend)->Arg(1)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The whole scan the MCP server's ai_usage runs, from an empty cache, once
 // an iteration; what the last one found.
 HistoryScan scanFromEmptyCache(benchmark::State& state, const BenchHome& home)

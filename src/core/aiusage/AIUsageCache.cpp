@@ -188,6 +188,38 @@ std::optional<Cache> decodeCache(std::string_view text)
 
 namespace {
 
+    // {"device":"803","inode":"1a2f","hash":"e71fa2190541574b"}: three
+    // 64-bit numbers in hexadecimal text, as the keys are written, since a
+    // JSON integer holds no more than 63 bits.
+    std::optional<FileFingerprint> fingerprintFromJson(JsonValue value)
+    {
+        const auto object = value.object();
+        if (!object)
+            return std::nullopt;
+        FileFingerprint fingerprint;
+        for (const auto& [name, field] : { std::pair<std::string_view, uint64_t*> { "device", &fingerprint.device },
+                 { "inode", &fingerprint.inode }, { "hash", &fingerprint.hash } }) {
+            const auto member = (*object)[name];
+            const auto text = member ? member->string() : std::nullopt;
+            const auto number = text ? dedupKeyFromText(*text) : std::nullopt;
+            if (!number)
+                return std::nullopt;
+            *field = *number;
+        }
+        return fingerprint;
+    }
+
+    void appendFingerprint(std::string& out, const FileFingerprint& fingerprint)
+    {
+        out += "{\"device\":\"";
+        appendDedupKeyText(out, fingerprint.device);
+        out += "\",\"inode\":\"";
+        appendDedupKeyText(out, fingerprint.inode);
+        out += "\",\"hash\":\"";
+        appendDedupKeyText(out, fingerprint.hash);
+        out += "\"}";
+    }
+
     std::optional<Cache> decodeBuffer(std::shared_ptr<const TextBuffer> backing)
     {
         const size_t length = backing->length();
@@ -249,6 +281,11 @@ namespace {
                 if (!offsetNumber)
                     return entriesOk = false;
                 digest.offset = *offsetNumber;
+                if (const auto value = (*object)["fingerprint"]) {
+                    digest.fingerprint = fingerprintFromJson(*value);
+                    if (!digest.fingerprint)
+                        return entriesOk = false;
+                }
                 for (const auto& [name, flag] : { std::pair<std::string_view, bool*> { "longLine", &digest.longLine },
                          { "partial", &digest.partial } }) {
                     if (const auto value = (*object)[name]) {
@@ -300,6 +337,10 @@ std::string encodeCache(const Cache& cache)
         digest.keys.appendJson(out);
         out += ",\"offset\":";
         appendJsonInteger(out, digest.offset);
+        if (digest.fingerprint) {
+            out += ",\"fingerprint\":";
+            appendFingerprint(out, *digest.fingerprint);
+        }
         if (digest.longLine)
             out += ",\"longLine\":true";
         if (digest.partial)

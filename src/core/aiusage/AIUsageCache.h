@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/aiusage/AIModels.h"
+#include "core/aiusage/FileFingerprint.h"
 
 #include <QHash>
 #include <QList>
@@ -59,6 +60,11 @@ struct FileDigest {
     // sessions hold what could be read, and the next scan loads it again.
     // Written only when true.
     bool partial = false;
+    // Claude Code only: the file read and a hash of its bytes up to the
+    // offset, so a read carried on from the offset first finds them still
+    // there. An entry without one (written before they were kept) has its
+    // file read whole when it next changes.
+    std::optional<FileFingerprint> fingerprint;
 };
 
 // The cache document (version 6). `backing` holds the file's text while

@@ -156,6 +156,8 @@ namespace {
         std::vector<uint64_t> keys;
         size_t knownKeys = 0; // keys[0, knownKeys) came in with the continuation
         int64_t offset = 0;
+        std::optional<FileFingerprint> fingerprint;
+        bool continued = false; // read on from the continuation, not whole
         bool read = false;
         bool longLine = false; // a line over the reader's limit was passed over
         bool refused = false; // the file may not be read
@@ -166,11 +168,16 @@ namespace {
         const auto it = files.constFind(file.path);
         if (it == files.cend() || it->offset <= 0 || it->offset > file.size || it->gone)
             return std::nullopt;
+        // An entry written before fingerprints were kept cannot show that the
+        // file still holds what was read: the file is read whole once.
+        if (!it->fingerprint)
+            return std::nullopt;
         ClaudeContinuation continuation;
         continuation.offset = it->offset;
         continuation.keys = it->keys.values();
         if (!it->sessions.isEmpty())
             continuation.previous = it->sessions.first();
+        continuation.fingerprint = it->fingerprint;
         return continuation;
     }
 
@@ -182,11 +189,13 @@ namespace {
         const ReadWatch watch;
         switch (file.tool) {
         case AITool::claude: {
-            outcome.knownKeys = continuation ? continuation->keys.size() : 0;
             ClaudeFileResult result = sources.readClaudeFile(file.path, continuation, seen);
+            outcome.continued = continuation && result.continued;
+            outcome.knownKeys = outcome.continued ? continuation->keys.size() : 0;
             outcome.sessions = std::move(result.sessions);
             outcome.keys = std::move(result.keys);
             outcome.offset = result.offset;
+            outcome.fingerprint = result.fingerprint;
             break;
         }
         case AITool::codex:
@@ -403,9 +412,10 @@ namespace {
             digest.gone = false;
             digest.keys = DigestKeys(std::move(outcome.keys));
             digest.offset = outcome.offset;
+            digest.fingerprint = outcome.fingerprint;
             // A file read on from its offset still holds the long line met
             // before.
-            digest.longLine = outcome.longLine || (continuations[i] && files.value(file.path).longLine);
+            digest.longLine = outcome.longLine || (outcome.continued && files.value(file.path).longLine);
             files.insert(file.path, std::move(digest));
             stored = true;
         }

@@ -4,8 +4,11 @@
 #include "core/aiusage/TokenSums.h"
 #include "core/base/Json.h"
 #include "core/base/JsonText.h"
+#include "core/seams/RegularFile.h"
 
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace AIUsageReader {
 
@@ -263,29 +266,87 @@ void claudeLine(const JsonObject& record, ClaudeFileState& state)
     state.builder.addRecord(*time, state.lastModelText, { input, output, cacheRead, cacheWrite }, cost);
 }
 
+namespace {
+
+    // Whether the open file is the one the continuation was read from and
+    // still holds the same bytes before its offset; `hash` then holds those
+    // bytes, ready to take the ones read next.
+    bool stillHolds(int fd, const struct stat& info, const ClaudeContinuation& continuation, StreamHash& hash)
+    {
+        const std::optional<FileFingerprint>& known = continuation.fingerprint;
+        if (!known || known->device != uint64_t(info.st_dev) || known->inode != uint64_t(info.st_ino)
+            || continuation.offset > int64_t(info.st_size))
+            return false;
+        return hashFileStart(fd, continuation.offset, hash) && hash.value() == known->hash;
+    }
+
+} // namespace
+
 ClaudeFileResult readClaudeFile(
     const QString& path, const std::optional<ClaudeContinuation>& continuation, const KeySet& seen)
 {
-    ClaudeFileState state(seen, continuation);
     static const std::vector<std::string_view> needles { "\"usage\"", "\"custom-title\"" };
     ClaudeFileResult result;
-    result.offset = readLines(
-        path, continuation ? continuation->offset : 0, needles, [&](JsonObject record) { claudeLine(record, state); });
+    struct stat info;
+    const FileDescriptor file = openHistoryFile(path, &info);
+    if (!file) {
+        // Nothing read: what was given stands, to be tried again once the
+        // file changes.
+        if (continuation) {
+            result.offset = continuation->offset;
+            result.keys = continuation->keys;
+            if (continuation->previous)
+                result.sessions.append(*continuation->previous);
+            result.fingerprint = continuation->fingerprint;
+            result.continued = true;
+        }
+        return result;
+    }
 
-    const std::optional<AISession>& previous = continuation ? continuation->previous : std::nullopt;
+    StreamHash hash;
+    std::optional<ClaudeContinuation> from;
+    if (continuation && stillHolds(file.get(), info, *continuation, hash))
+        from = continuation;
+    else
+        hash = StreamHash();
+    // Only the bytes the file held when it was opened are read, however fast
+    // it grows meanwhile.
+    const int64_t size = int64_t(info.st_size);
+    std::optional<ClaudeFileState> state;
+    for (;;) {
+        state.emplace(seen, from);
+        result.offset = readLines(
+            path, file.get(), size, from ? from->offset : 0, needles,
+            [&](JsonObject record) { claudeLine(record, *state); },
+            [&](const char* data, size_t length) { hash.add(data, length); });
+        if (!from || !state->builder.outOfOrder())
+            break;
+        // A new line reaches back into time the session already covers:
+        // read the file whole, as a first read would.
+        from.reset();
+        hash = StreamHash();
+    }
+
+    const std::optional<AISession>& previous = from ? from->previous : std::nullopt;
     QString project;
-    if (state.workingFolder)
-        project = projectName(state.workingFolder);
+    if (state->workingFolder)
+        project = projectName(state->workingFolder);
     else if (previous)
         project = previous->project;
     else
         project = QStringLiteral("Unknown");
 
-    if (auto session = state.builder.finish(claudeSessionId(path), AITool::claude, project, state.title))
+    if (auto session = state->builder.finish(claudeSessionId(path), AITool::claude, project, state->title))
         result.sessions.append(std::move(*session));
     else if (previous)
         result.sessions.append(*previous);
-    result.keys = std::move(state.newKeys);
+    result.keys = std::move(state->newKeys);
+    result.continued = bool(from);
+    // The hash has seen exactly the bytes up to the offset unless the file
+    // was cut short under the read; a fingerprint that does not match sends
+    // the next read back to the start.
+    if (hash.length() == result.offset)
+        result.fingerprint = FileFingerprint { uint64_t(info.st_dev), uint64_t(info.st_ino), hash.value() };
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/aiusage/AIModels.h"
 #include "core/aiusage/DedupKeys.h"
+#include "core/aiusage/FileFingerprint.h"
 #include "core/aiusage/SessionBuilder.h"
 
 #include <QString>
@@ -47,21 +48,33 @@ struct ClaudeContinuation {
     int64_t offset = 0; // just after the last complete line read
     std::vector<uint64_t> keys; // de-duplication keys already counted from the file
     std::optional<AISession> previous; // the session built so far
+    // The file read and its bytes up to the offset; none: read it whole.
+    std::optional<FileFingerprint> fingerprint;
 };
 
 struct ClaudeFileResult {
     QList<AISession> sessions; // none or one
     std::vector<uint64_t> keys; // the known keys followed by the new ones
     int64_t offset = 0;
+    // The file read and its bytes up to the offset; none when the file could
+    // not be opened and no continuation gave one.
+    std::optional<FileFingerprint> fingerprint;
+    // Whether the read carried on from the continuation; otherwise the file
+    // was read whole and every key is new.
+    bool continued = false;
 };
 
 // The session id of a file: "claude-" and the file's name without extension,
 // or, for a file in a "subagents" folder, the parent conversation's folder name.
 QString claudeSessionId(const QString& path);
 
-// Reads one conversation file (from the continuation's offset when given),
-// counting each request once: a key already in the file's own keys or in
-// `seen` (every other source's) is passed over.
+// Reads one conversation file, counting each request once: a key already in
+// the file's own keys or in `seen` (every other source's) is passed over.
+// With a continuation it reads on from the offset, once it has found the
+// same file still holding the bytes the fingerprint was taken of; it reads
+// the file whole instead when it does not, and when a new line's time
+// reaches back before the session's end. Either way the figures are those
+// of reading the file whole.
 ClaudeFileResult readClaudeFile(
     const QString& path, const std::optional<ClaudeContinuation>& continuation, const KeySet& seen);
 

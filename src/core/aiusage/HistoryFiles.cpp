@@ -299,8 +299,30 @@ int64_t readLines(const QString& path, int64_t offset, const std::vector<std::st
     // Only what the file held when the read began is read: a tool may append
     // faster than we read, and the rest is read next time, from the offset
     // this returns.
-    const int64_t size = int64_t(info.st_size);
+    return readLines(path, fd.get(), int64_t(info.st_size), offset, needles, handler, {});
+}
+
+int64_t readLines(const QString& path, int fd, int64_t size, int64_t offset,
+    const std::vector<std::string_view>& needles, const std::function<void(JsonObject)>& handler,
+    const std::function<void(const char*, size_t)>& consumed)
+{
     int64_t position = std::min<int64_t>(std::max<int64_t>(offset, 0), size);
+    // Up to where `consumed` has seen the bytes. A line over longestLine
+    // streams past unkept, so its bytes are read again for `consumed` once
+    // the read has moved past it.
+    int64_t shown = position;
+    auto showUpTo = [&](int64_t end) {
+        if (!consumed)
+            return;
+        char chunk[1 << 14];
+        while (shown < end) {
+            const ssize_t got = readAt(fd, chunk, size_t(std::min<int64_t>(int64_t(sizeof chunk), end - shown)), shown);
+            if (got <= 0)
+                return;
+            consumed(chunk, size_t(got));
+            shown += got;
+        }
+    };
 
     thread_local LineBuffer buffer;
     std::vector<char>& bytes = buffer.bytes;
@@ -333,7 +355,7 @@ int64_t readLines(const QString& path, int64_t offset, const std::vector<std::st
         if (readFrom >= size)
             break;
         const size_t wanted = size_t(std::min<int64_t>(int64_t(room), size - readFrom));
-        const ssize_t got = readAt(fd.get(), bytes.data() + filled, wanted, readFrom);
+        const ssize_t got = readAt(fd, bytes.data() + filled, wanted, readFrom);
         if (got <= 0)
             break; // the end, or the file went away or shrank under us
         size_t fresh = filled;
@@ -359,11 +381,17 @@ int64_t readLines(const QString& path, int64_t offset, const std::vector<std::st
         if (!lastNewline)
             continue;
         const size_t complete = size_t(lastNewline - data) + 1;
+        if (consumed) {
+            showUpTo(position);
+            consumed(data, complete);
+            shown = position + int64_t(complete);
+        }
         parseMatchingLines(buffer, complete, needles, handler);
         position += int64_t(complete);
         std::memmove(bytes.data(), data + complete, filled - complete);
         filled -= complete;
     }
+    showUpTo(position);
     if (skipped > 0 && firstNoteOf(path)) {
         writeDiagnosticLine(QByteArrayLiteral("AI history: ") + QByteArray::number(qlonglong(skipped))
             + QByteArray(skipped == 1 ? " line" : " lines") + QByteArrayLiteral(" longer than ")

@@ -87,6 +87,13 @@ std::vector<HistoryFile> historyFiles(AITool tool);
 // that held one once per process.
 int64_t readLines(const QString& path, int64_t offset, const std::vector<std::string_view>& needles,
     const std::function<void(JsonObject)>& handler);
+// The same over a file already open whose size was `size` when the read
+// began (the path only names it in the log). `consumed`, when given, is
+// shown every byte the read moves past, in file order, from the offset up to
+// the offset returned: what a fingerprint of the bytes read needs.
+int64_t readLines(const QString& path, int fd, int64_t size, int64_t offset,
+    const std::vector<std::string_view>& needles, const std::function<void(JsonObject)>& handler,
+    const std::function<void(const char*, size_t)>& consumed);
 
 // The longest line readLines parses. Real history lines stay far below it;
 // a longer one is damage, or something no tool wrote.

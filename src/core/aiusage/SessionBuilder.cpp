@@ -53,6 +53,10 @@ void Builder::addEvent(double unixSeconds, const QString& model)
 {
     if (!std::isfinite(unixSeconds))
         return;
+    if (previous_ && unixSeconds < previous_->end) {
+        outOfOrder_ = true;
+        return;
+    }
     if (!inTimeOrder_) {
         events_.push_back(Event { unixSeconds, model });
         return;
@@ -74,6 +78,8 @@ void Builder::credit(double t, const QString& model)
         gap = awayCredit;
         credit = awayCredit;
     } else {
+        // Continuing, every event is at or after the previous end, which is
+        // the time of the last event credited before.
         gap = t - (walk_.last ? *walk_.last : previous_->end);
         if (gap < 0) {
             credit = 0;

@@ -38,7 +38,12 @@ class Builder {
 public:
     Builder() = default;
     // Continues `previous`: its buckets (a repeated hour and model keeps the
-    // later one), its active time, spans, start and end carry on.
+    // later one), its active time, spans, start and end carry on. Only events
+    // at or after the previous end can be credited so: one earlier than that
+    // would split or join stretches whose events the session no longer
+    // holds, so it ends the builder's use (outOfOrder), and the reader reads
+    // the source whole instead. Events added in any order at or after the
+    // previous end give exactly what a whole read gives.
     explicit Builder(const std::optional<AISession>& previous);
 
     // A builder that credits each event as it is added and keeps none of
@@ -51,6 +56,9 @@ public:
     // (addRecord) are taken, so each event finds its bucket there.
     struct InTimeOrder { };
     explicit Builder(InTimeOrder);
+    // An event came that this builder cannot credit as a whole read would;
+    // finish then gives none, and the source is to be read whole again with
+    // an ordinary builder.
     bool outOfOrder() const { return outOfOrder_; }
 
     // One moment of activity with the model used then, in any time order.

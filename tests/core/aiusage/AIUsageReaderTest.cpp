@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTimeZone>
 
 #include <atomic>
 #include <fcntl.h>
@@ -251,6 +253,137 @@ TEST_F(Scan, TruncatedOrChangedTimeOnly)
     EXPECT_EQ(claudeCalls[0].second, -1);
     ASSERT_EQ(cut.size(), 2);
     EXPECT_EQ(cut[0].tokens(), 100);
+}
+
+// Twenty usage lines a minute apart, then three appends of twenty lines whose
+// times fall inside the same nineteen minutes, with a scan after each: the
+// time with AI stays what the file read whole gives, instead of growing by
+// the covered time at every read.
+TEST_F(Scan, AppendsInsideTimeAlreadyCoveredAddNoTime)
+{
+    const QString path = claudePath("-p/a.jsonl");
+    const double t0 = 1740823200;
+    auto lines = [&](int round) {
+        QByteArray text;
+        for (int i = 0; i < 20; ++i) {
+            const double t = t0 + i * 60 + round * 13;
+            const QByteArray time
+                = QDateTime::fromSecsSinceEpoch(qint64(t), QTimeZone::utc()).toString(Qt::ISODate).toUtf8();
+            text += usageLine("m" + QByteArray::number(round * 100 + i), time);
+        }
+        return text;
+    };
+    ASSERT_TRUE(writeTextFile(path, lines(0)));
+    for (int round = 0; round < 4; ++round) {
+        if (round > 0) {
+            ASSERT_TRUE(append(path, lines(round)));
+        }
+        const QList<AISession> scanned = scan();
+        const QList<AISession> whole = readClaudeFile(path, std::nullopt, KeySet()).sessions;
+        ASSERT_EQ(scanned.size(), 1);
+        ASSERT_EQ(whole.size(), 1);
+        // 30 s for the first line, then the stretch up to the latest line.
+        EXPECT_EQ(scanned[0].active, 30 + 19 * 60 + 13 * round) << "read " << round;
+        EXPECT_EQ(scanned[0].active, whole[0].active) << "read " << round;
+        EXPECT_EQ(scanned[0].spans, whole[0].spans) << "read " << round;
+        EXPECT_EQ(scanned[0].buckets, whole[0].buckets) << "read " << round;
+        EXPECT_EQ(scanned[0].tokens(), 2000 * (round + 1));
+    }
+}
+
+// A conversation file whose bytes before the stored offset are no longer
+// those read: cut and written anew with other lines, edited in place at the
+// same size, or replaced by another file at the same path. The scan reads it
+// whole again, and once more reads on from its offset after the next append.
+TEST_F(Scan, AFileNoLongerHoldingWhatWasReadIsReadWholeAgain)
+{
+    auto lines = [](const QByteArray& prefix, int count, int input) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i)
+            text += usageLine(
+                prefix + QByteArray::number(i), "2025-03-01T10:0" + QByteArray::number(i % 10) + ":00Z", input);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+        bool replace; // a new file put in the old one's place, rather than written in place
+        int64_t tokensBefore;
+        int64_t tokens;
+    };
+    const Case cases[] = {
+        { "cut and written anew", lines("a", 10, 100), lines("b", 15, 7), false, 1000, 105 },
+        { "edited in place at the same size", lines("a", 10, 300), lines("a", 10, 600), false, 3000, 6000 },
+        { "replaced by another file", lines("a", 10, 100), lines("c", 12, 50), true, 1000, 600 },
+    };
+    int64_t second = 1800000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a cache of its own.
+        cachePath = home.dataHome() + QString("/Quorlane/ai-usage-%1.json").arg(second);
+        const QString path = claudePath(QString("-p/%1.jsonl").arg(++second));
+        ASSERT_TRUE(writeTextFile(path, c.before));
+        ASSERT_EQ(scan().value(0).tokens(), c.tokensBefore);
+        if (c.replace) {
+            ASSERT_TRUE(writeTextFile(path + ".new", c.after));
+            ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(c.after), c.after.size());
+        }
+        // A new time, as a write within the same clock tick may not give one.
+        setModificationTime(path, time_t(second), 0);
+        QList<AISession> result = scan();
+        ASSERT_EQ(claudeCalls.size(), 1u);
+        ASSERT_EQ(result.size(), 1);
+        EXPECT_EQ(result[0].tokens(), c.tokens);
+        EXPECT_EQ(result[0], readClaudeFile(path, std::nullopt, KeySet()).sessions.value(0));
+
+        const int64_t offset = QFileInfo(path).size();
+        ASSERT_TRUE(append(path, usageLine("z", "2025-03-01T10:30:00Z")));
+        result = scan();
+        ASSERT_EQ(claudeCalls.size(), 1u);
+        EXPECT_EQ(claudeCalls[0].second, offset);
+        ASSERT_EQ(result.size(), 1);
+        EXPECT_EQ(result[0].tokens(), c.tokens + 100);
+        EXPECT_EQ(result[0], readClaudeFile(path, std::nullopt, KeySet()).sessions.value(0));
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// A cache written before fingerprints were kept still loads; a Claude Code
+// file of it that changed is read whole once, and read on from its offset
+// after that.
+TEST_F(Scan, AnEntryWithoutAFingerprintIsReadWholeOnce)
+{
+    const QString path = claudePath("-p/a.jsonl");
+    ASSERT_TRUE(writeTextFile(path, usageLine("m1", "2025-03-01T10:00:00Z")));
+    scan();
+    auto cache = cacheOnDisk();
+    ASSERT_TRUE(cache);
+    ASSERT_TRUE(cache->files[path].fingerprint);
+    cache->files[path].fingerprint.reset();
+    const std::string older = encodeCache(*cache);
+    ASSERT_EQ(older.find("fingerprint"), std::string::npos);
+    ASSERT_TRUE(writeCacheFile(cachePath, *cache));
+
+    ASSERT_TRUE(append(path, usageLine("m2", "2025-03-01T10:01:00Z")));
+    QList<AISession> result = scan();
+    ASSERT_EQ(claudeCalls.size(), 1u);
+    EXPECT_EQ(claudeCalls[0].second, -1);
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_EQ(result[0].tokens(), 200);
+    EXPECT_EQ(result[0].active, 90);
+
+    const int64_t offset = QFileInfo(path).size();
+    ASSERT_TRUE(append(path, usageLine("m3", "2025-03-01T10:02:00Z")));
+    result = scan();
+    ASSERT_EQ(claudeCalls.size(), 1u);
+    EXPECT_EQ(claudeCalls[0].second, offset);
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_EQ(result[0].tokens(), 300);
 }
 
 TEST_F(Scan, DeletedFilesStayAsGone)
@@ -693,6 +826,17 @@ TEST(ScanCache, EncodeDecodeKeepsKeysAndNumbersExact)
     EXPECT_EQ(d.offset, 99);
     EXPECT_EQ(d.keys.values(), (std::vector<uint64_t> { dedupKey("abc"), 0, 0xffffffffffffffffULL }));
     EXPECT_EQ(encodeCache(*back), text); // kept keys are written back as they were
+
+    // The fingerprint of what was read keeps its three 64-bit numbers; an
+    // entry written before fingerprints were kept has none.
+    digest.fingerprint = FileFingerprint { 0x803, 0xffffffffffffffffULL, 0 };
+    cache.files.insert("/p/a.jsonl", digest);
+    const auto withFingerprint = decodeCache(encodeCache(cache));
+    ASSERT_TRUE(withFingerprint);
+    EXPECT_EQ(withFingerprint->files.value("/p/a.jsonl").fingerprint, digest.fingerprint);
+    EXPECT_FALSE(withFingerprint->files.value("/path/with \"quotes\"/ü.jsonl").fingerprint);
+    EXPECT_FALSE(decodeCache(R"({"version":6,"files":{"k":{"size":0,"mtime":0,"sessions":[],"gone":false,)"
+                             R"("keys":[],"offset":0,"fingerprint":{"device":"1","inode":"2"}}}})"));
 
     // Keys written with other spacing still read.
     const auto spaced = decodeCache(R"({"version":6,"files":{"k":{"size":0,"mtime":0,"sessions":[],"gone":false,)"

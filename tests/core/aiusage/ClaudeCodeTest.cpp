@@ -241,7 +241,7 @@ TEST(ClaudeCode, ContinuesFromTheOffsetAfterAnAppend)
     second.time = "2025-03-01T09:31:15Z";
     const QByteArray secondLine = line(second);
     ASSERT_TRUE(append(path, titleLine(R"("Renamed")") + secondLine.left(40)));
-    ClaudeContinuation continuation { r1.offset, r1.keys, r1.sessions[0] };
+    ClaudeContinuation continuation { r1.offset, r1.keys, r1.sessions[0], r1.fingerprint };
     const ClaudeFileResult r2 = readClaudeFile(path, continuation, noKeys);
     ASSERT_EQ(r2.sessions.size(), 1);
     EXPECT_EQ(r2.sessions[0].title, QString("Kept")); // a title alone does not reach the session
@@ -250,7 +250,7 @@ TEST(ClaudeCode, ContinuesFromTheOffsetAfterAnAppend)
 
     // The rest of the line arrives, with the same first record repeated.
     ASSERT_TRUE(append(path, secondLine.mid(40) + line(first)));
-    continuation = { r2.offset, r2.keys, r2.sessions[0] };
+    continuation = { r2.offset, r2.keys, r2.sessions[0], r2.fingerprint };
     const ClaudeFileResult r3 = readClaudeFile(path, continuation, noKeys);
     ASSERT_EQ(r3.sessions.size(), 1);
     const AISession& s = r3.sessions[0];
@@ -276,7 +276,7 @@ TEST(ClaudeCode, UnreadableFileKeepsWhatWasGiven)
     AISession previous;
     previous.id = "claude-x";
     previous.project = "p";
-    ClaudeContinuation continuation { 12, { 1, 2 }, previous };
+    ClaudeContinuation continuation { 12, { 1, 2 }, previous, std::nullopt };
     const ClaudeFileResult r = readClaudeFile(home.path() + "/missing.jsonl", continuation, noKeys);
     EXPECT_EQ(r.offset, 12);
     EXPECT_EQ(r.keys, (std::vector<uint64_t> { 1, 2 }));

@@ -99,21 +99,36 @@ TEST(SessionBuilder, GapRule)
     }
 }
 
-TEST(SessionBuilder, ContinuingEarlierThanThePreviousEnd)
+// Continuing, only events at or after the previous end can be credited as a
+// whole read would: one earlier would split or join stretches whose events
+// the session no longer holds. It ends the builder's use; the reader then
+// reads the source whole. An event at the previous end itself is credited 0,
+// as the later of two equal times is.
+TEST(SessionBuilder, ContinuingEarlierThanThePreviousEndAsksForAWholeRead)
 {
     AISession previous;
     previous.start = 1000;
     previous.end = 2000;
     previous.active = 100;
     previous.spans = { AISpan { 970, 2000 } };
-    Builder builder { std::optional<AISession>(previous) };
-    builder.addEvent(1500, "m");
-    const auto s = builder.finish("a", AITool::claude, "p", std::nullopt);
+    for (const double first : { 1999.5, 1500.0, 900.0 }) {
+        Builder builder { std::optional<AISession>(previous) };
+        builder.addEvent(2100, "m");
+        builder.addEvent(first, "m");
+        EXPECT_TRUE(builder.outOfOrder()) << first;
+        EXPECT_FALSE(builder.finish("a", AITool::claude, "p", std::nullopt)) << first;
+    }
+
+    Builder atTheEnd { std::optional<AISession>(previous) };
+    atTheEnd.addEvent(2100, "m");
+    atTheEnd.addEvent(2000, "m");
+    EXPECT_FALSE(atTheEnd.outOfOrder());
+    const auto s = atTheEnd.finish("a", AITool::claude, "p", std::nullopt);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->active, 100);
-    EXPECT_EQ(spansOf(*s), (Spans { { 970, 2000 } }));
+    EXPECT_EQ(s->active, 200);
+    EXPECT_EQ(spansOf(*s), (Spans { { 970, 2100 } }));
     EXPECT_EQ(s->start, 1000);
-    EXPECT_EQ(s->end, 2000);
+    EXPECT_EQ(s->end, 2100);
 }
 
 TEST(SessionBuilder, CreditsGoToTheBucketOfTheirHourAndModel)
