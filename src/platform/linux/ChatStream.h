@@ -97,9 +97,10 @@ public:
     bool complete() const { return done_ || finishReason_.has_value() || cut_; }
     // Grows with every character the model adds: to the text, to a tool
     // call (and with every call it begins), or to reasoning the server
-    // streams beside the text (which is counted, not kept). Bytes that carry none (keep-alive comments, blank
-    // lines, empty deltas) leave it as it was. A whole reply's every byte is
-    // part of it: its words are read only once it has all come.
+    // streams beside the text (which is counted, not kept). Bytes that carry
+    // none (keep-alive comments, blank lines, empty deltas) leave it as it
+    // was. A whole reply's every byte is part of it: its words are read only
+    // once it has all come.
     qsizetype progress() const { return form_ == Form::whole ? characters_ + fed_ : characters_; }
     Form form() const { return form_; }
     // The body is no model server's reply: a page (known from its first
