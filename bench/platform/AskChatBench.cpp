@@ -3,6 +3,8 @@
 //   ChatStreamDecode   reading one event-stream chunk (line split, JSON,
 //                      adding the delta to the reply)
 //   ChatStreamLongLine reading one event line of many megabytes, 16 KB a read
+//   ChatStreamManyCalls reading a reply of 150,000 tool calls, whole and
+//                      within Ask's reply limits
 //   ChatSnapshot       the chat taking one snapshot of the whole reply so far
 //                      (replacing the last message, announcing the change)
 //   ChatOverLoopback   the whole road, from a scripted server on the loopback
@@ -76,6 +78,36 @@ void ChatStreamLongLine(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * reads * stretch.size());
 }
 BENCHMARK(ChatStreamLongLine)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A reply of 150,000 tool calls that each hold only their own index (2.4 MB,
+// in events of 6,000 calls), fed in 4 KB reads: read whole with no limits
+// (range 0), where placing each call must not walk the calls before it, and
+// with Ask's reply limits (range 1), where the calls count toward the cap and
+// the reply is cut long before its end.
+void ChatStreamManyCalls(benchmark::State& state)
+{
+    constexpr int count = 150000;
+    QByteArray body;
+    for (int first = 0; first < count; first += 6000) {
+        QByteArray calls;
+        for (int n = first; n < std::min(count, first + 6000); ++n)
+            calls += (calls.isEmpty() ? "" : ",") + QByteArray(R"({"index":)") + QByteArray::number(n) + '}';
+        body += R"(data: {"choices":[{"index":0,"delta":{"tool_calls":[)" + calls + "]}}]}\n\n";
+    }
+    body += sseFinish("tool_calls") + sseDone();
+    const bool limited = state.range(0) != 0;
+    for (auto _ : state) {
+        ChatStream stream = limited ? ChatStream(LocalModelServer::replyLimits(AskChat::replyTokens)) : ChatStream();
+        for (qsizetype at = 0; at < body.size() && !stream.cut(); at += 4096)
+            stream.feed(QByteArrayView(body).sliced(at, std::min<qsizetype>(4096, body.size() - at)));
+        stream.end();
+        if (!limited && stream.toolCalls().size() != count)
+            state.SkipWithError("the calls did not read whole");
+        state.counters["calls"] = double(stream.toolCalls().size());
+    }
+    state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(ChatStreamManyCalls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 struct ChatFixture {
     QTemporaryDir dir;

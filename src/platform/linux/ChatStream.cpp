@@ -278,7 +278,7 @@ bool ChatStream::take(const QJsonObject& root)
     for (const QLatin1String name : { QLatin1String("reasoning_content"), QLatin1String("reasoning") }) {
         const QJsonValue reasoning = delta.value(name);
         if (reasoning.isString() && !reasoning.toString().isEmpty() && !cut_)
-            think(std::max(reasoning.toString().size(), limits_.reasoningPiece));
+            think(std::max(reasoning.toString().size(), limits_.tokenCharacters));
     }
     const QJsonArray calls = delta.value(QLatin1String("tool_calls")).toArray();
     for (qsizetype n = 0; n < calls.size() && !cut_; ++n) {
@@ -286,20 +286,23 @@ bool ChatStream::take(const QJsonObject& root)
         const qint64 index = call.value(QLatin1String("index")).toInteger(n);
         const QString id = call.value(QLatin1String("id")).toString();
         const QJsonObject function = call.value(QLatin1String("function")).toObject();
-        qsizetype at = -1;
-        for (const auto& [i, position] : slots_) {
-            if (i == index)
-                at = position;
-        }
+        ++slotSteps_;
+        const auto slot = slots_.constFind(index);
+        qsizetype at = slot == slots_.cend() ? -1 : *slot;
         if (at < 0 || (!id.isEmpty() && !calls_.at(at).id.isEmpty() && calls_.at(at).id != id)) {
+            // Beginning a call counts, whatever it goes on to hold.
+            think(limits_.tokenCharacters);
+            if (cut_)
+                break;
             calls_.append(ToolCall {});
             at = calls_.size() - 1;
-            slots_.removeIf([index](const auto& slot) { return slot.first == index; });
-            slots_.append({ index, at });
+            ++slotSteps_;
+            slots_.insert(index, at);
         }
         ToolCall& target = calls_[at];
-        if (!id.isEmpty())
-            target.id = id;
+        // A call's id is set once: a different one opens a call of its own.
+        if (!id.isEmpty() && target.id.isEmpty())
+            add(target.id, withoutLoneSurrogates(id));
         add(target.name, withoutLoneSurrogates(function.value(QLatin1String("name")).toString()));
         // Arguments are a JSON text; a few servers send the object itself.
         const QJsonValue arguments = function.value(QLatin1String("arguments"));

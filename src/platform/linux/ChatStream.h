@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -45,17 +46,21 @@ public:
         QString arguments;
     };
 
-    // What one reply may hold: its text and its tool calls' names and
-    // arguments together, in characters, and the bytes of its event stream.
-    // Reasoning a thinking model streams beside the text is not kept, but it
-    // counts toward the characters as well, each piece for at least
-    // `reasoningPiece`: servers count the thinking within the tokens a reply
-    // was asked to keep to, a token a piece, so a model that only thinks
-    // (one caught in a loop) is cut where its cap would end it.
+    // What one reply may hold: its text and its tool calls (every piece of
+    // each: id, name and arguments) together, in characters, and the bytes
+    // of its event stream. Reasoning a thinking model streams beside the
+    // text is not kept, but it counts toward the characters as well, each
+    // piece for at least `tokenCharacters`: servers count the thinking within
+    // the tokens a reply was asked to keep to, a token a piece, so a model
+    // that only thinks (one caught in a loop) is cut where its cap would end
+    // it. Each tool call counts for `tokenCharacters` more besides what it
+    // holds, as a model writes at least a token to begin one: a stream of
+    // calls that hold nothing (an index alone, an id alone) is cut there too
+    // rather than piling up calls.
     struct Limits {
         qsizetype characters = std::numeric_limits<qsizetype>::max();
         qsizetype bytes = std::numeric_limits<qsizetype>::max();
-        qsizetype reasoningPiece = 0;
+        qsizetype tokenCharacters = 0;
     };
 
     // What the body is, told by its first byte that is not blank: events,
@@ -77,6 +82,10 @@ public:
     // at what came since the last call.
     QString visibleText(bool complete) { return visible_.visible(text_, complete); }
     const QList<ToolCall>& toolCalls() const { return calls_; }
+    // The work of placing tool-call pieces in their calls so far: one step
+    // for each look-up of a stream index and each call opened, however many
+    // calls the reply holds. For tests and benchmarks.
+    qint64 slotSteps() const { return slotSteps_; }
     // "stop", "tool_calls", "length"...; none until the model says.
     const std::optional<QString>& finishReason() const { return finishReason_; }
     // The reply went past its limits. It was cut there: what came up to them
@@ -87,10 +96,11 @@ public:
     // reply's JSON has all come, or the reply was cut.
     bool complete() const { return done_ || finishReason_.has_value() || cut_; }
     // Grows with every character the model adds: to the text, to a tool
-    // call, or to reasoning the server streams beside the text (which is
-    // counted, not kept). Bytes that carry none (keep-alive comments, blank
-    // lines, empty deltas) leave it as it was. A whole reply's every byte is
-    // part of it: its words are read only once it has all come.
+    // call (and with every call it begins), or to reasoning the server
+    // streams beside the text (which is counted, not kept). Bytes that carry
+    // none (keep-alive comments, blank lines, empty deltas) leave it as it
+    // was. A whole reply's every byte is part of it: its words are read only
+    // once it has all come.
     qsizetype progress() const { return form_ == Form::whole ? characters_ + fed_ : characters_; }
     Form form() const { return form_; }
     // The body is no model server's reply: a page (known from its first
@@ -113,8 +123,9 @@ private:
     // Adds as much of `piece` to `target` as the limit leaves room for;
     // cuts the reply when that is not all of it.
     void add(QString& target, const QString& piece);
-    // Counts a piece of reasoning toward the limit; cuts the reply when it
-    // goes past it.
+    // Counts characters the reply does not keep (a piece of reasoning, the
+    // beginning of a tool call) toward the limit; cuts the reply when they
+    // go past it.
     void think(qsizetype characters);
     // Cuts the reply at a limit its bytes reached, reading the event that
     // was coming in as far as it came.
@@ -134,8 +145,10 @@ private:
     QString text_;
     GrowingReply visible_;
     QList<ToolCall> calls_;
-    // The call that each stream index last opened, as a position in calls_.
-    QList<std::pair<qint64, qsizetype>> slots_;
+    // The call that each stream index last opened, as a position in calls_:
+    // found at once, as a reply may hold as many calls as its limits allow.
+    QHash<qint64, qsizetype> slots_;
+    qint64 slotSteps_ = 0;
     std::optional<QString> finishReason_;
     std::optional<QByteArray> error_;
     bool done_ = false;

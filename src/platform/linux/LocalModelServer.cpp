@@ -555,6 +555,9 @@ private:
             return end(ModelError {
                 ModelError::Kind::other, QStringLiteral("the model kept calling tools without answering") });
         }
+        made_ = calls.size();
+        if (calls.size() > LocalModelServer::maxToolCallsPerRound)
+            calls.resize(LocalModelServer::maxToolCallsPerRound);
         calls_ = std::move(calls);
         QJsonArray saidCalls;
         for (qsizetype i = 0; i < calls_.size(); ++i) {
@@ -573,37 +576,90 @@ private:
         const QString text = stream_.visibleText(true);
         said.insert(QStringLiteral("content"), text.isEmpty() ? QJsonValue() : QJsonValue(text));
         transcript_.append(said);
-        callTool(0);
+        nextCall_ = 0;
+        waiting_ = false;
+        runCalls();
     }
 
-    // Runs the calls one after another, in the order the model made them.
+    // Runs the calls one after another, in the order the model made them,
+    // then asks again with their answers. A loop, not a chain of calls: a
+    // tool that answers at once lets the loop go on, and one that answers
+    // later starts it again from its answer.
+    void runCalls()
+    {
+        // A tool answering from within the loop: the loop goes on.
+        if (looping_)
+            return;
+        const quint64 number = requests_;
+        const auto running = [this, number] { return busy_ && requests_ == number; };
+        looping_ = true;
+        while (running() && !waiting_ && nextCall_ < calls_.size())
+            callTool(nextCall_);
+        looping_ = false;
+        if (running() && !waiting_ && nextCall_ == calls_.size())
+            send();
+    }
+
+    // Starts the call at `at`; its answer moves the round on to the next.
     void callTool(qsizetype at)
     {
-        if (at == calls_.size())
-            return send();
-        const ChatStream::ToolCall call = calls_.at(at);
+        const ChatStream::ToolCall& call = calls_.at(at);
         const ModelTool* tool = nullptr;
         for (const ModelTool& t : tools_) {
             if (t.name == call.name)
                 tool = &t;
         }
-        if (tool == nullptr || !tool->call) {
-            answerTool(call.id, QStringLiteral("There is no tool named \"%1\".").arg(call.name));
-            return callTool(at + 1);
+        if (call.name.isEmpty())
+            return toolAnswered(at, QStringLiteral("The call names no tool."));
+        if (tool == nullptr || !tool->call)
+            return toolAnswered(at, QStringLiteral("There is no tool named \"%1\".").arg(call.name));
+        // Arguments that cannot be read are said to be so: a tool given none
+        // in their place would answer for arguments the model never gave.
+        // A call with no arguments at all gives an empty text.
+        const QJsonDocument read = QJsonDocument::fromJson(call.arguments.toUtf8());
+        if (!call.arguments.trimmed().isEmpty() && !read.isObject()) {
+            return toolAnswered(at,
+                QStringLiteral("The arguments of this call to \"%1\" could not be read: they are not a JSON "
+                               "object. The tool was not called.")
+                    .arg(call.name));
         }
-        const QJsonObject arguments = QJsonDocument::fromJson(call.arguments.toUtf8()).object();
+        const QJsonObject arguments = read.object();
+        for (const QJsonValue& required : tool->parameters.value(QLatin1String("required")).toArray()) {
+            if (!arguments.contains(required.toString())) {
+                return toolAnswered(at,
+                    QStringLiteral("The call to \"%1\" lacks its \"%2\" argument. The tool was not called.")
+                        .arg(call.name, required.toString()));
+            }
+        }
         QPointer<LocalModelSession> self(this);
         auto answered = std::make_shared<bool>(false);
-        tool->call(arguments, request_, [self, number = requests_, answered, at, id = call.id](const QString& output) {
+        waiting_ = true;
+        tool->call(arguments, request_, [self, number = requests_, answered, at](const QString& output) {
             // A reply for a request that has ended, or a second reply, is
             // dropped.
             if (self.isNull() || self->requests_ != number || !self->busy_ || *answered)
                 return;
             LocalModelSession* const s = self.data();
             *answered = true;
-            s->answerTool(id, output);
-            s->callTool(at + 1);
+            s->toolAnswered(at, output);
+            s->runCalls();
         });
+    }
+
+    // Puts a call's answer into the conversation, and moves on to the next
+    // call. The last answer of a round that dropped calls says so.
+    void toolAnswered(qsizetype at, QString output)
+    {
+        if (at + 1 == calls_.size() && made_ > calls_.size()) {
+            output += QStringLiteral("\n\nOnly the first %1 of your %2 tool calls were made; the other %3 were not. "
+                                     "Make at most %1 at a time.")
+                          .arg(calls_.size())
+                          .arg(made_)
+                          .arg(made_ - calls_.size());
+        }
+        answerTool(calls_.at(at).id, output);
+        nextCall_ = at + 1;
+        waiting_ = false;
     }
 
     void answerTool(const QString& id, const QString& output)
@@ -665,7 +721,14 @@ private:
     QByteArray errorBody_;
     QString lastText_;
     QJsonObject lastObject_;
+    // The round's calls; how many the reply made, some perhaps dropped.
     QList<ChatStream::ToolCall> calls_;
+    qsizetype made_ = 0;
+    // The call to start next; whether one has started and not answered yet;
+    // whether runCalls is running them.
+    qsizetype nextCall_ = 0;
+    bool waiting_ = false;
+    bool looping_ = false;
     int rounds_ = 0;
     // Counts requests, so a tool's late reply finds whether its request is
     // still the one running.

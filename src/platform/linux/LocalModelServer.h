@@ -79,12 +79,21 @@ public:
     // Rounds of tool calls one request may take before the model is taken
     // to be going round in circles.
     static constexpr int maxToolRounds = 8;
+    // Tool calls one round makes; the rest of a reply's calls are dropped,
+    // and the model is told so with the last answer. A question about
+    // screen time needs a handful (the Ask tools take a period, and one an
+    // app too: a few apps over a few periods), so this leaves room for the
+    // widest while it bounds a round's work on the window's thread (every
+    // call reads the database there) and what is sent back with the next
+    // request.
+    static constexpr int maxToolCallsPerRound = 16;
     // What a reply may hold for each token of its cap: characters of text
     // (a token of prose or code is about four), and bytes of its event
     // stream (a chunk a token, with the server's own figures and any
     // reasoning it streams beside the text). Reasoning counts toward the
     // characters too, each piece for at least a token's worth, as the
-    // servers count thinking within the cap. A server that sends more,
+    // servers count thinking within the cap, and so does each tool call
+    // begun, besides its id, name and arguments. A server that sends more,
     // because it does not keep to the cap it was sent or never stops, is cut
     // there, and the reply ends as one that reached its cap. The text's
     // limit also bounds the panel's work at once: laying out a reply with

@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <functional>
+#include <random>
+
 namespace {
 
 const QByteArray stream
@@ -309,6 +312,235 @@ TEST(ChatStreamTest, ReasoningCountsTowardTheLimitAPieceAtLeastAToken)
     s.feed(chunkLine("and more"));
     EXPECT_TRUE(s.cut());
     EXPECT_EQ(s.text(), QString(40, 'w'));
+}
+
+namespace {
+
+// One event whose delta holds these tool-call pieces.
+QByteArray callsEvent(const QJsonArray& calls)
+{
+    return "data: "
+        + QJsonDocument(
+            QJsonObject { { "choices",
+                QJsonArray { QJsonObject { { "index", 0 }, { "delta", QJsonObject { { "tool_calls", calls } } } } } } })
+              .toJson(QJsonDocument::Compact)
+        + "\n\n";
+}
+
+// `count` tool calls, `perEvent` to an event, each made by `call(n)`.
+QByteArray manyCalls(int count, int perEvent, const std::function<QJsonObject(int n)>& call)
+{
+    QByteArray out;
+    QJsonArray event;
+    for (int n = 0; n < count; ++n) {
+        event.append(call(n));
+        if (event.size() == perEvent || n + 1 == count)
+            out += callsEvent(std::exchange(event, {}));
+    }
+    return out;
+}
+
+// What a stream keeps of its tool calls, counted as its limit counts them:
+// every character of each, and a token's worth for each call begun.
+qsizetype keptOfCalls(const ChatStream& s, qsizetype tokenCharacters)
+{
+    qsizetype kept = 0;
+    for (const ChatStream::ToolCall& each : s.toolCalls())
+        kept += each.id.size() + each.name.size() + each.arguments.size() + tokenCharacters;
+    return kept;
+}
+
+} // namespace
+
+// Every piece of a tool call counts toward the reply's characters (its id,
+// its name, its arguments), and so does each call begun: however a reply's
+// calls grow, many that hold nothing or one with a field that never ends,
+// it keeps no more than its limit and no more calls than the limit holds
+// tokens, and nothing after the cut is read.
+TEST(ChatStreamTest, EveryPieceOfAToolCallCountsTowardTheLimit)
+{
+    constexpr qsizetype token = 8;
+    const ChatStream::Limits limits { 1000, qsizetype(4) << 20, token };
+    const QString huge(50000, QLatin1Char('n'));
+    struct Case {
+        const char* name;
+        QByteArray stream;
+    };
+    const Case cases[] = {
+        { "60,000 calls with ids and no names, in 15 events",
+            manyCalls(60000, 4000,
+                [](int n) {
+                    return QJsonObject { { "index", n }, { "id", QStringLiteral("call_%1").arg(n) } };
+                }) },
+        { "ids and no names, every call at index 0",
+            manyCalls(60000, 4000,
+                [](int n) {
+                    return QJsonObject { { "index", 0 }, { "id", QStringLiteral("c%1").arg(n) } };
+                }) },
+        { "150,000 calls that hold only their index",
+            manyCalls(150000, 10000,
+                [](int n) {
+                    return QJsonObject { { "index", n } };
+                }) },
+        { "empty names and arguments, as Ollama sends a call whole",
+            manyCalls(60000, 4000,
+                [](int n) {
+                    return QJsonObject { { "id", QStringLiteral("call_%1").arg(n) }, { "index", n },
+                        { "type", "function" }, { "function", QJsonObject { { "name", "" }, { "arguments", "" } } } };
+                }) },
+        { "one id that never ends", callsEvent({ QJsonObject { { "index", 0 }, { "id", huge } } }) },
+        { "one name that never ends",
+            manyCalls(20000, 100,
+                [](int) {
+                    return QJsonObject { { "index", 0 }, { "function", QJsonObject { { "name", "hours" } } } };
+                }) },
+        { "one name in one piece",
+            callsEvent({ QJsonObject { { "index", 0 }, { "function", QJsonObject { { "name", huge } } } } }) },
+        { "arguments that never end",
+            manyCalls(20000, 100,
+                [](int) {
+                    return QJsonObject { { "index", 0 },
+                        { "function", QJsonObject { { "arguments", "{\"period\": \"today\"} " } } } };
+                }) },
+        { "an id that changes with every piece",
+            manyCalls(20000, 100,
+                [](int n) {
+                    return QJsonObject { { "index", 0 }, { "id", QString::number(n) },
+                        { "function", QJsonObject { { "arguments", "{}" } } } };
+                }) },
+        // A field no call keeps counts toward the bytes alone.
+        { "a field that is not kept, never ending",
+            manyCalls(5000, 10,
+                [](int) {
+                    return QJsonObject { { "index", 0 }, { "type", QString(1000, QLatin1Char('t')) } };
+                }) },
+        { "a whole reply of 60,000 calls",
+            R"({"choices":[{"index":0,"finish_reason":"tool_calls","message":{"role":"assistant","tool_calls":)"
+                + QJsonDocument(QJsonArray([] {
+                      QJsonArray calls;
+                      for (int n = 0; n < 60000; ++n)
+                          calls.append(QJsonObject { { "id", QStringLiteral("call_%1").arg(n) } });
+                      return calls;
+                  }()))
+                      .toJson(QJsonDocument::Compact)
+                + "}}]}" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qsizetype piece : { qsizetype(4096), qsizetype(256 * 1024) }) {
+            ChatStream s(limits);
+            for (qsizetype at = 0; at < c.stream.size() && !s.cut(); at += piece)
+                s.feed(QByteArrayView(c.stream).sliced(at, std::min(piece, c.stream.size() - at)));
+            s.end();
+            EXPECT_TRUE(s.cut()) << piece;
+            EXPECT_TRUE(s.complete()) << piece;
+            EXPECT_LE(keptOfCalls(s, token), limits.characters) << piece;
+            EXPECT_LE(s.toolCalls().size(), limits.characters / token) << piece;
+            // Nothing after the cut is read.
+            const qsizetype calls = s.toolCalls().size();
+            s.feed(callsEvent({ QJsonObject { { "index", 99 } } }));
+            EXPECT_EQ(s.toolCalls().size(), calls) << piece;
+        }
+    }
+}
+
+// Random tool-call pieces, as a server might mix them: indexes used again
+// or new, ids repeated or changed, names and arguments in pieces, fields no
+// call keeps. Short of the limit, the calls are what the pieces add up to
+// (read by a plain walk over the calls, as the reply's meaning is); at any
+// limit, what is kept fits it; and placing each piece takes a step or two.
+TEST(ChatStreamTest, RandomToolCallPiecesAddUpAndKeepToTheLimit)
+{
+    const quint32 seed = 20250512;
+    std::mt19937 random(seed);
+    const auto pick = [&](int below) { return int(random() % quint32(below)); };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round);
+        QList<ChatStream::ToolCall> expected;
+        QList<std::pair<qint64, qsizetype>> slots; // by a walk, as the reply means
+        QByteArray stream;
+        int pieces = 0;
+        const int events = 1 + pick(20);
+        for (int e = 0; e < events; ++e) {
+            QJsonArray calls;
+            for (int k = 1 + pick(6); k > 0; --k, ++pieces) {
+                const qint64 index = pick(4) == 0 ? 1000 + pieces : pick(5);
+                QJsonObject call { { "index", index } };
+                QString id;
+                if (pick(3) == 0)
+                    id = pick(2) == 0 ? QStringLiteral("same") : QStringLiteral("id%1").arg(pick(1000));
+                if (!id.isEmpty())
+                    call.insert("id", id);
+                QJsonObject function;
+                const QString name = pick(2) == 0 ? QString() : QString(pick(12), QLatin1Char('a' + pick(26)));
+                const QString arguments = pick(2) == 0 ? QString() : QString(pick(30), QLatin1Char('{'));
+                if (!name.isEmpty())
+                    function.insert("name", name);
+                function.insert("arguments", arguments);
+                call.insert("function", function);
+                if (pick(5) == 0)
+                    call.insert("type", QString(pick(200), QLatin1Char('t')));
+                calls.append(call);
+
+                qsizetype at = -1;
+                for (const auto& [i, position] : slots) {
+                    if (i == index)
+                        at = position;
+                }
+                if (at < 0 || (!id.isEmpty() && !expected.at(at).id.isEmpty() && expected.at(at).id != id)) {
+                    expected.append(ChatStream::ToolCall {});
+                    at = expected.size() - 1;
+                    slots.removeIf([index](const auto& slot) { return slot.first == index; });
+                    slots.append({ index, at });
+                }
+                if (!id.isEmpty())
+                    expected[at].id = id;
+                expected[at].name += name;
+                expected[at].arguments += arguments;
+            }
+            stream += callsEvent(calls);
+        }
+        qsizetype whole = 0;
+        for (const ChatStream::ToolCall& call : expected)
+            whole += call.id.size() + call.name.size() + call.arguments.size() + 8;
+        const ChatStream::Limits limits { 1 + pick(int(whole) + 50), qsizetype(1) << 30, 8 };
+        ChatStream s(limits);
+        for (qsizetype at = 0; at < stream.size();) {
+            const qsizetype piece = std::min<qsizetype>(1 + pick(300), stream.size() - at);
+            s.feed(QByteArrayView(stream).sliced(at, piece));
+            at += piece;
+        }
+        s.end();
+        EXPECT_EQ(s.cut(), whole > limits.characters) << "limit " << limits.characters << " of " << whole;
+        EXPECT_LE(keptOfCalls(s, 8), limits.characters);
+        EXPECT_LE(s.slotSteps(), 2 * pieces);
+        if (!s.cut()) {
+            ASSERT_EQ(s.toolCalls().size(), expected.size());
+            for (qsizetype i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(s.toolCalls().at(i).id, expected.at(i).id) << i;
+                EXPECT_EQ(s.toolCalls().at(i).name, expected.at(i).name) << i;
+                EXPECT_EQ(s.toolCalls().at(i).arguments, expected.at(i).arguments) << i;
+            }
+        }
+    }
+}
+
+// A reply of many calls that each hold only their own index places each in
+// a step or two, not in a walk over every call before it: the work grows
+// with the calls, not with their square.
+TEST(ChatStreamTest, ToolCallsFindTheirSlotsAtOnce)
+{
+    constexpr int count = 150000;
+    ChatStream s;
+    s.feed(manyCalls(count, 10000, [](int n) { return QJsonObject { { "index", n } }; }));
+    // And once more each, to add its name.
+    s.feed(manyCalls(count, 10000, [](int n) {
+        return QJsonObject { { "index", n }, { "function", QJsonObject { { "name", "hours" } } } };
+    }));
+    s.end();
+    ASSERT_EQ(s.toolCalls().size(), count);
+    EXPECT_EQ(s.toolCalls().last().name, "hours");
+    EXPECT_LE(s.slotSteps(), 3 * count);
 }
 
 // Text deltas that are not Unicode read as the history readers read theirs.

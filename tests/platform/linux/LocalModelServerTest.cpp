@@ -21,6 +21,10 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -919,6 +923,247 @@ TEST_F(LocalModelTest, AReplyOfReasoningAloneEndsCutShortWithinItsCap)
     EXPECT_FALSE(chat->messages().last().stopped);
     EXPECT_TRUE(log.isEmpty()) << log.join(";").toStdString();
     EXPECT_EQ(model->availability(), ModelAvailability::available);
+}
+
+namespace {
+
+    // One event of tool-call pieces, as llama.cpp's server streams them: each
+    // keyed by its index, with an id when it begins.
+    QByteArray llamaCalls(const QJsonArray& calls)
+    {
+        return "data: "
+            + QJsonDocument(QJsonObject { { "object", "chat.completion.chunk" },
+                                { "choices",
+                                    QJsonArray { QJsonObject { { "index", 0 }, { "finish_reason", QJsonValue() },
+                                        { "delta", QJsonObject { { "tool_calls", calls } } } } } } })
+                  .toJson(QJsonDocument::Compact)
+            + "\n\n";
+    }
+
+    // A streamed reply of `count` tool calls, `perEvent` to an event, each made
+    // by `call(n)`, finished as a server finishes a turn of calls.
+    ScriptedModelServer::Reply streamedCalls(int count, int perEvent, const std::function<QJsonObject(int n)>& call)
+    {
+        ScriptedModelServer::Reply reply;
+        QJsonArray event;
+        for (int n = 0; n < count; ++n) {
+            event.append(call(n));
+            if (event.size() == perEvent || n + 1 == count)
+                reply.pieces.append(llamaCalls(std::exchange(event, {})));
+        }
+        reply.pieces.last() += sseFinish("tool_calls") + sseDone();
+        return reply;
+    }
+
+    // A call as Ollama's OpenAI-compatible endpoint streams it: whole, in one
+    // piece, with its id, index and type.
+    QJsonObject ollamaCall(int n, const QString& name, const QString& arguments)
+    {
+        return { { "id", QStringLiteral("call_%1").arg(n, 8, 36, QLatin1Char('0')) }, { "index", n },
+            { "type", "function" }, { "function", QJsonObject { { "name", name }, { "arguments", arguments } } } };
+    }
+
+    const QString sorryText = QStringLiteral("Sorry, I couldn't answer that. Try asking it another way.");
+
+} // namespace
+
+// Replies that are nothing but tool calls, far more than any question needs,
+// in the shapes the servers stream them: each call counts toward the reply's
+// cap, so each reply is cut there and ends as one cut short, no tool called
+// and nothing asked again, the conversation going on after it.
+TEST_F(LocalModelTest, AFloodOfToolCallsIsCutAtTheRepliesCapAndCallsNoTool)
+{
+    ScriptedModelServer::Reply ollamaLines;
+    ollamaLines.contentType = "application/x-ndjson";
+    for (int line = 0; line < 15; ++line) {
+        QJsonArray calls;
+        for (int n = 0; n < 4000; ++n)
+            calls.append(
+                QJsonObject { { "function", QJsonObject { { "name", "" }, { "arguments", QJsonObject() } } } });
+        ollamaLines.pieces.append(
+            QJsonDocument(
+                QJsonObject { { "model", "local-model" }, { "created_at", "2025-05-12T16:00:00Z" },
+                    { "message", QJsonObject { { "role", "assistant" }, { "content", "" }, { "tool_calls", calls } } },
+                    { "done", false } })
+                .toJson(QJsonDocument::Compact)
+            + "\n");
+    }
+    struct Case {
+        const char* name;
+        ScriptedModelServer::Reply reply;
+    };
+    const Case cases[] = {
+        // 1.5 MB in 15 events.
+        { "llama.cpp: 60,000 calls with ids and no names",
+            streamedCalls(60000, 4000,
+                [](int n) {
+                    return QJsonObject { { "index", 0 }, { "id", QStringLiteral("c%1").arg(n) } };
+                }) },
+        // 2.4 MB.
+        { "llama.cpp: 150,000 calls that hold only their index",
+            streamedCalls(150000, 6000,
+                [](int n) {
+                    return QJsonObject { { "index", n } };
+                }) },
+        { "Ollama: 30,000 calls with empty names",
+            streamedCalls(30000, 1000, [](int n) { return ollamaCall(n, "", ""); }) },
+        { "Ollama's own lines: 60,000 calls with empty names", ollamaLines },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat->reset();
+        const qsizetype before = server.chats().size();
+        server.reply(c.reply);
+        EXPECT_EQ(ask("How long today?"), sorryText);
+        EXPECT_TRUE(chat->messages().last().cutShort);
+        EXPECT_FALSE(chat->messages().last().stopped);
+        EXPECT_EQ(server.chats().size(), before + 1);
+        EXPECT_TRUE(log.isEmpty()) << log.join(";").toStdString();
+        EXPECT_EQ(model->availability(), ModelAvailability::available);
+
+        server.reply(streamedText({ "Yes." }));
+        EXPECT_EQ(ask("Really?"), "Yes.");
+    }
+}
+
+// Within the reply's cap (a session asked for long replies), a round makes
+// at most maxToolCallsPerRound calls, one after another in a loop rather
+// than each from the one before, whether the tools answer at once or later;
+// the model is told with the last answer how many calls were dropped.
+TEST_F(LocalModelTest, ARoundMakesABoundedNumberOfCallsInALoopAndSaysSoWhenItDropsTheRest)
+{
+    constexpr int cap = LocalModelServer::maxToolCallsPerRound;
+    // Where each call of the tool that answers at once began on the stack:
+    // the same place for every call of a round made in a loop.
+    QList<quintptr> depths;
+    QList<QString> later;
+    const QList<ModelTool> tools {
+        { "now", "Answers at once.", {},
+            [&](const QJsonObject&, QObject*, ModelTool::Reply reply) {
+                volatile int here = 0;
+                depths.append(quintptr(&here));
+                reply(QStringLiteral("answered"));
+            } },
+        { "later", "Answers from the event loop.", {},
+            [&](const QJsonObject& arguments, QObject* request, ModelTool::Reply reply) {
+                QTimer::singleShot(0, request, [&later, arguments, reply] {
+                    later.append(arguments.value("n").toString());
+                    reply(QStringLiteral("answered later"));
+                });
+            } },
+    };
+    const QString dropped = QStringLiteral(
+        "\n\nOnly the first %1 of your %2 tool calls were made; the other %3 were not. Make at most %1 at a time.");
+    struct Case {
+        const char* name;
+        ScriptedModelServer::Reply reply;
+        int made;
+        QString answer;
+    };
+    const Case cases[] = {
+        { "llama.cpp: 60,000 calls with ids and no names",
+            streamedCalls(60000, 4000,
+                [](int n) {
+                    return QJsonObject { { "index", 0 }, { "id", QStringLiteral("c%1").arg(n) } };
+                }),
+            60000, "The call names no tool." },
+        { "Ollama: 60,000 calls of a tool that answers at once",
+            streamedCalls(60000, 1000, [](int n) { return ollamaCall(n, "now", "{}"); }), 60000, "answered" },
+        { "llama.cpp: 40 calls of a tool that answers later",
+            streamedCalls(40, 40,
+                [](int n) {
+                    return QJsonObject { { "index", n }, { "id", QStringLiteral("call_%1").arg(n) },
+                        { "function",
+                            QJsonObject {
+                                { "name", "later" }, { "arguments", QStringLiteral(R"({"n": "%1"})").arg(n) } } } };
+                }),
+            40, "answered later" },
+        { "as many calls as a round makes", streamedCalls(cap, cap, [](int n) { return ollamaCall(n, "now", "{}"); }),
+            cap, "answered" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        depths.clear();
+        later.clear();
+        const qsizetype before = server.chats().size();
+        server.reply(c.reply);
+        server.reply(streamedText({ "Done." }));
+        std::unique_ptr<ModelSession> session = model->makeSession("Be brief.", tools, 1 << 20);
+        std::optional<std::optional<ModelError>> outcome;
+        QString said;
+        session->streamText(
+            "Go.", [&](const QString& whole) { said = whole; },
+            [&](const std::optional<ModelError>& error) { outcome = error; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, patienceMs));
+        EXPECT_FALSE(outcome->has_value()) << outcome->value().description.toStdString();
+        EXPECT_EQ(said, "Done.");
+        ASSERT_EQ(server.chats().size(), before + 2);
+
+        const ScriptedModelServer::Request& again = server.chats().last();
+        const QJsonArray calls = again.message(2).value("tool_calls").toArray();
+        ASSERT_EQ(calls.size(), cap);
+        QStringList roles { "system", "user", "assistant" };
+        for (int i = 0; i < cap; ++i)
+            roles.append("tool");
+        ASSERT_EQ(again.roles(), roles);
+        for (int i = 0; i < cap; ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject answer = again.message(3 + i);
+            EXPECT_EQ(answer.value("tool_call_id"), calls.at(i).toObject().value("id"));
+            const bool last = i + 1 == cap && c.made > cap;
+            EXPECT_EQ(answer.value("content").toString(),
+                c.answer + (last ? dropped.arg(cap).arg(c.made).arg(c.made - cap) : QString()));
+        }
+        if (!depths.isEmpty()) {
+            EXPECT_EQ(depths.size(), cap);
+            EXPECT_EQ(std::set<quintptr>(depths.begin(), depths.end()).size(), 1u) << "each call from the one before";
+        }
+        if (!later.isEmpty()) {
+            QStringList inOrder;
+            for (int i = 0; i < cap; ++i)
+                inOrder.append(QString::number(i));
+            EXPECT_EQ(later, inOrder);
+        }
+    }
+}
+
+// Arguments that cannot be read, or that lack what the tool needs, are said
+// to be so: the tool is not called with arguments the model never gave, and
+// the model is never told there is no screen time for a period it did not
+// name.
+TEST_F(LocalModelTest, ArgumentsThatCannotBeReadAreSaidToBeSo)
+{
+    use("com.figma.Desktop", "Figma", at(9), at(10, 30));
+    const AskContext context { db, settings, db.items(), 0, clock.now(), {}, {}, {} };
+    const QString unreadable = QStringLiteral(
+        "The arguments of this call to \"screen_time\" could not be read: they are not a JSON object. The tool was "
+        "not called.");
+    const QString lacking
+        = QStringLiteral("The call to \"screen_time\" lacks its \"period\" argument. The tool was not called.");
+    const QList<std::pair<QString, QString>> cases {
+        { R"({"period": "today")", unreadable },
+        { R"("today")", unreadable },
+        { R"(["today"])", unreadable },
+        { R"({"period": "today"} {"period": "yesterday"})", unreadable },
+        { "", lacking },
+        { "{}", lacking },
+        { R"({"periods": "today"})", lacking },
+        { R"({"period": "today"})", ScreenTimeTool::answer("today", context) },
+    };
+    ScriptedModelServer::Reply calls;
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        calls.pieces.append(sseToolCall(int(i), QStringLiteral("call_%1").arg(i), "screen_time", cases.at(i).first));
+    calls.pieces.last() += sseFinish("tool_calls") + sseDone();
+    server.reply(calls);
+    server.reply(streamedText({ "You were on screen for 1h 30m." }));
+    EXPECT_EQ(ask("How much today?"), "You were on screen for 1h 30m.");
+
+    const ScriptedModelServer::Request& again = server.chats().last();
+    ASSERT_EQ(again.roles().size(), 3 + cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases.at(i).first.toStdString());
+        EXPECT_EQ(again.message(3 + i).value("content").toString(), cases.at(i).second);
+    }
 }
 
 struct LocalModelToolsTest : AnswerFixture { };
