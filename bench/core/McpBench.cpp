@@ -342,7 +342,8 @@ BENCHMARK(ProtocolLine)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 // in-process from parse to reply: 0, numbers past what a double holds; 1,
 // texts written like the stand-ins the reading puts in for such numbers,
 // with one such number after them; 2, arrays nested `count` deep, past the
-// parser's limit, with the id after them (read by the scan of the raw text).
+// parser's limit, with the id after them (read as JSON.parse reads them,
+// what lies deeper than anything the server reads cut away).
 // The time per byte stays the same as the line grows.
 QByteArray longRequestLine(int shape, int count)
 {
@@ -371,9 +372,7 @@ void LongRequestLine(benchmark::State& state)
     const int shape = int(state.range(0));
     const int count = int(state.range(1));
     const QByteArray line = longRequestLine(shape, count);
-    const QByteArray expected = shape == 2
-        ? R"({"jsonrpc":"2.0","id":1,"error":{"code":-32700,"message":"Parse error"}})"
-        : R"({"jsonrpc":"2.0","id":1,"result":{}})";
+    const QByteArray expected = R"({"jsonrpc":"2.0","id":1,"result":{}})";
     for (auto _ : state) {
         const std::optional<QByteArray> reply = MCPServer::handleLine(line, environment);
         if (reply != expected)

@@ -133,16 +133,16 @@ test('a request over the line limit is refused with its id, so the client does n
   assert.deepEqual(await exited, { code: 0, signal: null });
 });
 
-test('a request nested past the parser\'s limit is refused with its id', async () => {
+test('a request nested past a thousand levels is read as JSON.parse reads it', async () => {
   const { client, exited } = await connect();
 
-  let deep = 1;
-  for (let level = 0; level < 1100; ++level) deep = [deep];
-  await assert.rejects(client.callTool({ name: 'hours', arguments: { period: 'today', deep } }), (error) => {
-    assert.ok(error instanceof McpError);
-    assert.equal(error.code, -32700);
-    return true;
-  });
+  for (const levels of [1100, 2000]) {
+    let deep = 1;
+    for (let level = 0; level < levels; ++level) deep = [deep];
+    const result = await client.callTool({ name: 'hours', arguments: { period: 'today', deep } });
+    assert.equal(result.isError, false);
+    assert.ok(text(result).endsWith(closingLine));
+  }
   assert.deepEqual(await client.ping(), {});
 
   await client.close();

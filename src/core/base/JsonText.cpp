@@ -1,13 +1,139 @@
 #include "core/base/JsonText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace JsonText {
+
+namespace {
+
+    bool isJsonSpace(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+
+    // The end of the string token whose opening quote is at `at`; none when
+    // it is no JSON string (a raw control character, an escape that is not
+    // JSON, no closing quote).
+    const char* stringEnd(const char* at, const char* end)
+    {
+        static constexpr std::string_view escapable = "\"\\/bfnrt";
+        for (const char* p = at + 1; p < end;) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c == '"')
+                return p + 1;
+            if (c < 0x20)
+                return nullptr;
+            if (c != '\\') {
+                ++p;
+                continue;
+            }
+            if (p + 1 >= end)
+                return nullptr;
+            if (p[1] == 'u') {
+                if (!unicodeEscape(p, end))
+                    return nullptr;
+                p += 6;
+                continue;
+            }
+            if (escapable.find(p[1]) == std::string_view::npos)
+                return nullptr;
+            p += 2;
+        }
+        return nullptr;
+    }
+
+    void appendUnitEscape(std::string& out, unsigned unit)
+    {
+        static constexpr char hex[] = "0123456789abcdef";
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out.push_back(hex[(unit >> shift) & 15]);
+    }
+
+    // A character of a string as JSON.stringify writes it.
+    void appendJavascriptPoint(std::string& out, uint32_t point)
+    {
+        static constexpr std::string_view meant = "\"\\\b\f\n\r\t";
+        static constexpr std::string_view named = "\"\\bfnrt";
+        const size_t at = point < 0x80 ? meant.find(char(point)) : std::string_view::npos;
+        if (at != std::string_view::npos) {
+            out.push_back('\\');
+            out.push_back(named[at]);
+        } else if (point < 0x20 || isHighSurrogate(point) || isLowSurrogate(point)) {
+            appendUnitEscape(out, point);
+        } else {
+            appendUtf8(out, point);
+        }
+    }
+
+    // The string a JSON string token holds, written as JSON.stringify writes
+    // it.
+    void appendJavascriptString(std::string_view token, std::string& out)
+    {
+        static constexpr std::string_view named = "\"\\/bfnrt";
+        static constexpr std::string_view meant = "\"\\/\b\f\n\r\t";
+        out.push_back('"');
+        const char* p = token.data() + 1;
+        const char* const end = token.data() + token.size() - 1;
+        while (p < end) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c >= 0x80) {
+                const auto [n, valid] = utf8Sequence(
+                    reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end));
+                if (valid)
+                    out.append(p, n);
+                else
+                    out += "\xef\xbf\xbd";
+                p += n;
+            } else if (c != '\\') {
+                appendJavascriptPoint(out, c);
+                ++p;
+            } else if (p[1] != 'u') {
+                const size_t at = named.find(p[1]);
+                appendJavascriptPoint(out, uint32_t(static_cast<unsigned char>(meant[at])));
+                p += 2;
+            } else {
+                uint32_t point = unicodeEscape(p, end).value_or(0xfffd);
+                p += 6;
+                if (isHighSurrogate(point)) {
+                    const std::optional<unsigned> low = unicodeEscape(p, end);
+                    if (low && isLowSurrogate(*low)) {
+                        point = 0x10000 + ((point - 0xd800) << 10) + (*low - 0xdc00);
+                        p += 6;
+                    }
+                }
+                appendJavascriptPoint(out, point);
+            }
+        }
+        out.push_back('"');
+    }
+
+    // Whether a key is an array index, which JavaScript keeps before every
+    // other key of an object, in ascending order.
+    std::optional<uint32_t> arrayIndex(std::string_view key)
+    {
+        if (key.empty() || key.size() > 10 || (key.size() > 1 && key.front() == '0'))
+            return std::nullopt;
+        uint64_t value = 0;
+        for (const char c : key) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            value = value * 10 + uint64_t(c - '0');
+        }
+        if (value > 4294967294u)
+            return std::nullopt;
+        return uint32_t(value);
+    }
+
+} // namespace
 
 std::pair<size_t, bool> utf8Sequence(const unsigned char* at, const unsigned char* end)
 {
@@ -287,6 +413,207 @@ void appendExactString(std::string_view token, std::string& out)
         out.push_back(c);
         ++p;
     }
+}
+
+std::optional<size_t> jsonDepth(std::string_view text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::vector<char> open; // the bracket of each level that is open
+    size_t deepest = 0;
+    enum class Want { value, valueOrClose, key, keyOrClose, colon, next };
+    Want want = Want::value;
+    while (true) {
+        while (p < end && isJsonSpace(*p))
+            ++p;
+        if (want == Want::next) {
+            if (open.empty())
+                return p == end ? std::optional<size_t>(deepest) : std::nullopt;
+            if (p == end)
+                return std::nullopt;
+            const char c = *p++;
+            if (c == ',') {
+                want = open.back() == '[' ? Want::value : Want::key;
+            } else if (c == (open.back() == '[' ? ']' : '}')) {
+                open.pop_back();
+            } else {
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (p == end)
+            return std::nullopt;
+        const char c = *p;
+        if (want == Want::colon) {
+            if (c != ':')
+                return std::nullopt;
+            ++p;
+            want = Want::value;
+            continue;
+        }
+        if (want == Want::valueOrClose || want == Want::keyOrClose) {
+            if (c == (want == Want::valueOrClose ? ']' : '}')) {
+                ++p;
+                open.pop_back();
+                want = Want::next;
+                continue;
+            }
+            want = want == Want::valueOrClose ? Want::value : Want::key;
+        }
+        if (want == Want::key) {
+            if (c != '"' || !(p = stringEnd(p, end)))
+                return std::nullopt;
+            want = Want::colon;
+            continue;
+        }
+        want = Want::next;
+        if (c == '[' || c == '{') {
+            open.push_back(c);
+            deepest = std::max(deepest, open.size());
+            ++p;
+            want = c == '[' ? Want::valueOrClose : Want::keyOrClose;
+        } else if (c == '"') {
+            if (!(p = stringEnd(p, end)))
+                return std::nullopt;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            NumberGrammar grammar;
+            while (p < end && grammar.step(*p))
+                ++p;
+            if (!grammar.complete())
+                return std::nullopt;
+        } else {
+            const std::string_view rest(p, size_t(end - p));
+            const std::string_view literal = c == 't' ? "true" : c == 'f' ? "false" : "null";
+            if (!rest.starts_with(literal))
+                return std::nullopt;
+            p += literal.size();
+        }
+    }
+}
+
+std::string javascriptJson(std::string_view text)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    // Where each container closes, by where it opens, in the order they open:
+    // one pass, so that a value of any depth is stepped over at once.
+    std::vector<std::pair<size_t, size_t>> closes;
+    {
+        std::vector<size_t> open;
+        for (const char* p = begin; p < end; ++p) {
+            if (*p == '"') {
+                p = stringEnd(p, end) - 1;
+            } else if (*p == '[' || *p == '{') {
+                open.push_back(closes.size());
+                closes.emplace_back(size_t(p - begin), 0);
+            } else if (*p == ']' || *p == '}') {
+                closes[open.back()].second = size_t(p - begin);
+                open.pop_back();
+            }
+        }
+    }
+    const auto skipSpace = [&](size_t at) {
+        while (at < text.size() && isJsonSpace(text[at]))
+            ++at;
+        return at;
+    };
+    const auto valueEnd = [&](size_t at) -> size_t {
+        const char c = text[at];
+        if (c == '"')
+            return size_t(stringEnd(begin + at, end) - begin);
+        if (c == '[' || c == '{')
+            return std::lower_bound(closes.begin(), closes.end(), std::pair<size_t, size_t>(at, 0))->second + 1;
+        if (c == 't' || c == 'n')
+            return at + 4;
+        if (c == 'f')
+            return at + 5;
+        bool integer = false;
+        return at + numberLength(begin + at, end, integer);
+    };
+
+    // What is still to be written, the next piece last: a value by where it
+    // starts, or text as it is.
+    struct Work {
+        size_t at = 0;
+        std::string text;
+        bool value = false;
+    };
+    std::vector<Work> work;
+    work.push_back({ skipSpace(0), {}, true });
+    std::string out;
+    while (!work.empty()) {
+        Work item = std::move(work.back());
+        work.pop_back();
+        if (!item.value) {
+            out += item.text;
+            continue;
+        }
+        const size_t at = item.at;
+        const char c = text[at];
+        if (c == '"') {
+            appendJavascriptString(text.substr(at, valueEnd(at) - at), out);
+        } else if (c == 't' || c == 'f' || c == 'n') {
+            out += text.substr(at, valueEnd(at) - at);
+        } else if (c == '[') {
+            out.push_back('[');
+            std::vector<size_t> elements;
+            for (size_t p = skipSpace(at + 1); text[p] != ']';) {
+                elements.push_back(p);
+                p = skipSpace(valueEnd(p));
+                if (text[p] == ',')
+                    p = skipSpace(p + 1);
+            }
+            work.push_back({ 0, "]", false });
+            for (size_t i = elements.size(); i-- > 0;) {
+                work.push_back({ elements[i], {}, true });
+                if (i > 0)
+                    work.push_back({ 0, ",", false });
+            }
+        } else if (c == '{') {
+            out.push_back('{');
+            struct Member {
+                std::string key; // as JSON.parse holds it
+                size_t keyAt;
+                size_t valueAt;
+            };
+            std::vector<Member> members;
+            std::unordered_map<std::string, size_t> seen;
+            for (size_t p = skipSpace(at + 1); text[p] != '}';) {
+                const size_t keyEnd = valueEnd(p);
+                std::string key;
+                appendExactString(text.substr(p, keyEnd - p), key);
+                const size_t valueAt = skipSpace(skipSpace(keyEnd) + 1);
+                const auto [found, fresh] = seen.try_emplace(key, members.size());
+                if (fresh)
+                    members.push_back({ std::move(key), p, valueAt });
+                else
+                    members[found->second].valueAt = valueAt;
+                p = skipSpace(valueEnd(valueAt));
+                if (text[p] == ',')
+                    p = skipSpace(p + 1);
+            }
+            std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
+                const std::optional<uint32_t> x = arrayIndex(a.key);
+                const std::optional<uint32_t> y = arrayIndex(b.key);
+                return x && (!y || *x < *y);
+            });
+            work.push_back({ 0, "}", false });
+            for (size_t i = members.size(); i-- > 0;) {
+                work.push_back({ members[i].valueAt, {}, true });
+                std::string key;
+                appendJavascriptString(
+                    text.substr(members[i].keyAt, valueEnd(members[i].keyAt) - members[i].keyAt), key);
+                key.push_back(':');
+                work.push_back({ 0, std::move(key), false });
+                if (i > 0)
+                    work.push_back({ 0, ",", false });
+            }
+        } else {
+            const double value = numberValue(text.substr(at, valueEnd(at) - at));
+            out += std::isinf(value) ? "null" : javascriptNumber(value);
+        }
+    }
+    return out;
 }
 
 } // namespace JsonText

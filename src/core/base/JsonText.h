@@ -85,4 +85,24 @@ bool mendUtf8(std::string_view text, std::string& out);
 // equal. The token must be one JSON string whose escapes are all whole.
 void appendExactString(std::string_view token, std::string& out);
 
+// The depth of the deepest nesting in the text (0 for a lone scalar, 1 for
+// "[]" or "{}") when the text is exactly one JSON value as JSON.parse reads
+// it; none otherwise. The grammar is the strict one: only space, tab, line
+// feed and carriage return around tokens, no raw control character inside a
+// string, every escape whole, numbers as NumberGrammar takes them ("1.",
+// ".5", "01" are no numbers). Bytes past ASCII are taken inside strings (the
+// text is meant to be UTF-8, mended where it was not) and nowhere else. It
+// reads with a stack of its own, so any depth the text holds is judged.
+std::optional<size_t> jsonDepth(std::string_view text);
+
+// A JSON text written again as JSON.stringify writes what JSON.parse reads of
+// it: numbers as JavaScript writes them (one past a double as null), strings
+// escaped as JSON.stringify escapes them (a half of a surrogate pair without
+// its other half as its \u escape, so it survives the trip), a key written
+// twice once, where it came first, with its last value, and an object's keys
+// in JavaScript's order: array indexes first, ascending, then the others as
+// they came. The text must be one valid JSON text (jsonDepth gives a depth);
+// any depth is written, with a stack of its own.
+std::string javascriptJson(std::string_view text);
+
 } // namespace JsonText

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -41,12 +42,6 @@ namespace {
     QByteArray compact(const QJsonObject& object)
     {
         return QJsonDocument(object).toJson(QJsonDocument::Compact);
-    }
-
-    QByteArray compactValue(const QJsonValue& value)
-    {
-        const QByteArray wrapped = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
-        return wrapped.mid(1, wrapped.size() - 2);
     }
 
     bool isJsonSpace(char c)
@@ -132,40 +127,6 @@ namespace {
                 return found;
             ++i;
         }
-    }
-
-    // A number exactly as JSON writes one: an optional minus, an integer part
-    // without leading zeros, an optional fraction with digits on both sides of the
-    // point, an optional exponent. The parser takes more (".5", "1."), and such
-    // text echoed back would make the reply unreadable.
-    bool isStrictJsonNumber(const QByteArray& text)
-    {
-        const auto digits = [&](qsizetype& i) {
-            const qsizetype start = i;
-            while (i < text.size() && text.at(i) >= '0' && text.at(i) <= '9')
-                ++i;
-            return i > start;
-        };
-        qsizetype i = 0;
-        if (i < text.size() && text.at(i) == '-')
-            ++i;
-        if (i < text.size() && text.at(i) == '0')
-            ++i;
-        else if (!digits(i))
-            return false;
-        if (i < text.size() && text.at(i) == '.') {
-            ++i;
-            if (!digits(i))
-                return false;
-        }
-        if (i < text.size() && (text.at(i) == 'e' || text.at(i) == 'E')) {
-            ++i;
-            if (i < text.size() && (text.at(i) == '+' || text.at(i) == '-'))
-                ++i;
-            if (!digits(i))
-                return false;
-        }
-        return i == text.size();
     }
 
     // The texts of every string value inside `value` that start with U+0001,
@@ -353,17 +314,78 @@ namespace {
         return restored->isObject() ? QJsonDocument(restored->toObject()) : QJsonDocument(restored->toArray());
     }
 
-    // The id as it goes back out: numbers exactly as they came in (64-bit and
-    // larger integers, fractions, exponents), anything else re-serialised. A
-    // number whose text is not JSON gives nothing: the line was no valid request.
-    std::optional<QByteArray> idText(const QJsonValue& id, const QByteArray& line)
+    std::string_view view(const QByteArray& bytes)
     {
-        if (!id.isDouble())
-            return compactValue(id);
-        const std::optional<QByteArray> raw = rawMember(line, QStringLiteral("id"));
-        if (!raw || !isStrictJsonNumber(*raw))
+        return std::string_view(bytes.constData(), size_t(bytes.size()));
+    }
+
+    // The bytes as TextDecoder reads them: each stretch that is not UTF-8
+    // (its longest valid beginning) one U+FFFD.
+    QByteArray mended(const QByteArray& bytes)
+    {
+        std::string written;
+        if (!JsonText::mendUtf8(view(bytes), written))
+            return bytes;
+        return QByteArray::fromStdString(written);
+    }
+
+    // The id as it goes back out, from its text in the request: a number
+    // exactly as it came in (64-bit and larger integers, fractions,
+    // exponents, one past a double), so that it reads back as the very value
+    // the client sent; anything else as JSON.stringify writes what JSON.parse
+    // reads of it. None when the text is no JSON value, and for null (the
+    // request is a notification then).
+    std::optional<QByteArray> echoedId(const QByteArray& text)
+    {
+        const QByteArray id = mended(text);
+        if (!JsonText::jsonDepth(view(id)) || id == "null")
             return std::nullopt;
-        return raw;
+        if (id.front() == '-' || (id.front() >= '0' && id.front() <= '9'))
+            return id;
+        return QByteArray::fromStdString(JsonText::javascriptJson(view(id)));
+    }
+
+    // The nesting the request is read to: far deeper than any member the
+    // server reads, and within what the JSON parser takes.
+    constexpr size_t readDepth = 512;
+
+    // A valid JSON text with every array and object that lies deeper than
+    // `depth` written empty, so that the parser can take it; nothing the
+    // server reads of a request lies that deep.
+    QByteArray cutDeeperThan(const QByteArray& text, size_t depth)
+    {
+        QByteArray cut;
+        cut.reserve(text.size());
+        size_t level = 0;
+        size_t skipping = 0; // the level of the container being cut, or 0
+        bool inString = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char c = text.at(i);
+            if (inString) {
+                if (c == '\\') {
+                    if (!skipping)
+                        cut.append(text.mid(i, 2));
+                    ++i;
+                    continue;
+                }
+                inString = c != '"';
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                if (++level > depth && !skipping) {
+                    skipping = level;
+                    cut.append(c == '[' ? "[]" : "{}");
+                }
+            } else if (c == ']' || c == '}') {
+                if (level-- == skipping) {
+                    skipping = 0;
+                    continue;
+                }
+            }
+            if (!skipping)
+                cut.append(c);
+        }
+        return cut;
     }
 
     QByteArray envelope(const QByteArray& id, const char* member, const QByteArray& body)
@@ -392,29 +414,12 @@ namespace {
             = jsonStringStart(scan.method->constData() + 1, scan.method->size() - 1);
         if (!methodStart || methodStart->startsWith(QLatin1String("notifications/")))
             return std::nullopt;
-        if (!scan.methodCut) {
-            const QJsonValue method = QJsonDocument::fromJson('[' + *scan.method + ']').array().at(0);
-            if (!method.isString())
-                return std::nullopt;
-        }
-        QByteArray id = QByteArrayLiteral("null");
-        if (!scan.idCut) {
-            const QByteArray wrapped = '[' + *scan.id + ']';
-            QJsonParseError error {};
-            std::optional<QJsonDocument> parsed = QJsonDocument::fromJson(wrapped, &error);
-            if (error.error != QJsonParseError::NoError)
-                parsed = readWithOutOfRangeNumbers(wrapped);
-            if (parsed) {
-                const QJsonValue value = parsed->array().at(0);
-                if (value.isNull())
-                    return std::nullopt;
-                if (!value.isDouble())
-                    id = compactValue(value);
-                else if (isStrictJsonNumber(*scan.id))
-                    id = *scan.id;
-            }
-        }
-        return errorLine(id, code, message);
+        if (!scan.methodCut && !JsonText::jsonDepth(view(mended(*scan.method))))
+            return std::nullopt;
+        if (!scan.idCut && mended(*scan.id) == "null")
+            return std::nullopt;
+        const std::optional<QByteArray> id = scan.idCut ? std::nullopt : echoedId(*scan.id);
+        return errorLine(id.value_or("null"), code, message);
     }
 
     QJsonObject toolsCallResult(const QJsonObject& params, const Environment& environment)
@@ -500,21 +505,36 @@ std::optional<QByteArray> tooLongReply(const RequestScan& scan)
 
 std::optional<QByteArray> handleLine(const QByteArray& rawLine, const Environment& environment)
 {
-    // Invalid UTF-8 is repaired (replacement characters) rather than dropped:
-    // a request with an id must get a reply.
-    const QByteArray line = QString::fromUtf8(rawLine).toUtf8();
+    // The line as a client's JSON.parse reads it, after TextDecoder: bytes
+    // that are not UTF-8 read as U+FFFD, one for each stretch, so that an id
+    // holding them comes back as the client holds it.
+    const QByteArray line = mended(rawLine);
+    const std::optional<size_t> depth = JsonText::jsonDepth(view(line));
+    if (!depth) {
+        // Not JSON: nothing of it can be trusted, the id least of all. A
+        // blank line is no message at all.
+        if (std::all_of(line.begin(), line.end(), isJsonSpace))
+            return std::nullopt;
+        return errorLine("null", parseError, QStringLiteral("Parse error"));
+    }
+    // JSON.parse reads any depth, the parser here a thousand levels: what
+    // lies deeper than anything the server reads is cut away first. The id
+    // is echoed from its own text, whatever its depth.
+    const QByteArray readable = *depth > readDepth ? cutDeeperThan(line, readDepth) : line;
     QJsonParseError error {};
-    QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    QJsonDocument document = QJsonDocument::fromJson(readable, &error);
     if (error.error != QJsonParseError::NoError) {
-        // The parser refuses valid JSON too: numbers no double holds (1e400,
-        // thousands of digits, 1e-400), which read as JSON.parse reads them,
-        // and nesting deeper than it goes. Whatever else it refused, a
-        // request whose id can be read still waits for a reply.
-        std::optional<QJsonDocument> read = readWithOutOfRangeNumbers(line);
+        // The parser refuses numbers no double holds (1e400, thousands of
+        // digits, 1e-400), which are read here as JSON.parse reads them.
+        std::optional<QJsonDocument> read = readWithOutOfRangeNumbers(readable);
         if (!read) {
-            RequestScanner scanner;
-            scanner.feed(line);
-            return unparsedReply(scanner.result(), parseError, QStringLiteral("Parse error"));
+            // Valid JSON this server failed to read: said, not passed over.
+            writeDiagnosticLine(QByteArrayLiteral("MCP request could not be read: ") + error.errorString().toUtf8());
+            const std::optional<QByteArray> rawId = rawMember(line, QStringLiteral("id"));
+            const std::optional<QByteArray> id = rawId ? echoedId(*rawId) : std::nullopt;
+            if (!id)
+                return std::nullopt;
+            return errorLine(*id, internalError, QStringLiteral("Internal error"));
         }
         document = std::move(*read);
     }
@@ -528,14 +548,9 @@ std::optional<QByteArray> handleLine(const QByteArray& rawLine, const Environmen
     if (method.startsWith(QLatin1String("notifications/")))
         return std::nullopt;
 
-    const QJsonValue id = request.value(QStringLiteral("id"));
-    const bool answers = !id.isUndefined() && !id.isNull();
-    std::optional<QByteArray> idBytes;
-    if (answers) {
-        idBytes = idText(id, line);
-        if (!idBytes)
-            return std::nullopt;
-    }
+    const std::optional<QByteArray> rawId = rawMember(line, QStringLiteral("id"));
+    const std::optional<QByteArray> idBytes = rawId ? echoedId(*rawId) : std::nullopt;
+    const bool answers = idBytes.has_value();
     const QJsonValue paramsValue = request.value(QStringLiteral("params"));
     const QJsonObject params = paramsValue.isObject() ? paramsValue.toObject() : QJsonObject();
 

@@ -32,7 +32,9 @@ extern const QString instructionsText;
 QJsonObject initializeResult(const QJsonObject& params);
 
 // Handles one input line (line end already removed) and returns the reply
-// line to write (without its line feed), or nothing.
+// line to write (without its line feed), or nothing. The line is read as a
+// client's JSON.parse reads it after TextDecoder: a line it refuses gets a
+// parse error with the id null, a blank line nothing.
 std::optional<QByteArray> handleLine(const QByteArray& line, const Environment& environment);
 
 // The longest request line the server reads. Real requests are a few hundred

@@ -9,10 +9,9 @@
 namespace MCPServer {
 
 // What a look at a request line finds without parsing it whole: the source
-// text of its top-level "method" and "id" members. Used for lines the JSON
-// parser cannot take (too long to hold, or refused: a number too large for
-// it, nesting too deep, a mistake), so that a request whose id can be read
-// still gets its error reply.
+// text of its top-level "method" and "id" members. Used for lines too long
+// to hold, so that a request whose id can be read still gets its error
+// reply.
 // Members are found by their names as JSON.parse reads them ("\u0069d" is
 // "id"), and a member written twice keeps its last value.
 struct RequestScan {

@@ -404,6 +404,100 @@ TEST(JsonText, NumbersAreWrittenAsJavaScriptWritesThem)
         EXPECT_EQ(JsonText::javascriptNumber(JsonText::numberValue(text)), written) << text;
 }
 
+// Whether JSON.parse reads the text, and how deep it is nested: the classes
+// a lenient parser takes (numbers cut short, raw control characters) are
+// refused, and depth is judged at any depth without recursion.
+TEST(JsonText, DepthIsGivenExactlyForTextsJsonParseReads)
+{
+    const std::pair<std::string, std::optional<size_t>> cases[] = {
+        { "0", 0 },
+        { " \t\r\n-0.5e+3 ", 0 },
+        { R"("a\u00e9\ud800\/")", 0 },
+        { "\"\xff\xfe\"", 0 }, // bytes past ASCII inside a string
+        { "[]", 1 },
+        { R"({"a":[1,{"b":[]}],"c":{}})", 4 },
+        { "[[],[[]],[]]", 3 },
+        { "1.", std::nullopt },
+        { ".5", std::nullopt },
+        { "01", std::nullopt },
+        { "-", std::nullopt },
+        { "1e", std::nullopt },
+        { "1e+", std::nullopt },
+        { "-01", std::nullopt },
+        { "1.e5", std::nullopt },
+        { "+1", std::nullopt },
+        { "\"a\x01\"", std::nullopt },
+        { "\"\t\"", std::nullopt },
+        { std::string("\"\0\"", 3), std::nullopt },
+        { R"("\u00")", std::nullopt },
+        { R"("\x")", std::nullopt },
+        { R"("a)", std::nullopt },
+        { "", std::nullopt },
+        { " ", std::nullopt },
+        { "[1,]", std::nullopt },
+        { R"({"a":1,})", std::nullopt },
+        { R"({"a" 1})", std::nullopt },
+        { R"({1:1})", std::nullopt },
+        { "[1 2]", std::nullopt },
+        { "[1}", std::nullopt },
+        { "{]", std::nullopt },
+        { "[]]", std::nullopt },
+        { "[] []", std::nullopt },
+        { "tru", std::nullopt },
+        { "nulls", std::nullopt },
+        { "\f1", std::nullopt }, // form feed is no JSON space
+        { "\xef\xbb\xbf{}", std::nullopt }, // nor is a byte order mark
+        { "\xc3\xa9", std::nullopt },
+    };
+    for (const auto& [text, depth] : cases)
+        EXPECT_EQ(JsonText::jsonDepth(text), depth) << text;
+
+    const size_t levels = 1000000;
+    const std::string deep = std::string(levels, '[') + std::string(levels, ']');
+    EXPECT_EQ(JsonText::jsonDepth(deep), levels);
+    EXPECT_EQ(JsonText::jsonDepth(deep.substr(1)), std::nullopt);
+    EXPECT_EQ(JsonText::jsonDepth(std::string(levels, '{')), std::nullopt);
+}
+
+TEST(JsonText, TextsAreWrittenAgainAsJsonStringifyWritesThem)
+{
+    // JSON.stringify(JSON.parse(text)), as node gives it.
+    const std::pair<std::string, std::string> cases[] = {
+        { R"({"b":1,"2":2,"a":3,"1":4,"b":5})", R"({"1":4,"2":2,"b":5,"a":3})" },
+        { R"({"4294967295":1,"4294967294":2,"01":3,"-1":4,"0":5})",
+            R"({"0":5,"4294967294":2,"4294967295":1,"01":3,"-1":4})" },
+        { R"({"\u0061":1,"a":2})", R"({"a":2})" },
+        { "[1.50, -0, 1e400, -1E+999, 1e-400, 12345678901234567890, 0.1]",
+            "[1.5,0,null,null,0,12345678901234567000,0.1]" },
+        { R"("\ud800\u0000\u001f\u007f\/\"\\\b\f\n\r\t")", "\"\\ud800\\u0000\\u001f\x7f/\\\"\\\\\\b\\f\\n\\r\\t\"" },
+        { R"("\ud83d\ude00 \ude00\ud83d \u2028")", "\"\xf0\x9f\x98\x80 \\ude00\\ud83d \xe2\x80\xa8\"" },
+        { " [ { } , [ ] , true , false , null ] ", "[{},[],true,false,null]" },
+        { R"({"a":{"a":[{"x":1,"x":{"y":2}}]},"a":[]})", R"({"a":[]})" },
+        // TextDecoder's reading of bytes that are not UTF-8: one U+FFFD for
+        // each longest valid beginning.
+        { "\"a\xc0\x80\xed\xa0\x80\xe0\x80\xf0\x90\x80\x41\x80\xff\"",
+            "\"a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"
+            "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"
+            "A\xef\xbf\xbd\xef\xbf\xbd\"" },
+    };
+    for (const auto& [text, written] : cases)
+        EXPECT_EQ(JsonText::javascriptJson(text), written) << text;
+
+    // Any depth, without recursion.
+    const size_t levels = 1000000;
+    const std::string deep = std::string(levels, '[') + std::string(levels, ']');
+    EXPECT_EQ(JsonText::javascriptJson(deep), deep);
+    std::string objects;
+    for (int i = 0; i < 100000; ++i)
+        objects += R"({"k" : )";
+    objects += "1" + std::string(100000, '}');
+    std::string compactObjects;
+    for (int i = 0; i < 100000; ++i)
+        compactObjects += R"({"k":)";
+    compactObjects += "1" + std::string(100000, '}');
+    EXPECT_EQ(JsonText::javascriptJson(objects), compactObjects);
+}
+
 namespace {
 
 // A file holding the text, open for reading, for the life of the object.

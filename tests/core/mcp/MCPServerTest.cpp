@@ -1,7 +1,7 @@
 #include "core/mcp/MCPServer.h"
 
 #include "TestSupport.h"
-#include "core/base/Json.h"
+#include "core/base/JsonText.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -128,21 +128,88 @@ TEST_F(MCPServerLines, IdIsFoundAtTheTopLevelOnly)
     }
 }
 
-TEST_F(MCPServerLines, NumericIdsThatAreNoJsonNumbersAreDropped)
+// A line JSON.parse refuses gets the one reply JSON-RPC gives a line that is
+// not JSON, whatever a lenient parser would make of it: a parse error with
+// the id null, for nothing of such a line can be trusted. A blank line is no
+// message at all.
+TEST_F(MCPServerLines, LinesJsonParseRefusesGetAParseErrorWithANullId)
 {
-    // The parser reads these as numbers, but echoed as written they would
-    // make the reply unreadable: the line is no request.
-    for (const QByteArray id : { ".5", "1.", "-.5", "1.e5", "-.0", ".5e1" }) {
-        EXPECT_FALSE(handle(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})")) << id.toStdString();
-        EXPECT_FALSE(handle(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"no/such"})")) << id.toStdString();
-    }
-    // Their neighbours in the JSON grammar are echoed digit for digit.
+    const QByteArray parseError = R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})";
+    const QByteArray refused[] = {
+        R"({"jsonrpc":"2.0","id":1.,"method":"ping"})",
+        R"({"jsonrpc":"2.0","id":.5,"method":"ping"})",
+        R"({"jsonrpc":"2.0","id":-.5,"method":"no/such"})",
+        R"({"jsonrpc":"2.0","id":1.e5,"method":"ping"})",
+        R"({"jsonrpc":"2.0","id":01,"method":"ping"})",
+        R"({"jsonrpc":"2.0","id":-,"method":"ping"})",
+        R"({"jsonrpc":"2.0","id":1e,"method":"ping"})",
+        R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"a":1.}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"notifications/initialized","params":[.5]})",
+        "{\"jsonrpc\":\"2.0\",\"id\":\"a\tb\",\"method\":\"ping\"}",
+        "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\x01\"}",
+        QByteArray("{\"id\":1,\"method\":\"ping\",\"params\":{\"a\":\"\0\"}}", 40),
+        "\f{\"id\":1,\"method\":\"ping\"}",
+        "{\"id\":1,\"method\":\"ping\"}\f",
+        R"({"id":1,"method":"ping",})",
+        R"({"id":1,"method":"ping"} {})",
+        R"({"id":13,"method":"ping")",
+        "{bad",
+        "[1,]",
+    };
+    for (const QByteArray& line : refused)
+        EXPECT_EQ(handle(line), parseError) << line.toStdString();
+    for (const QByteArray& blank : { QByteArray(""), QByteArray(" "), QByteArray("\t \r") })
+        EXPECT_EQ(handle(blank), std::nullopt);
+    // Their neighbours in the JSON grammar are read, numbers echoed digit for
+    // digit.
     for (const QByteArray id : { "0.5", "1", "-0.5", "1e5", "-0", "1E+5", "2.50e-1" }) {
         const std::optional<QByteArray> reply = handle(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})");
         ASSERT_TRUE(reply) << id.toStdString();
         EXPECT_EQ(*reply, expectedPing(id));
-        EXPECT_FALSE(parsed(*reply).isEmpty()) << reply->toStdString();
     }
+}
+
+// What goes back of a request's id and of its texts, as the client holds
+// them: bytes that are not UTF-8 read as TextDecoder reads them, one U+FFFD
+// for each longest valid beginning, not one for each byte; a half of a
+// surrogate pair as its escape; an object or array as JSON.stringify writes
+// what JSON.parse read.
+TEST_F(MCPServerLines, IdsAndTextsComeBackAsTheClientHoldsThem)
+{
+    const QByteArray fffd = "\xef\xbf\xbd";
+    struct Case {
+        const char* name;
+        QByteArray id; // as written
+        QByteArray echoed;
+    };
+    const Case cases[] = {
+        { "a lone continuation byte", "\"a\x80z\"", "\"a" + fffd + "z\"" },
+        { "an overlong form", "\"\xc0\x80\xe0\x80\x80\"", '"' + fffd.repeated(5) + '"' },
+        { "a surrogate in UTF-8", "\"\xed\xa0\x80\"", '"' + fffd.repeated(3) + '"' },
+        { "a sequence cut short", "\"\xf0\x9f\x98\"", '"' + fffd + '"' },
+        { "cut short before a letter", "\"\xe2\x82z\xf0\x9f\"", '"' + fffd + 'z' + fffd + '"' },
+        { "a byte never in UTF-8", "\"\xff\xfe\"", '"' + fffd.repeated(2) + '"' },
+        { "past U+10FFFF", "\"\xf4\x90\x80\x80\"", '"' + fffd.repeated(4) + '"' },
+        { "valid UTF-8 kept", "\"\xc3\xa9\xf0\x9f\x98\x80\"", "\"\xc3\xa9\xf0\x9f\x98\x80\"" },
+        { "escaped halves of a pair", R"("\ud83d\ude00 \udc00")", "\"\xf0\x9f\x98\x80 \\udc00\"" },
+        { "escapes JSON.stringify does not write", R"("\/\u0041\u007f")", "\"/A\x7f\"" },
+        { "in an array", "[\"\xc0\",{\"k\xe0\x80\":\"\\u0000\"}]",
+            "[\"" + fffd + "\",{\"k" + fffd.repeated(2) + "\":\"\\u0000\"}]" },
+        { "an object's keys in JavaScript's order", R"({"b":1,"1":2,"a":3,"b":4,"0":[1.50,1e400]})",
+            R"({"0":[1.5,null],"1":2,"b":4,"a":3})" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(handle(R"({"jsonrpc":"2.0","method":"ping","id":)" + c.id + "}"), expectedPing(c.echoed));
+        EXPECT_EQ(handle(R"({"id":)" + c.id + R"(,"method":"nope"})"),
+            R"({"jsonrpc":"2.0","id":)" + c.echoed + R"(,"error":{"code":-32601,"message":"Method not found"}})");
+    }
+    // A text the reply repeats, the name of a tool that is not there.
+    const std::optional<QByteArray> reply
+        = handle("{\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"x\xe0\x80y\\ud800\"}}");
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->contains("Quorlane has no tool named x" + fffd.repeated(2) + "y\\ud800."))
+        << reply->toStdString();
 }
 
 TEST_F(MCPServerLines, ToolsCallParamsAndFailures)
@@ -269,11 +336,12 @@ QByteArray nested(int levels, bool objects = false, const QByteArray& inner = "1
     return text;
 }
 
-// Requests a client may send that the parser cannot take whole. Each is
-// answered when its id can be read (with null where the id itself is what
-// cannot be read) or, when it is a notification or no request, left
-// unanswered; the next line is always served.
-TEST_F(MCPServerStream, HostileRequestsAreAnsweredWhereverTheIdCanBeRead)
+// Requests a client may send that a parser may not take whole: longer than a
+// line may be (refused, with the id when a scan of it can read one), numbers
+// past a double, keys written twice, nesting deeper than a thousand levels
+// (read as JSON.parse reads them), and lines that are not JSON (a parse
+// error, the id null). The next line is always served.
+TEST_F(MCPServerStream, HostileRequestsAreAnsweredAsJsonParseReadsThem)
 {
     const QByteArray filler(MCPServer::maximumLineBytes + 1000, 'x');
     const QByteArray digits(5000, '7');
@@ -304,6 +372,11 @@ TEST_F(MCPServerStream, HostileRequestsAreAnsweredWhereverTheIdCanBeRead)
         { "long, no id", R"({"method":"ping","params":{"id":5,"text":")" + filler + R"("}})", "" },
         { "long, null id", R"({"method":"ping","id":null,"params":")" + filler + R"("})", "" },
         { "long array", "[" + filler + "]", "" },
+        { "long, an id not UTF-8",
+            "{\"method\":\"ping\",\"id\":\"\xf0\x9f\x98\xed\xa0\x80\",\"params\":\"" + filler + "\"}",
+            "{\"jsonrpc\":\"2.0\",\"id\":\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"" + tooLong },
+        { "long, an id that is no JSON", R"({"method":"ping","id":1.,"params":")" + filler + R"("})",
+            R"({"jsonrpc":"2.0","id":null)" + tooLong },
         // A number past what a double holds is infinite to JSON.parse, one
         // too small for it zero: the request is read, its id echoed as sent.
         { "id 1e999", R"({"jsonrpc":"2.0","id":1e999,"method":"ping"})", expectedPing("1e999") },
@@ -350,32 +423,37 @@ TEST_F(MCPServerStream, HostileRequestsAreAnsweredWhereverTheIdCanBeRead)
         { "huge number, notification", R"({"method":"notifications/x","id":1e400})", "" },
         { "long, id 1e999", R"({"method":"ping","id":1e999,"params":")" + filler + R"("})",
             R"({"jsonrpc":"2.0","id":1e999)" + tooLong },
-        // Deeper than the parser goes, closed or not.
+        // Nested past what a parser may go: JSON.parse reads any depth.
         { "nested, never closed", R"({"id":10,"method":"ping","params":)" + deep + "}",
-            R"({"jsonrpc":"2.0","id":10)" + parse },
+            R"({"jsonrpc":"2.0","id":null)" + parse },
         { "nested arrays, id last",
             R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"hours","arguments":)" + nested(1100)
                 + R"(},"id":"deep"})",
-            R"({"jsonrpc":"2.0","id":"deep")" + parse },
-        { "nested objects, id last", R"({"method":"tools/list","params":)" + nested(1100, true) + R"(,"id":11})",
-            R"({"jsonrpc":"2.0","id":11)" + parse },
+            // Arguments that are an array count as none, however deep.
+            handle(R"({"id":"deep","method":"tools/call","params":{"name":"hours","arguments":[]}})").value() },
+        { "nested objects, id last", R"({"method":"ping","params":)" + nested(1100, true) + R"(,"id":11})",
+            expectedPing("11") },
         { "nested, an array id", R"({"method":"ping","id":[["a",{"b":null}]],"params":)" + nested(2000) + "}",
-            R"({"jsonrpc":"2.0","id":[["a",{"b":null}]])" + parse },
-        { "nested, the id itself", R"({"method":"ping","id":)" + nested(1100) + "}",
-            R"({"jsonrpc":"2.0","id":null)" + parse },
+            expectedPing(R"([["a",{"b":null}]])") },
+        { "nested, the id itself", R"({"method":"ping","id":)" + nested(1100) + "}", expectedPing(nested(1100)) },
+        { "nested, the id itself, objects", R"({"method":"ping","id":)" + nested(5000, true, "[1.0]") + "}",
+            expectedPing(nested(5000, true, "[1]")) },
         { "nested, a huge number inside", R"({"id":12,"method":"ping","params":)" + nested(1100, false, "1e400") + "}",
-            R"({"jsonrpc":"2.0","id":12)" + parse },
+            expectedPing("12") },
+        { "nested, not JSON deep inside", R"({"id":12,"method":"ping","params":)" + nested(1100, false, "1.") + "}",
+            R"({"jsonrpc":"2.0","id":null)" + parse },
+        { "nested, a million levels", R"({"id":16,"method":"ping","params":)" + nested(1000000) + "}",
+            expectedPing("16") },
         { "nested notification", R"({"method":"notifications/progress","params":)" + nested(1100) + R"(,"id":5})", "" },
         { "nested, no id", R"({"method":"ping","params":)" + nested(1100, true) + "}", "" },
         { "nested, null id", R"({"method":"ping","id":null,"params":)" + nested(1100) + "}", "" },
         { "nested batch", "[" + nested(1100) + "]", "" },
         { "nested, no method", R"({"id":14,"params":)" + nested(1100) + "}", "" },
-        // Short of the limit the request is read as usual.
         { "nested within the limit", R"({"id":15,"method":"ping","params":{"a":)" + nested(1000) + "}}",
             expectedPing("15") },
-        // Any line the parser refuses is a request when it reads as one.
-        { "cut short", R"({"jsonrpc":"2.0","id":13,"method":"ping")", R"({"jsonrpc":"2.0","id":13)" + parse },
-        { "trailing bytes", R"({"id":"t","method":"ping"} {})", R"({"jsonrpc":"2.0","id":"t")" + parse },
+        // Any line JSON.parse refuses is no request, whatever it looks like.
+        { "cut short", R"({"jsonrpc":"2.0","id":13,"method":"ping")", R"({"jsonrpc":"2.0","id":null)" + parse },
+        { "trailing bytes", R"({"id":"t","method":"ping"} {})", R"({"jsonrpc":"2.0","id":null)" + parse },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,9 +461,9 @@ TEST_F(MCPServerStream, HostileRequestsAreAnsweredWhereverTheIdCanBeRead)
         QList<QByteArray> expected;
         if (!c.reply.isEmpty()) {
             expected << c.reply;
-            // One JSON object (its id may be a number no double holds).
-            JsonParser parser;
-            EXPECT_TRUE(parser.parseObject(c.reply.toStdString(), [](JsonObject) {}));
+            // One JSON text JSON.parse reads, however deep its id.
+            EXPECT_TRUE(c.reply.startsWith('{'));
+            EXPECT_TRUE(JsonText::jsonDepth(std::string_view(c.reply.constData(), size_t(c.reply.size()))));
         }
         expected << expectedPing("99");
         EXPECT_EQ(lines, expected);
@@ -445,8 +523,8 @@ TEST_F(MCPServerStream, KeysAreReadAsJsonParseReadsThemOnEveryRoad)
     };
     const Road roads[] = {
         { "parsed whole", "", R"(,"params":{})", R"(,"result":{}})" },
-        { "nested past the parser's limit", "", R"(,"params":)" + nested(1100), parse },
-        { "nested, the members last", R"("params":)" + nested(1100, true) + ',', "", parse },
+        { "nested past the parser's limit", "", R"(,"params":)" + nested(1100), R"(,"result":{}})" },
+        { "nested, the members last", R"("params":)" + nested(1100, true) + ',', "", R"(,"result":{}})" },
         { "longer than a line may be", R"("params":")" + filler + R"(",)", "", tooLong },
     };
     for (const Road& road : roads) {
@@ -558,29 +636,35 @@ struct MCPServerProcess : ::testing::Test {
     TemporaryHome home;
 };
 
-TEST_F(MCPServerProcess, DropsWhatIsNotARequestAndServesTheNextLine)
+TEST_F(MCPServerProcess, DropsWhatIsNotARequestRefusesWhatIsNotJsonAndServesTheNextLine)
 {
     const QByteArray input = "\n"
                              "{bad\n"
         + ping("1") + "[1]\n" + ping("2") + R"({"id":1})" + "\n" + ping("3") + R"({"id":4,"method":5})" + "\n"
         + R"({"jsonrpc":"2.0","id":1,"result":{}})" + "\n" + "\r\n" + ping("5");
     const ServerRun run = runServer(home.path(), input);
-    EXPECT_EQ(
-        run.lines, (QList<QByteArray> { expectedPing("1"), expectedPing("2"), expectedPing("3"), expectedPing("5") }));
+    // Blank lines are no messages; a line that is not JSON is one, answered
+    // as JSON-RPC answers it.
+    EXPECT_EQ(run.lines,
+        (QList<QByteArray> { R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})",
+            expectedPing("1"), expectedPing("2"), expectedPing("3"), expectedPing("5") }));
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
     EXPECT_EQ(run.exitCode, 0);
 }
 
-TEST_F(MCPServerProcess, RequestsNestedPastTheParsersLimitAreRefusedWithTheirIds)
+TEST_F(MCPServerProcess, RequestsNestedPastTheParsersLimitAreReadAsJsonParseReadsThem)
 {
     const QByteArray input = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"hours","arguments":)"
         + nested(1024) + "}}\n" + R"({"jsonrpc":"2.0","method":"tools/call","params":)" + nested(5000, true)
         + R"(,"id":"after"})" + "\n" + ping("2");
     const ServerRun run = runServer(home.path(), input);
-    const QByteArray parse = R"(,"error":{"code":-32700,"message":"Parse error"}})";
-    EXPECT_EQ(run.lines,
-        (QList<QByteArray> {
-            R"({"jsonrpc":"2.0","id":1)" + parse, R"({"jsonrpc":"2.0","id":"after")" + parse, expectedPing("2") }));
+    ASSERT_EQ(run.lines.size(), 3);
+    const QJsonObject first = parsed(run.lines.at(0));
+    EXPECT_EQ(first.value("id"), QJsonValue(1));
+    EXPECT_EQ(first.value("result").toObject().value("isError"), QJsonValue(false));
+    EXPECT_EQ(run.lines.at(1),
+        R"({"jsonrpc":"2.0","id":"after","result":{"content":[{"text":"Quorlane has no tool named .","type":"text"}],"isError":true}})");
+    EXPECT_EQ(run.lines.at(2), expectedPing("2"));
     EXPECT_EQ(run.exitCode, 0);
 }
 
