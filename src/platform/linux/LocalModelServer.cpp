@@ -549,6 +549,12 @@ private:
         end(std::nullopt);
     }
 
+    // Arguments are readable when they are a JSON object, or none at all.
+    static bool argumentsReadable(const QString& arguments)
+    {
+        return arguments.trimmed().isEmpty() || QJsonDocument::fromJson(arguments.toUtf8()).isObject();
+    }
+
     void callTools(QList<ChatStream::ToolCall> calls)
     {
         if (++rounds_ > LocalModelServer::maxToolRounds) {
@@ -559,6 +565,10 @@ private:
         if (calls.size() > LocalModelServer::maxToolCallsPerRound)
             calls.resize(LocalModelServer::maxToolCallsPerRound);
         calls_ = std::move(calls);
+        // The calls go back as the model's turn. Arguments that cannot be
+        // read go back as none: a server that reads the conversation again
+        // (llama.cpp's does) refuses the whole request over them, and the
+        // model would never hear that they could not be read.
         QJsonArray saidCalls;
         for (qsizetype i = 0; i < calls_.size(); ++i) {
             ChatStream::ToolCall& c = calls_[i];
@@ -569,7 +579,9 @@ private:
                     { QStringLiteral("function"),
                         QJsonObject { { QStringLiteral("name"), c.name },
                             { QStringLiteral("arguments"),
-                                c.arguments.isEmpty() ? QStringLiteral("{}") : c.arguments } } } });
+                                argumentsReadable(c.arguments) && !c.arguments.trimmed().isEmpty()
+                                    ? c.arguments
+                                    : QStringLiteral("{}") } } } });
         }
         QJsonObject said { { QStringLiteral("role"), QStringLiteral("assistant") },
             { QStringLiteral("tool_calls"), saidCalls } };
@@ -616,14 +628,13 @@ private:
         // Arguments that cannot be read are said to be so: a tool given none
         // in their place would answer for arguments the model never gave.
         // A call with no arguments at all gives an empty text.
-        const QJsonDocument read = QJsonDocument::fromJson(call.arguments.toUtf8());
-        if (!call.arguments.trimmed().isEmpty() && !read.isObject()) {
+        if (!argumentsReadable(call.arguments)) {
             return toolAnswered(at,
                 QStringLiteral("The arguments of this call to \"%1\" could not be read: they are not a JSON "
                                "object. The tool was not called.")
                     .arg(call.name));
         }
-        const QJsonObject arguments = read.object();
+        const QJsonObject arguments = QJsonDocument::fromJson(call.arguments.toUtf8()).object();
         for (const QJsonValue& required : tool->parameters.value(QLatin1String("required")).toArray()) {
             if (!arguments.contains(required.toString())) {
                 return toolAnswered(at,

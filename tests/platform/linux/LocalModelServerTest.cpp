@@ -1164,6 +1164,19 @@ TEST_F(LocalModelTest, ArgumentsThatCannotBeReadAreSaidToBeSo)
         SCOPED_TRACE(cases.at(i).first.toStdString());
         EXPECT_EQ(again.message(3 + i).value("content").toString(), cases.at(i).second);
     }
+    // The model's own turn goes back with only arguments a server can read
+    // again: llama.cpp's refuses a conversation holding any others, and the
+    // model would never hear what went wrong.
+    const QJsonArray said = again.message(2).value("tool_calls").toArray();
+    ASSERT_EQ(said.size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases.at(i).first.toStdString());
+        const QString arguments = said.at(i).toObject().value("function").toObject().value("arguments").toString();
+        EXPECT_TRUE(QJsonDocument::fromJson(arguments.toUtf8()).isObject()) << arguments.toStdString();
+        if (cases.at(i).second != unreadable && !cases.at(i).first.isEmpty()) {
+            EXPECT_EQ(arguments, cases.at(i).first);
+        }
+    }
 }
 
 struct LocalModelToolsTest : AnswerFixture { };
