@@ -3,8 +3,8 @@
 //   ChatStreamDecode   reading one event-stream chunk (line split, JSON,
 //                      adding the delta to the reply)
 //   ChatStreamLongLine reading one event line of many megabytes, 16 KB a read
-//   ChatStreamManyCalls reading a reply of 150,000 tool calls, whole and
-//                      within Ask's reply limits
+//   ChatStreamManyCalls reading a reply of 1,500, 15,000 and 150,000 tool
+//                      calls whole, and 150,000 within Ask's reply limits
 //   ChatSnapshot       the chat taking one snapshot of the whole reply so far
 //                      (replacing the last message, announcing the change)
 //   ChatOverLoopback   the whole road, from a scripted server on the loopback
@@ -86,7 +86,7 @@ BENCHMARK(ChatStreamLongLine)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillis
 // the reply is cut long before its end.
 void ChatStreamManyCalls(benchmark::State& state)
 {
-    constexpr int count = 150000;
+    const int count = int(state.range(1));
     QByteArray body;
     for (int first = 0; first < count; first += 6000) {
         QByteArray calls;
@@ -107,7 +107,15 @@ void ChatStreamManyCalls(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * body.size());
 }
-BENCHMARK(ChatStreamManyCalls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Args: Ask's limits (0 none, 1 Ask's) and the calls; the reply read whole
+// grows in proportion with its calls, 1,500 to 150,000.
+BENCHMARK(ChatStreamManyCalls)
+    ->ArgNames({ "limited", "calls" })
+    ->Args({ 0, 1500 })
+    ->Args({ 0, 15000 })
+    ->Args({ 0, 150000 })
+    ->Args({ 1, 150000 })
+    ->Unit(benchmark::kMillisecond);
 
 struct ChatFixture {
     QTemporaryDir dir;
